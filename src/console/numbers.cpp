@@ -1,0 +1,334 @@
+// Number texts, reading numbers and picture formatting, all done on the exact
+// decimal expansion of the binary value so that rounding follows the decimal
+// digits a user would write down.
+#include "console/numbers.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "console/checked.h"
+
+namespace {
+
+// A non-negative decimal value 0.d1d2d3... x 10^point. `digits` has no leading
+// or trailing zeros; it is empty for zero.
+struct Decimal {
+    std::string digits;
+    int point = 0;
+
+    bool IsZero() const { return digits.empty(); }
+    // The digit at position i counted from the first significant one; the
+    // positions outside `digits` are zeros.
+    char DigitAt(int i) const {
+        return i >= 0 && i < int(digits.size()) ? digits[size_t(i)] : '0';
+    }
+    // The digits from position `from` up to (not including) `to`.
+    std::string DigitsBetween(int from, int to) const {
+        std::string out;
+        for (int i = from; i < to; ++i) out += DigitAt(i);
+        return out;
+    }
+};
+
+void StripTrailingZeros(Decimal& d) {
+    while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
+}
+
+// The exact decimal expansion of |x|. Every double has at most 767
+// significant decimal digits, so printing 800 of them loses nothing. A value
+// that is not finite has no text: it is an overflow.
+Decimal ExactDecimal(double x) {
+    if (!std::isfinite(x)) Fail(kOverflow);
+    constexpr int kAllDigits = 800;
+    char buffer[kAllDigits + 16];
+    std::snprintf(buffer, sizeof buffer, "%.*e", kAllDigits, std::fabs(x));
+    Decimal d;
+    const std::string text = buffer;
+    const size_t e = text.find('e');
+    d.digits = text.substr(0, 1) + text.substr(2, e - 2);
+    d.point = std::atoi(text.c_str() + e + 1) + 1;
+    StripTrailingZeros(d);
+    if (d.digits == "0") d.digits.clear();
+    return d;
+}
+
+// Keeps the first n significant digits (n may be 0 or negative), rounding a
+// half and above up; a carry out of the first digit moves the point.
+Decimal RoundToDigits(Decimal d, int n) {
+    if (d.IsZero() || n >= int(d.digits.size())) return d;
+    if (n < 0) return Decimal{};
+    const bool up = d.digits[size_t(n)] >= '5';
+    d.digits.resize(size_t(n));
+    if (up) {
+        int i = n - 1;
+        while (i >= 0 && d.digits[size_t(i)] == '9') d.digits[size_t(i--)] = '0';
+        if (i >= 0) {
+            ++d.digits[size_t(i)];
+        } else {
+            d.digits.insert(d.digits.begin(), '1');
+            ++d.point;
+        }
+    }
+    StripTrailingZeros(d);
+    return d;
+}
+
+// An exponent: its sign and at least two digits.
+std::string ExponentText(int e) {
+    std::string digits = std::to_string(std::abs(e));
+    if (digits.size() < 2) digits.insert(0, "0");
+    return (e < 0 ? "-" : "+") + digits;
+}
+
+// The console's text of a value rounded to `precision` significant digits:
+// fixed form while the digits stay within `precision` places, else the
+// exponent form with `mark` before the exponent.
+Text RoundedNumberText(double x, int precision, char mark) {
+    const Text sign = x < 0 ? "-" : " ";
+    const Decimal d = RoundToDigits(ExactDecimal(x), precision);
+    if (d.IsZero()) return sign + "0";
+    const int k = int(d.digits.size());
+    const int e = d.point - k;  // |x| = digits x 10^e
+    if (std::abs(e) <= precision && d.point <= precision) {
+        if (d.point >= k) return sign + d.DigitsBetween(0, d.point);
+        return sign + d.DigitsBetween(0, d.point) + "." + d.DigitsBetween(d.point, k);
+    }
+    Text out = sign + d.digits.substr(0, 1);
+    if (k > 1) out += "." + d.digits.substr(1);
+    return out + mark + ExponentText(d.point - 1);
+}
+
+// ---- Reading numbers ----
+
+// Walks a text, skipping blanks, tabs, CR and LF before every character.
+class Reader {
+public:
+    explicit Reader(const Text& text) : text_(text) {}
+
+    size_t Position() {
+        SkipBlanks();
+        return pos_;
+    }
+    // The next character that is not a blank, or 0 at the end.
+    char Peek() {
+        SkipBlanks();
+        return pos_ < text_.size() ? text_[pos_] : '\0';
+    }
+    char PeekUpper() { return char(std::toupper(static_cast<unsigned char>(Peek()))); }
+    void Advance() { ++pos_; }
+    bool Accept(char c) {
+        if (Peek() != c) return false;
+        Advance();
+        return true;
+    }
+    bool AcceptUpper(char c) {
+        if (PeekUpper() != c) return false;
+        Advance();
+        return true;
+    }
+
+private:
+    void SkipBlanks() {
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                       text_[pos_] == '\r' || text_[pos_] == '\n'))
+            ++pos_;
+    }
+
+    const Text& text_;
+    size_t pos_ = 0;
+};
+
+bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Appends the run of decimal digits at the reader to `out`.
+void ReadDigits(Reader& in, std::string& out) {
+    while (IsDecimalDigit(in.Peek())) {
+        out += in.Peek();
+        in.Advance();
+    }
+}
+
+// The value of a digit in the given base, or -1 when it is none.
+int DigitValue(char c, int base) {
+    const int upper = std::toupper(static_cast<unsigned char>(c));
+    int v = -1;
+    if (upper >= '0' && upper <= '9') v = upper - '0';
+    if (upper >= 'A' && upper <= 'F') v = upper - 'A' + 10;
+    return v < base ? v : -1;
+}
+
+// The digits of a hexadecimal or octal number after its "&H", "&O" or "&".
+double ReadBasedNumber(Reader& in, int base, bool& digits) {
+    double value = 0;
+    for (int v; (v = DigitValue(in.Peek(), base)) >= 0; in.Advance()) {
+        value = value * base + v;
+        digits = true;
+    }
+    return value;
+}
+
+// A decimal number: digits with at most one point, then an optional E or D
+// exponent. The clean text is handed to strtod for a correctly rounded value.
+double ReadDecimalNumber(Reader& in, bool& digits) {
+    std::string clean;
+    ReadDigits(in, clean);
+    if (in.Accept('.')) {
+        clean += '.';
+        ReadDigits(in, clean);
+    }
+    digits = clean.find_first_of("0123456789") != std::string::npos;
+    if (!digits) return 0;
+    if (in.AcceptUpper('E') || in.AcceptUpper('D')) {
+        std::string exponent;
+        if (in.Peek() == '+' || in.Peek() == '-') {
+            exponent += in.Peek();
+            in.Advance();
+        }
+        ReadDigits(in, exponent);
+        if (exponent.find_first_of("0123456789") != std::string::npos) clean += "e" + exponent;
+    }
+    const double value = std::strtod(clean.c_str(), nullptr);
+    if (std::isinf(value)) Fail(kOverflow);
+    return value;
+}
+
+bool IsTypeMark(char c) { return c == '#' || c == '!' || c == '%' || c == '&'; }
+
+// ---- Pictures ----
+
+// One numeric field of a picture: its place and its shape.
+struct Field {
+    size_t begin = 0;
+    size_t end = 0;   // one past the field, "^^^^" included
+    int before = 0;   // "#" positions before the point
+    int after = 0;    // "#" positions after the point
+    bool point = false;
+    bool exponent = false;
+};
+
+bool StartsField(const Text& picture, size_t i) {
+    if (picture[i] == '#') return true;
+    return picture[i] == '.' && i + 1 < picture.size() && picture[i + 1] == '#';
+}
+
+// The first field that starts at or after `from`, if there is one.
+std::optional<Field> NextField(const Text& picture, size_t from) {
+    size_t i = from;
+    while (i < picture.size() && !StartsField(picture, i)) ++i;
+    if (i == picture.size()) return std::nullopt;
+    Field f;
+    f.begin = i;
+    for (; i < picture.size(); ++i) {
+        if (picture[i] == '#') {
+            ++(f.point ? f.after : f.before);
+        } else if (picture[i] == '.' && !f.point) {
+            f.point = true;
+        } else {
+            break;
+        }
+    }
+    if (picture.compare(i, 4, "^^^^") == 0) {
+        f.exponent = true;
+        i += 4;
+    }
+    f.end = i;
+    return f;
+}
+
+// The exponent form of a field: a sign position, before - 1 digits (the first
+// not 0), the point and the `after` digits, then E and the exponent.
+Text ExponentField(double x, const Field& f) {
+    const int lead = f.before - 1;
+    const Decimal d = RoundToDigits(ExactDecimal(x), lead + f.after);
+    const int e = d.IsZero() ? 0 : d.point - lead;
+    Text out = x < 0 ? "-" : " ";
+    out += d.DigitsBetween(0, lead);
+    if (f.point) out += "." + d.DigitsBetween(lead, lead + f.after);
+    return out + "E" + ExponentText(e);
+}
+
+// A fixed field: rounded to `after` decimals, right-aligned in `before`
+// positions; "%" and a wider text (or the exponent form) when it overflows.
+Text FixedField(double x, const Field& f) {
+    const Decimal exact = ExactDecimal(x);
+    const Decimal d = RoundToDigits(exact, exact.point + f.after);
+    const Text sign = x < 0 ? "-" : "";
+    Text integer = d.DigitsBetween(0, d.point);
+    if (integer.empty() && !f.point) integer = "0";
+    const Text fraction = f.point ? "." + d.DigitsBetween(d.point, d.point + f.after) : "";
+    const int missing = int(sign.size() + integer.size()) - f.before;
+    constexpr int kMostMissingInFixedForm = 4;
+    if (missing > kMostMissingInFixedForm) return "%" + ExponentField(x, f);
+    if (missing > 0) return "%" + sign + integer + fraction;
+    if (integer.empty() && missing < 0) integer = "0";
+    const Text number = sign + integer + fraction;
+    return Text(size_t(f.before) - sign.size() - integer.size(), ' ') + number;
+}
+
+Text FormatField(double x, const Field& f) {
+    return f.exponent ? ExponentField(x, f) : FixedField(x, f);
+}
+
+}  // namespace
+
+Text NumberText(float x) { return RoundedNumberText(x, 7, 'E'); }
+
+Text NumberTextD(double x) { return RoundedNumberText(x, 16, 'D'); }
+
+double TextToNumber(const Text& text, size_t* end, bool* digits) {
+    Reader in(text);
+    bool negative = false;
+    if (in.Peek() == '+' || in.Peek() == '-') {
+        negative = in.Peek() == '-';
+        in.Advance();
+    }
+    bool any = false;
+    double value = 0;
+    if (in.Accept('&')) {
+        int base = 8;
+        if (in.AcceptUpper('H')) {
+            base = 16;
+        } else {
+            in.AcceptUpper('O');
+        }
+        value = ReadBasedNumber(in, base, any);
+    } else {
+        value = ReadDecimalNumber(in, any);
+    }
+    if (any && IsTypeMark(in.Peek())) in.Advance();
+    if (end) *end = in.Position();
+    if (digits) *digits = any;
+    return negative ? -value : value;
+}
+
+Text PictureFormat(const Text& picture, const std::vector<double>& values) {
+    Text out;
+    size_t pos = 0;
+    for (double value : values) {
+        std::optional<Field> field = NextField(picture, pos);
+        if (!field) {
+            out += picture.substr(pos);
+            field = NextField(picture, 0);
+            if (!field) Fail(kIllegalFunctionCall);
+            pos = 0;
+        }
+        out += picture.substr(pos, field->begin - pos);
+        out += FormatField(value, *field);
+        pos = field->end;
+    }
+    const std::optional<Field> next = NextField(picture, pos);
+    out += picture.substr(pos, next ? next->begin - pos : Text::npos);
+    return out;
+}
+
+int16_t ToInt16(double x) {
+    double n = std::floor(x);
+    const double rest = x - n;
+    if (rest > 0.5 || (rest == 0.5 && std::fmod(n, 2.0) != 0)) n += 1;
+    if (!(n >= -32768 && n <= 32767)) Fail(kOverflow);
+    return int16_t(n);
+}

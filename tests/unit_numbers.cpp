@@ -1,0 +1,200 @@
+// Number texts, reading numbers, pictures and the real-to-integer rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "console/checked.h"
+#include "console/numbers.h"
+
+namespace {
+
+int FailureCode(auto&& action) {
+    try {
+        action();
+    } catch (const Failure& f) {
+        return f.code;
+    }
+    return 0;
+}
+
+TEST(NumberText, SingleTable) {
+    struct Case {
+        float x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0f, " 0"},
+        {0.5f, " .5"},
+        {-0.5f, "-.5"},
+        {100.0f, " 100"},
+        {-2.25f, "-2.25"},
+        {0.001f, " .001"},
+        {1e38f, " 1E+38"},              // 9.99999968E+37 rounds up to one digit
+        {0.1234567f, " .1234567"},      // e = -7: still fixed
+        {0.0123456f, " .0123456"},
+        {0.01234567f, " 1.234567E-02"},  // e = -8: exponent form
+        {1e-7f, " .0000001"},
+        {1.2e-7f, " 1.2E-07"},
+        {1e-8f, " 1E-08"},
+        {1.0f / 300.0f, " 3.333333E-03"},
+        {1234567.0f, " 1234567"},       // k + e = 7
+        {1000000.0f, " 1000000"},
+        {12345678.0f, " 1.234568E+07"},
+        {12345670.0f, " 1.234567E+07"},  // k + e = 8
+        {1e7f, " 1E+07"},
+        {123456.25f, " 123456.3"},      // an exact half goes up, not to even
+        {9.9999996e-5f, " .0001"},      // the carry moves the point
+        {-37.0f, "-37"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NumberText(c.x), c.text) << c.text;
+}
+
+TEST(NumberText, DoubleTable) {
+    struct Case {
+        double x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, " 0"},
+        {0.1, " .1"},
+        {1.0 / 3.0, " .3333333333333333"},
+        {2.0 / 3.0, " .6666666666666666"},  // the 17th digit is 2
+        {-12345678.0, "-12345678"},
+        {1e20, " 1D+20"},
+        {1.5e-17, " 1.5D-17"},
+        {0.1f, " .1000000014901161"},        // a float's binary error shows
+    };
+    for (const Case& c : cases) EXPECT_EQ(NumberTextD(c.x), c.text) << c.text;
+}
+
+TEST(TextToNumber, Table) {
+    struct Case {
+        const char* text;
+        double value;
+        size_t end;
+        bool digits;
+    };
+    const Case cases[] = {
+        {"", 0, 0, false},
+        {"   ", 0, 3, false},
+        {"12", 12, 2, true},
+        {"1 2", 12, 3, true},
+        {" -3.5 ", -3.5, 6, true},
+        {"\t1\r\n", 1, 4, true},
+        {"+.5", 0.5, 3, true},
+        {"- 4", -4, 3, true},
+        {"1.2.3", 1.2, 3, true},
+        {"12abc", 12, 2, true},
+        {"abc", 0, 0, false},
+        {"-", 0, 1, false},
+        {"1,2", 1, 1, true},
+        {"1E3", 1000, 3, true},
+        {"2.5e-2", 0.025, 6, true},
+        {"1D2", 100, 3, true},
+        {"1 d + 2", 100, 7, true},
+        {"1E", 1, 2, true},
+        {"&H1F", 31, 4, true},
+        {"&hff", 255, 4, true},
+        {"&O17", 15, 4, true},
+        {"&17", 15, 3, true},
+        {"&18", 1, 2, true},
+        {"&H", 0, 2, false},
+        {"12#", 12, 3, true},
+        {"12 ! ", 12, 5, true},
+        {"12%x", 12, 3, true},
+        {"5&", 5, 2, true},
+        {"12##", 12, 3, true},
+        {"#", 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        size_t end = 99;
+        bool digits = !c.digits;
+        EXPECT_DOUBLE_EQ(TextToNumber(c.text, &end, &digits), c.value) << c.text;
+        EXPECT_EQ(end, c.end) << c.text;
+        EXPECT_EQ(digits, c.digits) << c.text;
+    }
+}
+
+TEST(TextToNumber, ValueBeyondDoubleIsOverflow) {
+    EXPECT_EQ(FailureCode([] { TextToNumber("1E400"); }), kOverflow);
+    EXPECT_EQ(TextToNumber("1E-400"), 0.0);
+}
+
+TEST(ToInt16, NearestWithHalvesToEven) {
+    struct Case {
+        double x;
+        int16_t n;
+    };
+    const Case cases[] = {
+        {37.5, 38},   {38.5, 38},         {2.5, 2},          {-2.5, -2},
+        {-3.5, -4},   {0.6, 1},           {-0.6, -1},        {1.4999, 1},
+        {0.5, 0},     {32767.4, 32767},   {-32768.5, -32768},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToInt16(c.x), c.n) << c.x;
+}
+
+TEST(ToInt16, OutsideRangeIsOverflow) {
+    for (double x : {32767.5, -32768.6, -32769.0, 1e10})
+        EXPECT_EQ(FailureCode([x] { ToInt16(x); }), kOverflow) << x;
+}
+
+TEST(PictureFormat, Table) {
+    struct Case {
+        Text picture;
+        std::vector<double> values;
+        Text text;
+    };
+    const Case cases[] = {
+        // fixed fields: rounding, alignment, the leading "0"
+        {"###", {2.5}, "  3"},
+        {"#.#", {0.04}, "0.0"},
+        {"##.#", {0}, " 0.0"},
+        {"#.##", {0.5}, "0.50"},
+        {"#.# KB", {3.25}, "3.3 KB"},  // halves away from zero
+        {"##.#", {-3.25}, "-3.3"},
+        {"##.###", {-5.25}, "-5.250"},
+        {"#.#", {-0.25}, "-.3"},       // no free position for the "0"
+        {"#.#", {0.15}, "0.1"},        // the double is just below .15
+        {"#.#", {double(0.15f)}, "0.2"},  // the float is just above
+        // overflow: "%" and the fixed form, or the exponent form beyond 4
+        {"##.###%", {100}, "%100.000%"},
+        {"##.#", {123.4}, "%123.4"},
+        {"##.###", {-10.5}, "%-10.500"},
+        {"#.#", {9.96}, "%10.0"},      // overflow made by the rounding
+        {"### KB", {999.5}, "%1000 KB"},
+        {"#", {12345}, "%12345"},
+        {"##.#", {1234567}, "% 1.2E+06"},
+        // exponent fields
+        {"##.#^^^^", {1234.5}, " 1.2E+03"},
+        {"##.#^^^^", {double(-0.000345f)}, "-3.5E-04"},
+        {"##.#^^^^", {0}, " 0.0E+00"},
+        {"##.#^^^^", {9.96}, " 1.0E+01"},
+        {"##.#^^^^", {0.125}, " 1.3E-01"},  // an exact half goes up
+        // literals, several fields, fewer values, restart
+        {">X:  ##.###", {1.5}, ">X:   1.500"},
+        {"#### ####.##", {5}, "   5 "},
+        {"##.# ", {1, 2}, " 1.0  2.0 "},
+        {"##      #.######   #.######", {0, 0.006737947, 0.006737947},
+         " 0      0.006738   0.006738"},
+        {" ==>  P(κ):##.###%  ΣP(κ):##.###%"_t, {17.54675, 100},
+         " ==>  P(κ):17.547%  ΣP(κ):%100.000%"_t},
+        {"#### ####.## #### ####.####  ######.###     #######.#### ",
+         {1, 2.5, 3, 0.25, -1.5, 2.25},
+         "   1    2.50    3    0.2500      -1.500           2.2500 "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureFormat(c.picture, c.values), c.text) << c.picture;
+}
+
+TEST(PictureFormat, ValuesWithoutFieldsAreIllegal) {
+    EXPECT_EQ(FailureCode([] { PictureFormat("KB", {1}); }), kIllegalFunctionCall);
+    EXPECT_EQ(PictureFormat("KB", {}), "KB");
+}
+
+TEST(NumberText, ValueWithoutTextIsOverflow) {
+    EXPECT_EQ(FailureCode([] { NumberText(INFINITY); }), kOverflow);
+    EXPECT_EQ(FailureCode([] { PictureFormat("##.#", {NAN}); }), kOverflow);
+}
+
+}  // namespace
