@@ -1,0 +1,231 @@
+// Tones: the WAV file's layout, each tone's length and frequency, and the
+// silence of a sink without a sound device.
+#include "console/sound.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kTicksPerSecond = 18.2;
+
+struct ToneCall {
+    double hz;
+    double ticks;
+};
+
+struct Wav {
+    uint32_t rate = 0;
+    std::vector<int16_t> samples;
+};
+
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "nuvra_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t Le(const std::string& b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + i]);
+    return v;
+}
+
+// Reads a 16-bit mono PCM WAV file whose header sizes agree with the file's length.
+void ReadWav(const std::string& path, Wav& wav) {
+    const std::string b = ReadBytes(path);
+    ASSERT_GE(b.size(), 44u) << path;
+    EXPECT_EQ(b.substr(0, 4), "RIFF");
+    EXPECT_EQ(Le(b, 4, 4), b.size() - 8);
+    EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(Le(b, 16, 4), 16u);
+    EXPECT_EQ(Le(b, 20, 2), 1u) << "PCM";
+    EXPECT_EQ(Le(b, 22, 2), 1u) << "mono";
+    wav.rate = Le(b, 24, 4);
+    EXPECT_EQ(Le(b, 28, 4), wav.rate * 2) << "bytes per second";
+    EXPECT_EQ(Le(b, 32, 2), 2u) << "block align";
+    EXPECT_EQ(Le(b, 34, 2), 16u) << "bits";
+    EXPECT_EQ(b.substr(36, 4), "data");
+    ASSERT_EQ(Le(b, 40, 4), b.size() - 44);
+    wav.samples.clear();
+    for (size_t at = 44; at + 1 < b.size(); at += 2) wav.samples.push_back(int16_t(Le(b, at, 2)));
+}
+
+size_t ExpectedSamples(double ticks, uint32_t rate) {
+    return ticks > 0 ? size_t(std::llround(ticks * rate / kTicksPerSecond)) : 0;
+}
+
+// Checks samples [begin, begin + count) as one tone: a square wave of `hz` that
+// starts high and changes sign every half period (within a sample), or silence
+// for a frequency above half the sample rate.
+void ExpectTone(const Wav& wav, size_t begin, size_t count, double hz) {
+    ASSERT_LE(begin + count, wav.samples.size());
+    const auto at = [&](size_t i) { return wav.samples[begin + i]; };
+    if (hz >= wav.rate / 2.0) {
+        for (size_t i = 0; i < count; ++i) ASSERT_EQ(at(i), 0) << hz << " Hz, sample " << i;
+        return;
+    }
+    if (count == 0) return;
+    EXPECT_GT(at(0), 0) << hz << " Hz starts high";
+    const double halfPeriod = wav.rate / (2 * hz);
+    size_t changes = 0;
+    for (size_t i = 1; i < count; ++i) {
+        ASSERT_NE(at(i), 0);
+        if ((at(i) > 0) == (at(i - 1) > 0)) continue;
+        ++changes;
+        EXPECT_NEAR(double(i), changes * halfPeriod, 1.0) << hz << " Hz, sign change " << changes;
+    }
+    EXPECT_NEAR(double(changes), std::floor((count - 1) / halfPeriod), 1.0) << hz << " Hz";
+}
+
+// The two signal sequences: 50 to 400 Hz in ever shorter tones, then back down
+// in ever longer ones, as short as 1/8 tick.
+std::vector<ToneCall> RisingThenFalling() {
+    std::vector<ToneCall> tones;
+    for (int i = 1; i <= 8; ++i) tones.push_back({50.0 * i, 1.0 / i});
+    for (int i = 8; i >= 1; --i) tones.push_back({50.0 * i, 3.0 / i});
+    return tones;
+}
+
+TEST(WavToneSink, SequenceHasEveryToneAtItsLengthAndFrequency) {
+    const std::string path = TempPath("sequence.wav");
+    const auto tones = RisingThenFalling();
+    {
+        WavToneSink sink(path);
+        for (const auto& t : tones) sink.Play(t.hz, t.ticks);
+        sink.Drain();
+    }
+    Wav wav;
+    ASSERT_NO_FATAL_FAILURE(ReadWav(path, wav));
+    EXPECT_EQ(wav.rate, uint32_t(kToneSampleRate));
+    size_t begin = 0;
+    for (const auto& t : tones) {
+        const size_t count = ExpectedSamples(t.ticks, wav.rate);
+        ASSERT_NO_FATAL_FAILURE(ExpectTone(wav, begin, count, t.hz));
+        begin += count;
+    }
+    EXPECT_EQ(wav.samples.size(), begin);
+    std::remove(path.c_str());
+}
+
+// Read back while the sink is still open, as after a killed program.
+TEST(WavToneSink, FileIsValidAfterEveryToneIncludingEdgeCases) {
+    const std::string path = TempPath("edges.wav");
+    WavToneSink sink(path);
+    Wav wav;
+    ASSERT_NO_FATAL_FAILURE(ReadWav(path, wav));
+    EXPECT_TRUE(wav.samples.empty());
+    const ToneCall cases[] = {
+        {37, 1},          // lowest frequency
+        {32767, 1},       // too high to sample: silence of the same length
+        {400, 0.125},     // shortest tone of the sequences
+        {15000, 0.25},    // a few samples per period
+        {440, 0},         // no duration: nothing
+        {440, -1},
+        {440, std::nan("")},
+        {1000, 2.5},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(testing::Message() << t.hz << " Hz, " << t.ticks << " ticks");
+        const size_t before = wav.samples.size();
+        sink.Play(t.hz, t.ticks);
+        ASSERT_NO_FATAL_FAILURE(ReadWav(path, wav));
+        const size_t count = ExpectedSamples(t.ticks, wav.rate);
+        ASSERT_EQ(wav.samples.size(), before + count);
+        ASSERT_NO_FATAL_FAILURE(ExpectTone(wav, before, count, t.hz));
+    }
+    std::remove(path.c_str());
+}
+
+class AudioVariable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* v = std::getenv("NUVRA_AUDIO")) saved_ = v;
+    }
+    void TearDown() override {
+        if (saved_) setenv("NUVRA_AUDIO", saved_->c_str(), 1);
+        else unsetenv("NUVRA_AUDIO");
+    }
+    std::optional<std::string> saved_;
+};
+
+TEST_F(AudioVariable, NamesTheWavFileElseTheSoundDeviceIsUsed) {
+    const std::string path = TempPath("variable.wav");
+    setenv("NUVRA_AUDIO", path.c_str(), 1);
+    {
+        auto sink = MakeToneSink();
+        Wav wav;
+        ASSERT_NO_FATAL_FAILURE(ReadWav(path, wav));  // exists before any tone
+        EXPECT_TRUE(wav.samples.empty());
+        sink->Play(200, 1);
+        ASSERT_NO_FATAL_FAILURE(ReadWav(path, wav));
+        EXPECT_EQ(wav.samples.size(), ExpectedSamples(1, wav.rate));
+    }
+    std::remove(path.c_str());
+
+    for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+        if (unset) setenv("NUVRA_AUDIO", unset, 1);
+        else unsetenv("NUVRA_AUDIO");
+        auto sink = MakeToneSink();  // no tone played: the device is never opened
+        EXPECT_EQ(dynamic_cast<WavToneSink*>(sink.get()), nullptr);
+    }
+}
+
+// Runs `body` with standard error sent to a file; returns what was written there.
+template <class Body>
+std::string CaptureStderr(Body body) {
+    const std::string path = TempPath("stderr.txt");
+    fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 2);
+    close(file);
+    body();
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string written = ReadBytes(path);
+    std::remove(path.c_str());
+    return written;
+}
+
+// A missing device, and ALSA's discarding "null" device (which takes the whole
+// path of opening and writing): no exception, and not a byte on the terminal.
+TEST(AlsaToneSink, WithoutASoundDeviceIsSilentAndQuiet) {
+    for (const char* device : {"nuvra_no_such_device", "null"}) {
+        SCOPED_TRACE(device);
+        const std::string printed = CaptureStderr([&] {
+            EXPECT_NO_THROW({
+                auto sink = MakeAlsaToneSink(device);
+                for (const auto& t : RisingThenFalling()) sink->Play(t.hz, t.ticks);
+                sink->Drain();
+                sink->Play(300, 1);  // destroyed while a tone may still sound
+            });
+        });
+        EXPECT_EQ(printed, "");
+    }
+}
+
+TEST(WavToneSink, UnwritableFileLosesTonesWithoutFailure) {
+    EXPECT_NO_THROW({
+        WavToneSink sink("/nonexistent-directory/tones.wav");
+        sink.Play(400, 1);
+        sink.Drain();
+    });
+}
+
+}  // namespace
