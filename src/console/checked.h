@@ -1,0 +1,81 @@
+// Checked real arithmetic: results are rounded to their own type, and a fault
+// raises its error number instead of giving inf or NaN.
+//   overflow 6, division by zero 11 (0/0 too), illegal function call 5.
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+#include "console/failure.h"
+
+template <typename T>
+class Checked {
+public:
+    constexpr Checked() = default;
+    constexpr Checked(T v) : v_(v) {}  // NOLINT: plain values convert freely
+    template <typename U>
+    explicit Checked(Checked<U> other) : v_(Fit(T(other.value()))) {}
+
+    T value() const { return v_; }
+    operator T() const { return v_; }  // NOLINT
+
+    friend Checked operator+(Checked a, Checked b) { return Fit(a.v_ + b.v_); }
+    friend Checked operator-(Checked a, Checked b) { return Fit(a.v_ - b.v_); }
+    friend Checked operator*(Checked a, Checked b) { return Fit(a.v_ * b.v_); }
+    friend Checked operator/(Checked a, Checked b) {
+        if (b.v_ == 0) Fail(kDivisionByZero);
+        return Fit(a.v_ / b.v_);
+    }
+    Checked operator-() const { return Checked(-v_); }
+    Checked& operator+=(Checked b) { return *this = *this + b; }
+    Checked& operator-=(Checked b) { return *this = *this - b; }
+    Checked& operator*=(Checked b) { return *this = *this * b; }
+    Checked& operator/=(Checked b) { return *this = *this / b; }
+
+    // A value that is not finite is an overflow (or, for NaN, an illegal call).
+    static T Fit(T r) {
+        if (std::isnan(r)) Fail(kIllegalFunctionCall);
+        if (std::isinf(r)) Fail(kOverflow);
+        return r;
+    }
+
+private:
+    T v_ = 0;
+};
+
+using Single = Checked<float>;
+using Double = Checked<double>;
+
+// Transcendental functions: computed in double, rounded to the argument's type.
+template <typename T>
+Checked<T> Sqrt(Checked<T> x) {
+    if (x.value() < 0) Fail(kIllegalFunctionCall);
+    return Checked<T>::Fit(T(std::sqrt(double(x.value()))));
+}
+template <typename T>
+Checked<T> Log(Checked<T> x) {
+    if (x.value() <= 0) Fail(kIllegalFunctionCall);
+    return Checked<T>::Fit(T(std::log(double(x.value()))));
+}
+template <typename T>
+Checked<T> Exp(Checked<T> x) { return Checked<T>::Fit(T(std::exp(double(x.value())))); }
+template <typename T>
+Checked<T> Power(Checked<T> base, Checked<T> e) {
+    double r = std::pow(double(base.value()), double(e.value()));
+    if (base.value() == 0 && e.value() < 0) Fail(kDivisionByZero);
+    if (std::isnan(r)) Fail(kIllegalFunctionCall);
+    return Checked<T>::Fit(T(r));
+}
+template <typename T>
+Checked<T> Sin(Checked<T> x) { return Checked<T>::Fit(T(std::sin(double(x.value())))); }
+template <typename T>
+Checked<T> Cos(Checked<T> x) { return Checked<T>::Fit(T(std::cos(double(x.value())))); }
+template <typename T>
+Checked<T> Tan(Checked<T> x) { return Checked<T>::Fit(T(std::tan(double(x.value())))); }
+template <typename T>
+Checked<T> Atan(Checked<T> x) { return Checked<T>::Fit(T(std::atan(double(x.value())))); }
+template <typename T>
+Checked<T> Abs(Checked<T> x) { return Checked<T>(std::fabs(x.value())); }
+
+// A real that becomes a 16-bit integer: nearest, halves to even; outside
+// -32768..32767 it is an overflow.
+int16_t ToInt16(double x);

@@ -1,0 +1,285 @@
+// The screen grid, the printing rules, keys, time, tones and screen modes.
+#include "console/console.h"
+
+#include <cmath>
+#include <utility>
+
+#include "console/device.h"
+
+namespace {
+
+struct ConsoleState {
+    std::unique_ptr<Device> device;
+    Screen screen;
+    Keyboard keys;
+    bool silenced = false;
+};
+
+ConsoleState& State() {
+    static ConsoleState state;
+    return state;
+}
+
+// The screen as a channel: the printing rules on the grid.
+class GridPrinter final : public Printer {
+public:
+    int Column() const override { return TheScreen().col; }
+
+protected:
+    void Put(uint8_t code) override {
+        Screen& s = TheScreen();
+        if (s.col > s.cols) LineEnd();
+        Cell& cell = s.At(s.row, s.col);
+        cell.code = code;
+        cell.attr = s.Attr();
+        ++s.col;
+    }
+    void LineEnd() override {
+        Screen& s = TheScreen();
+        s.col = 1;
+        if (s.row >= s.rows - 1) {
+            s.ScrollUp();
+            s.row = s.rows - 1;
+        } else {
+            ++s.row;
+        }
+    }
+    int Width() const override { return TheScreen().cols; }
+};
+
+struct ModeShape {
+    int mode, width, height, rows, cols;
+};
+constexpr ModeShape kModes[] = {
+    {1, 320, 200, 25, 40}, {2, 640, 200, 25, 80}, {3, 720, 348, 25, 80},
+    {4, 640, 400, 25, 80}, {7, 320, 200, 25, 40}, {8, 640, 200, 25, 80},
+    {9, 640, 350, 25, 80}, {10, 640, 350, 25, 80}, {11, 640, 480, 30, 80},
+};
+
+const ModeShape* FindMode(int mode) {
+    for (const auto& m : kModes)
+        if (m.mode == mode) return &m;
+    return nullptr;
+}
+
+void WaitForInput(double deadline) {
+    State().device->WaitInput(State().screen, State().keys, deadline);
+}
+
+}  // namespace
+
+// ---- Screen -------------------------------------------------------------------
+
+void Screen::SetMode(int m) {
+    const ModeShape* shape = FindMode(m);
+    mode = m;
+    rows = shape ? shape->rows : 25;
+    cols = shape ? shape->cols : 80;
+    cells.assign(size_t(rows) * cols, Cell{' ', Attr()});
+    if (shape) pixels.Resize(shape->width, shape->height);
+    else pixels.Resize(0, 0);
+    row = col = 1;
+}
+
+void Screen::Clear() {
+    for (Cell& c : cells) c = Cell{' ', Attr()};
+    pixels.Clear();
+    row = col = 1;
+}
+
+void Screen::ScrollUp() {
+    const int last = rows - 1;  // the bottom row of the scrolling area
+    for (int r = 1; r < last; ++r)
+        for (int c = 1; c <= cols; ++c) At(r, c) = At(r + 1, c);
+    for (int c = 1; c <= cols; ++c) At(last, c) = Cell{' ', Attr()};
+    ++scrolls;
+}
+
+// ---- Keyboard -----------------------------------------------------------------
+
+void Keyboard::Push(const Text& key) {
+    if (key == ExtendedKey(kScanF10) && !f10_.empty()) {
+        for (char c : f10_) queue_.push_back(Text(1, c));
+        return;
+    }
+    queue_.push_back(key);
+}
+
+Text Keyboard::Pop() {
+    if (queue_.empty()) return Text();
+    Text k = std::move(queue_.front());
+    queue_.pop_front();
+    return k;
+}
+
+// ---- Printer ------------------------------------------------------------------
+
+void Printer::PutItem(const Text& text) {
+    const int width = Width();
+    if (width > 0 && Column() != 1 && int(text.size()) > width - (Column() - 1)) LineEnd();
+    for (char c : text) Put(uint8_t(c));
+}
+
+void Printer::Print(const Text& text, bool endLine) {
+    PutItem(text);
+    if (endLine) LineEnd();
+}
+
+void Printer::PrintNumber(float x) { PutItem(NumberText(x) + " "); }
+void Printer::PrintNumberD(double x) { PutItem(NumberTextD(x) + " "); }
+
+void Printer::PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
+    Print(PictureFormat(picture, values), endLine);
+}
+
+void Printer::Blanks(int n) {
+    const int width = Width() > 0 ? Width() : 80;
+    for (int i = 0, count = n < 0 ? 0 : n % width; i < count; ++i) Put(' ');
+}
+
+void Printer::TabTo(int n) {
+    const int width = Width() > 0 ? Width() : 80;
+    int t = n - 1;
+    if (t < 0) t = 0;
+    t %= width;
+    if (Column() > t + 1) LineEnd();
+    while (Column() < t + 1) Put(' ');
+}
+
+void Printer::NextZone() {
+    const int c = Column() - 1;
+    const int b = 14 - c % 14;
+    if (Width() == 0 || Width() - c >= b + 14) {
+        for (int i = 0; i < b; ++i) Put(' ');
+    } else {
+        LineEnd();
+    }
+}
+
+void Printer::EndLine() { LineEnd(); }
+
+// ---- set-up -------------------------------------------------------------------
+
+void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args) {
+    ConsoleState& st = State();
+    st.device = std::move(device);
+    st.screen = Screen();
+    st.keys = Keyboard();
+    st.silenced = false;
+    for (const std::string& a : args) {
+        std::string upper;
+        for (char c : a) upper += char(c >= 'a' && c <= 'z' ? c - 32 : c);
+        if (upper.find("/B") != std::string::npos) st.silenced = true;
+    }
+}
+
+void ShutdownConsole(bool byUser) {
+    ConsoleState& st = State();
+    CloseAllChannels(byUser);
+    if (st.device) st.device->Finish(st.screen, byUser);
+    st.device.reset();
+}
+
+Screen& TheScreen() { return State().screen; }
+Keyboard& TheKeyboard() { return State().keys; }
+Device& TheDevice() { return *State().device; }
+bool TonesSilenced() { return State().silenced; }
+
+// ---- the screen ---------------------------------------------------------------
+
+Printer& ScreenPrinter() {
+    static GridPrinter printer;
+    return printer;
+}
+
+void ClearScreen() { TheScreen().Clear(); }
+
+void MoveCursor(int row, int column) {
+    Screen& s = TheScreen();
+    if (row < 1 || row > s.rows || column < 1 || column > s.cols) Fail(kIllegalFunctionCall);
+    s.row = row;
+    s.col = column;
+}
+
+void SetColours(int foreground) {
+    if (foreground < 0 || foreground > 31) Fail(kIllegalFunctionCall);
+    TheScreen().fg = foreground;
+}
+
+void SetColours(int foreground, int background) {
+    if (background < 0 || background > 7) Fail(kIllegalFunctionCall);
+    SetColours(foreground);
+    TheScreen().bg = background;
+}
+
+void PrintText(const Text& text, bool endLine) { ScreenPrinter().Print(text, endLine); }
+void PrintNumber(float x) { ScreenPrinter().PrintNumber(x); }
+void PrintNumberD(double x) { ScreenPrinter().PrintNumberD(x); }
+void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
+    ScreenPrinter().PrintPicture(picture, values, endLine);
+}
+void Blanks(int n) { ScreenPrinter().Blanks(n); }
+void TabTo(int column) { ScreenPrinter().TabTo(column); }
+void NextZone() { ScreenPrinter().NextZone(); }
+void EndLine() { ScreenPrinter().EndLine(); }
+int CursorRow() { return TheScreen().row; }
+int CursorColumn() { return TheScreen().col; }
+
+// ---- keys, time, sound --------------------------------------------------------
+
+Text ReadKey() {
+    while (TheKeyboard().Empty()) WaitForInput(-1);
+    return TheKeyboard().Pop();
+}
+
+Text PollKey() { return TheKeyboard().Pop(); }
+
+void F10Text(const Text& text) { TheKeyboard().SetF10(text); }
+
+double SecondsTimer() {
+    return std::floor(State().device->Now() * kTicksPerSecond + 1e-7) / kTicksPerSecond;
+}
+
+bool WaitKeyOrTimer(double timerValue) {
+    // The first tick whose timer value exceeds timerValue.
+    const double tick = std::floor(timerValue * kTicksPerSecond + 1e-7) + 1;
+    const double deadline = tick / kTicksPerSecond;
+    while (TheKeyboard().Empty()) {
+        if (SecondsTimer() > timerValue) return false;
+        WaitForInput(deadline);
+    }
+    return true;
+}
+
+void PauseSeconds(double n) {
+    if (n <= 0) {
+        while (TheKeyboard().Empty()) WaitForInput(-1);
+        return;
+    }
+    const double deadline = State().device->Now() + n;
+    while (TheKeyboard().Empty() && State().device->Now() < deadline) WaitForInput(deadline);
+}
+
+void Tone(double frequency, double ticks) {
+    if (frequency < 37 || frequency > 32767 || ticks < 0) Fail(kIllegalFunctionCall);
+    State().device->Tone(frequency, ticks);
+}
+
+void Beep() { State().device->Beep(); }
+
+// ---- screen modes -------------------------------------------------------------
+
+void SetScreenMode(int mode) {
+    if (mode != 0 && (!FindMode(mode) || !State().device->CanShowMode(mode))) Fail(kIllegalFunctionCall);
+    TheScreen().SetMode(mode);
+}
+
+int CurrentScreenMode() { return TheScreen().mode; }
+
+// ---- child processes ----------------------------------------------------------
+
+int RunShellCommand(const std::string& command) {
+    const int status = State().device->RunChild(command, TheScreen());
+    if (status < 0) Fail(kOutOfMemory);
+    return status;
+}

@@ -1,0 +1,208 @@
+// The text console every screen prints and reads through: the grid of the
+// current screen mode with its print position and colours, the printing rules
+// (deferred wrap, items that move whole, TabTo, print zones), prompted field
+// input, keys with the F10 text, the clock, pauses, tones, screen modes and the
+// numbered output channels.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/checked.h"
+#include "console/cp737.h"
+#include "console/failure.h"
+#include "console/numbers.h"
+
+class Device;
+
+// Clock ticks per second of SecondsTimer.
+constexpr double kTicksPerSecond = 18.2;
+
+// One character cell: a code-page-737 code and an attribute fg + 32 * bg,
+// where fg 16-31 is fg 0-15 blinking.
+struct Cell {
+    uint8_t code = ' ';
+    uint8_t attr = 7;
+};
+
+// A 1-bit framebuffer of a graphics mode, one byte a pixel (0 or 1).
+struct Framebuffer {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> bits;
+
+    void Resize(int w, int h) { width = w; height = h; bits.assign(size_t(w) * h, 0); }
+    void Clear() { std::fill(bits.begin(), bits.end(), 0); }
+    bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
+    void Set(int x, int y, bool on) { if (Inside(x, y)) bits[size_t(y) * width + x] = on; }
+    bool Get(int x, int y) const { return Inside(x, y) && bits[size_t(y) * width + x]; }
+};
+
+// The screen of the current mode: its text grid, print position and colours.
+class Screen {
+public:
+    int mode = 0;
+    int rows = 25;
+    int cols = 80;
+    int row = 1;  // print position, 1-based; col may stand at cols + 1
+    int col = 1;
+    int fg = 7;
+    int bg = 0;
+    std::vector<Cell> cells = std::vector<Cell>(25 * 80);
+    Framebuffer pixels;  // empty in text mode
+    long scrolls = 0;    // how often the scrolling area has moved up
+
+    Cell& At(int r, int c) { return cells[size_t(r - 1) * cols + (c - 1)]; }
+    const Cell& At(int r, int c) const { return cells[size_t(r - 1) * cols + (c - 1)]; }
+    uint8_t Attr() const { return uint8_t(fg + 32 * bg); }
+    // Sets the grid and framebuffer for a mode (cleared, print position 1,1).
+    void SetMode(int m);
+    void Clear();
+    // Rows 1 to rows - 1 move up one; the last scrolling row becomes blank.
+    void ScrollUp();
+};
+
+// The keyboard buffer: keys are one character (a CP737 code) or two (code 0
+// and a scan code). F10 pushed while the F10 text is set types that text.
+class Keyboard {
+public:
+    void Push(const Text& key);
+    bool Empty() const { return queue_.empty(); }
+    Text Pop();
+    void Clear() { queue_.clear(); }
+    void SetF10(const Text& t) { f10_ = t; }
+    const Text& F10() const { return f10_; }
+
+private:
+    std::deque<Text> queue_;
+    Text f10_;
+};
+
+// Scan codes of the extended keys (the second character after code 0).
+enum ScanCode : uint8_t {
+    kScanF1 = 59, kScanF10 = 68, kScanHome = 71, kScanUp = 72, kScanPgUp = 73,
+    kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
+    kScanIns = 82, kScanDel = 83,
+};
+inline Text ExtendedKey(uint8_t scan) { return Text{char(0), char(scan)}; }
+
+// The printing engine of one channel: the screen or a file/printer (no line width).
+class Printer {
+public:
+    virtual ~Printer() = default;
+    // Prints a text item (moved whole to the next line when it does not fit).
+    void Print(const Text& text, bool endLine = true);
+    // Prints NumberText of the value followed by one blank, as one item.
+    void PrintNumber(float x);
+    void PrintNumberD(double x);
+    // Prints values through a picture, as one print.
+    void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine);
+    void Blanks(int n);
+    void TabTo(int n);
+    void NextZone();
+    void EndLine();
+    virtual int Column() const = 0;  // 1-based print column
+
+protected:
+    virtual void Put(uint8_t code) = 0;  // writes at the print position
+    virtual void LineEnd() = 0;
+    virtual int Width() const = 0;       // 0: no line width (files, printer)
+    void PutItem(const Text& text);
+};
+
+// ---- set-up ---------------------------------------------------------------
+
+// Starts the console over a device; `args` is the command line (for "/B").
+void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args);
+void ShutdownConsole(bool byUser);
+Screen& TheScreen();
+Keyboard& TheKeyboard();
+Device& TheDevice();
+// True when the command line holds "/B" in any case: the tone sequences are silent.
+bool TonesSilenced();
+
+// ---- the screen -------------------------------------------------------------
+
+Printer& ScreenPrinter();
+void ClearScreen();
+void MoveCursor(int row, int column);
+void SetColours(int foreground);
+void SetColours(int foreground, int background);
+void PrintText(const Text& text, bool endLine = true);
+void PrintNumber(float x);
+void PrintNumberD(double x);
+void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine = true);
+void Blanks(int n);
+void TabTo(int column);
+void NextZone();
+void EndLine();
+int CursorRow();
+int CursorColumn();
+
+// ---- prompted input -----------------------------------------------------------
+
+enum class Field { Text, Single, Double, Integer };
+
+struct FieldValues {
+    std::vector<Text> typed;     // each field as typed, blanks trimmed
+    std::vector<Text> texts;     // text fields (quotes removed)
+    std::vector<double> numbers; // numeric fields (0 for a text field)
+    const Text& Str(size_t i) const { return texts.at(i); }
+    float Sgl(size_t i) const { return float(numbers.at(i)); }
+    double Dbl(size_t i) const { return numbers.at(i); }
+    int16_t Int(size_t i) const { return int16_t(numbers.at(i)); }
+};
+
+// Prints the prompt (and "? " when questionMark), reads one edited line and
+// splits it into the fields, re-asking with "Redo from start" (and "Overflow")
+// until it fits. With stayOnLine the print position stays after the text.
+FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
+                       const std::vector<Field>& fields);
+float InputSingle(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
+double InputDouble(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
+int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
+Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
+
+// ---- keys, time, sound --------------------------------------------------------
+
+Text ReadKey();  // waits; one key (two characters for an extended key)
+Text PollKey();  // at once; the empty text when no key is waiting
+void F10Text(const Text& text);
+double SecondsTimer();  // seconds since midnight, in ticks of 1/18.2 s
+// Waits until a key is waiting (true) or SecondsTimer exceeds `timerValue` (false).
+bool WaitKeyOrTimer(double timerValue);
+// Waits n seconds or until a key is pressed; the key stays in the buffer. 0: key only.
+void PauseSeconds(double n);
+void Tone(double frequency, double ticks);
+void Beep();
+
+// ---- screen modes -------------------------------------------------------------
+
+// Sets a numbered mode (0 text, 1-4 and 7-11 graphics); fails with error 5 for a
+// mode the display cannot show.
+void SetScreenMode(int mode);
+int CurrentScreenMode();
+
+// ---- child processes ----------------------------------------------------------
+
+// Runs a command line (UTF-8) through the shell, or the interactive shell for
+// an empty one, and waits. Returns the exit status; a shell that cannot be
+// started fails with error 7... as the device reports.
+int RunShellCommand(const std::string& command);
+
+// ---- output channels and files ------------------------------------------------
+
+// Opens channel 1 or 3 for output: "SCRN:" (any case) is the screen, "LPT1" the
+// printer, any other name a file (replaced only when the channel is closed).
+void OpenOutput(int channel, const Text& name);
+Printer& Channel(int channel);
+// Closes a channel: a file is renamed into place, the printer's text is printed.
+void CloseChannel(int channel);
+// Closes every channel; without commit, files being written are discarded.
+void CloseAllChannels(bool commit);
+// Reads a whole text file (UTF-8 or CP737) into CP737, failing with its error number.
+Text ReadTextFile(const Text& name);
+// A file name typed by the user, as the file system knows it.
+std::string FileSystemName(const Text& name);

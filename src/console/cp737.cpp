@@ -1,0 +1,152 @@
+// Code page 737 (Greek) and its conversions to and from Unicode / UTF-8.
+#include "console/cp737.h"
+
+#include <array>
+#include <unordered_map>
+
+namespace {
+
+// The glyph of every code, as the PC shows it: the control codes 1-31 and 127
+// have their picture glyphs (15 is the sun, 16 and 17 the triangles ...);
+// code 0 shows as a blank.
+constexpr std::array<char32_t, 256> kGlyphs = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+    0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026, 0x0027,
+    0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037,
+    0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+    0x0040, 0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047,
+    0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D, 0x004E, 0x004F,
+    0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057,
+    0x0058, 0x0059, 0x005A, 0x005B, 0x005C, 0x005D, 0x005E, 0x005F,
+    0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F,
+    0x0070, 0x0071, 0x0072, 0x0073, 0x0074, 0x0075, 0x0076, 0x0077,
+    0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302,
+    0x0391, 0x0392, 0x0393, 0x0394, 0x0395, 0x0396, 0x0397, 0x0398,
+    0x0399, 0x039A, 0x039B, 0x039C, 0x039D, 0x039E, 0x039F, 0x03A0,
+    0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03A6, 0x03A7, 0x03A8, 0x03A9,
+    0x03B1, 0x03B2, 0x03B3, 0x03B4, 0x03B5, 0x03B6, 0x03B7, 0x03B8,
+    0x03B9, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BE, 0x03BF, 0x03C0,
+    0x03C1, 0x03C3, 0x03C2, 0x03C4, 0x03C5, 0x03C6, 0x03C7, 0x03C8,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03C9, 0x03AC, 0x03AD, 0x03AE, 0x03CA, 0x03AF, 0x03CC, 0x03CD,
+    0x03CB, 0x03CE, 0x0386, 0x0388, 0x0389, 0x038A, 0x038C, 0x038E,
+    0x038F, 0x00B1, 0x2265, 0x2264, 0x03AA, 0x03AB, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
+    static const std::unordered_map<char32_t, uint8_t> table = [] {
+        std::unordered_map<char32_t, uint8_t> t;
+        for (int code = 1; code < 256; ++code) t.emplace(kGlyphs[code], uint8_t(code));
+        t[U' '] = 32;
+        t[U'\t'] = 9;
+        t[U'\n'] = 10;
+        t[U'\r'] = 13;
+        t[U'\x1b'] = 27;
+        t[U'\b'] = 8;
+        t[0] = 0;
+        return t;
+    }();
+    return table;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xC0 | (c >> 6));
+        out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += char(0xE0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    } else {
+        out += char(0xF0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3F));
+        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+char32_t Cp737Glyph(uint8_t code) { return kGlyphs[code]; }
+
+std::optional<uint8_t> Cp737FromUnicode(char32_t c) {
+    const auto& t = ReverseTable();
+    auto it = t.find(c);
+    if (it == t.end()) return std::nullopt;
+    return it->second;
+}
+
+std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos) {
+    if (pos >= s.size()) return std::nullopt;
+    unsigned char lead = s[pos];
+    int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+    if (extra < 0) {
+        ++pos;
+        return std::nullopt;
+    }
+    char32_t c = extra == 0 ? lead : (lead & (0x3F >> extra));
+    for (int i = 1; i <= extra; ++i) {
+        if (pos + i >= s.size() || (uint8_t(s[pos + i]) & 0xC0) != 0x80) {
+            pos += i;
+            return std::nullopt;
+        }
+        c = (c << 6) | (uint8_t(s[pos + i]) & 0x3F);
+    }
+    pos += extra + 1;
+    return c;
+}
+
+std::optional<Text> TryCp737(std::string_view utf8) {
+    Text out;
+    out.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        auto c = NextUtf8(utf8, pos);
+        if (!c) return std::nullopt;
+        auto code = Cp737FromUnicode(*c);
+        if (!code) return std::nullopt;
+        out += char(*code);
+    }
+    return out;
+}
+
+Text Cp737(std::string_view utf8) {
+    Text out;
+    out.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        auto c = NextUtf8(utf8, pos);
+        auto code = c ? Cp737FromUnicode(*c) : std::nullopt;
+        out += char(code ? *code : uint8_t('?'));
+    }
+    return out;
+}
+
+std::string Utf8(std::string_view cp737) {
+    std::string out;
+    out.reserve(cp737.size() * 2);
+    for (unsigned char code : cp737) {
+        if (code == 9 || code == 10 || code == 13) out += char(code);
+        else AppendUtf8(out, kGlyphs[code]);
+    }
+    return out;
+}
+
+std::string GlyphUtf8(uint8_t code) {
+    std::string out;
+    AppendUtf8(out, kGlyphs[code]);
+    return out;
+}

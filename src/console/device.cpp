@@ -1,0 +1,15 @@
+// What each display kind can show.
+#include <string>
+
+#include "console/device.h"
+
+bool DisplayShowsMode(const std::string& kind, int mode) {
+    if (mode == 0) return true;
+    if (kind == "vga") return mode == 1 || mode == 2 || (mode >= 7 && mode <= 11);
+    if (kind == "ega") return mode == 1 || mode == 2 || (mode >= 7 && mode <= 9);
+    if (kind == "ega-mono") return mode == 10;
+    if (kind == "cga") return mode == 1 || mode == 2;
+    if (kind == "olivetti") return mode == 1 || mode == 2 || mode == 4;
+    if (kind == "hercules") return mode == 3;
+    return false;  // "none" and anything unknown: text only
+}

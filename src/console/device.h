@@ -1,0 +1,59 @@
+// A device shows the console's grid and supplies keys, time, sound and the
+// hand-over of the terminal to child processes. The console calls it; the
+// program never talks to a device directly.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "console/cp737.h"
+
+class Screen;
+class Keyboard;
+
+class Device {
+public:
+    virtual ~Device() = default;
+
+    // Blocks until a key has been pushed into the keyboard or the clock reaches
+    // `deadline` (seconds since midnight; a negative deadline waits for a key
+    // only). Shows the screen first. Returns at once when a key is already waiting.
+    virtual void WaitInput(const Screen& screen, Keyboard& keys, double deadline) = 0;
+
+    // Seconds since midnight.
+    virtual double Now() = 0;
+    // Today's date as "mm-dd-yyyy".
+    virtual std::string Today() = 0;
+
+    // A tone of `freq` hertz for `ticks` clock ticks of 1/18.2 s (already
+    // silenced by the caller where the switch says so), and the alarm beep.
+    virtual void Tone(double freq, double ticks) = 0;
+    virtual void Beep() = 0;
+
+    // Whether the display can show a graphics mode.
+    virtual bool CanShowMode(int mode) = 0;
+
+    // Runs a command line through /bin/sh -c, or the interactive shell when
+    // `command` is empty, and waits for it. Returns its exit status, or -1
+    // when no shell could be started. The screen is drawn anew afterwards.
+    virtual int RunChild(const std::string& command, Screen& screen) = 0;
+
+    // The program is ending; `byUser` is false when the run ended otherwise.
+    virtual void Finish(const Screen& screen, bool byUser) = 0;
+};
+
+// The display kind from NUVRA_DISPLAY (auto resolved by the device): which of
+// the numbered graphics modes it can show.
+bool DisplayShowsMode(const std::string& kind, int mode);
+
+// Thrown by a device when the run must end now (a headless script has run out):
+// the program unwinds and exits with `status`.
+struct RunEnded {
+    int status;
+};
+
+// The device for a headless run when NUVRA_KEYS is set (keys from the script,
+// virtual time, snapshots to NUVRA_DUMP); fails with a message on standard
+// error and RunEnded{2} when the script cannot be read.
+std::unique_ptr<Device> MakeHeadlessDevice(const std::string& scriptPath);
+// The terminal device (ncursesw).
+std::unique_ptr<Device> MakeTerminalDevice();

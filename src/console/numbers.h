@@ -1,0 +1,28 @@
+// Number texts: the printed form of a real, reading a number from a text,
+// and formatted printing through a picture.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "console/cp737.h"
+
+// The printed text of a single-precision real: a blank or "-", then up to 7
+// significant digits in the fixed form (" .5", " 1234567") or the exponent
+// form (" 1.234568E+07", " 1E-08"). 16-bit integers print the same way.
+Text NumberText(float x);
+// The same for a double-precision value: 16 digits and "D" for the exponent.
+Text NumberTextD(double x);
+
+// Reads a number: blanks, tabs, CR and LF are skipped anywhere; an optional
+// sign, digits with at most one ".", an optional E/D exponent; &H hex, &O or &
+// octal; one type mark (# ! % &) after the number. Stops at the first character
+// that does not fit. A text with no digits gives 0.
+// When `end` is given it receives the index where reading stopped (after any
+// trailing blanks and the type mark), and `digits` whether any digit was read.
+double TextToNumber(const Text& text, size_t* end = nullptr, bool* digits = nullptr);
+
+// Formats values through a picture of "#" fields (with at most one "." each,
+// optionally followed by "^^^^"); literal characters print unchanged, an
+// overflowing value is marked with "%", and the picture restarts when there are
+// more values than fields.
+Text PictureFormat(const Text& picture, const std::vector<double>& values);

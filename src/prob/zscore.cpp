@@ -1,0 +1,5 @@
+// Not built yet: the entry returns at once to its menu.
+#include "shell/methods.h"
+
+void RunNormal() {}
+void RunInverseNormal() {}

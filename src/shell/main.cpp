@@ -1,0 +1,51 @@
+// Entry point: reads the command line and the environment, chooses the device.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/device.h"
+#include "shell/nuvra.h"
+
+namespace {
+
+constexpr const char* kVersion = "NUVRA 1.0 (revision 09/12/93)";
+
+void PrintUsage() {
+    std::cout << kVersion << "\n"
+              << "Usage: nuvra [/B]\n"
+                 "  /B         silence the tone signals\n"
+                 "  --help     show this text\n"
+                 "  --version  show the version\n"
+                 "Settings come from the environment: NUVRA_DISPLAY, NUVRA_PRINTER,\n"
+                 "NUVRA_GRAPH_DIR, NUVRA_AUDIO, and NUVRA_KEYS/NUVRA_DUMP/NUVRA_DATE for\n"
+                 "headless runs (see the README).\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args) {
+        if (a == "--help") {
+            PrintUsage();
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << kVersion << "\n";
+            return 0;
+        }
+    }
+    std::signal(SIGPIPE, SIG_IGN);  // a print command that stops early is reported, not fatal
+    try {
+        const char* keys = std::getenv("NUVRA_KEYS");
+        InitConsole(keys ? MakeHeadlessDevice(keys) : MakeTerminalDevice(), args);
+        return RunNuvra();
+    } catch (const RunEnded& end) {
+        ShutdownConsole(false);
+        return end.status;
+    }
+}

@@ -1,0 +1,79 @@
+#include "shell/pause.h"
+
+namespace {
+
+Text TrimLeadingBlank(Text t) {
+    if (!t.empty() && t[0] == ' ') t.erase(0, 1);
+    return t;
+}
+
+}  // namespace
+
+void RisingTones() {
+    if (TonesSilenced()) return;
+    for (int i = 1; i <= 8; ++i) Tone(50.0 * i, 1.0 / i);
+}
+
+void FallingTones() {
+    if (TonesSilenced()) return;
+    for (int i = 8; i >= 1; --i) Tone(50.0 * i, 3.0 / i);
+}
+
+void FlushKeys() {
+    while (!PollKey().empty()) {
+    }
+}
+
+void CentreLine(Text& text) {
+    const size_t first = text.find_first_not_of(' ');
+    text = first == Text::npos ? Text() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    const int length = int(text.size());
+    TabTo(ToInt16(40 - length / 2.0));
+    PrintText(text, true);
+}
+
+void WaitAnyKey() {
+    FlushKeys();
+    MoveCursor(25, 1);
+    SetColours(0, 7);
+    TabTo(30);
+    PrintText("* Πατήστε ενα πλήκτρο *"_t, false);
+    TabTo(80);
+    SetColours(7, 0);
+    RisingTones();
+    ReadKey();
+    MoveCursor(25, 1);
+    PrintText(Text(80, ' '), false);
+}
+
+void RuleLine(int16_t style) {
+    uint8_t code;
+    switch (style) {
+        case 1: code = 196; break;
+        case 2: code = 205; break;
+        case 3: code = 223; break;
+        case 4: code = 176; break;
+        case 5: code = 177; break;
+        case 6: code = 178; break;
+        case 7: code = 254; break;
+        case 8: code = 15; break;
+        case 10: code = 219; break;
+        default: code = uint8_t(style); break;
+    }
+    PrintText(Text(80, char(code)), true);
+}
+
+void TitleBox(Text& title) {
+    if (title.size() > 78) title.resize(78);
+    const int length = int(title.size());
+    const int left = 39 - length / 2;
+    const int right = left - length % 2;
+    ClearScreen();
+    PrintText("╔"_t + Text(78, char(205)) + "╗"_t, true);
+    PrintText("║"_t + Text(size_t(left), ' ') + title + Text(size_t(right), ' ') + "║"_t, true);
+    PrintText("╚"_t + Text(78, char(205)) + "╝"_t, true);
+}
+
+Text IntText(int16_t n) { return TrimLeadingBlank(NumberText(float(n))); }
+
+Text RealText(float x) { return TrimLeadingBlank(NumberText(x)); }

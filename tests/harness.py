@@ -1,0 +1,58 @@
+"""Runs nuvra headless with a key script and returns its snapshots."""
+import json
+import os
+import subprocess
+import tempfile
+
+EXE = os.environ.get('NUVRA_EXE') or os.path.join(os.path.dirname(__file__), '..', 'build', 'nuvra')
+
+
+class Run:
+    def __init__(self, status, snaps, stderr, folder_files):
+        self.status = status
+        self.snaps = snaps
+        self.stderr = stderr
+        self.files = folder_files
+
+    @property
+    def last(self):
+        return self.snaps[-1]
+
+    def screen(self, i=-1):
+        return self.snaps[i]['text']
+
+    def row(self, r, i=-1):
+        """Row r (1-based) of snapshot i."""
+        return self.snaps[i]['text'][r - 1]
+
+    def attr(self, r, c, i=-1):
+        """Attribute of the cell at row r, column c (1-based) of snapshot i."""
+        return int(self.snaps[i]['attr'][r - 1][2 * (c - 1):2 * c], 16)
+
+
+def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, timeout=60):
+    """Runs the program over a key script in a fresh folder holding `files`
+    (name -> bytes or str); returns the Run with the snapshots and the files
+    left in the folder afterwards."""
+    with tempfile.TemporaryDirectory() as d:
+        for name, content in (files or {}).items():
+            mode = 'wb' if isinstance(content, bytes) else 'w'
+            with open(os.path.join(d, name), mode, **({} if mode == 'wb' else {'encoding': 'utf-8', 'newline': ''})) as f:
+                f.write(content)
+        kf, df = os.path.join(d, '.keys'), os.path.join(d, '.dump')
+        with open(kf, 'w', encoding='utf-8') as f:
+            f.write(keys)
+        e = {k: v for k, v in os.environ.items() if not k.startswith('NUVRA_')}
+        e.update(NUVRA_KEYS=kf, NUVRA_DUMP=df, NUVRA_DISPLAY=display, NUVRA_DATE=date)
+        e.update(env or {})
+        p = subprocess.run([EXE, *args], env=e, cwd=d, capture_output=True, timeout=timeout)
+        snaps = []
+        if os.path.exists(df):
+            with open(df, encoding='utf-8') as f:
+                snaps = [json.loads(line) for line in f if line.strip()]
+        left = {}
+        for name in os.listdir(d):
+            if not name.startswith('.'):
+                with open(os.path.join(d, name), 'rb') as f:
+                    left[name] = f.read()
+        return Run(p.returncode, snaps, p.stderr.decode('utf-8', 'replace'), left)

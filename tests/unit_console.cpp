@@ -1,0 +1,376 @@
+// The console's printing rules, prompted input, keys and pauses, tones and
+// channels, over a fake device.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fake_device.h"
+#include "shell/pause.h"
+
+namespace {
+
+std::string Fill(int n, char c = 'x') { return std::string(size_t(n), c); }
+
+TEST(Printing, DeferredWrapAndScrolling) {
+    FreshConsole();
+    PrintText(Fill(80), false);
+    EXPECT_EQ(CursorRow(), 1);
+    EXPECT_EQ(CursorColumn(), 81);  // the wrap waits for the next character
+    PrintText("y", false);
+    EXPECT_EQ(CursorRow(), 2);
+    EXPECT_EQ(CursorColumn(), 2);
+
+    FreshConsole();
+    PrintText(Fill(80), true);  // a line end at column 81 moves one row only
+    EXPECT_EQ(CursorRow(), 2);
+    EXPECT_EQ(CursorColumn(), 1);
+}
+
+TEST(Printing, RowTwentyFiveScrollsTheAreaAbove) {
+    FreshConsole();
+    MoveCursor(1, 1);
+    PrintText("top", false);
+    MoveCursor(24, 1);
+    PrintText("bottom", false);
+    MoveCursor(25, 1);
+    PrintText("strip", true);
+    EXPECT_EQ(RowText(25).substr(0, 5), "strip");  // row 25 never scrolls
+    EXPECT_EQ(RowText(23).substr(0, 6), "bottom");
+    EXPECT_EQ(RowText(24), Fill(80, ' '));
+    EXPECT_EQ(RowText(1).substr(0, 3), "   ");
+    EXPECT_EQ(CursorRow(), 24);
+    EXPECT_EQ(CursorColumn(), 1);
+
+    FreshConsole();
+    MoveCursor(24, 1);
+    PrintText("kept", false);
+    MoveCursor(25, 1);
+    SetColours(0, 7);
+    PrintText(Fill(79), false);
+    TabTo(80);
+    EXPECT_EQ(RowText(24).substr(0, 4), "kept");  // nothing scrolled
+    EXPECT_EQ(TheScreen().At(25, 79).attr, 0xE0);
+    EXPECT_EQ(TheScreen().At(25, 80).attr, 0x07);  // column 80 is never written
+}
+
+TEST(Printing, ItemsThatDoNotFitMoveWhole) {
+    FreshConsole();
+    PrintText(Fill(76), false);
+    PrintNumber(-12345);  // "-12345 " is 7 characters, 4 columns left
+    EXPECT_EQ(RowText(1), Fill(76) + "    ");
+    EXPECT_EQ(RowText(2).substr(0, 7), "-12345 ");
+
+    FreshConsole();
+    PrintText(Fill(10), false);
+    PrintText(Fill(100, 'z'), false);  // longer than a line: moves, then wraps
+    EXPECT_EQ(RowText(2), Fill(80, 'z'));
+    EXPECT_EQ(RowText(3).substr(0, 20), Fill(20, 'z'));
+}
+
+TEST(Printing, TabToBlanksAndZones) {
+    struct Case {
+        int startColumn, tab, row, column;
+    };
+    for (const Case& c : {Case{50, 40, 2, 40}, Case{1, 80, 1, 80}, Case{10, 10, 1, 10}, Case{1, 0, 1, 1},
+                          Case{1, 81, 1, 1}, Case{6, 85, 2, 5}}) {
+        FreshConsole();
+        MoveCursor(1, c.startColumn);
+        TabTo(c.tab);
+        EXPECT_EQ(CursorRow(), c.row) << c.startColumn << " tab " << c.tab;
+        EXPECT_EQ(CursorColumn(), c.column) << c.startColumn << " tab " << c.tab;
+    }
+    FreshConsole();
+    std::vector<int> zones;
+    for (int i = 0; i < 6; ++i) {
+        zones.push_back(CursorRow() * 100 + CursorColumn());
+        PrintText("a", false);
+        NextZone();
+    }
+    EXPECT_EQ(zones, (std::vector<int>{101, 115, 129, 143, 157, 201}));
+
+    FreshConsole();
+    Blanks(-3);
+    Blanks(85);
+    EXPECT_EQ(CursorColumn(), 6);
+}
+
+TEST(Printing, MoveCursorOutsideTheGridIsAnIllegalCall) {
+    FreshConsole();
+    for (auto [r, c] : {std::pair{0, 1}, {26, 1}, {1, 0}, {1, 81}}) {
+        try {
+            MoveCursor(r, c);
+            ADD_FAILURE() << r << "," << c;
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.code, 5);
+        }
+    }
+}
+
+// Types a line of keys and runs FieldInput over it; returns what the screen shows.
+struct Typed {
+    FieldValues values;
+    std::string screen;
+};
+
+Typed TypeFields(std::vector<std::string> lines, const std::vector<Field>& fields, bool question = true) {
+    std::vector<Text> keys;
+    for (const auto& line : lines) {
+        for (char c : Cp737(line)) keys.push_back(Text(1, c));
+        keys.push_back("\r");
+    }
+    FreshConsole(keys);
+    Typed t;
+    t.values = FieldInput("N", question, false, fields);
+    for (int r = 1; r <= 8; ++r) t.screen += RowText(r).substr(0, RowText(r).find_last_not_of(' ') + 1) + "|";
+    return t;
+}
+
+TEST(FieldInput, SplitsAndReasks) {
+    const std::vector<Field> two = {Field::Single, Field::Single};
+    Typed t = TypeFields({"5", "5,"}, two);
+    EXPECT_EQ(t.values.Sgl(0), 5);
+    EXPECT_EQ(t.values.Sgl(1), 0);
+    EXPECT_EQ(t.screen, "N? 5|Redo from start|N? 5,||||||");
+
+    t = TypeFields({"  3 , 4  "}, two);
+    EXPECT_EQ(t.values.Sgl(0), 3);
+    EXPECT_EQ(t.values.Sgl(1), 4);
+
+    t = TypeFields({"3,4,5", "12abc,1", "1 2,-.5e1"}, two);
+    EXPECT_EQ(t.screen, "N? 3,4,5|Redo from start|N? 12abc,1|Redo from start|N? 1 2,-.5e1||||");
+    EXPECT_EQ(t.values.Sgl(0), 12);
+    EXPECT_EQ(t.values.Sgl(1), -5);
+
+    t = TypeFields({""}, {Field::Single});
+    EXPECT_EQ(t.values.Sgl(0), 0);
+}
+
+TEST(FieldInput, TextFieldsAndQuotes) {
+    Typed t = TypeFields({"  a, b  ", "  \"a, b\"  "}, {Field::Text}, false);
+    EXPECT_EQ(t.screen, "N  a, b|Redo from start|N  \"a, b\"||||||");
+    EXPECT_EQ(t.values.Str(0), "a, b");
+    t = TypeFields({"  left  "}, {Field::Text}, false);
+    EXPECT_EQ(t.values.Str(0), "left");
+}
+
+TEST(FieldInput, IntegerOverflowAndRounding) {
+    Typed t = TypeFields({"40000", "2.5"}, {Field::Integer});
+    EXPECT_EQ(t.screen, "N? 40000|Overflow|Redo from start|N? 2.5|||||");
+    EXPECT_EQ(t.values.Int(0), 2);
+    t = TypeFields({"1e39", "-3.5"}, {Field::Single});
+    EXPECT_EQ(t.screen, "N? 1e39|Overflow|Redo from start|N? -3.5|||||");
+    EXPECT_EQ(t.values.Sgl(0), -3.5f);
+}
+
+TEST(FieldInput, BackspaceAndF10) {
+    FreshConsole({"1", "2", "\b", "3", ExtendedKey(kScanLeft), "\r"});
+    EXPECT_EQ(InputSingle("", false, true), 13);
+    EXPECT_EQ(RowText(1).substr(0, 3), "13 ");
+    EXPECT_EQ(CursorColumn(), 3);  // StayOnLine: right after the typed text
+
+    FreshConsole({"7", ExtendedKey(kScanF10)});
+    F10Text("0,0,0\r");
+    FieldValues v = FieldInput("", false, false, {Field::Single, Field::Single, Field::Single});
+    EXPECT_EQ(v.Sgl(0), 70);  // F10 types its characters after what was typed
+    EXPECT_EQ(RowText(1).substr(0, 7), "70,0,0 ");
+}
+
+TEST(Keys, PauseLeavesTheKeyAndFlushEmpties) {
+    FakeDevice& d = FreshConsole({"k"});
+    PauseSeconds(3);
+    EXPECT_EQ(d.now, 9 * 3600.0);  // ended by the key at once
+    EXPECT_EQ(PollKey(), "k");
+    EXPECT_EQ(PollKey(), "");
+    PauseSeconds(2);
+    EXPECT_NEAR(d.now, 9 * 3600.0 + 2, 1e-9);  // no key: the whole pause
+
+    FreshConsole({"a", "b"});
+    ReadKey();  // pulls "a"
+    TheKeyboard().Push("c");
+    TheKeyboard().Push("d");
+    FlushKeys();
+    EXPECT_EQ(ReadKey(), "b");
+}
+
+TEST(Keys, TimerAdvancesInTicks) {
+    FakeDevice& d = FreshConsole();
+    d.now = 100.0;
+    EXPECT_NEAR(SecondsTimer(), std::floor(100.0 * 18.2) / 18.2, 1e-9);
+    const double t = SecondsTimer();
+    EXPECT_FALSE(WaitKeyOrTimer(t + 0.12));
+    EXPECT_GT(SecondsTimer(), t + 0.12);
+    EXPECT_NEAR(SecondsTimer() - t, 3 / 18.2, 1e-9);  // three ticks: the first past 0.12 s
+}
+
+TEST(ScreenUtilities, TonesAndTheSilencingSwitch) {
+    FakeDevice& d = FreshConsole();
+    RisingTones();
+    FallingTones();
+    ASSERT_EQ(d.tones.size(), 16u);
+    EXPECT_EQ(d.tones[0], (std::pair<double, double>{50, 1}));
+    EXPECT_EQ(d.tones[7], (std::pair<double, double>{400, 0.125}));
+    EXPECT_EQ(d.tones[8], (std::pair<double, double>{400, 0.375}));
+    EXPECT_EQ(d.tones[15], (std::pair<double, double>{50, 3}));
+    for (std::string arg : {"/B", "/b", "x/bw"}) {
+        FakeDevice& quiet = FreshConsole({}, {arg});
+        RisingTones();
+        FallingTones();
+        EXPECT_TRUE(quiet.tones.empty()) << arg;
+    }
+}
+
+TEST(ScreenUtilities, CentreLineColumns) {
+    struct Case {
+        int length, column;
+    };
+    for (const Case& c : {Case{1, 40}, Case{3, 38}, Case{5, 38}, Case{7, 36}, Case{0, 40}, Case{78, 1},
+                          Case{77, 2}, Case{90, 1}}) {
+        FreshConsole();
+        Text t = "  " + Fill(c.length, 'q') + "  ";
+        CentreLine(t);
+        EXPECT_EQ(t, Fill(c.length, 'q'));
+        const std::string row = RowText(1);
+        const size_t first = row.find('q');
+        EXPECT_EQ(c.length == 0 ? 40 : int(first) + 1, c.column) << c.length;
+        EXPECT_EQ(CursorRow(), c.length > 80 ? 3 : 2);
+    }
+    FreshConsole();
+    MoveCursor(1, 60);
+    CentreLine("ab");  // something stands further right: a fresh row
+    EXPECT_EQ(RowText(2).substr(38, 2), "ab");
+}
+
+TEST(ScreenUtilities, TitleBoxAndRuleLine) {
+    FreshConsole();
+    Text title = "ABC";
+    TitleBox(title);
+    EXPECT_EQ(RowText(1), "╔" + std::string() + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╗");
+    EXPECT_EQ(RowText(2), "║" + Fill(38, ' ') + "ABC" + Fill(37, ' ') + "║");
+    EXPECT_EQ(CursorRow(), 4);
+    EXPECT_EQ(CursorColumn(), 1);
+
+    FreshConsole();
+    Text longTitle = Fill(79, 't');
+    TitleBox(longTitle);
+    EXPECT_EQ(longTitle.size(), 78u);
+    EXPECT_EQ(RowText(2), "║" + Fill(78, 't') + "║");
+
+    FreshConsole();
+    MoveCursor(1, 30);
+    RuleLine(8);
+    std::string suns;
+    for (int i = 0; i < 80; ++i) suns += "☼";
+    EXPECT_EQ(RowText(2), suns);
+    EXPECT_EQ(CursorRow(), 3);
+}
+
+TEST(ScreenUtilities, WaitAnyKeyDiscardsTypedAheadKeys) {
+    FreshConsole({"late"});
+    TheKeyboard().Push("early");
+    WaitAnyKey();
+    EXPECT_EQ(PollKey(), "");  // "early" flushed, "late" ended the wait
+    EXPECT_EQ(RowText(25), Fill(80, ' '));
+    EXPECT_EQ(TheScreen().At(25, 1).attr, 0x07);
+}
+
+TEST(ScreenUtilities, WaitAnyKeyStrip) {
+    FreshConsole();
+    try {
+        WaitAnyKey();
+    } catch (const RunEnded&) {
+    }
+    const std::string strip = RowText(25);
+    EXPECT_EQ(strip.find("* Πατήστε ενα πλήκτρο *"), 29u);
+    EXPECT_EQ(TheScreen().At(25, 1).attr, 0xE0);
+    EXPECT_EQ(TheScreen().At(25, 79).attr, 0xE0);
+    EXPECT_EQ(TheScreen().At(25, 80).attr, 0x07);
+}
+
+TEST(ScreenUtilities, TrimmedNumberTexts) {
+    EXPECT_EQ(IntText(7), "7");
+    EXPECT_EQ(IntText(-12), "-12");
+    EXPECT_EQ(RealText(0.5f), ".5");
+    EXPECT_EQ(RealText(-2.25f), "-2.25");
+    EXPECT_EQ(RealText(12345678.0f), "1.234568E+07");
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST(Channels, FilesAreWrittenInUtf8WithCrLfAndReplacedOnClose) {
+    FreshConsole();
+    const auto dir = std::filesystem::temp_directory_path() / ("nuvra-ch-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "out.dat").string();
+    { std::ofstream(path) << "old"; }
+
+    OpenOutput(1, Cp737(path));
+    Channel(1).Print("Αβ"_t, false);
+    Channel(1).Print(Fill(100), true);  // no line width in a file
+    Channel(1).TabTo(5);
+    Channel(1).PrintNumber(2.5f);
+    Channel(1).NextZone();
+    Channel(1).Print("z", true);
+    EXPECT_EQ(ReadBytes(path), "old");  // replaced only when closed
+    CloseChannel(1);
+    EXPECT_EQ(ReadBytes(path), "Αβ" + Fill(100) + "\r\n     2.5 " + Fill(5, ' ') + "z\r\n");
+
+    OpenOutput(3, Cp737(path));
+    Channel(3).Print("half", true);
+    CloseAllChannels(false);  // a failure while writing: the earlier file stays
+    EXPECT_EQ(ReadBytes(path), "Αβ" + Fill(100) + "\r\n     2.5 " + Fill(5, ' ') + "z\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+
+    try {
+        OpenOutput(1, Cp737((dir / "no-such-folder" / "x").string()));
+        ADD_FAILURE();
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.code, 76);
+    }
+    try {
+        ReadTextFile(Cp737((dir / "missing").string()));
+        ADD_FAILURE();
+    } catch (const Failure& f) {
+        EXPECT_EQ(f.code, 53);
+    }
+    EXPECT_EQ(ReadTextFile(Cp737(path)).substr(0, 2), "Αβ"_t);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Channels, ScreenChannelAndPrinter) {
+    FreshConsole();
+    OpenOutput(1, "scrn:");
+    Channel(1).Print("on screen", true);
+    CloseChannel(1);
+    EXPECT_EQ(RowText(1).substr(0, 9), "on screen");
+
+    const auto out = std::filesystem::temp_directory_path() / ("nuvra-lp-" + std::to_string(getpid()));
+    setenv("NUVRA_PRINTER", ("cat > " + out.string()).c_str(), 1);
+    OpenOutput(3, "LPT1");
+    Channel(3).Print("Σελίδα"_t, true);
+    CloseChannel(3);
+    EXPECT_EQ(ReadBytes(out.string()), "Σελίδα\r\n");
+    std::filesystem::remove(out);
+
+    for (auto [command, code] : {std::pair{"exit 3", 25}, {"/no/such/printer", 68}}) {
+        setenv("NUVRA_PRINTER", command, 1);
+        OpenOutput(3, "lpt1");
+        Channel(3).Print("x", true);
+        try {
+            CloseChannel(3);
+            ADD_FAILURE() << command;
+        } catch (const Failure& f) {
+            EXPECT_EQ(f.code, code) << command;
+        }
+    }
+    unsetenv("NUVRA_PRINTER");
+}
+
+}  // namespace
