@@ -1,0 +1,59 @@
+// Data entry shared by the method screens: the data-source question, reading
+// numbers from data files, keyboard entry of series and pairs, and saving what
+// was typed in the write form (one record a line, numbers joined by commas).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "console/cp737.h"
+#include "shell/methods.h"
+
+// The most values a series holds: the limit of its 16-bit count.
+constexpr int16_t kSeriesLimit = 32767;
+
+// Reads the items of a text file in sequence. Items are separated by commas,
+// blanks, tabs and line ends (LF or CR LF); separators before an item are
+// skipped. The whole file is read when the reader is made (failing with the
+// file's error number), so the channel is never left open.
+class ItemReader {
+public:
+    explicit ItemReader(const Text& fileName);
+    // True when only separators remain.
+    bool AtEnd() const;
+    // The next item as text; reading past the end fails with error 62.
+    Text NextItem();
+    // The next item converted by TextToNumber.
+    float NextSingle();
+    double NextDouble();
+
+private:
+    Text text_;
+    size_t pos_ = 0;
+};
+
+// "> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):" at the print position; the typed
+// file name, or the empty text for the keyboard.
+Text AskDataSource();
+
+// Reads records of k numbers (k = 1: one series; k = 2: x then y) from the
+// named file into positions 1..n of the series (grown as needed, position 0
+// unused) and returns n. With k = 1 the first number is read before the end is
+// tested, so a file with no number fails with error 62; with k = 2 an empty
+// file gives 0. At most kSeriesLimit records are read (a notice says how many
+// were used when the file holds more).
+int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y = nullptr);
+
+// Keyboard entry of a numbered series / numbered pairs (F10 types the end mark
+// ".,."); return the count.
+int16_t EnterSeries(Series& x);
+int16_t EnterPairs(Series& x, Series& y);
+
+// Writes positions 1..n in the write form on channel 3 and closes it.
+void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int16_t n);
+
+// The text a number has in a data file: NumberText without its blanks.
+Text DataFileNumber(float x);
+
+// True when a typed answer is refused as a typing error: it converts to 0
+// while its text is not exactly "0".
+bool IsRefusedZero(const Text& typed);
