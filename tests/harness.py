@@ -4,7 +4,7 @@ import os
 import subprocess
 import tempfile
 
-EXE = os.environ.get('NUVRA_EXE') or os.path.join(os.path.dirname(__file__), '..', 'build', 'nuvra')
+EXE = os.path.abspath(os.environ.get('NUVRA_EXE') or os.path.join(os.path.dirname(__file__), '..', 'build', 'nuvra'))
 
 
 class Run:

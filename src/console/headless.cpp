@@ -111,7 +111,7 @@ std::string JsonString(const std::string& s) {
 
 std::string JsonNumber(double x) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.10g", x);
+    std::snprintf(buf, sizeof buf, "%.17g", x);
     return buf;
 }
 
