@@ -27,6 +27,12 @@ def box(title, left):
             "╚" + "═" * 78 + "╝"]
 
 
+def entry_screen(title, left, header, entry_row):
+    """The screen of a normal-distribution screen after mean 100, deviation 15 and one entry."""
+    return box(title, left) + ["", "Μέσος:100", "Τυπ.Απόκλιση:15", "", "", "", RULE, header, RULE, entry_row,
+                               RULE] + [""] * 11
+
+
 def in_submenu(r, entry):
     """True when the last snapshot shows the probability submenu with its bar on `entry`."""
     return r.row(3)[38:41] == "-2-" and r.attr(4 + entry, 15) == 0xE0
@@ -45,18 +51,10 @@ class ScreenCase(unittest.TestCase):
 class Normal(ScreenCase):
     def test_screen_for_one_value(self):
         r = run(NORMAL + '100{Enter}15{Enter}130{Enter}')
-        self.assertRows(r, 1, box("Κανονική Κατανομή", 31) + [
-            "",
-            "Μέσος:100",
-            "Τυπ.Απόκλιση:15",
-            "", "", "",
-            RULE,
-            "    X         Z        F             P         1-P       .5-P",
-            RULE,
-            # the prompt is shown again over the row's first three characters
-            "X:>         2.000    0.00360       97.725%    2.275%     47.725%",
-            RULE,
-        ] + [""] * 11)
+        # the prompt is shown again over the row's first three characters
+        self.assertRows(r, 1, entry_screen(
+            "Κανονική Κατανομή", 31, "    X         Z        F             P         1-P       .5-P",
+            "X:>         2.000    0.00360       97.725%    2.275%     47.725%"))
         self.assertEqual(r.last['cursor'], [13, 4])
         self.assertNormalColours(r)
 
@@ -114,17 +112,9 @@ class InverseNormal(ScreenCase):
 
     def test_screen_for_one_area(self):
         r = run(INVERSE + '100{Enter}15{Enter}.05{Enter}')
-        self.assertRows(r, 1, box("Κανονική Κατανομή  (Αντίστροφη)", 24) + [
-            "",
-            "Μέσος:100",
-            "Τυπ.Απόκλιση:15",
-            "", "", "",
-            RULE,
-            "     α            Z          X(1-p(α))     X(p(α))",
-            RULE,
-            self.ROW_05,
-            RULE,
-        ] + [""] * 11)
+        self.assertRows(r, 1, entry_screen(
+            "Κανονική Κατανομή  (Αντίστροφη)", 24, "     α            Z          X(1-p(α))     X(p(α))",
+            self.ROW_05))
         self.assertEqual(r.last['cursor'], [13, 6])
         self.assertNormalColours(r)
 

@@ -27,13 +27,26 @@ int ReadChoice() {
     }
 }
 
+// Two empty lines, then the two values, each asked on its own row.
+void AskTwoValues(const Text& firstPrompt, Single& first, const Text& secondPrompt, Single& second) {
+    EndLine();
+    EndLine();
+    first = InputSingle(firstPrompt);
+    second = InputSingle(secondPrompt);
+}
+
+// A label, a number with its blank, and a unit (or nothing), ending the line.
+void ShowValue(const Text& label, Single value, const Text& unit = Text()) {
+    PrintText(label, false);
+    PrintNumber(value);
+    PrintText(unit, true);
+}
+
 // The angle from the positive X axis, 0 to 360 degrees, and the distance from
 // the origin. X = 0 fails with a division by zero.
 void CoordinatesToPolar(Double degreesPerRadian) {
-    EndLine();
-    EndLine();
-    const Single x = InputSingle("Ορισε το X:"_t);
-    const Single y = InputSingle("Ορισε το Y:"_t);
+    Single x, y;
+    AskTwoValues("Ορισε το X:"_t, x, "Ορισε το Y:"_t, y);
     EndLine();
     EndLine();
     Single angle = Single(Double(Atan(y / x)) * degreesPerRadian);
@@ -42,31 +55,21 @@ void CoordinatesToPolar(Double degreesPerRadian) {
     const Single two = 2;
     const Single distance = Sqrt(Power(x, two) + Power(y, two));
     if (angle < 0) angle = angle + Single(360);
-    PrintText("     Γωνία:"_t, false);
-    PrintNumber(angle);
-    PrintText("°"_t, true);
-    PrintText("  Απόσταση:"_t, false);
-    PrintNumber(distance);
-    EndLine();
+    ShowValue("     Γωνία:"_t, angle, "°"_t);
+    ShowValue("  Απόσταση:"_t, distance);
 }
 
 // The coordinates of a point at an angle in degrees and a distance; the
 // angle is taken as it is, negative or beyond a full turn.
 void PolarToCoordinates(Double degreesPerRadian) {
-    EndLine();
-    EndLine();
-    const Single angle = InputSingle("Ορισε την Γωνία:"_t);
-    const Single distance = InputSingle("Ορισε Απόσταση :"_t);
+    Single angle, distance;
+    AskTwoValues("Ορισε την Γωνία:"_t, angle, "Ορισε Απόσταση :"_t, distance);
     EndLine();
     const Double radians = Double(angle) / degreesPerRadian;
     const Single x = Single(Cos(radians)) * distance;
     const Single y = Single(Sin(radians)) * distance;
-    PrintText("     X="_t, false);
-    PrintNumber(x);
-    EndLine();
-    PrintText("     Y="_t, false);
-    PrintNumber(y);
-    EndLine();
+    ShowValue("     X="_t, x);
+    ShowValue("     Y="_t, y);
 }
 
 }  // namespace
