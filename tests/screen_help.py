@@ -63,9 +63,9 @@ class CommandShell(unittest.TestCase):
         self.assertEqual(frame[3], " " * 7 + "▒" + " " * 9 + "D O S        C O M M A N D" + " " * 10 + "▒" + " " * 26)
         self.assertEqual(frame[4], " " * 7 + "▒" * 47 + " " * 26)
         self.assertEqual(frame[23][:43], ">  Δώστε την DOS εντολή (Enter για Shell) :")
-        out = r.screen(-2)
+        out = r.screen(-3)
         self.assertEqual([out[0].rstrip(), out[1].rstrip(), out[2].rstrip()], ["hello", "Γειά", "[?]"])
-        self.assertEqual(r.attr(3, 1, -2), 27)
+        self.assertEqual(r.attr(3, 1, -3), 27)
         self.assertEqual(r.row(4)[20], "╔")         # the key returned to the main screen
 
     def test_a_comma_is_reasked_and_errors_are_the_shell_s(self):
