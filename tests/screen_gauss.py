@@ -4,28 +4,11 @@ import random
 import unittest
 
 from harness import run
+from screen_rows import KEY_STRIP, RULE, failure_strip, pad, snapshot_with, title_box, typed
 
+TITLE = title_box('Επίλυση Γραμμικού Συστήματος ( Gauss Method )')
 OPEN = '{Down}{Enter}e{Enter}'  # probability submenu, entry 5
-RULE = '─' * 80
-TITLE = ['╔' + '═' * 78 + '╗',
-         '║' + ' ' * 17 + 'Επίλυση Γραμμικού Συστήματος ( Gauss Method )' + ' ' * 16 + '║',
-         '╚' + '═' * 78 + '╝']
-KEY_STRIP = ' ' * 29 + '* Πατήστε ενα πλήκτρο *' + ' ' * 28
 TWO_BY_TWO = b' 2 \r\n 2  3  8 \r\n 1 -1 -1 \r\n'
-
-
-def pad(text):
-    return text.ljust(80)
-
-
-def typed(*answers):
-    return ''.join(f'{a}{{Enter}}' for a in answers)
-
-
-def failure_strip(message):
-    text = f'>>> {message} <<<'
-    blanks = round(40 - len(text[4:-4]) / 2 - 4)
-    return (' ' * blanks + text).ljust(79) + ' '
 
 
 class KeyboardPath(unittest.TestCase):
@@ -87,7 +70,7 @@ class FilePath(unittest.TestCase):
     def test_singular_system_then_the_next_file_works(self):
         r = run(OPEN + typed('sing.dat') + 'x' + typed('', 'sys.dat'),
                 files={'sing.dat': '2\n1 2 5\n2 4 10\n', 'sys.dat': TWO_BY_TWO})
-        first = next(s['text'] for s in r.snaps if pad('Σφάλμα - Ανώμαλος Πίνακας') in s['text'])
+        first = snapshot_with(r, 'Σφάλμα - Ανώμαλος Πίνακας')
         self.assertEqual(first[6:12], [
             RULE, pad('1*X(1) + 2*X(2) = 5 '), pad('2*X(1) + 4*X(2) = 10 '), RULE,
             pad(' ' * 14 + 'Συντελεστές:'), pad('Σφάλμα - Ανώμαλος Πίνακας'),

@@ -8,13 +8,10 @@ import struct
 import unittest
 
 from harness import run
+from screen_rows import KEY_STRIP, RULE, failure_strip, pad, snapshot_with, title_box, typed
 
+TITLE = title_box('Πολλαπλή Γραμμική Παλινδρόμηση')
 OPEN = '{Enter}{Down}{Down}{Enter}'  # statistics submenu, entry 3
-RULE = '─' * 80
-TITLE = ['╔' + '═' * 78 + '╗',
-         '║' + ' ' * 24 + 'Πολλαπλή Γραμμική Παλινδρόμηση' + ' ' * 24 + '║',
-         '╚' + '═' * 78 + '╝']
-KEY_STRIP = ' ' * 29 + '* Πατήστε ενα πλήκτρο *' + ' ' * 28
 DOUBLING = b' 3 \r\n 1 \r\n 1  2 \r\n 2  4 \r\n 3  6 \r\n'  # (1; 2), (2; 4), (3; 6)
 LONGLEY = os.path.join(os.path.dirname(__file__), '..', '..', 'shared', 'reference', 'nist', 'Longley.dat')
 REPORT = ('\r\n\r\nY = 0 + 2 X1 \r\n\r\n\r\n'
@@ -22,26 +19,8 @@ REPORT = ('\r\n\r\nY = 0 + 2 X1 \r\n\r\n\r\n'
           '\r\n\r\n').encode('utf-8')
 
 
-def pad(text):
-    return text.ljust(80)
-
-
-def typed(*answers):
-    return ''.join(f'{a}{{Enter}}' for a in answers)
-
-
-def failure_strip(message):
-    text = f'>>> {message} <<<'
-    blanks = round(40 - len(text[4:-4]) / 2 - 4)
-    return (' ' * blanks + text).ljust(79) + ' '
-
-
 def in_submenu(r):
     return 'Πολλαπλή Γραμμική Παλινδρόμηση' in r.row(8) and r.attr(8, 15) == 0xE0
-
-
-def snapshot_with(r, text):
-    return next(s['text'] for s in r.snaps if pad(text) in s['text'])
 
 
 class KeyboardPath(unittest.TestCase):
