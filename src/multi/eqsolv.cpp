@@ -43,7 +43,9 @@ struct Magnitudes {
     uint32_t open = 0;
 };
 
-uint32_t Largest(Words w) {
+// By reference: a vector passed by value travels differently with and without
+// AVX, and the kernel below is built both ways.
+uint32_t Largest(const Words& w) {
     uint32_t m = 0;
     for (int k = 0; k < kLanes; ++k) m = w[k] > m ? w[k] : m;
     return m;
