@@ -6,7 +6,7 @@ import unittest
 from decimal import ROUND_HALF_UP, Decimal
 
 from harness import run
-from screen_linprog import before, centred, keys_in, rows
+from opres_common import before, centred, keys_in, rows
 
 OPEN = '{Down}{Down}{Enter}o'
 REVERSE, NORMAL, BRIGHT = 0xE0, 0x07, 0x0F

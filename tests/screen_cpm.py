@@ -6,7 +6,7 @@ import random
 import unittest
 
 from harness import run
-from screen_linprog import RULE, STRIP, before, keys_in, rows
+from opres_common import RULE, STRIP, before, check_failures, check_refusals, keys_in, rows
 
 OPEN = '{Down}{Down}{Enter}x'
 EXAMPLE_NODES = '3{Enter}1{Enter}1{Enter}2{Enter}1{Enter}1{Enter}4{Enter}2{Enter}2{Enter}3{Enter}1{Enter}4{Enter}'
@@ -125,15 +125,14 @@ class NetworkFile(unittest.TestCase):
         self.assertEqual(r.row(25), STRIP)
 
     def test_bad_files(self):
-        for name, content, strip in (('missing', None, ">>> To Αρχείο δεν βρέθηκε <<<"),
-                                     ('short', b"5\n3 1 1\n", ">>> Λάθος Διάταξη Αρχείου <<<"),
-                                     ('count too large', b"3\n2 40000", ">>> Υπερχείληση <<<")):
-            with self.subTest(name):
-                r = run(OPEN + 'n.dat{Enter}', files={} if content is None else {'n.dat': content})
-                self.assertEqual(r.row(25).strip(), strip)
+        check_failures(self, OPEN, [
+            ('missing', None, ">>> To Αρχείο δεν βρέθηκε <<<"),
+            ('short', b"5\n3 1 1\n", ">>> Λάθος Διάταξη Αρχείου <<<"),
+            ('count too large', b"3\n2 40000", ">>> Υπερχείληση <<<"),
+        ])
 
     def test_refused_items_leave_a_message(self):
-        cases = [
+        check_refusals(self, OPEN, [
             (b"0", " λάθος σύνταξη: ο αριθμός κόμβων πρέπει να είναι θετικός", 1),
             (b"-3 1 1 1", " λάθος σύνταξη: ο αριθμός κόμβων πρέπει να είναι θετικός", 1),
             (b"five", " λάθος σύνταξη: το 'five' δεν είναι αριθμός", 1),
@@ -141,14 +140,7 @@ class NetworkFile(unittest.TestCase):
             (b"3\n2 -1\n0 1 2\n", " λάθος σύνταξη: αρνητικός αριθμός προηγούμενων εργασιών", 6),
             (b"3\n2 1 7\n0 1 2\n", " λάθος σύνταξη: δεν υπάρχει ο κόμβος 7", 6),
             (b"3\n2 1 0\n0 1 2\n", " λάθος σύνταξη: δεν υπάρχει ο κόμβος 0", 6),
-        ]
-        for content, message, row in cases:
-            with self.subTest(content=content):
-                r = from_file(content, more=' q')
-                shown = before(r, OPEN + 'n.dat{Enter}')
-                self.assertEqual(shown[row - 1], message.ljust(80))
-                self.assertEqual(shown[24], STRIP)
-                self.assertIn("Χρονικός Προγραμματισμός", r.row(7))  # after the key, the submenu
+        ], ("Χρονικός Προγραμματισμός", 7))
 
     def test_five_thousand_nodes(self):
         n, gen = 5000, random.Random(1993)

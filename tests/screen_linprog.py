@@ -1,37 +1,16 @@
 """The linear-programming screen: keyboard entry and the model file it writes,
 reading model files, the model display and the four outcomes of the simplex
 solver, through the headless device."""
-import re
 import unittest
 
 from harness import run
+from opres_common import RULE, STRIP, before, centred, check_failures, check_refusals, keys_in, rows
 
 OPEN = '{Down}{Down}{Enter}g'
-RULE = "─" * 80
-STRIP = " " * 29 + "* Πατήστε ενα πλήκτρο *" + " " * 28
 EXAMPLE_FILE = b"MAX\r\n 2 \r\n 3 \r\n 1  0  4 \r\n 0  2  12 \r\n 3  2  18 \r\n 3  5 \r\n"
 # the example typed at the keyboard: counts, kind, save name, rows, objective
 EXAMPLE_KEYS = '{Enter}2{Enter}3{Enter}1{Enter}1{Enter}0{Enter}4{Enter}0{Enter}2{Enter}12{Enter}' \
                '3{Enter}2{Enter}18{Enter}3{Enter}5{Enter}'
-
-
-def keys_in(script):
-    """How many keys a script types (a named key counts as one)."""
-    return len(re.findall(r'\{\{|\{[^}]*\}|.', script))
-
-
-def before(r, script):
-    """The snapshot taken when the key after `script` was about to be delivered."""
-    return r.snaps[keys_in(script)]['text']
-
-
-def centred(text):
-    """A CentreLine row: the text from column 40 - len/2, halves to even."""
-    return (" " * (round(40 - len(text) / 2) - 1) + text).ljust(80)
-
-
-def rows(*lines):
-    return [line.ljust(80) for line in lines]
 
 
 def from_file(content, name='m.dat', more=''):
@@ -138,33 +117,22 @@ class ModelFile(unittest.TestCase):
         self.assertEqual(r.row(6), "MAX [ 1*X(1) + 0*X(2) ]".ljust(80))
 
     def test_bad_files(self):
-        short = EXAMPLE_FILE[:EXAMPLE_FILE.index(b" 3  2  18")]
-        cases = [
+        check_failures(self, OPEN, [
             ('missing', None, ">>> To Αρχείο δεν βρέθηκε <<<"),
-            ('short', short, ">>> Λάθος Διάταξη Αρχείου <<<"),
+            ('short', EXAMPLE_FILE[:EXAMPLE_FILE.index(b" 3  2  18")], ">>> Λάθος Διάταξη Αρχείου <<<"),
             ('empty', b"", ">>> Λάθος Διάταξη Αρχείου <<<"),
             ('count too large', b"MAX 40000 1", ">>> Υπερχείληση <<<"),
             ('tableau too large', b"MAX 20000 20000", ">>> Εξάντληση Μνήμης <<<"),
-        ]
-        for name, content, strip in cases:
-            with self.subTest(name):
-                r = run(OPEN + 'm.dat{Enter}', files={} if content is None else {'m.dat': content})
-                self.assertEqual(r.row(25).strip(), strip)
+        ])
 
     def test_refused_items_leave_a_message(self):
-        cases = [
+        shown = check_refusals(self, OPEN, [
             (b"MAX 0 3", " λάθος σύνταξη: ο αριθμός μεταβλητών πρέπει να είναι θετικός", 6),
             (b"MIN 2 -1", " λάθος σύνταξη: ο αριθμός περιορισμών πρέπει να είναι θετικός", 6),
             (b"MAX two 3", " λάθος σύνταξη: το 'two' δεν είναι αριθμός", 6),
             # the display stops at the bad item, the message on the next line
             (b"MAX 2 2 1 2 3 4 5x 6 1 1", " λάθος σύνταξη: το '5x' δεν είναι αριθμός", 5),
-        ]
-        for content, message, row in cases:
-            with self.subTest(content=content):
-                r = from_file(content, more=' q')
-                shown = before(r, OPEN + 'm.dat{Enter}')
-                self.assertEqual(shown[row - 1], message.ljust(80))
-                self.assertEqual(shown[24], STRIP)
+        ], ("Γραμμικός Προγραμματισμός", 6))
         self.assertEqual(shown[2:4], rows("1*X(1) + 2*X(2)   ≤ 3", "4*X(1)"))
 
     def test_two_hundred_variables_and_constraints(self):
