@@ -60,6 +60,13 @@ class KeyboardEntry(unittest.TestCase):
                 self.assertIn("Γραμμικός Προγραμματισμός", r.row(6))  # the submenu again
                 self.assertEqual(r.last['end'], 'input')
 
+    def test_failure_while_writing_leaves_the_earlier_file(self):
+        # a count beyond 16 bits fails once the file is being written
+        r = run(OPEN + '{Enter}40000{Enter}1{Enter}1{Enter}', files={'Lp.Dat': EXAMPLE_FILE})
+        self.assertEqual(r.row(25).strip(), ">>> Υπερχείληση <<<")
+        self.assertEqual(r.row(12), "Ονομα αρχείου αποθήκευσης:Lp.Dat".ljust(80))
+        self.assertEqual(r.files, {'Lp.Dat': EXAMPLE_FILE})
+
     def test_non_numbers_are_asked_again(self):
         r = run(OPEN + '{Enter}abc{Enter}')
         self.assertEqual(r.screen()[6:10], rows("> Αριθμός μεταβλητών :abc", "Redo from start",

@@ -211,7 +211,7 @@ Text AskSaveName() {
     return name;
 }
 
-void EnterConstraint(int16_t i, int16_t variables, const Text& kind) {
+void EnterConstraint(int16_t i, int16_t variables, const Text& kind, Printer& file) {
     ClearScreen();
     PrintText("Περιορισμός #"_t, false);
     SetColours(27);
@@ -223,16 +223,16 @@ void EnterConstraint(int16_t i, int16_t variables, const Text& kind) {
     for (int16_t j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
-        Channel(3).PrintNumber(InputSingle("", true));
+        file.PrintNumber(InputSingle("", true));
     }
     PrintText(Text(20, char(196)), true);
     PrintText(kind == "MAX" ? " ≤"_t : "≥ "_t, false);
     PrintText(" Φράγμα"_t, false);
-    Channel(3).PrintNumber(InputSingle(" ", true));
-    Channel(3).EndLine();
+    file.PrintNumber(InputSingle(" ", true));
+    file.EndLine();
 }
 
-void EnterObjective(int16_t variables) {
+void EnterObjective(int16_t variables, Printer& file) {
     ClearScreen();
     PrintText("Αντικειμενική εξίσωση"_t, true);
     PrintText(Text(20, char(196)), true);
@@ -242,7 +242,7 @@ void EnterObjective(int16_t variables) {
         PrintNumber(j);
         line += NumberText(InputSingle(" ", true)) + " ";
     }
-    Channel(3).Print(line, true);
+    file.Print(line, true);
 }
 
 // Keyboard entry: the counts, the kind and the save name, then every constraint
@@ -256,7 +256,6 @@ bool EnterLpModel(Text& fileName) {
     if (constraints == 0) return false;
     const Text kind = AskKind();
     if (kind.empty()) return false;
-    const int16_t n = ToInt16(variables), m = ToInt16(constraints);
     fileName = AskSaveName();
     OpenOutput(3, fileName);
     Printer& file = Channel(3);
@@ -265,8 +264,9 @@ bool EnterLpModel(Text& fileName) {
     file.EndLine();
     file.PrintNumber(constraints);
     file.EndLine();
-    for (int16_t i = 1; i <= m; ++i) EnterConstraint(i, n, kind);
-    EnterObjective(n);
+    const int16_t n = ToInt16(variables), m = ToInt16(constraints);
+    for (int16_t i = 1; i <= m; ++i) EnterConstraint(i, n, kind, file);
+    EnterObjective(n, file);
     CloseChannel(3);
     EndLine();
     RuleLine(1);
