@@ -1,0 +1,323 @@
+"""Polynomial regression through the headless device: the keyboard and file
+paths, the order question, the report on the screen, in a file and on the
+printer, the evaluation loop, the failures, the passes on the same data and the
+accuracy of the fit. Expected numbers come from the independent model in
+polymodel.py."""
+import os
+import re
+import sys
+import unittest
+
+import polymodel as pm
+from harness import run
+
+STATS4 = '{Enter}{End}{Up}{Enter}'
+TITLE = "║" + " " * 27 + "Πολυωνυμική Παλινδρόμηση" + " " * 27 + "║"
+RULE = "─" * 70
+SIX = [('1', '2.1'), ('2', '3.9'), ('3', '6.2'), ('4', '7.8'), ('5', '10.1'), ('6', '12.2')]
+SQUARES = [('1', '1'), ('2', '4'), ('3', '9'), ('4', '16'), ('5', '25')]
+NIST = os.path.join(os.path.dirname(__file__), '..', '..', 'shared', 'reference', 'nist')
+
+
+def typed_pairs(pairs):
+    return ''.join(f'{x},{y}{{Enter}}' for x, y in pairs)
+
+
+def keyboard(pairs, order, save=''):
+    """Statistics entry 4, the keyboard path up to the save name."""
+    return STATS4 + '{Enter}' + f'{len(pairs)}{{Enter}}{order}{{Enter}}' + typed_pairs(pairs) + save + '{Enter}'
+
+
+def from_file(order):
+    return STATS4 + 'd.dat{Enter}' + f'{order}{{Enter}}'
+
+
+def data_file(pairs):
+    return ''.join(f'{x},{y}\r\n' for x, y in pairs)
+
+
+def model(pairs, order):
+    return pm.fit(pm.singles(x for x, _ in pairs), pm.singles(y for _, y in pairs), order)
+
+
+def zone(text):
+    """Blanks up to the next print zone of 14 columns."""
+    return text + ' ' * (14 - len(text) % 14)
+
+
+def report_lines(fit):
+    """The report as lines, from its two leading empty lines to the last rule."""
+    lines = ['', '', "Εξίσωση:   Y = a(0) + a(1)*X + a(2)*X^2 + a(3)*X^3 + ... + a(n)*X^n", '',
+             RULE, "Συντελεστές:", '']
+    lines += [' ' * 11 + f'a({i}) =' + pm.printed(a) for i, a in enumerate(fit['a'])]
+    lines += [RULE, "Συσχέτιση:", '',
+              zone("     R²:" + pm.printed(fit['r2'])) + "     F :" + pm.printed(fit['f']),
+              zone("    │R│:" + pm.printed(fit['r'])) + "d.f. F1:" + pm.printed(float(fit['m'])),
+              zone("Σταθ.Απ:" + pm.printed(fit['se'])) + "d.f. F2:" + pm.printed(fit['df2']),
+              RULE]
+    return lines
+
+
+def report_bytes(fit):
+    return ''.join(line + '\r\n' for line in report_lines(fit)).encode('utf-8')
+
+
+def find_row(r, text, i=-1):
+    """The first row (1-based) of snapshot i that starts with text."""
+    for n, row in enumerate(r.screen(i)):
+        if row.startswith(text):
+            return n + 1
+    raise AssertionError(f'{text!r} not on the screen:\n' + '\n'.join(r.screen(i)))
+
+
+def snapshot_with(r, text):
+    """The index of the first snapshot showing text."""
+    for i, s in enumerate(r.snaps):
+        if any(text in row for row in s['text']):
+            return i
+    raise AssertionError(f'{text!r} never shown')
+
+
+def at_submenu(r, i=-1):
+    return r.row(9, i)[14:67] == "              Πολυωνυμική Παλινδρόμηση               " \
+        and "Συσχέτιση με Πολυωνυμική Εξίσωση ν Βαθμού" in r.row(25, i)
+
+
+class Report(unittest.TestCase):
+    def assertReportAt(self, r, first, fit, i=-1):
+        """The report's rows on the screen from row `first` (its first empty line)."""
+        for n, line in enumerate(report_lines(fit)):
+            self.assertEqual(r.row(first + n, i), line.ljust(80), f'row {first + n}')
+
+
+class KeyboardPath(Report):
+    def test_six_pairs_entry_save_report_evaluation_and_report_file(self):
+        keys = keyboard(SIX, 2) + ' ' + '0{Enter}7{Enter}-1.5{Enter}abc{Enter}' + 'x' + 'rep.txt{Enter}'
+        r = run(keys, display='none')
+        fit = model(SIX, 2)
+        s = r.screen(snapshot_with(r, "> Ονομα Αρχείου Αποθήκευσης?"))
+        self.assertEqual(s[1], TITLE)
+        self.assertEqual(s[4].rstrip(), "> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):")
+        self.assertEqual(s[5].rstrip(), "")
+        self.assertEqual(s[6].rstrip(), "> Αριθμός παρατηρήσεων:6")
+        self.assertEqual(s[7].rstrip(), "> Τάξη του πολυωνύμου:2")
+        self.assertEqual(s[8].rstrip(), "")
+        for i, (x, y) in enumerate(SIX):
+            self.assertEqual(s[9 + i].rstrip(), f" X({i + 1}), Y({i + 1}) = ? {x},{y}")
+        self.assertEqual(s[15].rstrip(), "")
+        self.assertEqual(s[16], "> Ονομα Αρχείου Αποθήκευσης? ".ljust(80))
+        self.assertEqual(r.files['Mr.Dat'], data_file(SIX).encode())
+        report = snapshot_with(r, "* Πατήστε ενα πλήκτρο *")
+        saved = find_row(r, "> Ονομα Αρχείου Αποθήκευσης?", report)
+        self.assertEqual(r.row(saved, report).rstrip(), "> Ονομα Αρχείου Αποθήκευσης? Mr.Dat")
+        self.assertEqual(r.row(saved - 2, report).rstrip(), " X(6), Y(6) = ? 6,12.2")
+        # the report continues below, scrolling the screen; the strip waits on row 25
+        self.assertReportAt(r, saved + 1, fit, report)
+        self.assertEqual(r.row(25, report).strip(), "* Πατήστε ενα πλήκτρο *")
+        # one empty line, then the loop: each value after the typed text
+        done = snapshot_with(r, "Να δημιουργήσω")
+        row = find_row(r, "Χ=? 0", done)
+        self.assertEqual(r.row(row - 1, done), ' ' * 80)
+        self.assertEqual(r.row(row - 2, done), RULE.ljust(80))
+        values = [('0', 0.0), ('7', 7.0), ('-1.5', -1.5)]
+        for n, (typed, x) in enumerate(values):
+            self.assertEqual(r.row(row + n, done).rstrip(),
+                             f"Χ=? {typed} ==> Υ=" + pm.number_text(pm.value(fit['a'], x)))
+        self.assertEqual(pm.number_text(pm.value(fit['a'], 0.0)), pm.number_text(fit['a'][0]))
+        self.assertEqual(r.row(row + 3, done).rstrip(), "Χ=? abc")
+        # the line end before the question ends the open answer line; the one
+        # after the key ends the question's line
+        self.assertEqual(r.row(row + 4, done).rstrip(), "Να δημιουργήσω Αρχείο Αναφοράς? (Εnter=Οχι)")
+        asked = find_row(r, "Να δημιουργήσω", -2)
+        self.assertEqual(r.row(asked + 1, -2).rstrip(),
+                         "> Ονομα αρχείου αναφοράς; ('LPT1' για εκτυπωτή):rep.txt")
+        self.assertEqual(r.files['rep.txt'], report_bytes(fit))
+        # without graphics the pass ends with a cleared screen; the next asks the order only
+        self.assertEqual(r.screen()[1], TITLE)
+        self.assertEqual(r.row(5).rstrip(), "> Τάξη του πολυωνύμου:")
+        self.assertEqual(r.screen()[5:24], [' ' * 80] * 19)
+
+    def test_typed_save_name_leaves_the_line_to_the_report(self):
+        pairs = [('1', '2.5'), ('-3', '4'), ('2', '0')]
+        r = run(keyboard(pairs, 2, 'pairs.dat'), display='none')
+        self.assertEqual(r.files['pairs.dat'], b'1,2.5\r\n-3,4\r\n2,0\r\n')
+        self.assertNotIn('Mr.Dat', r.files)
+        row = find_row(r, "> Ονομα Αρχείου Αποθήκευσης? pairs.dat")
+        # the first empty line of the report ends the open line
+        self.assertEqual(r.row(row + 1), ' ' * 80)
+        self.assertTrue(r.row(row + 2).startswith("Εξίσωση:"))
+
+    def test_a_count_of_zero_leaves_for_the_submenu(self):
+        r = run(STATS4 + '{Enter}0{Enter}', display='none')
+        self.assertTrue(at_submenu(r))
+        self.assertEqual(r.files, {})
+
+    def test_order_zero_after_the_count_leaves_without_pairs(self):
+        r = run(STATS4 + '{Enter}4{Enter}0{Enter}', display='none')
+        self.assertTrue(at_submenu(r))
+        self.assertEqual(r.files, {})
+
+    def test_bad_pair_lines_are_asked_again(self):
+        pairs = [('1', '1'), ('2', '4'), ('3', '8')]
+        keys = STATS4 + '{Enter}3{Enter}2{Enter}' + '1{Enter}abc,1{Enter}' + typed_pairs(pairs) + '{Enter}'
+        r = run(keys, display='none')
+        s = r.screen(snapshot_with(r, "> Ονομα Αρχείου Αποθήκευσης?"))
+        lines = [" X(1), Y(1) = ? 1", "Redo from start", " abc,1", "Redo from start", " 1,1",
+                 " X(2), Y(2) = ? 2,4", " X(3), Y(3) = ? 3,8"]
+        self.assertEqual([row.rstrip() for row in s[9:16]], lines)
+        self.assertEqual(r.files['Mr.Dat'], data_file(pairs).encode())
+
+
+class OrderQuestion(unittest.TestCase):
+    CASES = [
+        # pairs in the file, orders typed before 0, the bound the message shows
+        (6, ['1', '6', '-2'], 6),
+        (10, ['10'], 10),
+        (25, ['19', '1'], 19),
+        (2, ['2'], 2),
+        (0, ['2'], 0),
+    ]
+
+    def test_refused_orders_show_the_bound_in_bright_white_with_rising_tones(self):
+        for n, orders, bound in self.CASES:
+            with self.subTest(n=n, orders=orders):
+                pairs = [(str(i), str(i * i % 7)) for i in range(1, n + 1)]
+                keys = STATS4 + 'd.dat{Enter}' + ''.join(o + '{Enter}' for o in orders) + '0{Enter}'
+                r = run(keys, display='none', files={'d.dat': data_file(pairs)})
+                last = -3  # the snapshot before the 0 is typed
+                for k, order in enumerate(orders):
+                    row = 6 + 2 * k
+                    self.assertEqual(r.row(row, last).rstrip(), "> Τάξη του πολυωνύμου:" + order)
+                    self.assertEqual(r.row(row + 1, last), f"  1 < m < {bound} ".ljust(80))
+                    self.assertEqual({r.attr(row + 1, c, last) for c in range(1, 12 + len(str(bound)))}, {0x0F})
+                    self.assertEqual(r.attr(row, 1, last), 0x07)
+                self.assertEqual(r.snaps[last]['tones'], [[50 * i, 1 / i] for i in range(1, 9)])
+                self.assertTrue(at_submenu(r))
+
+    def test_accepted_orders_run_to_the_report(self):
+        for order in ('2', '5'):
+            with self.subTest(order=order):
+                r = run(from_file(order), display='none', files={'d.dat': data_file(SIX)})
+                self.assertEqual(find_row(r, f"           a({order}) =") - find_row(r, "           a(0) ="), int(order))
+
+
+class Failures(Report):
+    def test_no_solution_message_and_back_to_the_submenu(self):
+        pairs = [('2', '1'), ('2', '2'), ('2', '3')]
+        self.assertIsNone(model(pairs, 2))
+        r = run(from_file(2) + ' ', display='none', files={'d.dat': data_file(pairs)})
+        wait = snapshot_with(r, "* Πατήστε ενα πλήκτρο *")
+        self.assertEqual(r.row(7, wait), ' ' * 80)
+        self.assertEqual(r.row(8, wait).rstrip(), "*** Δεν υπάρχει λύση ***")
+        self.assertEqual(r.row(25, wait).strip(), "* Πατήστε ενα πλήκτρο *")
+        self.assertTrue(at_submenu(r))
+
+    def test_arithmetic_faults_end_in_the_strip_before_any_report(self):
+        negative_r2 = [('6', '1000.1'), ('1', '1000.1'), ('7', '999.9'), ('2', '1000')]
+        cases = [
+            (SQUARES, 2, "Υπερχείληση"),  # exact fit: F = MSR / 1E-37 beyond the single range
+            (negative_r2, 2, "Λάθος διαδικασία  ( Error: 5 )"),  # |R| of a rounded negative R²
+        ]
+        for pairs, order, text in cases:
+            with self.subTest(text=text):
+                with self.assertRaises(pm.Fault) as fault:
+                    model(pairs, order)
+                self.assertEqual(fault.exception.code, 6 if text == "Υπερχείληση" else 5)
+                r = run(keyboard(pairs, order), display='none')
+                self.assertEqual(r.row(25).strip(), f">>> {text} <<<")
+                self.assertEqual({r.attr(25, c) for c in range(1, 80)}, {0xE0})
+                self.assertFalse(any(row.startswith("Εξίσωση") for row in r.screen()))
+                self.assertEqual(r.snaps[-1]['tones'], [[50 * i, 3 / i] for i in range(8, 0, -1)])
+
+    def test_no_degrees_of_freedom_left_shows_the_stand_in(self):
+        pairs = [('1', '1'), ('2', '1'), ('3', '2')]
+        fit = model(pairs, 2)
+        self.assertEqual(pm.number_text(fit['df2']), ' 1E-37')
+        r = run(from_file(2), display='none', files={'d.dat': data_file(pairs)})
+        self.assertReportAt(r, find_row(r, "Εξίσωση:") - 2, fit)
+        self.assertIn("d.f. F2: 1E-37 ", "\n".join(r.screen()))
+
+    def test_a_missing_data_file_goes_to_the_failure_path(self):
+        r = run(STATS4 + 'd.dat{Enter}', display='none')
+        self.assertEqual(r.row(25).strip(), ">>> To Αρχείο δεν βρέθηκε <<<")
+
+
+class Passes(Report):
+    def test_report_file_question_keys(self):
+        files = {'d.dat': data_file(SIX)}
+        for answer in ('{Esc}', '{Enter}', 'x{Enter}'):
+            with self.subTest(answer=answer):
+                r = run(from_file(2) + ' {Enter}' + answer, display='none', files=files)
+                self.assertEqual(set(r.files), {'d.dat'})
+                self.assertEqual(r.row(5).rstrip(), "> Τάξη του πολυωνύμου:")
+
+    def test_next_pass_fits_another_order_to_the_same_data(self):
+        r = run(from_file(2) + ' {Enter}{Esc}' + '3{Enter} {Enter}y' + 'three.txt{Enter}' + '0{Enter}',
+                display='none', files={'d.dat': data_file(SIX)})
+        self.assertEqual(r.files['three.txt'], report_bytes(model(SIX, 3)))
+        second = snapshot_with(r, "           a(3) =")
+        self.assertEqual(r.screen(second)[1], TITLE)
+        self.assertFalse(any("Αρχείο Δεδομένων" in row for row in r.screen(second)))
+        self.assertTrue(at_submenu(r))
+
+    def test_report_to_the_printer(self):
+        r = run(from_file(2) + ' {Enter}pLPT1{Enter}', display='none',
+                files={'d.dat': data_file(SIX)}, env={'NUVRA_PRINTER': 'cat > printed.txt'})
+        self.assertEqual(r.files['printed.txt'], report_bytes(model(SIX, 2)))
+
+
+def nist_pairs(name):
+    """The (x, y) texts of a NIST data set (its columns are y then x)."""
+    with open(os.path.join(NIST, name + '.dat'), encoding='ascii') as f:
+        lines = f.read().splitlines()
+    start = next(i for i, line in enumerate(lines) if re.match(r'\s*Data:\s+y\s+x', line))
+    return [(p[1], p[0]) for p in (line.split() for line in lines[start + 1:] if line.strip())]
+
+
+def nist_certified(name, count):
+    """The certified B0 … B(count-1) of a NIST data set."""
+    with open(os.path.join(NIST, name + '.dat'), encoding='ascii') as f:
+        text = f.read()
+    return [float(re.search(rf'^\s*B{i}\s+(\S+)', text, re.M).group(1)) for i in range(count)]
+
+
+class Accuracy(unittest.TestCase):
+    # data set, order, whether NIST certifies this order, the fewest correct
+    # digits observed over a(0) … a(m) of the single-precision fit (None: the
+    # normal equations in single precision leave no correct digit in some of them)
+    SETS = [
+        ('six pairs', SIX, 2, False, 4),
+        ('Pontius', 'Pontius', 2, True, 2),
+        ('Norris', 'Norris', 2, False, 2),
+        ('Wampler1', 'Wampler1', 5, True, None),
+        ('Wampler2', 'Wampler2', 5, True, 1),
+        ('Wampler3', 'Wampler3', 5, True, None),
+        ('Wampler4', 'Wampler4', 5, True, None),
+        ('Wampler5', 'Wampler5', 5, True, None),
+    ]
+
+    def test_printed_fit_is_the_prescribed_single_precision_fit(self):
+        table = ['set        m  digits of a(0) … a(m) against the exact least-squares fit']
+        for label, source, order, certified, fewest in self.SETS:
+            with self.subTest(label):
+                pairs = nist_pairs(source) if isinstance(source, str) else source
+                expected = model(pairs, order)
+                r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none',
+                        files={'d.dat': data_file(pairs)})
+                self.assertEqual(r.files['rep.txt'], report_bytes(expected))
+                exact = pm.exact_fit([x for x, _ in pairs], [y for _, y in pairs], order)
+                if certified:
+                    # the rational fit is the reference: it reproduces NIST's certified values
+                    for b, e in zip(nist_certified(source, order + 1), exact['a']):
+                        self.assertGreaterEqual(pm.digits_agreeing(b, e), 12)
+                digits = [pm.digits_agreeing(a, e) for a, e in zip(expected['a'], exact['a'])]
+                r2_digits = pm.digits_agreeing(expected['r2'], exact['r2'])
+                if fewest is not None:
+                    self.assertGreaterEqual(min(digits), fewest)
+                self.assertGreaterEqual(r2_digits, 6)
+                table.append(f'{label:10} {order}  {digits}  R² {r2_digits}')
+        print('\n'.join(table), file=sys.stderr)
+
+
+if __name__ == '__main__':
+    unittest.main()
