@@ -3,12 +3,15 @@ paths, the order question, the report on the screen, in a file and on the
 printer, the evaluation loop, the failures, the passes on the same data and the
 accuracy of the fit. Expected numbers come from the independent model in
 polymodel.py."""
+import math
 import os
 import re
 import sys
 import unittest
 
 import polymodel as pm
+from decimal import Context, Decimal, ROUND_HALF_UP
+
 from harness import run
 
 STATS4 = '{Enter}{End}{Up}{Enter}'
@@ -264,6 +267,115 @@ class Passes(Report):
         r = run(from_file(2) + ' {Enter}pLPT1{Enter}', display='none',
                 files={'d.dat': data_file(SIX)}, env={'NUVRA_PRINTER': 'cat > printed.txt'})
         self.assertEqual(r.files['printed.txt'], report_bytes(model(SIX, 2)))
+
+
+# display: mode, plot width and height, the row of the X numbers, their columns
+MODES = {
+    'cga': (2, 530, 176, 24, [6, 19, 33, 46, 59, 72]),
+    'hercules': (3, 630, 313, 24, [6, 19, 33, 46, 60, 73]),
+    'vga': (11, 530, 456, 30, [6, 19, 33, 46, 59, 72]),
+}
+PARABOLA = [('-3', '9.2'), ('-1', '1.1'), ('0', '.1'), ('1', '.9'), ('2', '4.2'), ('3', '8.8')]
+
+
+def exponent_picture(v):
+    """A value through the picture "##.#^^^^"."""
+    if v == 0:
+        return ' 0.0E+00'
+    t = Context(prec=2, rounding=ROUND_HALF_UP).plus(Decimal(abs(v))).as_tuple()
+    digits = list(t.digits) + [0] * (2 - len(t.digits))
+    exp = t.exponent + len(t.digits) - 1
+    return ('-' if v < 0 else ' ') + f'{digits[0]}.{digits[1]}E' + ('-' if exp < 0 else '+') + '%02d' % abs(exp)
+
+
+def graph_frame(pairs, fit, width, height):
+    """The rounded ranges of the graph, widened by the curve at the extreme X."""
+    xs, ys = pm.singles(x for x, _ in pairs), pm.singles(y for _, y in pairs)
+    imin, imax = xs.index(min(xs)), xs.index(max(xs))
+    rounding = pm.f32(0.999)
+    ymin, ymax = min(ys), max(ys)
+    for v in (pm.value(fit['a'], xs[imin]), pm.value(fit['a'], xs[imax])):
+        ymin, ymax = min(ymin, v), max(ymax, v)
+    return dict(xmin=math.floor(pm.f32(xs[imin] - rounding)), xmax=math.floor(pm.f32(xs[imax] + rounding)),
+                ymin=math.floor(pm.f32(ymin - rounding)), ymax=math.floor(pm.f32(ymax + rounding)),
+                first=xs[imin], last=xs[imax], width=width, height=height)
+
+
+def curve_vertices(fit, g):
+    """The pixels the curve joins: from X(imin) in steps of four pixels."""
+    f = pm.f32
+    dx = f((g['xmax'] - g['xmin']) / g['width'])
+    dy = f((g['ymax'] - g['ymin']) / g['height'])
+    step = f(4 * dx)
+    x, points = g['first'], []
+    while x <= g['last']:
+        px = f(f(f(x - g['xmin']) / dx) + 80)
+        py = f(f(f(g['ymax'] - pm.value(fit['a'], x)) / dy) + 4)
+        points.append((round(px), round(py)))
+        x = f(x + step)
+    return points
+
+
+def pixel(snap, x, y):
+    return (int(snap['pixels'][y][x // 4], 16) >> (3 - x % 4)) & 1
+
+
+class Graph(unittest.TestCase):
+    def graph_run(self, pairs, display, env=None, timeout=60):
+        r = run(from_file(2) + ' {Enter}{Esc} 0{Enter}', display=display, files={'d.dat': data_file(pairs)},
+                env=env, timeout=timeout)
+        shown = [i for i, snap in enumerate(r.snaps) if snap['mode'] != 0]
+        self.assertEqual(len(shown), 1)
+        return r, shown[0]
+
+    def test_x_numbers_by_the_cell_rule_and_back_to_the_80_column_text_screen(self):
+        fit = model(SIX, 2)
+        for display, (mode, width, height, row, columns) in MODES.items():
+            with self.subTest(display):
+                r, i = self.graph_run(SIX, display, env={'NUVRA_GRAPH_DIR': '.'})
+                self.assertEqual(r.snaps[i]['mode'], mode)
+                g = graph_frame(SIX, fit, width, height)
+                step = pm.f32((g['xmax'] - g['xmin']) / 5)
+                text = r.row(row, i)
+                for t, column in enumerate(columns):
+                    number = exponent_picture(pm.f32(g['xmin'] + pm.f32(step * t)))
+                    self.assertEqual(text[column - 1:column + 7], number, f'tick {t}')
+                self.assertEqual(r.row(row + 1 if mode != 11 else row - 1, i)[:5], "Y / X")
+                self.assertTrue(r.files['graph-001.png'].startswith(b'\x89PNG'))
+                # the key ends the graph; the next pass starts on the text screen
+                after = r.snaps[i + 1]
+                self.assertEqual((after['mode'], after['rows'], after['cols']), (0, 25, 80))
+                self.assertEqual(r.screen(i + 1)[1], TITLE)
+                self.assertEqual(r.row(5, i + 1).rstrip(), "> Τάξη του πολυωνύμου:")
+
+    def test_curve_joins_points_four_pixels_apart_below_the_markers(self):
+        fit = model(PARABOLA, 2)
+        for display in ('cga', 'vga'):
+            with self.subTest(display):
+                mode, width, height, _, _ = MODES[display]
+                r, i = self.graph_run(PARABOLA, display)
+                g = graph_frame(PARABOLA, fit, width, height)
+                vertices = curve_vertices(fit, g)
+                self.assertGreater(len(vertices), 100)
+                self.assertEqual([pixel(r.snaps[i], x, y) for x, y in vertices], [1] * len(vertices))
+                # a curve, not the segment between its ends: the chord's middle stays dark
+                (x1, y1), (x2, y2) = vertices[0], vertices[-1]
+                self.assertEqual(pixel(r.snaps[i], (x1 + x2) // 2, (y1 + y2) // 2), 0)
+
+    def test_curve_ends_where_the_step_no_longer_advances_x(self):
+        # X near 2^24, where singles are 2 apart and a step of four pixels is far less
+        pairs = [(str(16777216 + 2 * k), y) for k, y in enumerate(['2', '5', '5', '2', '3', '5'])]
+        fit = model(pairs, 2)
+        mode, width, height, _, _ = MODES['vga']
+        g = graph_frame(pairs, fit, width, height)
+        self.assertEqual(pm.f32(g['first'] + pm.f32(4 * pm.f32((g['xmax'] - g['xmin']) / width))), g['first'])
+        r, i = self.graph_run(pairs, 'vga', timeout=20)
+        self.assertEqual(r.row(5, i + 1).rstrip(), "> Τάξη του πολυωνύμου:")
+
+    def test_no_graphics_only_clears_the_screen(self):
+        r = run(from_file(2) + ' {Enter}{Esc}', display='none', files={'d.dat': data_file(SIX)})
+        self.assertTrue(all(snap['mode'] == 0 for snap in r.snaps))
+        self.assertEqual(r.screen()[5:], [' ' * 80] * 20)
 
 
 def nist_pairs(name):

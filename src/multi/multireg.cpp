@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/graphics.h"
 #include "shell/methods.h"
 #include "shell/nuvra.h"
 #include "shell/pause.h"
 #include "stats/dataentry.h"
+#include "stats/fitgraph.h"
 
 namespace {
 
@@ -18,6 +20,12 @@ constexpr size_t kPairCapacity = 250;
 constexpr int16_t kHighestOrder = 18;
 // Stands in for a zero divisor among the figures of fit.
 constexpr float kNearZero = 1E-37f;
+// The curve's pixels: the left edge of the plot, and its top edge one pixel
+// lower than that of the point markers.
+constexpr float kPlotLeft = 80;
+constexpr float kCurveTop = 4;
+// The curve advances four pixels a step.
+constexpr float kCurveStepPixels = 4;
 
 // The fitted polynomial a[0] + a[1]·x + … + a[m]·x^m and its figures of fit.
 struct PolyFit {
@@ -278,10 +286,45 @@ void AskReportFile(const PolyFit& fit) {
     if (!name.empty()) WriteReport(name, fit);
 }
 
-// The points and the fitted curve on the graphics screen.
-void PolyGraph(const Series&, const Series&, int16_t, const PolyFit&) {
+// The fitted curve from X(imin) to X(imax) in steps of four pixels, each point
+// joined to the one before. It stops early when single precision can no longer
+// add the step to x. Nothing is clipped: the screen's edges cut the curve.
+void DrawPolyCurve(const GraphFrame& frame, Single from, Single to, const Curve& f) {
+    Framebuffer& fb = TheScreen().pixels;
+    const Single dx = (frame.xmax - frame.xmin) / Single(float(frame.plot.width));
+    const Single dy = (frame.ymax - frame.ymin) / Single(float(frame.plot.height));
+    const Single step = Single(kCurveStepPixels) * dx;
+    Single lastX = 0, lastY = 0;
+    bool first = true;
+    for (Single x = from; x <= to;) {
+        const Single px = (x - frame.xmin) / dx + Single(kPlotLeft);
+        const Single py = (frame.ymax - f(x)) / dy + Single(kCurveTop);
+        if (first)
+            SetPixel(fb, px, py);
+        else
+            DrawLine(fb, lastX, lastY, px, py);
+        first = false;
+        lastX = px;
+        lastY = py;
+        const Single next = x + step;
+        if (next == x) break;
+        x = next;
+    }
+}
+
+// The points and the fitted curve in the frame of the fit graph, with the X
+// numbers of mode 2 placed by the cell rule; only a cleared screen without
+// graphics.
+void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) {
     ClearScreen();
     if (ScreenMode == 0) return;
+    const Curve curve = [&fit](Single v) { return Single(PolyValue(fit, v)); };
+    const GraphRanges ranges = FindGraphRanges(x, y, n);
+    const GraphFrame frame = RoundGraphRanges(x, ranges, curve);
+    DrawGraphFrame(frame, XNumberColumns::CellRule);
+    DrawPointMarkers(frame, x, y, n);
+    DrawPolyCurve(frame, x[size_t(ranges.imin)], x[size_t(ranges.imax)], curve);
+    AwaitGraphKey();
 }
 
 }  // namespace
