@@ -193,7 +193,8 @@ void WriteReport(const Text& device, const PolyFit& fit) {
 int16_t AskOrder(int16_t n) {
     for (;;) {
         int16_t maxm = kHighestOrder;
-        if (n - 1 < maxm) maxm = int16_t(n - 1);
+        const int16_t fewer = ToInt16(n - 1);  // a count of -32768 overflows here
+        if (fewer < maxm) maxm = fewer;
         const int16_t m = InputInteger("> Τάξη του πολυωνύμου:"_t);
         if (m == 0) return 0;
         if (m >= 2 && m <= maxm) return m;
