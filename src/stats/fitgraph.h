@@ -40,11 +40,13 @@ struct PlotSize {
     int layoutMode;
 };
 
-// Modes 2, 3 and 11 have their own plots. Another mode takes the plot of the
-// one among them with the same text grid and the nearest resolution, W and H
-// scaled by the ratio of the resolutions: 8 that of mode 2, 4, 9 and 10 that
-// of mode 3. A mode with no such neighbour (the 40-column modes) fails with
-// error 5.
+// Modes 2, 3 and 11 have their own plots. Another mode takes the plot and the
+// text places of the one among them with the same text grid and the nearest
+// resolution, the plot's right and bottom edges (80 + W, 3 + H) scaled by the
+// ratio of the resolutions: mode 8 that of mode 2 (530 x 176), modes 9 and 10
+// that of mode 3 (551 x 315), mode 4 that of mode 3 (551 x 360). A mode with
+// no such neighbour (the 40-column modes 1 and 7, which start-up never leaves
+// in ScreenMode) fails with error 5.
 PlotSize PlotSizeOf(int mode);
 
 // A graph's frame: the ranges after rounding and the plot of ScreenMode.
