@@ -263,6 +263,17 @@ class Passes(Report):
         self.assertFalse(any("Αρχείο Δεδομένων" in row for row in r.screen(second)))
         self.assertTrue(at_submenu(r))
 
+    def test_hand_over_from_the_two_variable_screen_asks_the_order_first(self):
+        # statistics entry 2 reads the file; after its prediction loop the
+        # hand-over question, answered with any key but O or o
+        keys = '{Enter}{Down}{Enter}d.dat{Enter}{Enter} {Enter}abc{Enter}' + 'ν' + \
+            '2{Enter} {Enter}yhand.txt{Enter}' + '0{Enter}'
+        r = run(keys, display='none', files={'d.dat': data_file(SIX)})
+        first = r.screen(snapshot_with(r, "Να μεταφέρω") + 1)
+        self.assertEqual(first[1], TITLE)
+        self.assertEqual(first[4].rstrip(), "> Τάξη του πολυωνύμου:")
+        self.assertEqual(r.files['hand.txt'], report_bytes(model(SIX, 2)))
+
     def test_report_to_the_printer(self):
         r = run(from_file(2) + ' {Enter}pLPT1{Enter}', display='none',
                 files={'d.dat': data_file(SIX)}, env={'NUVRA_PRINTER': 'cat > printed.txt'})
