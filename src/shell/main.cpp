@@ -1,5 +1,4 @@
 // Entry point: reads the command line and the environment, chooses the device.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -39,7 +38,6 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    std::signal(SIGPIPE, SIG_IGN);  // a print command that stops early is reported, not fatal
     try {
         const char* keys = std::getenv("NUVRA_KEYS");
         InitConsole(keys ? MakeHeadlessDevice(keys) : MakeTerminalDevice(), args);
