@@ -158,15 +158,16 @@ class Formulas(unittest.TestCase):
         self.assertEqual(status(tab("+0{Enter}{Right}/E1/A1{Enter}")), "B1: 1/A1 = #DIV/0")
         self.assertEqual(status(tab("+0{Enter}{Right}/EA1+1{Enter}{Left}/EB1{Enter}")), "A1: B1 = #CYCLE")
 
-    def test_a_bad_formula_is_refused_and_the_cell_kept(self):
-        r = tab("+4{Enter}/E(A1+2{Enter}")
-        self.assertEqual(message(r), "Bad formula: a closing ) is missing")
-        self.assertEqual(status(r), "A1: 4 = 4")
-        r = tab("/EA1+*2{Enter}")
-        self.assertEqual(message(r), "Bad formula: * not expected (character 4)")
-        self.assertEqual(status(r), "A1:")
-        r = tab("/Ax{Enter}")
-        self.assertEqual(message(r), "Not a range: x (a range is as A1:A9)")
+    def test_a_bad_entry_is_refused_and_the_cell_kept(self):
+        cases = [
+            ("+4{Enter}/E(A1+2{Enter}", "Bad formula: a closing ) is missing", "A1: 4 = 4"),
+            ("/EA1+*2{Enter}", "Bad formula: * not expected (character 4)", "A1:"),
+            ("+4{Enter}/Ax{Enter}", "Not a range: x (a range is as A1:A9)", "A1: 4 = 4"),
+        ]
+        for keys, refused, shown in cases:
+            r = tab(keys)
+            self.assertEqual(message(r), refused, keys)
+            self.assertEqual(status(r), shown, keys)
 
 
 class Menu(unittest.TestCase):
@@ -249,15 +250,16 @@ class Files(unittest.TestCase):
                          '5,"Σύνολο, όλα",\r\n10,,\r\n,,#DIV/0\r\n,,"say ""hi"""\r\n')
 
     def test_files_that_cannot_be_read_or_written(self):
-        r = tab("+7{Enter}/Lnone.tbx{Enter}")
-        self.assertEqual(message(r), "Cannot read none.tbx: file not found")
-        self.assertEqual(status(r), "A1: 7 = 7")
-        r = tab("+7{Enter}/Sno/such/x.tbx{Enter}")
-        self.assertEqual(message(r), "Cannot write no/such/x.tbx: path not found")
-        self.assertEqual(r.files, {})
-        r = tab("+7{Enter}/Lbad.tbx{Enter}", files={'bad.tbx': "A1 1\nhello\n"})
-        self.assertEqual(message(r), "Not loaded: Line 2 names no cell: hello")
-        self.assertEqual(status(r), "A1: 7 = 7")
+        cases = [
+            ("/Lnone.tbx", {}, "Cannot read none.tbx: file not found"),
+            ("/Sno/such/x.tbx", {}, "Cannot write no/such/x.tbx: path not found"),
+            ("/Lbad.tbx", {'bad.tbx': "A1 1\nhello\n"}, "Not loaded: Line 2 names no cell: hello"),
+        ]
+        for keys, files, refused in cases:
+            r = tab("+7{Enter}" + keys + "{Enter}", files=files)
+            self.assertEqual(message(r), refused, keys)
+            self.assertEqual(status(r), "A1: 7 = 7", keys)  # the sheet is kept
+            self.assertEqual(set(r.files), set(files), keys)
 
 
 if __name__ == '__main__':

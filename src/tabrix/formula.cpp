@@ -157,25 +157,20 @@ private:
 
     int Binary(Node::Kind kind, int left, int right) { return Add(Node{kind, 0, {}, {}, {left, right}}); }
 
-    int Expression() {
-        int left = Term();
-        while (AtOperator('+', '-')) {
-            const Node::Kind kind = token_.text[0] == '+' ? Node::Add : Node::Subtract;
+    // Operands of one level joined by its two operators, from the left.
+    int Chain(int (FormulaReader::*operand)(), char first, Node::Kind firstKind, char second,
+              Node::Kind secondKind) {
+        int left = (this->*operand)();
+        while (AtOperator(first, second)) {
+            const Node::Kind kind = token_.text[0] == first ? firstKind : secondKind;
             Advance();
-            left = Binary(kind, left, Term());
+            left = Binary(kind, left, (this->*operand)());
         }
         return left;
     }
 
-    int Term() {
-        int left = Factor();
-        while (AtOperator('*', '/')) {
-            const Node::Kind kind = token_.text[0] == '*' ? Node::Multiply : Node::Divide;
-            Advance();
-            left = Binary(kind, left, Factor());
-        }
-        return left;
-    }
+    int Expression() { return Chain(&FormulaReader::Term, '+', Node::Add, '-', Node::Subtract); }
+    int Term() { return Chain(&FormulaReader::Factor, '*', Node::Multiply, '/', Node::Divide); }
 
     int Factor() {
         if (AtOperator('+', '+')) {

@@ -6,6 +6,7 @@
 // "CALC" sign while a recalculation is due, and row 25 the help line.
 #include "tabrix/tabrix.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
