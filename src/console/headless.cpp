@@ -206,14 +206,7 @@ private:
             dup2(fds[1], 2);
             close(fds[0]);
             close(fds[1]);
-            if (command.empty()) {
-                const char* shell = std::getenv("SHELL");
-                if (!shell || !*shell) shell = "/bin/sh";
-                execl(shell, shell, static_cast<char*>(nullptr));
-            } else {
-                execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            }
-            _exit(127);
+            ExecShell(command);
         }
         close(fds[1]);
         char buf[4096];
