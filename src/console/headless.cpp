@@ -200,6 +200,10 @@ private:
             return -1;
         }
         if (pid == 0) {
+            // A program of ours started here (the spreadsheet) runs headless
+            // too, with no keys of its own and no snapshots in our file.
+            setenv("NUVRA_KEYS", "/dev/null", 1);
+            unsetenv("NUVRA_DUMP");
             const int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
             dup2(fds[1], 1);
