@@ -72,17 +72,19 @@ def exponent_picture(v):
 
 # ---- the model: the line, the forms, the reports ----------------------------------
 
+def sums(u, v):
+    """ΣU, ΣV, ΣU², ΣV², ΣU·V in order."""
+    su = sv = suu = svv = suv = F(0)
+    for a, b in zip(u, v):
+        su, sv, suu, svv, suv = su + a, sv + b, suu + a * a, svv + b * b, suv + a * b
+    return su, sv, suu, svv, suv
+
+
 class Line:
     def __init__(self, u, v):
         n = len(u)
         N = F(n)
-        su = sv = suu = svv = suv = F(0)
-        for a, b in zip(u, v):
-            su += a
-            sv += b
-            suu += a * a
-            svv += b * b
-            suv += a * b
+        su, sv, suu, svv, suv = sums(u, v)
         self.mu, self.mv = su / N, sv / N
         var_u = (suu - N * self.mu * self.mu) / F(n - 1)
         var_v = (svv - N * self.mv * self.mv) / F(n - 1)
@@ -121,13 +123,7 @@ def recip_r2(u, y, a, b, m):
 def residual_variance(x, y):
     n = len(x)
     N = F(n)
-    sx = sy = sxx = syy = sxy = F(0)
-    for a, b in zip(x, y):
-        sx += a
-        sy += b
-        sxy += a * b
-        sxx += a * a
-        syy += b * b
+    sx, sy, sxx, syy, sxy = sums(x, y)
     mx, my = sx / N, sy / N
     sxy_ = sxy - sx * my
     slope = sxy_ / (sxx - sx * mx)
@@ -321,9 +317,7 @@ def statistics_rows(pairs):
     y = [F(b) for _, b in pairs]
     n = len(x)
     N = F(n)
-    sx = sy = sxy = sxx = syy = F(0)
-    for a, b in zip(x, y):
-        sx, sy, sxy, sxx, syy = sx + a, sy + b, sxy + a * b, sxx + a * a, syy + b * b
+    sx, sy, sxx, syy, sxy = sums(x, y)
     mx, my = sx / N, sy / N
     slope = (N * sxy - sx * sy) / (N * sxx - sx * sx)
     intercept = my - slope * mx
