@@ -350,7 +350,7 @@ class StatisticsScreen(unittest.TestCase):
         self.assertEqual(r.files['2VAR.DAT'], b'1,2\r\n2,4\r\n3,6\r\n')
         i = first(r, lambda s: s['text'][1].strip().startswith('Αριθμός'))
         self.assertEqual(rows_of(r, i)[:20], statistics_rows([(1, 2), (2, 4), (3, 6)]))
-        # the Part's figures: the line Y = 2 * X + 0, se 0, sx 1, sy 2, r 1
+        # the worked figures: the line Y = 2 * X + 0, se 0, sx 1, sy 2, r 1
         self.assertIn('Y =  2 * X + ( 0 )', rows_of(r, i)[9])
         self.assertEqual([row.split('=')[1].strip() for row in rows_of(r, i)[14:18]], ['0', '1', '2', '1'])
         self.assertEqual(rows_of(r, i)[24].strip(), '* Πατήστε ενα πλήκτρο *')
@@ -609,10 +609,10 @@ class PredictionLoop(unittest.TestCase):
         self.assertEqual(rows[9], ('─' * 45).ljust(80))
         self.assertEqual(rows[11].rstrip(), 'X=? 1.5e1')
         self.assertEqual(rows[13:19], page_rows(model.prediction_rows(15)))
-        # the Part's values at 2.5
+        # the worked example's values at 2.5, to four decimals
         values = [float(row.split('=')[1].split('(')[0]) for row in rows[3:9]]
-        for value, part in zip(values, [3.55, 3.9076, 3.2924, 3.6307, 3.0534, 3.7381]):
-            self.assertAlmostEqual(value, part, delta=5e-5)
+        for value, known in zip(values, [3.55, 3.9076, 3.2924, 3.6307, 3.0534, 3.7381]):
+            self.assertAlmostEqual(value, known, delta=5e-5)
 
     def test_empty_and_non_numeric_answers_end_the_loop(self):
         for typed in ['', 'abc', '0.0']:
