@@ -133,7 +133,9 @@ TEST_F(DataFiles, MillionNumbersAreReadInOnePass) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(items, 1000000);
     EXPECT_EQ(sum, 1000.0 * 499500);
-    EXPECT_LT(seconds, 10.0);  // a pass that copied the rest per item would take hours
+    // About 0.3 s in a release build; a reader that copied the rest of the
+    // text for every item would take minutes, sanitizers or not.
+    EXPECT_LT(seconds, 60.0);
 }
 
 TEST_F(DataFiles, WriteFormAndReadingBack) {
