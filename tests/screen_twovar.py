@@ -1,0 +1,686 @@
+"""Two-variable statistics through the headless device: the statistics
+screen, the graph's pixels and text in modes 2, 3 and 11, the six regression
+forms on the screen and in report files, the prediction loop, the failures and
+the saved PNG. Expected numbers come from an independent single-precision
+model of the computations below."""
+import math
+import os
+import struct
+import tempfile
+import unittest
+import zlib
+from decimal import Decimal, ROUND_HALF_UP
+
+from harness import run
+
+STATS2 = '{Enter}{Down}{Enter}'
+FIVE = '1,2 2,3 3,5 4,4 5,6'
+RISING = [[50 * i, 1 / i] for i in range(1, 9)]
+
+
+# ---- single precision and number texts ------------------------------------------
+
+def f32(v):
+    return struct.unpack('f', struct.pack('f', v))[0]
+
+
+class F(float):
+    """A single-precision value: every operation is rounded to single."""
+    def __new__(cls, v):
+        return float.__new__(cls, f32(float(v)))
+
+    def __add__(a, b): return F(float(a) + float(b))
+    def __radd__(a, b): return F(float(b) + float(a))
+    def __sub__(a, b): return F(float(a) - float(b))
+    def __rsub__(a, b): return F(float(b) - float(a))
+    def __mul__(a, b): return F(float(a) * float(b))
+    def __rmul__(a, b): return F(float(b) * float(a))
+    def __truediv__(a, b): return F(float(a) / float(b))
+    def __rtruediv__(a, b): return F(float(b) / float(a))
+
+
+def ln(v): return F(math.log(v))
+def exp(v): return F(math.exp(v))
+def sqrt(v): return F(math.sqrt(v))
+
+
+def number_text(x):
+    """A blank or "-", then 7 significant digits in the fixed or the exponent form."""
+    sign = '-' if x < 0 else ' '
+    if x == 0:
+        return ' 0'
+    d = Decimal(abs(float(x)))
+    q = d.quantize(Decimal(1).scaleb(d.adjusted() - 6), rounding=ROUND_HALF_UP).as_tuple()
+    all_digits = ''.join(map(str, q.digits))
+    digits = all_digits.rstrip('0')
+    e = q.exponent + len(all_digits) - len(digits)
+    k = len(digits)
+    if abs(e) <= 7 and k + e <= 7:
+        if e >= 0:
+            return sign + digits + '0' * e
+        point = k + e
+        return sign + (digits[:point] + '.' + digits[point:] if point > 0 else '.' + '0' * -point + digits)
+    mantissa = digits[0] + ('.' + digits[1:] if k > 1 else '')
+    power = e + k - 1
+    return f"{sign}{mantissa}E{'-' if power < 0 else '+'}{abs(power):02d}"
+
+
+def exponent_picture(v):
+    """A value through "##.#^^^^" (the values used here round unambiguously)."""
+    return ('-' if v < 0 else ' ') + f'{abs(v):.1E}'
+
+
+# ---- the model: the line, the forms, the reports ----------------------------------
+
+def sums(u, v):
+    """ΣU, ΣV, ΣU², ΣV², ΣU·V in order."""
+    su = sv = suu = svv = suv = F(0)
+    for a, b in zip(u, v):
+        su, sv, suu, svv, suv = su + a, sv + b, suu + a * a, svv + b * b, suv + a * b
+    return su, sv, suu, svv, suv
+
+
+class Line:
+    def __init__(self, u, v):
+        n = len(u)
+        N = F(n)
+        su, sv, suu, svv, suv = sums(u, v)
+        self.mu, self.mv = su / N, sv / N
+        var_u = (suu - N * self.mu * self.mu) / F(n - 1)
+        var_v = (svv - N * self.mv * self.mv) / F(n - 1)
+        self.sdu, self.sdv = sqrt(var_u), sqrt(abs(var_v))
+        d = N * suu - su * su
+        self.a = (sv * suu - su * suv) / d
+        self.b = (N * suv - su * sv) / d
+        self.r2 = max(self.b * self.b * var_u / var_v, F(0))
+        self.r = sqrt(self.r2)
+        ssr = self.b * (suv - su / N * sv)
+        sse = (svv - sv / N * sv) - ssr
+        self.f = F(n - 2) * ssr / (sse if sse != 0 else F(1e-36))
+
+
+def curve_r2(u, y, mean_y, estimate):
+    s1 = s2 = F(0)
+    for ui, yi in zip(u, y):
+        e = yi - estimate(ui)
+        s2 += e * e
+        s1 += (yi - mean_y) * (yi - mean_y)
+    r2 = max(F(1) - s2 / s1, F(0))
+    return r2, sqrt(r2)
+
+
+def exp_r2(u, y, a, b, m):
+    return curve_r2(u, y, m, lambda ui: exp(ui * b + a))
+
+
+def recip_r2(u, y, a, b, m):
+    def estimate(ui):
+        t = ui * b + a
+        return F(1) / (t if t != 0 else F(1e-6))
+    return curve_r2(u, y, m, estimate)
+
+
+def residual_variance(x, y):
+    n = len(x)
+    N = F(n)
+    sx, sy, sxx, syy, sxy = sums(x, y)
+    mx, my = sx / N, sy / N
+    sxy_ = sxy - sx * my
+    slope = sxy_ / (sxx - sx * mx)
+    s2 = ((syy - sy * my) - slope * sxy_) / F(n - 2)
+    return s2 if s2 != 0 else F(1e-36)
+
+
+class Out:
+    """A report channel without a line width: lines of text and its own column."""
+    def __init__(self):
+        self.lines = ['']
+
+    def text(self, s): self.lines[-1] += s
+    def num(self, v): self.text(number_text(v) + ' ')
+    def end(self): self.lines.append('')
+
+    def tab(self, n):
+        if len(self.lines[-1]) > n - 1:
+            self.end()
+        self.text(' ' * (n - 1 - len(self.lines[-1])))
+
+    def zone(self):
+        self.text(' ' * (14 - len(self.lines[-1]) % 14))
+
+    def rule(self, ch):
+        self.text(ch * 79)
+        self.end()
+
+    def figure(self, label, v):
+        self.tab(9)
+        self.text(label)
+        self.num(v)
+        self.end()
+
+    def equation(self, before, v1, middle, v2, after):
+        self.tab(9)
+        self.text(before)
+        self.num(v1)
+        self.text(middle)
+        self.num(v2)
+        self.text(after)
+        self.end()
+
+    def figures(self, r2, r, f):
+        self.tab(9)
+        self.text('R²=')
+        self.num(r2)
+        self.zone()
+        self.text('│R│=')
+        self.num(r)
+        self.tab(60)
+        self.text('F =')
+        self.num(f)
+        self.end()
+
+
+class Model:
+    """The reports (as screen pages) and the kept coefficients of the six forms."""
+    def __init__(self, pairs):
+        x = [F(a) for a, _ in pairs]
+        y = [F(b) for _, b in pairs]
+        n = len(x)
+        s2 = residual_variance(x, y)
+        line = Line(x, y)
+        self.kept = [(line.a, line.b, line.r2)] + [(F(0), F(0), F(0))] * 5
+        o = Out()
+        o.rule('═')
+        o.figure('Μέσος Χ    :', line.mu)
+        o.figure('Μέσος Υ    :', line.mv)
+        o.rule('─')
+        o.figure('Τυπ.Αποκλ.Χ:', line.sdu)
+        o.figure('Τυπ.Αποκλ.Υ:', line.sdv)
+        o.rule('═')
+        o.end()
+        o.end()
+        o.rule('═')
+        o.text('  Εξίσωση 1     (Γραμμική Παλινδρόμηση)')
+        o.end()
+        o.end()
+        o.equation('Υ =', line.b, 'X +(', line.a, ')')
+        o.tab(9), o.text('R²='), o.num(line.r2), o.zone(), o.zone(), o.text('│R│='), o.num(line.r), o.end()
+        o.tab(9), o.text('Κλίση-Υ='), o.num(line.b), o.zone(), o.zone(), o.text(' F ='),
+        o.num(F(n - 2) * line.b / s2), o.end()
+        o.rule('═')
+        o.end()
+        self.page1 = o.lines[:-1]
+        o.lines = ['']
+        positive_x, positive_y = all(v > 0 for v in x), all(v > 0 for v in y)
+        if positive_x:
+            fit = Line([ln(v) for v in x], y)
+            self.kept[1] = (fit.a, fit.b, fit.r2)
+            self.heading(o, '  Εξίσωση 2     (Αντι-λογαριθμική Παλινδρόμηση)')
+            o.equation('Υ =', fit.b, '* Ln(X) +(', fit.a, ')')
+            o.figures(fit.r2, fit.r, fit.f)
+        if positive_y:
+            v = [ln(b) for b in y]
+            fit = Line(x, v)
+            r2, r = exp_r2(x, y, fit.a, fit.b, line.mv)
+            self.kept[2] = (fit.a, fit.b, r2)
+            self.heading(o, '  Εξίσωση  3    (Λογαριθμική Παλινδρόμηση)')
+            o.equation('Υ = (', exp(fit.a), ')* e^( X*', fit.b, ')')
+            o.figures(r2, r, fit.f)
+            o.end()
+            if positive_x:
+                u = [ln(a) for a in x]
+                fit = Line(u, v)
+                r2, r = exp_r2(u, y, fit.a, fit.b, line.mv)
+                self.kept[3] = (fit.a, fit.b, r2)
+                o.equation('Y =(', exp(fit.a), ')* X^', fit.b, '')
+                o.figures(r2, r, fit.f)
+            v = [F(1) / b for b in y]
+            fit = Line(x, v)
+            r2, r = recip_r2(x, y, fit.a, fit.b, line.mv)
+            self.kept[4] = (fit.a, fit.b, r2)
+            self.heading(o, '  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)')
+            o.equation('Υ = 1 / (', fit.a, '+(', fit.b, '* X))')
+            o.figures(r2, r, fit.f)
+            o.end()
+            if positive_x:
+                u = [F(1) / a for a in x]
+                fit = Line(u, v)
+                r2, r = recip_r2(u, y, fit.a, fit.b, line.mv)
+                self.kept[5] = (fit.a, fit.b, r2)
+                o.equation('Y = X / (', fit.b, '+(', fit.a, '* X))')
+                o.figures(r2, r, fit.f)
+        o.rule('═')
+        self.page2 = o.lines[:-1]
+
+    @staticmethod
+    def heading(o, title):
+        o.rule('═')
+        o.text(title)
+        o.end()
+        o.end()
+
+    def file_bytes(self):
+        return ''.join(line + '\r\n' for line in self.page1 + self.page2).encode('utf-8')
+
+    LABELS = ['Γραμμική   :  Υ =', 'ΑντιΛογαριθ:  Υ =', 'Λογαριθ. #1:  Υ =',
+              'Λογαριθ. #2:  Y =', 'Υπερβολ. #1:  Υ =', 'Υπερβολ. #2:  Y =']
+
+    def prediction_rows(self, x, count=6):
+        """The first `count` lines of the prediction loop at x."""
+        x = F(x)
+        values = [
+            lambda a, b: b * x + a,
+            lambda a, b: ln(x) * b + a,
+            lambda a, b: exp(a) * exp(x * b),
+            lambda a, b: exp(a) * F(math.pow(x, b)),
+            lambda a, b: F(1) / (x * b + a),
+            lambda a, b: x / (x * a + b),
+        ]
+        rows = []
+        for label, value, (a, b, r2) in list(zip(self.LABELS, values, self.kept))[:count]:
+            left = label + number_text(value(a, b)) + ' '
+            rows.append(left.ljust(29) + '(R²=' + number_text(r2) + ' )')
+        return rows
+
+
+def page_rows(lines):
+    return [line.ljust(80) for line in lines]
+
+
+def rows_of(r, i):
+    return r.snaps[i]['text']
+
+
+def first(r, predicate):
+    """The index of the first snapshot for which predicate(snapshot) holds."""
+    for i, s in enumerate(r.snaps):
+        if predicate(s):
+            return i
+    raise AssertionError('no such snapshot')
+
+
+def on_strip(s, text):
+    return text in s['text'][24]
+
+
+def run_file(pairs_text, keys_after_device, device='', display='none', env=None):
+    """Statistics entry 2 over a data file p.dat, then the device answer and more keys."""
+    return run(STATS2 + 'p.dat{Enter}' + device + '{Enter}' + keys_after_device, display=display,
+               files={'p.dat': pairs_text}, env=env)
+
+
+# ---- the statistics screen ----------------------------------------------------------------
+
+def statistics_rows(pairs):
+    """The statistics screen of the pairs, rows 1 to 20, from the model."""
+    x = [F(a) for a, _ in pairs]
+    y = [F(b) for _, b in pairs]
+    n = len(x)
+    N = F(n)
+    sx, sy, sxx, syy, sxy = sums(x, y)
+    mx, my = sx / N, sy / N
+    slope = (N * sxy - sx * sy) / (N * sxx - sx * sx)
+    intercept = my - slope * mx
+    sse = dx2 = dy2 = dxdy = F(0)
+    for a, b in zip(x, y):
+        e = b - (slope * a + intercept)
+        sse += e * e
+        dx2, dy2, dxdy = dx2 + (a - mx) * (a - mx), dy2 + (b - my) * (b - my), dxdy + (a - mx) * (b - my)
+    figures = [('Συντελεστής Σφαλματος       =', sqrt(sse / F(n - 1))),
+               ('Σταθερά Απόκλισης του X     =', sqrt((sxx - sx * sx / N) / F(n - 1))),
+               ('Σταθερά Απόκλισης του Y     =', sqrt((syy - sy * sy / N) / F(n - 1))),
+               ('Συντελεστής Συσχέτισης      =', dxdy / sqrt(dx2 * dy2))]
+    count = 'Αριθμός στοιχείων του αρχείου  =' + number_text(n)
+    centred = round(40 - len(count) / 2)
+    pair = lambda l, a, r, b: (l + number_text(a) + ' ').ljust(39) + r + number_text(b) + ' '
+    rows = ['═' * 80, ' ' * (centred - 1) + count, '',
+            pair('X Ελάχιστο       =', min(x), 'Y Ελάχιστο       =', min(y)),
+            pair('X Μέγιστο        =', max(x), 'Y Μέγιστο        =', max(y)),
+            pair('Πλάτος του X     =', max(x) - min(x), 'Πλάτος του Y     =', max(y) - min(y)),
+            pair('Μέση τιμή του X  =', mx, 'Mέση τιμή του Y  =', my), '', '═' * 80,
+            'Εξίσωση της Παλινδρομικής Γραμμής ═════> Y = ' + number_text(slope) + ' * X + (' +
+            number_text(intercept) + ' )', '═' * 80, '', ' ' * 9 + 'Αλλα Στατιστικά στοιχεία :', '']
+    rows += [label + number_text(v) + ' ' for label, v in figures] + ['', '═' * 80]
+    return page_rows(rows)
+
+
+class StatisticsScreen(unittest.TestCase):
+    def test_three_typed_pairs_are_saved_and_shown(self):
+        r = run(STATS2 + '{Enter}1,2{Enter}2,4{Enter}3,6{Enter}{F10}{Enter}{Enter}')
+        self.assertEqual(r.files['2VAR.DAT'], b'1,2\r\n2,4\r\n3,6\r\n')
+        i = first(r, lambda s: s['text'][1].strip().startswith('Αριθμός'))
+        self.assertEqual(rows_of(r, i)[:20], statistics_rows([(1, 2), (2, 4), (3, 6)]))
+        # the worked figures: the line Y = 2 * X + 0, se 0, sx 1, sy 2, r 1
+        self.assertIn('Y =  2 * X + ( 0 )', rows_of(r, i)[9])
+        self.assertEqual([row.split('=')[1].strip() for row in rows_of(r, i)[14:18]], ['0', '1', '2', '1'])
+        self.assertEqual(rows_of(r, i)[24].strip(), '* Πατήστε ενα πλήκτρο *')
+        self.assertEqual({r.attr(25, c, i) for c in range(1, 80)}, {0xE0})
+
+    def test_five_pairs_from_a_file(self):
+        r = run_file(FIVE, '', display='vga')
+        rows = rows_of(r, -1)
+        self.assertEqual(rows[:20], statistics_rows([(1, 2), (2, 3), (3, 5), (4, 4), (5, 6)]))
+        self.assertIn('Y =  .9 * X + ( 1.3 )', rows[9])
+        self.assertEqual(rows[14].split('=')[1].strip()[:5], '.6892')
+        self.assertEqual(rows[17].split('=')[1].strip(), '.9')
+
+    def test_without_graphics_the_reports_begin_at_once(self):
+        r = run_file(FIVE, '')
+        self.assertEqual(r.last['mode'], 0)
+        model = Model([(1, 2), (2, 3), (3, 5), (4, 4), (5, 6)])
+        self.assertEqual(rows_of(r, -1)[:len(model.page1)], page_rows(model.page1))
+
+
+# ---- the graph ---------------------------------------------------------------------------
+
+def lit_pixels(snapshot):
+    """The set of lit (x, y) pixels of a snapshot's hex rows."""
+    lit = set()
+    for y, row in enumerate(snapshot['pixels']):
+        for d, digit in enumerate(row):
+            bits = int(digit, 16)
+            for k in range(4):
+                if bits & (8 >> k):
+                    lit.add((4 * d + k, y))
+    return lit
+
+
+def rint(v):
+    """A real pixel coordinate rounded to the nearest pixel (halves to even)."""
+    return round(float(v))
+
+
+# The tables of the graph for each mode: plot size, X tick columns (first
+# pixel), X number columns, Y tick rows, Y number rows, caption and X-number rows.
+MODES = {
+    'cga': dict(mode=2, W=530, H=176, xticks=[79, 184.8, 290.6, 396.4, 502.2, 608],
+                xcols=[6, 17, 29, 40, 52, 63], yticks=[3, 38.2, 73.4, 108.6, 143.8, 179],
+                caption=25, numbers=24),
+    'hercules': dict(mode=3, W=630, H=313, xticks=[79, 204.8, 330.6, 456.4, 582.2, 708],
+                     xcols=[6, 19, 33, 46, 60, 73], yticks=[3, 65.6, 128.2, 190.8, 253.4, 316],
+                     caption=25, numbers=24),
+    'vga': dict(mode=11, W=530, H=456, xticks=[79, 184.8, 290.6, 396.4, 502.2, 608],
+                xcols=[6, 19, 33, 46, 59, 72], yticks=[3, 94.2, 185.4, 276.6, 367.8, 459],
+                caption=29, numbers=30),
+}
+Y_NUMBER_ROWS = [1, 5, 10, 14, 19, 23]
+CROSS = {(dx, dy) for dx in (-1, 0) for dy in range(-2, 3)} | {(dx, 0) for dx in range(-4, 4)}
+
+
+def graph_run(display, pairs_text=FIVE, env=None):
+    r = run_file(pairs_text, 'xx', display=display, env=env)
+    return r, first(r, lambda s: s['mode'] != 0)
+
+
+# The line of the statistics screen for the worked example: sums 15, 20, 69, 55.
+FIVE_SLOPE = (F(5) * F(69) - F(15) * F(20)) / (F(5) * F(55) - F(15) * F(15))
+FIVE_INTERCEPT = F(4) - FIVE_SLOPE * F(3)
+
+
+class Graph(unittest.TestCase):
+    POINTS = [(1, 2), (2, 3), (3, 5), (4, 4), (5, 6)]
+    # the ranges after rounding, and the ends of the line β·X + α at X = 1 and X = 5
+    XMIN, XMAX, YMIN, YMAX = 0, 5, 1, 6
+    ENDS = [(x, FIVE_SLOPE * F(x) + FIVE_INTERCEPT) for x in (1, 5)]
+
+    def plot(self, t, x, y, top):
+        px = (F(x) - F(self.XMIN)) / (F(self.XMAX) - F(self.XMIN)) * F(t['W']) + F(80)
+        py = (F(self.YMAX) - F(y)) / (F(self.YMAX) - F(self.YMIN)) * F(t['H']) + F(top)
+        return rint(px), rint(py)
+
+    def test_frame_ticks_numbers_markers_and_line(self):
+        for display, t in MODES.items():
+            with self.subTest(display=display):
+                r, i = graph_run(display)
+                s = r.snaps[i]
+                self.assertEqual(s['mode'], t['mode'])
+                lit = lit_pixels(s)
+                W, H = t['W'], t['H']
+                # the X axis on row H + 3 from 80 to W + 79, with the lowest Y tick 73..80
+                self.assertEqual({x for x, y in lit if y == H + 3}, set(range(73, W + 80)))
+                # the Y axis in column 80 from row 3 down, with the first X tick below it
+                self.assertEqual({y for x, y in lit if x == 80 and y <= H + 6}, set(range(3, H + 7)))
+                # X ticks two pixels wide on rows H + 4 to H + 6, and nothing else there
+                ticks = {c for p in t['xticks'] for c in (rint(p), rint(F(p) + F(1)))}
+                for row in (H + 4, H + 5, H + 6):
+                    self.assertEqual({x for x, y in lit if y == row}, ticks, row)
+                # Y ticks from 73 to 80
+                for p in t['yticks']:
+                    self.assertEqual({x for x, y in lit if y == rint(p) and x <= 80}, set(range(73, 81)), p)
+                # the numbers, the caption and the title in the text grid
+                text = s['text']
+                for c, v in zip(t['xcols'], range(6)):
+                    self.assertEqual(text[t['numbers'] - 1][c - 1:c + 7], exponent_picture(v), c)
+                for row, v in zip(Y_NUMBER_ROWS, [6, 5, 4, 3, 2, 1]):
+                    self.assertEqual(text[row - 1][:8], exponent_picture(v), row)
+                self.assertEqual(text[t['caption'] - 1][:6], 'Y / X ')
+                self.assertEqual(text[0][32:49], '** Nuvra-Graph **')
+                # a cross at every point; the line's ends one pixel lower than the points'
+                for x, y in self.POINTS:
+                    px, py = self.plot(t, x, y, 3)
+                    self.assertLessEqual({(px + dx, py + dy) for dx, dy in CROSS}, lit, (x, y))
+                for x, y in [(1, 2), (4, 4)]:  # markers away from the line: nothing else near them
+                    px, py = self.plot(t, x, y, 3)
+                    window = {(a, b) for a, b in lit if abs(a - px) <= 6 and abs(b - py) <= 4}
+                    self.assertEqual(window, {(px + dx, py + dy) for dx, dy in CROSS}, (x, y))
+                for x, y in self.ENDS:
+                    px, py = self.plot(t, x, y, 4)
+                    self.assertIn((px, py), lit, (x, y))
+                px, py = self.plot(t, *self.ENDS[1], 4)
+                self.assertNotIn((px, py - 1), lit)
+                self.assertEqual(s['tones'], RISING)
+                # the key ends the graph: back in text mode 0 with the reports
+                self.assertEqual(r.snaps[i + 1]['mode'], 0)
+                self.assertNotIn('pixels', r.snaps[i + 1])
+
+    def test_three_pairs_in_mode_2(self):
+        r, i = graph_run('cga', '1,2 2,4 3,6')
+        text = r.snaps[i]['text']
+        self.assertEqual([text[23][c - 1:c + 7] for c in MODES['cga']['xcols']],
+                         [' 0.0E+00', ' 6.0E-01', ' 1.2E+00', ' 1.8E+00', ' 2.4E+00', ' 3.0E+00'])
+        self.assertEqual([text[r_ - 1][:8] for r_ in Y_NUMBER_ROWS],
+                         [' 6.0E+00', ' 5.0E+00', ' 4.0E+00', ' 3.0E+00', ' 2.0E+00', ' 1.0E+00'])
+
+    def test_graph_saved_as_png(self):
+        with tempfile.TemporaryDirectory() as folder:
+            r, i = graph_run('vga', env={'NUVRA_GRAPH_DIR': folder})
+            self.assertEqual(os.listdir(folder), ['graph-001.png'])
+            with open(os.path.join(folder, 'graph-001.png'), 'rb') as f:
+                width, height, black = decode_png(f.read())
+        self.assertEqual((width, height), (640, 480))
+        lit = lit_pixels(r.snaps[i])
+        self.assertLessEqual(lit, black)
+        # the text grid is drawn over the pixels: the title's glyphs in row 1, columns 33 to 49
+        self.assertTrue(any(32 * 8 <= x < 49 * 8 and y < 16 for x, y in black - lit))
+
+
+def decode_png(data):
+    """Width, height and the set of black pixels of a 1-bit grey PNG."""
+    assert data[:8] == b'\x89PNG\r\n\x1a\n'
+    pos, idat = 8, b''
+    while pos < len(data):
+        length = struct.unpack('>I', data[pos:pos + 4])[0]
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+            assert (depth, colour) == (1, 0)
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = (width + 7) // 8
+    previous = bytearray(stride)
+    black = set()
+    for y in range(height):
+        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for k in range(stride):
+            left, up, corner = (row[k - 1] if k else 0), previous[k], (previous[k - 1] if k else 0)
+            if kind == 1:
+                row[k] = (row[k] + left) & 255
+            elif kind == 2:
+                row[k] = (row[k] + up) & 255
+            elif kind == 3:
+                row[k] = (row[k] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[k] = (row[k] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        for x in range(width):
+            if not row[x // 8] & (0x80 >> (x % 8)):
+                black.add((x, y))
+        previous = row
+    return width, height, black
+
+
+# ---- the reports ---------------------------------------------------------------------------
+
+PAIR_SETS = {
+    'worked example': FIVE,
+    'an X of 0: forms 2, 3 #2 and 4 #2 left out': '0,1.5 1,2.5 2,2 3,4.5 4,5',
+    'a negative Y: equations 3 and 4 left out': '1,-1 2,3 3,5 4,4 5,6.5',
+    'both: only equation 1': '0,-2 1,3 2,5.5 3,4',
+    'scattered decimals': '0.5,7.25 1.25,6.5 2.75,5.125 3.5,5.5 6,2.75 7.125,1.5',
+}
+
+
+def pairs_of(text):
+    numbers = [float(v) for v in text.replace(',', ' ').split()]
+    return list(zip(numbers[::2], numbers[1::2]))
+
+
+class Reports(unittest.TestCase):
+    def test_report_files_byte_by_byte(self):
+        for what, text in PAIR_SETS.items():
+            with self.subTest(what):
+                r = run_file(text, '', device='rep.txt')
+                self.assertEqual(r.files['rep.txt'], Model(pairs_of(text)).file_bytes())
+                # nothing of the reports on the screen, no key wait, no loop: the hand-over question
+                self.assertEqual(r.last['text'][0].rstrip(),
+                                 '> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):')
+                self.assertEqual(''.join(r.last['text'][1:]).strip(), '')
+
+    def test_worked_example_figures(self):
+        lines = Model(pairs_of(FIVE)).file_bytes().decode('utf-8').split('\r\n')
+        printed = '\n'.join(lines)
+        for figure in ['Υ = .9 X +( 1.3 )', 'F = 4.263156', 'Υ = 2.243494 * Ln(X) +( 1.851859 )',
+                       'Υ = ( 1.768936 )* e^( X* .2484906 )', 'Y =( 2.017932 )* X^ .6410217',
+                       'Y = X / ( .3967794 +( .1088041 * X))']:
+            self.assertIn(figure, printed)
+
+    def test_on_the_screen_with_key_waits(self):
+        model = Model(pairs_of(FIVE))
+        r = run_file(FIVE, 'xx')
+        page1 = first(r, lambda s: on_strip(s, 'Πατήστε'))
+        self.assertEqual(rows_of(r, page1)[:len(model.page1)], page_rows(model.page1))
+        self.assertEqual(rows_of(r, page1)[len(model.page1):24], [' ' * 80] * (24 - len(model.page1)))
+        self.assertEqual(rows_of(r, page1 + 1)[:len(model.page2)], page_rows(model.page2))
+        self.assertTrue(on_strip(r.snaps[page1 + 1], 'Πατήστε'))
+        self.assertEqual(r.last['text'][1][:4], 'X=? ')
+
+    def test_small_letters_scrn_skip_the_waits_and_the_loop(self):
+        model = Model(pairs_of(FIVE))
+        r = run_file(FIVE, '', device='scrn:')
+        rows = rows_of(r, -1)
+        self.assertEqual(rows[:len(model.page2)], page_rows(model.page2))
+        self.assertEqual(rows[len(model.page2)].rstrip(),
+                         '> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):')
+        self.assertEqual(rows[24].strip(), '')
+
+    def test_left_out_forms_print_nothing_on_the_screen(self):
+        text = PAIR_SETS['both: only equation 1']
+        r = run_file(text, 'x')
+        self.assertEqual(rows_of(r, -1)[0], '═' * 79 + ' ')
+        self.assertEqual(''.join(rows_of(r, -1)[1:24]).strip(), '')
+
+
+# ---- the prediction loop --------------------------------------------------------------------
+
+class PredictionLoop(unittest.TestCase):
+    def loop(self, text, typed):
+        return run_file(text, 'xx' + typed)
+
+    def test_the_six_forms_at_typed_values(self):
+        model = Model(pairs_of(FIVE))
+        r = self.loop(FIVE, '2.5{Enter}1.5e1{Enter}')
+        rows = rows_of(r, -1)
+        self.assertEqual(rows[1].rstrip(), 'X=? 2.5')
+        self.assertEqual(rows[2], ('─' * 45).ljust(80))
+        self.assertEqual(rows[3:9], page_rows(model.prediction_rows(2.5)))
+        self.assertEqual(rows[9], ('─' * 45).ljust(80))
+        self.assertEqual(rows[11].rstrip(), 'X=? 1.5e1')
+        self.assertEqual(rows[13:19], page_rows(model.prediction_rows(15)))
+        # the worked example's values at 2.5, to four decimals
+        values = [float(row.split('=')[1].split('(')[0]) for row in rows[3:9]]
+        for value, known in zip(values, [3.55, 3.9076, 3.2924, 3.6307, 3.0534, 3.7381]):
+            self.assertAlmostEqual(value, known, delta=5e-5)
+
+    def test_empty_and_non_numeric_answers_end_the_loop(self):
+        for typed in ['', 'abc', '0.0']:
+            with self.subTest(typed=typed):
+                r = self.loop(FIVE, typed + '{Enter}')
+                self.assertEqual(r.last['text'][2].rstrip(),
+                                 '> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):')
+
+    def test_failures_leave_the_lines_before_them(self):
+        cases = [
+            ('an X of 0 fails at ln 0', FIVE, '0', 1, '>>> Λάθος διαδικασία  ( Error: 5 ) <<<'),
+            ('a left-out hyperbolic form divides by zero', PAIR_SETS['a negative Y: equations 3 and 4 left out'],
+             '2', 4, '>>> Διαίρεση με το Μηδέν <<<'),
+        ]
+        for what, text, typed, complete, strip in cases:
+            with self.subTest(what):
+                model = Model(pairs_of(text))
+                r = self.loop(text, typed + '{Enter}')
+                i = first(r, lambda s: on_strip(s, '>>>'))
+                rows = rows_of(r, i)
+                self.assertEqual(rows[24].strip(), strip)
+                self.assertEqual(rows[3:3 + complete], page_rows(model.prediction_rows(float(typed), complete)))
+                self.assertEqual(rows[3 + complete].rstrip(), Model.LABELS[complete])
+
+
+# ---- bad input ------------------------------------------------------------------------------
+
+class Failures(unittest.TestCase):
+    def test_the_failure_path(self):
+        cases = [
+            ('an empty file', '', '>>> Διαίρεση με το Μηδέν <<<'),
+            ('two pairs', '1,2 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
+            ('every X equal', '2,1 2,3 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
+            ('every Y equal', '1,3 2,3 3,3', '>>> Διαίρεση με το Μηδέν <<<'),
+            ('an exact fit whose F overflows', '1,1000 2,2000 3,3000', '>>> Υπερχείληση <<<'),
+        ]
+        for what, text, strip in cases:
+            with self.subTest(what):
+                r = run_file(text, '')
+                i = first(r, lambda s: on_strip(s, '>>>'))
+                self.assertEqual(r.snaps[i]['text'][24].strip(), strip)
+                self.assertNotIn('inf', ''.join(r.snaps[i]['text']).lower())
+                self.assertNotIn('nan', ''.join(r.snaps[i]['text']).lower())
+
+    def test_an_exact_fit_within_range_shows_its_guarded_figures(self):
+        r = run_file('1,2 2,4 3,6', '', device='rep.txt')
+        self.assertEqual(r.files['rep.txt'], Model(pairs_of('1,2 2,4 3,6')).file_bytes())
+        self.assertIn('F = 2E+36', r.files['rep.txt'].decode('utf-8'))
+
+
+# ---- the hand-over -------------------------------------------------------------------------
+
+POLY_TITLE = 'Πολυωνυμική Παλινδρόμηση'
+
+
+class HandOver(unittest.TestCase):
+    def test_the_four_o_letters_decline_other_keys_hand_over(self):
+        handed = run_file(FIVE, '', device='rep.txt').snaps  # the question waits for its key
+        self.assertIn('(Ν/ο):', handed[-1]['text'][0])
+        over = run_file(FIVE, '{Enter}', device='rep.txt')
+        if not any(POLY_TITLE in s['text'][1] for s in over.snaps):
+            self.skipTest('the polynomial regression is not built in this tree')
+        for key in ['N', 'x']:
+            self.assertTrue(any(POLY_TITLE in s['text'][1] for s in run_file(FIVE, key, device='rep.txt').snaps))
+        for key in ['O', 'o', 'Ο', 'ο']:
+            r = run_file(FIVE, key, device='rep.txt')
+            self.assertFalse(any(POLY_TITLE in s['text'][1] for s in r.snaps), key)
+
+
+if __name__ == '__main__':
+    unittest.main()
