@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "failure_code.h"
 #include "fake_device.h"
 #include "shell/pause.h"
 
@@ -377,15 +378,6 @@ TEST(Channels, ScreenChannelAndPrinter) {
 
 namespace {
 
-int16_t ErrorOf(float (*f)()) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.code;
-    }
-    return 0;
-}
-
 TEST(CheckedArithmetic, FaultsRaiseTheirErrorNumbers) {
     struct Case {
         const char* what;
@@ -406,7 +398,7 @@ TEST(CheckedArithmetic, FaultsRaiseTheirErrorNumbers) {
         {"double 1/0", [] { return float(double(Double(1) / Double(0))); }, 11},
         {"to int16", [] { return float(ToInt16(40000)); }, 6},
     };
-    for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.f), c.code) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(FailureCode(c.f), c.code) << c.what;
     EXPECT_EQ(float(Single(0.1f) + Single(0.2f)), 0.1f + 0.2f);  // rounded to single
 }
 

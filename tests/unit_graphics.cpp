@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "console/graphics.h"
+#include "failure_code.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ Pixels Lit(const Framebuffer& fb) {
     return out;
 }
 
-int16_t FailureCode(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& f) {
-        return f.code;
-    }
-    return 0;
-}
 
 TEST(ModeGeometry, TextCellsTileTheScreen) {
     for (int mode : {1, 2, 3, 4, 7, 8, 9, 10, 11}) {

@@ -6,17 +6,10 @@
 
 #include "console/checked.h"
 #include "console/numbers.h"
+#include "failure_code.h"
 
 namespace {
 
-int FailureCode(auto&& action) {
-    try {
-        action();
-    } catch (const Failure& f) {
-        return f.code;
-    }
-    return 0;
-}
 
 TEST(NumberText, SingleTable) {
     struct Case {

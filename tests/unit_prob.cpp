@@ -7,17 +7,10 @@
 
 #include "prob/binom.h"
 #include "prob/zscore.h"
+#include "failure_code.h"
 
 namespace {
 
-int FailureCode(auto&& action) {
-    try {
-        action();
-    } catch (const Failure& f) {
-        return f.code;
-    }
-    return 0;
-}
 
 // The standard normal distribution function in double precision.
 double Phi(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }

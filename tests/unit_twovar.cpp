@@ -11,6 +11,7 @@
 #include "shell/nuvra.h"
 #include "stats/fitgraph.h"
 #include "stats/twovar.h"
+#include "failure_code.h"
 
 namespace {
 
@@ -29,14 +30,6 @@ Series Mapped(const Series& s, double (*g)(double)) {
 
 double Reciprocal(double v) { return 1 / v; }
 
-int16_t FailureCode(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Failure& f) {
-        return f.code;
-    }
-    return 0;
-}
 
 void ExpectNear(double actual, double expected, double relative, const char* what) {
     EXPECT_NEAR(actual, expected, std::fabs(expected) * relative + 1e-9) << what;
