@@ -779,7 +779,10 @@ private:
             fullRedraw_ = true;
         }
         if (s.mode != shownMode_) {
-            // Leaving a graphics mode clears the terminal: no image pixels stay behind.
+            // Leaving a sixel image clears the terminal: no image pixels stay
+            // behind, also where curses would clear by writing blanks.
+            if (!sentPicture_.bits.empty()) WriteAll("\x1b[H\x1b[2J");
+            sentPicture_ = Framebuffer();
             fullRedraw_ = true;
             shownMode_ = s.mode;
         }
@@ -887,6 +890,7 @@ private:
         vidattr(A_NORMAL);
         curs_set(1);
         wrefresh(stdscr);  // also sends what curses holds back
+        getyx(stdscr, handRow_, handCol_);
         reset_shell_mode();
         signal(SIGINT, SIG_IGN);   // Ctrl-C is the child's
         signal(SIGQUIT, SIG_IGN);
@@ -920,6 +924,11 @@ private:
     void TakeBack(Screen& screen) {
         Handle(SIGINT, OnLeaveSignal);
         Handle(SIGQUIT, OnCrashSignal);
+        // A shell with job control that ended abruptly may keep the terminal's
+        // foreground: take it back, or the next tcsetattr would stop the program.
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        signal(SIGTTOU, SIG_DFL);
         reset_prog_mode();
         std::string back;
         AppendRestoreBytes(back, "sgr0");
@@ -933,8 +942,8 @@ private:
             screen.row = std::min(cursorRow_, screen.rows);
             screen.col = std::min(cursorCol_, screen.cols);
         }
-        // Where curses believes the cursor stands, so that its next moves are right.
-        putp(tparm(tigetstr(const_cast<char*>("cup")), getcury(curscr), getcurx(curscr)));
+        // Back where curses left the cursor, so that its next moves are right.
+        WriteAll(tiparm(tigetstr(const_cast<char*>("cup")), handRow_, handCol_));
         afterChild_ = true;
     }
 
@@ -987,6 +996,7 @@ private:
     Framebuffer sentPicture_;     // the last sixel image's picture
     bool afterChild_ = false;
     std::vector<Cell> handedOver_;
+    int handRow_ = 0, handCol_ = 0;  // the cursor when the child got the terminal
 };
 
 }  // namespace
