@@ -25,6 +25,11 @@ class VtScreen:
         self.last = ' '
         self.decoder = codecs.getincrementaldecoder('utf-8')('replace')
         self.pending = b''
+        self.cursor_keys_application = False
+
+    def arrow(self, letter):
+        """The bytes a terminal sends for an arrow key ('A' up, 'B' down)."""
+        return (b'\x1bO' if self.cursor_keys_application else b'\x1b[') + letter.encode()
 
     def text(self, row):
         """Row `row` (1-based) as a string."""
@@ -76,6 +81,8 @@ class VtScreen:
         return 2
 
     def _csi(self, params, final):
+        if params == '?1' and final in 'hl':
+            self.cursor_keys_application = final == 'h'
         if params.startswith('?') or params.startswith('>'):
             return
         n = [int(p) if p else 0 for p in params.split(';')] if params else []
