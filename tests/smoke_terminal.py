@@ -9,6 +9,7 @@ import sys
 import tempfile
 import time
 import unittest
+import wave
 
 sys.path.insert(0, os.path.dirname(__file__))
 from smoke_vt import PtyProgram  # noqa: E402
@@ -26,6 +27,28 @@ def clean_env(**extra):
     env.update(NUVRA_DISPLAY='vga', TERM='xterm-256color', LANG='C.UTF-8')
     env.update(extra)
     return env
+
+
+def falling_tones_heard(path):
+    """Checks the WAV file against the falling tones: 8 square waves of 400
+    down to 50 Hz lasting 3/8 up to 3 ticks. Returns a list of problems."""
+    with wave.open(path) as w:
+        rate, frames = w.getframerate(), w.readframes(w.getnframes())
+        width = w.getsampwidth()
+    samples = [int.from_bytes(frames[k:k + width], 'little', signed=width > 1) - (128 if width == 1 else 0)
+               for k in range(0, len(frames), width)]
+    problems, at = [], 0
+    for i in range(8, 0, -1):
+        count = round(3 / i / 18.2 * rate)
+        tone = samples[at:at + count]
+        at += count
+        rises = sum(1 for a, b in zip(tone, tone[1:]) if a < 0 <= b)
+        heard = (rises + 1) / (count / rate)
+        if abs(heard - 50 * i) > 0.1 * 50 * i:
+            problems.append(f'tone {9 - i}: {heard:.0f} Hz, not {50 * i}')
+    if at != len(samples):
+        problems.append(f'{len(samples)} samples, not {at}')
+    return problems
 
 
 class Pane:
@@ -265,6 +288,31 @@ class ThroughAPty(unittest.TestCase):
         self.assertIn(b'\x1b[2J', bytes(pty.output)[mark:])
         pty.send(b'x')
         self.assertEqual(pty.finish(), 0)
+
+    def test_tones_go_to_the_wav_file_in_terminal_and_headless_runs(self):
+        with tempfile.TemporaryDirectory() as d:
+            keys = os.path.join(d, 'keys')
+            with open(keys, 'w') as f:
+                f.write('{Esc}')
+            for run in ('terminal', 'headless'):
+                for args in ([], ['/b']):
+                    with self.subTest(run=run, args=args):
+                        wav = os.path.join(d, f'{run}{len(args)}.wav')
+                        env = clean_env(NUVRA_DISPLAY='none', NUVRA_AUDIO=wav)
+                        if run == 'headless':
+                            env.update(NUVRA_KEYS=keys)
+                            self.assertEqual(subprocess.run([EXE, *args], env=env, timeout=20).returncode, 0)
+                        else:
+                            pty = PtyProgram([EXE, *args], env)
+                            # The key that ends the no-graphics pause then leaves the main menu.
+                            self.assertIsNotNone(pty.wait_for(lambda s: 'Κάρτα Γραφικών' in s.text(22)))
+                            pty.send(b'\x1b')
+                            self.assertEqual(pty.finish(), 0)
+                        if args:
+                            with wave.open(wav) as w:
+                                self.assertEqual(w.getnframes(), 0)  # "/B": silent
+                        else:
+                            self.assertEqual(falling_tones_heard(wav), [])
 
     def test_escape_delay(self):
         # A lone Esc is the Esc key; Esc [ B arriving together is Down.
