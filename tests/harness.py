@@ -30,10 +30,10 @@ class Run:
         return int(self.snaps[i]['attr'][r - 1][2 * (c - 1):2 * c], 16)
 
 
-def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, timeout=60):
-    """Runs the program over a key script in a fresh folder holding `files`
-    (name -> bytes or str); returns the Run with the snapshots and the files
-    left in the folder afterwards."""
+def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, timeout=60, exe=EXE):
+    """Runs the program (`exe`, nuvra unless told) over a key script in a
+    fresh folder holding `files` (name -> bytes or str); returns the Run with
+    the snapshots and the files left in the folder afterwards."""
     with tempfile.TemporaryDirectory() as d:
         for name, content in (files or {}).items():
             mode = 'wb' if isinstance(content, bytes) else 'w'
@@ -45,7 +45,7 @@ def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, t
         e = {k: v for k, v in os.environ.items() if not k.startswith('NUVRA_')}
         e.update(NUVRA_KEYS=kf, NUVRA_DUMP=df, NUVRA_DISPLAY=display, NUVRA_DATE=date)
         e.update(env or {})
-        p = subprocess.run([EXE, *args], env=e, cwd=d, capture_output=True, timeout=timeout)
+        p = subprocess.run([exe, *args], env=e, cwd=d, capture_output=True, timeout=timeout)
         snaps = []
         if os.path.exists(df):
             with open(df, encoding='utf-8') as f:

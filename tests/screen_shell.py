@@ -107,7 +107,7 @@ class Navigation(unittest.TestCase):
 
     def test_research_selects_at_once(self):
         # 'χ' runs the critical path at once; the frame comes back with the bar there
-        r = run('{Down}{Down}{Enter}χq')
+        r = run('{Down}{Down}{Enter}χ{Enter}{Enter}q')
         self.assertEqual(highlighted(r, RESEARCH_ROWS, -1), [2])
         r = run('{Down}{Down}{Enter}e')
         self.assertEqual(r.row(4, -1)[20:64], BOX[0])  # back at the main screen

@@ -2,6 +2,7 @@
 #include "console/console.h"
 
 #include <cmath>
+#include <csignal>
 #include <utility>
 
 #include "console/device.h"
@@ -162,6 +163,7 @@ void Printer::EndLine() { LineEnd(); }
 
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args) {
     ConsoleState& st = State();
+    std::signal(SIGPIPE, SIG_IGN);  // a print command that stops early is reported, not fatal
     st.device = std::move(device);
     st.screen = Screen();
     st.keys = Keyboard();

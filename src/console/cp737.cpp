@@ -114,6 +114,10 @@ std::optional<Text> TryCp737(std::string_view utf8) {
     out.reserve(utf8.size());
     size_t pos = 0;
     while (pos < utf8.size()) {
+        if (uint8_t(utf8[pos]) < 0x80) {  // ASCII is the same in both
+            out += utf8[pos++];
+            continue;
+        }
         auto c = NextUtf8(utf8, pos);
         if (!c) return std::nullopt;
         auto code = Cp737FromUnicode(*c);

@@ -1,4 +1,7 @@
 // What each display kind can show.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "console/device.h"
@@ -12,4 +15,15 @@ bool DisplayShowsMode(const std::string& kind, int mode) {
     if (kind == "olivetti") return mode == 1 || mode == 2 || mode == 4;
     if (kind == "hercules") return mode == 3;
     return false;  // "none" and anything unknown: text only
+}
+
+[[noreturn]] void ExecShell(const std::string& command) {
+    if (command.empty()) {
+        const char* shell = std::getenv("SHELL");
+        if (!shell || !*shell) shell = "/bin/sh";
+        execl(shell, shell, static_cast<char*>(nullptr));
+    } else {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    }
+    _exit(127);
 }

@@ -57,3 +57,7 @@ struct RunEnded {
 std::unique_ptr<Device> MakeHeadlessDevice(const std::string& scriptPath);
 // The terminal device (ncursesw).
 std::unique_ptr<Device> MakeTerminalDevice();
+
+// In a forked child: runs the command line through /bin/sh -c, or the user's
+// interactive shell ($SHELL, else /bin/sh) for an empty one; never returns.
+[[noreturn]] void ExecShell(const std::string& command);

@@ -206,20 +206,17 @@ private:
             return -1;
         }
         if (pid == 0) {
+            // A program of ours started here (the spreadsheet) runs headless
+            // too, with no keys of its own and no snapshots in our file.
+            setenv("NUVRA_KEYS", "/dev/null", 1);
+            unsetenv("NUVRA_DUMP");
             const int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
             dup2(fds[1], 1);
             dup2(fds[1], 2);
             close(fds[0]);
             close(fds[1]);
-            if (command.empty()) {
-                const char* shell = std::getenv("SHELL");
-                if (!shell || !*shell) shell = "/bin/sh";
-                execl(shell, shell, static_cast<char*>(nullptr));
-            } else {
-                execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            }
-            _exit(127);
+            ExecShell(command);
         }
         close(fds[1]);
         char buf[4096];

@@ -3,6 +3,7 @@
 // digits a user would write down.
 #include "console/numbers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -38,14 +39,17 @@ void StripTrailingZeros(Decimal& d) {
     while (!d.digits.empty() && d.digits.back() == '0') d.digits.pop_back();
 }
 
-// The exact decimal expansion of |x|. Every double has at most 767
-// significant decimal digits, so printing 800 of them loses nothing. A value
-// that is not finite has no text: it is an overflow.
-Decimal ExactDecimal(double x) {
+// The decimal digits of |x|, enough of them that rounding to `significant`
+// digits gives what the exact expansion gives: printf's correctly rounded
+// digits carry a margin of 40 beyond the rounding place, far more than any
+// run of nines a double can hold there. A value that is not finite has no
+// text: it is an overflow.
+Decimal DecimalDigits(double x, int significant) {
     if (!std::isfinite(x)) Fail(kOverflow);
-    constexpr int kAllDigits = 800;
+    constexpr int kAllDigits = 800, kMargin = 40;
+    const int count = std::clamp(significant + kMargin, kMargin, kAllDigits);
     char buffer[kAllDigits + 16];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kAllDigits, std::fabs(x));
+    std::snprintf(buffer, sizeof buffer, "%.*e", count, std::fabs(x));
     Decimal d;
     const std::string text = buffer;
     const size_t e = text.find('e');
@@ -54,6 +58,13 @@ Decimal ExactDecimal(double x) {
     StripTrailingZeros(d);
     if (d.digits == "0") d.digits.clear();
     return d;
+}
+
+// How many digits stand before the decimal point of |x| (at least), for
+// asking DecimalDigits for the digits down to a fixed decimal place.
+int IntegerDigitsBound(double x) {
+    if (x == 0 || !std::isfinite(x)) return 0;
+    return int(std::ilogb(x) * 0.30103) + 2;
 }
 
 // Keeps the first n significant digits (n may be 0 or negative), rounding a
@@ -89,7 +100,7 @@ std::string ExponentText(int e) {
 // exponent form with `mark` before the exponent.
 Text RoundedNumberText(double x, int precision, char mark) {
     const Text sign = x < 0 ? "-" : " ";
-    const Decimal d = RoundToDigits(ExactDecimal(x), precision);
+    const Decimal d = RoundToDigits(DecimalDigits(x, precision), precision);
     if (d.IsZero()) return sign + "0";
     const int k = int(d.digits.size());
     const int e = d.point - k;  // |x| = digits x 10^e
@@ -243,7 +254,7 @@ std::optional<Field> NextField(const Text& picture, size_t from) {
 // not 0), the point and the `after` digits, then E and the exponent.
 Text ExponentField(double x, const Field& f) {
     const int lead = f.before - 1;
-    const Decimal d = RoundToDigits(ExactDecimal(x), lead + f.after);
+    const Decimal d = RoundToDigits(DecimalDigits(x, lead + f.after), lead + f.after);
     const int e = d.IsZero() ? 0 : d.point - lead;
     Text out = x < 0 ? "-" : " ";
     out += d.DigitsBetween(0, lead);
@@ -254,7 +265,7 @@ Text ExponentField(double x, const Field& f) {
 // A fixed field: rounded to `after` decimals, right-aligned in `before`
 // positions; "%" and a wider text (or the exponent form) when it overflows.
 Text FixedField(double x, const Field& f) {
-    const Decimal exact = ExactDecimal(x);
+    const Decimal exact = DecimalDigits(x, IntegerDigitsBound(x) + f.after);
     const Decimal d = RoundToDigits(exact, exact.point + f.after);
     const Text sign = x < 0 ? "-" : "";
     Text integer = d.DigitsBetween(0, d.point);

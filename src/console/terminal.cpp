@@ -902,14 +902,7 @@ private:
         if (pid == 0) {
             for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
                 signal(sig, SIG_DFL);
-            if (command.empty()) {
-                const char* shell = std::getenv("SHELL");
-                if (!shell || !*shell) shell = "/bin/sh";
-                execl(shell, shell, static_cast<char*>(nullptr));
-            } else {
-                execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            }
-            _exit(127);
+            ExecShell(command);
         }
         int st = 0;
         while (waitpid(pid, &st, 0) < 0)

@@ -1,4 +1,117 @@
-// Not built yet: the entry returns at once to its menu.
+// The linear-systems screen: a system typed at the keyboard is written to a
+// system file and read back from it like any named file; each equation is
+// shown as it is read, the system is solved by Gauss-Jordan elimination and
+// the values of the unknowns are listed.
+//
+// System file: the count N, then for each equation its N coefficients and its
+// constant term, separated by commas, blanks or line ends.
+#include "console/console.h"
+#include "multi/eqsolv.h"
 #include "shell/methods.h"
+#include "shell/pause.h"
+#include "stats/dataentry.h"
 
-void RunLinearSystems() {}
+namespace {
+
+constexpr int kSystemChannel = 1;
+
+// Asks for the save name, then for N and the equations, writing them to that
+// file; returns the name, or the empty text when nothing is to be solved.
+Text TypeSystem() {
+    const Text name = InputText("> Ονομα Αρχείου Αποθήκευσης:"_t);
+    if (name.empty()) return name;
+    OpenOutput(kSystemChannel, name);
+    Printer& file = Channel(kSystemChannel);
+    const int16_t n = InputInteger("> Αριθμός Εξισώσεων:"_t);
+    if (n == 0) {
+        CloseChannel(kSystemChannel);
+        return Text();
+    }
+    file.PrintNumber(n);
+    file.EndLine();
+    PrintText(Text());
+    for (int16_t i = 1; i <= n; ++i) {
+        for (int16_t j = 1; j <= n + 1; ++j) {
+            if (j <= n)
+                PrintText("X(" + IntText(j) + "," + IntText(i) + ") = ", false);
+            else
+                PrintText("  C(" + IntText(i) + ") = ", false);
+            file.PrintNumber(InputSingle(Text(), true));
+        }
+        file.EndLine();
+        PrintText(Text());
+    }
+    PrintText("Ok...!");
+    CloseChannel(kSystemChannel);
+    return name;
+}
+
+// One term of an equation: its sign joins it to the previous term.
+void ShowTerm(float coefficient, int16_t j, const Text& number) {
+    if (coefficient >= 0 && j > 1) PrintText(" + ", false);
+    PrintText(RealText(coefficient), false);
+    PrintText("*X("_t, false);
+    PrintText(number, false);
+    PrintText(")", false);
+}
+
+// Reads equation i into row i of a and b(i), showing it on one line;
+// numbers(j) is IntText(j).
+void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<float>& b,
+                  const std::vector<Text>& numbers) {
+    const int16_t n = a.Size();
+    float* row = a.Row(i);
+    for (int16_t j = 1; j <= n; ++j) {
+        row[j] = in.NextSingle();
+        ShowTerm(row[j], j, numbers[j]);
+    }
+    b[i] = in.NextSingle();
+    PrintText(" =", false);
+    PrintNumber(b[i]);
+    EndLine();
+}
+
+void ListUnknowns(const std::vector<float>& b, int16_t n) {
+    for (int16_t i = 1; i <= n; ++i) {
+        NextZone();
+        NextZone();
+        PrintText("X(" + IntText(i) + ") =", false);
+        PrintText(NumberText(b[i]));
+    }
+}
+
+void SolveSystemFile(const Text& name) {
+    ItemReader in(name);
+    const int16_t n = ToInt16(in.NextDouble());
+    SquareTable a(n);
+    std::vector<float> b(size_t(n) + 1);
+    PrintText(Text());
+    RuleLine(1);
+    std::vector<Text> numbers(size_t(n) + 1);
+    for (int16_t j = 1; j <= n; ++j) numbers[j] = IntText(j);
+    for (int16_t i = 1; i <= n; ++i) ReadEquation(in, i, a, b, numbers);
+    RuleLine(1);
+    PrintText(Text(), false);
+    NextZone();
+    PrintText("Συντελεστές:"_t);
+    int16_t singular = 0;
+    SolveLinearSystem(a, b, n, singular);
+    if (singular == 1) {
+        PrintText("Σφάλμα - Ανώμαλος Πίνακας"_t);
+    } else {
+        ListUnknowns(b, n);
+        RuleLine(1);
+    }
+    WaitAnyKey();
+}
+
+}  // namespace
+
+void RunLinearSystems() {
+    ClearScreen();
+    TitleBox("Επίλυση Γραμμικού Συστήματος ( Gauss Method )"_t);
+    PrintText(Text());
+    Text name = AskDataSource();
+    if (name.empty()) name = TypeSystem();
+    if (!name.empty()) SolveSystemFile(name);
+}

@@ -1,13 +1,9 @@
-// Entry point: reads the command line and the environment, chooses the device.
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
+// Entry point: reads the command line and runs NUVRA over the console.
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "console/console.h"
-#include "console/device.h"
+#include "console/startup.h"
 #include "shell/nuvra.h"
 
 namespace {
@@ -39,13 +35,5 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    std::signal(SIGPIPE, SIG_IGN);  // a print command that stops early is reported, not fatal
-    try {
-        const char* keys = std::getenv("NUVRA_KEYS");
-        InitConsole(keys ? MakeHeadlessDevice(keys) : MakeTerminalDevice(), args);
-        return RunNuvra();
-    } catch (const RunEnded& end) {
-        ShutdownConsole(false);
-        return end.status;
-    }
+    return RunOnConsole(args, RunNuvra);
 }

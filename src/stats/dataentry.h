@@ -39,16 +39,28 @@ Text AskDataSource();
 // named file into positions 1..n of the series (grown as needed, position 0
 // unused) and returns n. With k = 1 the first number is read before the end is
 // tested, so a file with no number fails with error 62; with k = 2 an empty
-// file gives 0. At most kSeriesLimit records are read (a notice says how many
-// were used when the file holds more).
+// file gives 0, and a lone x at the end fails with error 62. At most
+// kSeriesLimit records are read: when the file holds more, a one-line notice
+// says how many were used and stays 3 seconds or until a key (used up).
+// Values beyond the single-precision range fail with error 6.
 int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y = nullptr);
 
 // Keyboard entry of a numbered series / numbered pairs (F10 types the end mark
-// ".,."); return the count.
+// ".,."); return the count. Refused zero texts ask the same position again.
+// At kSeriesLimit values the entry ends after a one-line notice, as if the
+// next answer were empty (EnterPairs clears the F10 text on every return).
 int16_t EnterSeries(Series& x);
 int16_t EnterPairs(Series& x, Series& y);
 
-// Writes positions 1..n in the write form on channel 3 and closes it.
+// The save question after keyboard entry of one series: false (the screen
+// ends) for n = 0 or an empty answer; otherwise the series is saved.
+bool AskSaveSeries(const Series& x, int16_t n);
+// The save question after keyboard entry of pairs (n > 0): an empty answer
+// takes "2VAR.DAT", printed after the prompt; the pairs are always saved.
+void AskSavePairs(const Series& x, const Series& y, int16_t n);
+
+// Writes positions 1..n in the write form on channel 3 and closes it: one
+// record a line ending in CR LF, k numbers joined by single commas.
 void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int16_t n);
 
 // The text a number has in a data file: NumberText without its blanks.

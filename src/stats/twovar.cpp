@@ -1,4 +1,404 @@
-// Not built yet: the entry returns at once to its menu.
-#include "shell/methods.h"
+// Two-variable statistics: the pairs, the output device, the least-squares
+// line, the statistics screen and graph, the four regression equations in six
+// forms on the output device, the prediction loop on the screen and the
+// hand-over of the pairs to the polynomial regression.
+#include "stats/twovar.h"
 
-void RunTwoVariable() {}
+#include <array>
+#include <functional>
+
+#include "shell/nuvra.h"
+#include "shell/pause.h"
+#include "stats/dataentry.h"
+#include "stats/regress.h"
+
+namespace {
+
+constexpr size_t kCapacity = 250;
+constexpr int kReportChannel = 3;
+const Text kScreenDevice = "SCRN:";
+const Single kZeroGuard = 1e-36f;         // a zero SSE and a zero s²
+const Single kDenominatorGuard = 1e-6f;   // a zero denominator of the hyperbolic curve
+constexpr int kReportRule = 79;
+constexpr int kLoopRule = 45;
+constexpr uint8_t kDoubleRule = 205;  // ═
+constexpr uint8_t kSingleRule = 196;  // ─
+
+Single Real(int n) { return Single(float(n)); }
+Single Ln(Single v) { return Log(v); }
+Single Reciprocal(Single v) { return Real(1) / v; }
+
+// R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals and
+// S1 the squared deviations from the mean of Y.
+CurveFit CurveR2(const Series& u, const Series& y, int16_t n, Single meanY,
+                 const std::function<Single(Single)>& estimate) {
+    Single s1;
+    Single s2;
+    for (int16_t i = 1; i <= n; ++i) {
+        const Single residual = Single(y[i]) - estimate(u[i]);
+        s2 += residual * residual;
+        const Single deviation = Single(y[i]) - meanY;
+        s1 += deviation * deviation;
+    }
+    CurveFit fit;
+    fit.r2 = Real(1) - s2 / s1;
+    if (fit.r2 < 0) fit.r2 = 0;
+    fit.r = Sqrt(fit.r2);
+    return fit;
+}
+
+}  // namespace
+
+LineFit FitLine(const Series& u, const Series& v, int16_t n) {
+    Single su, sv, suu, svv, suv;
+    for (int16_t i = 1; i <= n; ++i) {
+        const Single ui = u[i];
+        const Single vi = v[i];
+        su += ui;
+        sv += vi;
+        suu += ui * ui;
+        svv += vi * vi;
+        suv += ui * vi;
+    }
+    const Single count = Real(n);
+    LineFit fit;
+    fit.meanU = su / count;
+    fit.meanV = sv / count;
+    const Single varU = (suu - count * fit.meanU * fit.meanU) / Real(n - 1);
+    const Single varV = (svv - count * fit.meanV * fit.meanV) / Real(n - 1);
+    fit.sdU = Sqrt(varU);
+    fit.sdV = Sqrt(Abs(varV));
+    const Single d = count * suu - su * su;
+    fit.a = (sv * suu - su * suv) / d;
+    fit.b = (count * suv - su * sv) / d;
+    fit.r2 = fit.b * fit.b * varU / varV;
+    if (fit.r2 < 0) fit.r2 = 0;
+    fit.r = Sqrt(fit.r2);
+    const Single ssr = fit.b * (suv - su / count * sv);
+    const Single sst = svv - sv / count * sv;
+    Single sse = sst - ssr;
+    if (sse == 0) sse = kZeroGuard;
+    fit.f = Real(n - 2) * ssr / sse;
+    return fit;
+}
+
+CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Single a, Single b, Single meanY) {
+    return CurveR2(u, y, n, meanY, [a, b](Single ui) { return Exp(ui * b + a); });
+}
+
+CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Single a, Single b, Single meanY) {
+    return CurveR2(u, y, n, meanY, [a, b](Single ui) {
+        Single t = ui * b + a;
+        if (t == 0) t = kDenominatorGuard;
+        return Real(1) / t;
+    });
+}
+
+namespace {
+
+// The pairs as read or typed and the work series of the transformed forms.
+struct Pairs {
+    Series x = Series(kCapacity + 1, 0.0f);
+    Series y = Series(kCapacity + 1, 0.0f);
+    Series u;
+    Series v;
+    int16_t n = 0;
+};
+
+// What the prediction loop keeps of a form: its intercept, slope and R²; all
+// zero for a form that was left out.
+struct FormFit {
+    Single a, b, r2;
+};
+
+// The six forms in the order of the reports and of the prediction loop.
+enum Form { kLinear, kAntiLog, kLog1, kLog2, kHyperbolic1, kHyperbolic2, kFormCount };
+using FormFits = std::array<FormFit, kFormCount>;
+
+// ---- entry and device -----------------------------------------------------------
+
+// The pairs from a data file or the keyboard (saved); false when none were typed.
+bool ReadPairs(Pairs& p) {
+    const Text source = AskDataSource();
+    if (!source.empty()) {
+        p.n = ReadDataFile(source, 2, p.x, &p.y);
+        return true;
+    }
+    p.n = EnterPairs(p.x, p.y);
+    if (p.n == 0) return false;
+    AskSavePairs(p.x, p.y, p.n);
+    return true;
+}
+
+// The name of the output device; the empty answer is the screen.
+Text AskOutputDevice() {
+    const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
+    return name.empty() ? kScreenDevice : name;
+}
+
+// s², the residual variance of the line from the entry sums (divisor n - 2).
+Single ResidualVariance(const Pairs& p) {
+    const PairSums s = SumPairs(p.x, p.y, p.n);
+    const Single count = Real(p.n);
+    const Single meanX = s.x / count;
+    const Single meanY = s.y / count;
+    const Single sxx = s.xx - s.x * meanX;
+    const Single syy = s.yy - s.y * meanY;
+    const Single sxy = s.xy - s.x * meanY;
+    const Single slope = sxy / sxx;
+    const Single sse = syy - slope * sxy;
+    return sse / Real(p.n - 2);
+}
+
+// ---- report lines ---------------------------------------------------------------
+
+void ReportRule(Printer& out, uint8_t code) { out.Print(Text(kReportRule, char(code)), true); }
+
+// A label and a number, starting at column `column`, without a line end.
+void FigureAt(Printer& out, int column, const char* label, Single value) {
+    out.TabTo(column);
+    out.Print(Cp737(label), false);
+    out.PrintNumber(value);
+}
+
+void FigureLine(Printer& out, const char* label, Single value) {
+    FigureAt(out, 9, label, value);
+    out.EndLine();
+}
+
+// The line R², |R| and F of the transformed forms.
+void FitFigures(Printer& out, const CurveFit& fit, Single f) {
+    FigureAt(out, 9, "R²=", fit.r2);
+    out.NextZone();
+    out.Print("│R│="_t, false);
+    out.PrintNumber(fit.r);
+    FigureAt(out, 60, "F =", f);
+    out.EndLine();
+}
+
+// The rule, the title of an equation and one empty line.
+void EquationHeading(Printer& out, const char* title) {
+    ReportRule(out, kDoubleRule);
+    out.Print(Cp737(title), true);
+    out.EndLine();
+}
+
+// A printed equation: text, number, text, number, text; the numbers are
+// coefficients of the form's line.
+enum class Coefficient { kA, kB, kExpA };
+struct EquationText {
+    const char* before;
+    Coefficient first;
+    const char* middle;
+    Coefficient second;
+    const char* after;
+};
+
+Single CoefficientOf(Coefficient c, const LineFit& fit) {
+    switch (c) {
+        case Coefficient::kA: return fit.a;
+        case Coefficient::kB: return fit.b;
+        case Coefficient::kExpA: break;
+    }
+    return Exp(fit.a);
+}
+
+void EquationLine(Printer& out, const EquationText& e, const LineFit& fit) {
+    out.TabTo(9);
+    out.Print(Cp737(e.before), false);
+    out.PrintNumber(CoefficientOf(e.first, fit));
+    out.Print(Cp737(e.middle), false);
+    out.PrintNumber(CoefficientOf(e.second, fit));
+    out.Print(Cp737(e.after), true);
+}
+
+// Replaces positions 1..n of `to` by g of those of `from` while they are above
+// 0; false (the form is left out) at the first that is not.
+bool TransformPositive(const Series& from, Series& to, int16_t n, Single (*g)(Single)) {
+    for (int16_t i = 1; i <= n; ++i) {
+        if (!(from[i] > 0)) return false;
+        to[i] = g(from[i]);
+    }
+    return true;
+}
+
+void CopyPositions(const Series& from, Series& to, int16_t n) {
+    for (int16_t i = 1; i <= n; ++i) to[i] = from[i];
+}
+
+// ---- the reports of the six forms -------------------------------------------------
+
+// Equation 1 with F1 = (n - 2) · b / s² instead of the line's own F.
+void ReportLinear(Printer& out, const LineFit& line, Single s2, int16_t n) {
+    EquationHeading(out, "  Εξίσωση 1     (Γραμμική Παλινδρόμηση)");
+    EquationLine(out, {"Υ =", Coefficient::kB, "X +(", Coefficient::kA, ")"}, line);
+    FigureAt(out, 9, "R²=", line.r2);
+    out.NextZone();
+    out.NextZone();  // past an empty item
+    out.Print("│R│="_t, false);
+    out.PrintNumber(line.r);
+    out.EndLine();
+    FigureAt(out, 9, "Κλίση-Υ=", line.b);
+    out.NextZone();
+    out.NextZone();
+    out.Print(" F =", false);
+    out.PrintNumber(Real(n - 2) * line.b / s2);
+    out.EndLine();
+    ReportRule(out, kDoubleRule);
+    out.EndLine();
+}
+
+// Equation 2: Y linear in ln X, when every X is above 0.
+void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
+    if (!TransformPositive(p.x, p.u, p.n, Ln)) return;
+    const LineFit fit = FitLine(p.u, p.v, p.n);
+    forms[kAntiLog] = {fit.a, fit.b, fit.r2};
+    ClearScreen();
+    EquationHeading(out, "  Εξίσωση 2     (Αντι-λογαριθμική Παλινδρόμηση)");
+    EquationLine(out, {"Υ =", Coefficient::kB, "* Ln(X) +(", Coefficient::kA, ")"}, fit);
+    FitFigures(out, {fit.r2, fit.r}, fit.f);
+}
+
+// Equations 3 and 4: V = g(Y) linear in X (form #1, when every Y is above 0)
+// and in g(X) (form #2, when every X is above 0 as well), their R² measured
+// against Y.
+struct CurvedEquation {
+    const char* title;
+    Single (*transform)(Single);
+    CurveFit (*measure)(const Series&, const Series&, int16_t, Single, Single, Single);
+    EquationText first;
+    EquationText second;
+};
+
+const CurvedEquation kLogarithmic{
+    "  Εξίσωση  3    (Λογαριθμική Παλινδρόμηση)", Ln, ExpCurveR2,
+    {"Υ = (", Coefficient::kExpA, ")* e^( X*", Coefficient::kB, ")"},
+    {"Y =(", Coefficient::kExpA, ")* X^", Coefficient::kB, ""}};
+// The second hyperbolic form shows the slope first: 1/Y = a + b/X is Y = X / (b + a·X).
+const CurvedEquation kHyperbolic{
+    "  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)", Reciprocal, RecipCurveR2,
+    {"Υ = 1 / (", Coefficient::kA, "+(", Coefficient::kB, "* X))"},
+    {"Y = X / (", Coefficient::kB, "+(", Coefficient::kA, "* X))"}};
+
+// Fits the work series and reports one curved form, under the equation's
+// title when one is given; returns what the form keeps.
+FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* title, const EquationText& text,
+                         const Pairs& p, Single meanY) {
+    const LineFit fit = FitLine(p.u, p.v, p.n);
+    const CurveFit curve = e.measure(p.u, p.y, p.n, fit.a, fit.b, meanY);
+    if (title) EquationHeading(out, title);
+    EquationLine(out, text, fit);
+    FitFigures(out, curve, fit.f);
+    return {fit.a, fit.b, curve.r2};
+}
+
+void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Single meanY, FormFit& first,
+                      FormFit& second) {
+    CopyPositions(p.x, p.u, p.n);
+    if (!TransformPositive(p.y, p.v, p.n, e.transform)) return;
+    first = ReportCurvedForm(out, e, e.title, e.first, p, meanY);
+    out.EndLine();
+    if (!TransformPositive(p.u, p.u, p.n, e.transform)) return;
+    second = ReportCurvedForm(out, e, nullptr, e.second, p, meanY);
+}
+
+// The statistics screen and graph (with a graphics display), then the six
+// forms on the output device; returns what the prediction loop needs.
+FormFits ReportModels(Printer& out, Pairs& p, const LineFit& line, Single s2, bool onScreen) {
+    if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n);
+    ClearScreen();
+    ReportRule(out, kDoubleRule);
+    FigureLine(out, "Μέσος Χ    :", line.meanU);
+    FigureLine(out, "Μέσος Υ    :", line.meanV);
+    ReportRule(out, kSingleRule);
+    FigureLine(out, "Τυπ.Αποκλ.Χ:", line.sdU);
+    FigureLine(out, "Τυπ.Αποκλ.Υ:", line.sdV);
+    ReportRule(out, kDoubleRule);
+    out.EndLine();
+    out.EndLine();
+    ReportLinear(out, line, s2, p.n);
+    if (onScreen) WaitAnyKey();
+    ClearScreen();
+
+    FormFits forms{};
+    forms[kLinear] = {line.a, line.b, line.r2};
+    ReportAntiLog(out, p, forms);
+    ReportCurvedPair(out, kLogarithmic, p, line.meanV, forms[kLog1], forms[kLog2]);
+    ReportCurvedPair(out, kHyperbolic, p, line.meanV, forms[kHyperbolic1], forms[kHyperbolic2]);
+    ReportRule(out, kDoubleRule);
+    return forms;
+}
+
+// ---- the prediction loop ------------------------------------------------------------
+
+struct Prediction {
+    const char* label;
+    Single (*value)(Single x, const FormFit& f);
+};
+
+const Prediction kPredictions[kFormCount] = {
+    {"Γραμμική   :  Υ =", [](Single x, const FormFit& f) { return f.b * x + f.a; }},
+    {"ΑντιΛογαριθ:  Υ =", [](Single x, const FormFit& f) { return Ln(x) * f.b + f.a; }},
+    {"Λογαριθ. #1:  Υ =", [](Single x, const FormFit& f) { return Exp(f.a) * Exp(x * f.b); }},
+    {"Λογαριθ. #2:  Y =", [](Single x, const FormFit& f) { return Exp(f.a) * Power(x, f.b); }},
+    {"Υπερβολ. #1:  Υ =", [](Single x, const FormFit& f) { return Real(1) / (x * f.b + f.a); }},
+    {"Υπερβολ. #2:  Y =", [](Single x, const FormFit& f) { return x / (x * f.a + f.b); }},
+};
+
+void LoopRule() { PrintText(Text(kLoopRule, char(kSingleRule)), true); }
+
+// Evaluates the six forms at the X values typed, until an empty answer or one
+// that is not a number. Each value is computed as its line is printed.
+void PredictionLoop(const FormFits& forms) {
+    ClearScreen();
+    for (;;) {
+        EndLine();
+        const Text typed = FieldInput("X=", true, false, {Field::Text}).Str(0);
+        if (IsRefusedZero(typed)) return;
+        const Single x = float(TextToNumber(typed));
+        LoopRule();
+        for (int f = 0; f < kFormCount; ++f) {
+            PrintText(Cp737(kPredictions[f].label), false);
+            PrintNumber(kPredictions[f].value(x, forms[f]));
+            TabTo(30);
+            PrintText("(R²="_t, false);
+            PrintNumber(forms[f].r2);
+            PrintText(")", true);
+        }
+        LoopRule();
+    }
+}
+
+// Offers the pairs to the polynomial regression; the four O letters decline.
+void OfferHandOver(Pairs& p) {
+    PrintText("> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):"_t, false);
+    const Text key = ReadKey();
+    if (key.size() == 1 && "OoΟο"_t.find(key[0]) != Text::npos) return;
+    int16_t present = 1;
+    RunPolynomialRegression(p.x, p.y, p.n, present);
+}
+
+}  // namespace
+
+void RunTwoVariable() {
+    ClearScreen();
+    Pairs p;
+    TitleBox("Ανάλυση Διασποράς και Παλινδρόμησης"_t);
+    EndLine();
+    if (!ReadPairs(p)) return;
+    const Text device = AskOutputDevice();
+    OpenOutput(kReportChannel, device);
+    Single s2 = ResidualVariance(p);
+    p.u = p.x;
+    p.v = p.y;
+    const LineFit line = FitLine(p.u, p.v, p.n);
+    if (s2 == 0) s2 = kZeroGuard;
+    const bool onScreen = device == kScreenDevice;
+    const FormFits forms = ReportModels(Channel(kReportChannel), p, line, s2, onScreen);
+    if (onScreen) {
+        WaitAnyKey();
+        PredictionLoop(forms);
+    }
+    CloseChannel(kReportChannel);
+    OfferHandOver(p);
+}

@@ -1,0 +1,128 @@
+"""The break-even screen: its refusals, the table in single precision with the
+break-even rows in reverse video, and the arrow line, through the headless
+device."""
+import struct
+import unittest
+from decimal import ROUND_HALF_UP, Decimal
+
+from harness import run
+from opres_common import before, centred, keys_in, rows
+
+OPEN = '{Down}{Down}{Enter}o'
+REVERSE, NORMAL, BRIGHT = 0xE0, 0x07, 0x0F
+RISING = [[50 * i, 1 / i] for i in range(1, 9)]
+
+
+def f32(x):
+    return struct.unpack('f', struct.pack('f', x))[0]
+
+
+def number(x):
+    """The console text of a single-precision value and its trailing blank:
+    7 significant digits, fixed or exponent form."""
+    if x == 0:
+        return " 0 "
+    d = Decimal(abs(x))
+    d = d.quantize(Decimal(1).scaleb(d.adjusted() - 6), rounding=ROUND_HALF_UP).normalize()
+    _, digit_tuple, e = d.as_tuple()
+    digits = "".join(map(str, digit_tuple))
+    k = len(digits)
+    if abs(e) <= 7 and k + e <= 7:
+        if e >= 0:
+            text = digits + "0" * e
+        elif k + e > 0:
+            text = digits[:k + e] + "." + digits[k + e:]
+        else:
+            text = "." + "0" * -(k + e) + digits
+    else:
+        p = e + k - 1
+        text = digits[0] + ("." + digits[1:] if k > 1 else "") + "E" + ("-" if p < 0 else "+") + f"{abs(p):02d}"
+    return ("-" if x < 0 else " ") + text + " "
+
+
+def table(fc, v):
+    """The rows (sales, profit, reversed) as the screen computes them in single precision."""
+    fc, v = f32(fc), f32(v)
+    bep = f32(fc / f32(1 - v))
+    upper, step, s = f32(bep * f32(1.5)), f32(bep / 20), f32(bep * f32(0.5))
+    out = []
+    while s <= upper:
+        r = float(int(f32(s + 0.5) // 1))
+        out.append((r, f32(f32(r * f32(1 - v)) - fc), r == float(int(f32(bep + 0.5) // 1))))
+        s = f32(s + step)
+    return bep, out
+
+
+class BreakEven(unittest.TestCase):
+    def check_table(self, fc, v, typed):
+        r = run(OPEN + typed)
+        bep, expected = table(fc, v)
+        screen = r.screen()
+        self.assertEqual(screen[:2], rows("Πωλήσεις      Εσοδα", "─" * 25))
+        for n, (sales, profit, reversed_) in enumerate(expected):
+            row = 3 + n
+            text = number(sales).ljust(14) + number(profit)
+            with self.subTest(row=row):
+                self.assertEqual(screen[row - 1][:len(text)], text)
+                attrs = {r.attr(row, c) for c in range(1, len(text) + 1)}
+                self.assertEqual(attrs, {REVERSE if reversed_ else NORMAL})
+                if row != 13:
+                    self.assertEqual(screen[row - 1][len(text):].strip(), "")
+        arrow = "<═════ Οριο Απόδοσης =" + number(bep)
+        self.assertEqual(screen[12][29:29 + len(arrow)], arrow)
+        self.assertEqual({r.attr(13, c) for c in range(30, 30 + len(arrow))}, {BRIGHT})
+        self.assertEqual(r.last['cursor'], [14, 1])
+        return r, expected
+
+    def test_fixed_cost_1000_half_variable_cost(self):
+        r, rows_ = self.check_table(1000, 0.5, '1000{Enter}.5{Enter}')
+        self.assertEqual(len(rows_), 21)
+        self.assertEqual([s for s, _, rev in rows_ if rev], [2000])
+        self.assertEqual(r.row(3)[:20], " 1000         -500  ")
+        self.assertEqual(r.row(13), (" 2000          0" + " " * 13 + "<═════ Οριο Απόδοσης = 2000").ljust(80))
+        self.assertEqual(r.row(23)[:20], " 3000          500  ")
+        # the opening screen
+        s = before(r, OPEN)
+        self.assertEqual(s[3:8], rows("", centred("Αυτή η ρουτίνα ερευνά το σημείο απ'οπου η επιχείρηση"),
+                                      centred("αρχίζει να κερδίζει (ή να αποφεύγει το χρέος)"), "", "Πάγιο Κόστος:"))
+
+    def test_inexact_ratio_gives_tiny_profits(self):
+        r, _ = self.check_table(1000, 0.6, '1000{Enter}.6{Enter}')
+        self.assertEqual(r.row(13)[:28], " 2500         -6.103516E-05 ")
+        self.assertEqual(r.row(23)[:24], " 3750          499.9999 ")
+
+    def test_small_break_even_marks_neighbouring_rows(self):
+        _, rows_ = self.check_table(5, 0.5, '5{Enter}.5{Enter}')
+        self.assertEqual([n for n, (_, _, rev) in enumerate(rows_) if rev], [9, 10])
+        _, rows_ = self.check_table(2, 0.5, '2{Enter}.5{Enter}')
+        self.assertEqual([s for s, _, rev in rows_ if rev], [4] * 5)
+
+    def test_refusals_ask_again_with_their_messages(self):
+        typed = '-5{Enter}1000{Enter}0{Enter}-.2{Enter}1{Enter}'
+        r = run(OPEN + typed + '.5{Enter}')
+        s = before(r, OPEN + typed)
+        self.assertEqual(s[7:17], rows("Πάγιο Κόστος:-5", "F.C. > 0", "Πάγιο Κόστος:1000", "Κόστος / Τιμή:0",
+                                       "V.cp. > 0", "Κόστος / Τιμή:-.2", "V.cp. > 0", "Κόστος / Τιμή:1",
+                                       "V.cp. < 1", "Κόστος / Τιμή:"))
+        for row, width in ((9, 8), (12, 9), (14, 9), (16, 9)):
+            self.assertEqual({r.attr(row, c, keys_in(OPEN + typed)) for c in range(1, width + 1)}, {BRIGHT})
+            self.assertEqual(r.attr(row, width + 1, keys_in(OPEN + typed)), NORMAL)
+        # each refusal sounds the rising tones
+        for script in ('-5{Enter}', '-5{Enter}1000{Enter}0{Enter}'):
+            self.assertEqual(r.snaps[keys_in(OPEN + script)]['tones'], RISING)
+        self.assertEqual(r.row(13)[:17], " 2000          0 ")
+
+    def test_zero_fixed_cost_returns_to_the_submenu(self):
+        for typed in ('0{Enter}', '{Enter}'):
+            with self.subTest(typed=typed):
+                r = run(OPEN + typed)
+                self.assertIn("Οριο Απόδοσης", r.row(8))
+                self.assertEqual(r.row(3)[38:41], "-3-")
+
+    def test_key_after_the_table_returns_to_the_submenu(self):
+        r = run(OPEN + '1000{Enter}.5{Enter}x')
+        self.assertEqual(r.row(3)[38:41], "-3-")
+
+
+if __name__ == '__main__':
+    unittest.main()

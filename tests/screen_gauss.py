@@ -1,0 +1,124 @@
+"""The linear-systems screen: typed and read systems, the system file, the
+display lines, the listed unknowns, the singular message and the failures."""
+import random
+import unittest
+
+from harness import run
+from screen_rows import KEY_STRIP, RULE, failure_strip, pad, snapshot_with, title_box, typed
+
+TITLE = title_box('Επίλυση Γραμμικού Συστήματος ( Gauss Method )')
+OPEN = '{Down}{Enter}e{Enter}'  # probability submenu, entry 5
+TWO_BY_TWO = b' 2 \r\n 2  3  8 \r\n 1 -1 -1 \r\n'
+
+
+class KeyboardPath(unittest.TestCase):
+    def test_prompts_file_display_and_result(self):
+        r = run(OPEN + typed('', 's.dat', 2, 2, 3, 8, 1, -1, -1))
+        self.assertEqual(r.screen(4)[:5], TITLE + [pad(''), pad('> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):')])
+        self.assertEqual(r.snaps[4]['cursor'], [5, 42])
+        # each value asked on its own line, the variable's number first; the
+        # title box has scrolled away
+        self.assertEqual(r.screen()[:24], [pad(t) for t in [
+            '', '> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):', '> Ονομα Αρχείου Αποθήκευσης:s.dat',
+            '> Αριθμός Εξισώσεων:2', '',
+            'X(1,1) = ? 2', 'X(2,1) = ? 3', '  C(1) = ? 8', '',
+            'X(1,2) = ? 1', 'X(2,2) = ? -1', '  C(2) = ? -1', '',
+            'Ok...!', '', RULE, '2*X(1) + 3*X(2) = 8 ', '1*X(1)-1*X(2) =-1 ', RULE,
+            ' ' * 14 + 'Συντελεστές:', ' ' * 28 + 'X(1) = 1', ' ' * 28 + 'X(2) = 2', RULE, '']])
+        self.assertEqual(r.files['s.dat'], TWO_BY_TWO)
+        self.assertEqual(r.row(25), KEY_STRIP)
+        self.assertEqual(r.attr(25, 1), 0xE0)
+        self.assertEqual(r.last['end'], 'input')
+
+    def test_key_returns_to_the_submenu_after_the_rule(self):
+        r = run(OPEN + typed('', 's.dat', 2, 2, 3, 8, 1, -1, -1) + 'x')
+        self.assertIn('Επίλυση Γραμμικών Συστημάτων', r.row(9))
+        self.assertEqual(r.attr(9, 15), 0xE0)
+
+    def test_empty_name_or_no_equations_returns_at_once(self):
+        r = run(OPEN + typed('', '') + 'x')
+        self.assertIn('Επίλυση Γραμμικών Συστημάτων', r.row(9))
+        self.assertEqual(r.files, {})
+        r = run(OPEN + typed('', 'empty.dat', 0) + 'x')
+        self.assertIn('Επίλυση Γραμμικών Συστημάτων', r.row(9))
+        self.assertEqual(r.files, {'empty.dat': b''})
+
+    def test_typing_errors_are_asked_again(self):
+        r = run(OPEN + typed('', 's.dat', 'two', 1, 'x', 4, 8))
+        self.assertEqual(r.files['s.dat'], b' 1 \r\n 4  8 \r\n')
+        self.assertIn(pad('4*X(1) = 8 '), r.screen())
+        self.assertIn(pad(' ' * 28 + 'X(1) = 2'), r.screen())
+
+
+class FilePath(unittest.TestCase):
+    def test_any_layout_reads_like_the_written_file(self):
+        for layout in (TWO_BY_TWO, b'2,2,3,8,1,-1,-1', b'2\n2 3\n8,1\n\n-1 -1\n'):
+            r = run(OPEN + typed('sys.dat'), files={'sys.dat': layout})
+            self.assertEqual(r.screen()[6:13], [
+                RULE, pad('2*X(1) + 3*X(2) = 8 '), pad('1*X(1)-1*X(2) =-1 '), RULE,
+                pad(' ' * 14 + 'Συντελεστές:'), pad(' ' * 28 + 'X(1) = 1'), pad(' ' * 28 + 'X(2) = 2'),
+            ], layout)
+            self.assertEqual(r.row(14), RULE)
+
+    def test_terms_fractions_and_negative_results(self):
+        r = run(OPEN + typed('s.dat'), files={'s.dat': '2 0.5 -0.25 1 0 4 -8'})
+        self.assertEqual(r.row(8), pad('.5*X(1)-.25*X(2) = 1 '))
+        self.assertEqual(r.row(9), pad('0*X(1) + 4*X(2) =-8 '))
+        self.assertEqual(r.row(12), pad(' ' * 28 + 'X(1) = 1'))
+        self.assertEqual(r.row(13), pad(' ' * 28 + 'X(2) =-2'))
+
+    def test_singular_system_then_the_next_file_works(self):
+        r = run(OPEN + typed('sing.dat') + 'x' + typed('', 'sys.dat'),
+                files={'sing.dat': '2\n1 2 5\n2 4 10\n', 'sys.dat': TWO_BY_TWO})
+        first = snapshot_with(r, 'Σφάλμα - Ανώμαλος Πίνακας')
+        self.assertEqual(first[6:12], [
+            RULE, pad('1*X(1) + 2*X(2) = 5 '), pad('2*X(1) + 4*X(2) = 10 '), RULE,
+            pad(' ' * 14 + 'Συντελεστές:'), pad('Σφάλμα - Ανώμαλος Πίνακας'),
+        ])
+        self.assertEqual(first[12:24], [pad('')] * 12)
+        self.assertEqual(first[24], KEY_STRIP)
+        self.assertEqual(r.screen()[11:13], [pad(' ' * 28 + 'X(1) = 1'), pad(' ' * 28 + 'X(2) = 2')])
+
+    def test_failures_show_their_strip(self):
+        cases = [
+            ('1 0 5', 'Διαίρεση με το Μηδέν'),          # the zero matrix
+            ('2 0 0 1 0 0 2', 'Διαίρεση με το Μηδέν'),
+            ('2 1 2 3 4 5', 'Λάθος Διάταξη Αρχείου'),    # fewer numbers than 1 + N(N + 1)
+            ('-1', 'Λάθος διαδικασία  ( Error: 9 )'),     # negative count
+            ('100000 1 2', 'Υπερχείληση'),               # beyond a 16-bit count
+            ('1 2 1E39', 'Υπερχείληση'),                 # beyond single precision
+        ]
+        for content, message in cases:
+            r = run(OPEN + typed('bad.dat'), files={'bad.dat': content})
+            self.assertEqual(r.row(25), failure_strip(message), content)
+        r = run(OPEN + typed('missing.dat'))
+        self.assertEqual(r.row(25), failure_strip('To Αρχείο δεν βρέθηκε'))
+
+    def test_count_too_large_for_memory_fails_cleanly(self):
+        r = run(OPEN + typed('huge.dat'), files={'huge.dat': '30000 1 2 3'})
+        self.assertEqual(r.row(25), failure_strip('Λάθος Διάταξη Αρχείου'))
+
+    def test_long_equations_wrap_by_items_and_large_systems_solve(self):
+        n = 120
+        rng = random.Random(5)
+        x = [(j % 5) - 2 for j in range(1, n + 1)]
+        lines = [str(n)]
+        for i in range(n):
+            row = [rng.randint(-9, 9) + (60 if i == j else 0) for j in range(n)]
+            lines.append(' '.join(map(str, row)) + ' ' + str(sum(a * b for a, b in zip(row, x))))
+        r = run(OPEN + typed('big.dat'), files={'big.dat': '\n'.join(lines)})
+        results = [row for row in r.screen() if row.startswith(' ' * 28 + 'X(')]
+        self.assertEqual(len(results), 22)  # the end of the list, above the rule
+        for row in results:
+            index = int(row[30:row.index(')')])
+            self.assertAlmostEqual(float(row[row.index('=') + 1:]), x[index - 1], delta=1e-4)
+        self.assertEqual(r.screen()[21:23], [pad(' ' * 28 + f'X({n}) =-2'), RULE])
+        # each piece of a term is an item: ")" finds no room left in column 81
+        r = run(OPEN + typed('w.dat'), files={'w.dat': '9 ' + ' '.join(['1234.5'] * 10 * 9)})
+        self.assertEqual(r.screen()[6:8], [
+            '1234.5*X(1) + 1234.5*X(2) + 1234.5*X(3) + 1234.5*X(4) + 1234.5*X(5) + 1234.5*X(6',
+            pad(') + 1234.5*X(7) + 1234.5*X(8) + 1234.5*X(9) = 1234.5 ')])
+
+
+if __name__ == '__main__':
+    unittest.main()

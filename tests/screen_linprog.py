@@ -1,0 +1,158 @@
+"""The linear-programming screen: keyboard entry and the model file it writes,
+reading model files, the model display and the four outcomes of the simplex
+solver, through the headless device."""
+import unittest
+
+from harness import run
+from opres_common import RULE, STRIP, before, centred, check_failures, check_refusals, keys_in, rows
+
+OPEN = '{Down}{Down}{Enter}g'
+EXAMPLE_FILE = b"MAX\r\n 2 \r\n 3 \r\n 1  0  4 \r\n 0  2  12 \r\n 3  2  18 \r\n 3  5 \r\n"
+# the example typed at the keyboard: counts, kind, save name, rows, objective
+EXAMPLE_KEYS = '{Enter}2{Enter}3{Enter}1{Enter}1{Enter}0{Enter}4{Enter}0{Enter}2{Enter}12{Enter}' \
+               '3{Enter}2{Enter}18{Enter}3{Enter}5{Enter}'
+
+
+def from_file(content, name='m.dat', more=''):
+    return run(OPEN + name + '{Enter}' + more, files={name: content})
+
+
+class KeyboardEntry(unittest.TestCase):
+    def test_example_written_to_lp_dat_and_solved(self):
+        r = run(OPEN + EXAMPLE_KEYS)
+        self.assertEqual(r.files, {'Lp.Dat': EXAMPLE_FILE})
+        self.assertEqual(before(r, OPEN + '{Enter}2{Enter}3{Enter}')[9], "> (1)Μέγιστο / (2)Ελάχιστο :".ljust(80))
+        s = before(r, OPEN + '{Enter}2{Enter}3{Enter}1')
+        self.assertEqual(s[4:12], rows("> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):", "", "> Αριθμός μεταβλητών :2",
+                                       "> Αριθμός περιορισμών:3", "", "> (1)Μέγιστο / (2)Ελάχιστο :1", "",
+                                       "Ονομα αρχείου αποθήκευσης:"))
+        s = before(r, OPEN + '{Enter}2{Enter}3{Enter}1{Enter}1{Enter}0{Enter}')
+        self.assertEqual(s[:7], rows("Περιορισμός # 1", "─" * 20, "", "Μεταβλητή # 1 ? 1", "Μεταβλητή # 2 ? 0",
+                                     "─" * 20, " ≤ Φράγμα ? "))
+        # the constraint number blinks in light cyan
+        i = keys_in(OPEN + '{Enter}2{Enter}3{Enter}1{Enter}')
+        self.assertEqual([r.attr(1, c, i) for c in range(13, 18)], [0x07, 0x1B, 0x1B, 0x1B, 0x07])
+        s = before(r, OPEN + EXAMPLE_KEYS[:-len('5{Enter}')])
+        self.assertEqual(s[:4], rows("Αντικειμενική εξίσωση", "─" * 20, "Μεταβλητή # 1  ? 3", "Μεταβλητή # 2  ? "))
+        self.assertEqual(r.screen(), rows(
+            RULE, centred("Μήτρα περιορισμών - εξισώσεων"),
+            "1*X(1) + 0*X(2)   ≤ 4", "0*X(1) + 2*X(2)   ≤ 12", "3*X(1) + 2*X(2)   ≤ 18",
+            RULE, centred("Αντικειμενική συνάρτηση:"), "MAX [ 3*X(1) + 5*X(2) ]", RULE,
+            centred("Βέλτιστη λύση για MAX μετα  3 βηματισμούς"), RULE,
+            " " * 28 + " X(1) = 2", " " * 28 + " X(2) = 6", RULE,
+            centred("Βέλτιστη λύση της συνάρτησης = 36"), RULE) + [" " * 80] * 8 + [STRIP])
+        self.assertEqual({r.attr(25, c) for c in range(1, 80)}, {0xE0})
+
+    def test_min_with_a_named_file_and_fractional_entries(self):
+        keys = OPEN + '{Enter}2{Enter}2{Enter}2my.lp{Enter}1{Enter}1{Enter}4{Enter}' \
+                      '1{Enter}3{Enter}6{Enter}2{Enter}.25{Enter}'
+        r = run(keys)
+        self.assertEqual(r.files, {'my.lp': b"MIN\r\n 2 \r\n 2 \r\n 1  1  4 \r\n 1  3  6 \r\n 2  .25 \r\n"})
+        s = before(r, OPEN + '{Enter}2{Enter}2{Enter}2my.lp{Enter}1{Enter}1{Enter}')
+        self.assertEqual(s[6], "≥  Φράγμα ? ".ljust(80))
+        self.assertEqual(r.row(7), "MIN [ 2*X(1) + .25*X(2) ]".ljust(80))
+
+    def test_zero_count_or_escape_ends_without_a_file(self):
+        for keys in ('{Enter}0{Enter}', '{Enter}{Enter}', '{Enter}2{Enter}0{Enter}', '{Enter}2{Enter}3{Enter}x{Esc}'):
+            with self.subTest(keys=keys):
+                r = run(OPEN + keys + 'q')
+                self.assertEqual(r.files, {})
+                self.assertIn("Γραμμικός Προγραμματισμός", r.row(6))  # the submenu again
+                self.assertEqual(r.last['end'], 'input')
+
+    def test_failure_while_writing_leaves_the_earlier_file(self):
+        # a count beyond 16 bits fails once the file is being written
+        r = run(OPEN + '{Enter}40000{Enter}1{Enter}1{Enter}', files={'Lp.Dat': EXAMPLE_FILE})
+        self.assertEqual(r.row(25).strip(), ">>> Υπερχείληση <<<")
+        self.assertEqual(r.row(12), "Ονομα αρχείου αποθήκευσης:Lp.Dat".ljust(80))
+        self.assertEqual(r.files, {'Lp.Dat': EXAMPLE_FILE})
+
+    def test_non_numbers_are_asked_again(self):
+        r = run(OPEN + '{Enter}abc{Enter}')
+        self.assertEqual(r.screen()[6:10], rows("> Αριθμός μεταβλητών :abc", "Redo from start",
+                                                "> Αριθμός μεταβλητών :", ""))
+
+
+class ModelFile(unittest.TestCase):
+    def test_min_through_its_dual_in_single_precision(self):
+        r = from_file(b"MIN\r\n2\r\n2\r\n1 1 4\r\n1 3 6\r\n2 3\r\n")
+        self.assertEqual(r.screen()[:16], rows(
+            RULE, centred("Μήτρα περιορισμών - εξισώσεων"),
+            "1*X(1) + 1*X(2)   ≥ 4", "1*X(1) + 3*X(2)   ≥ 6",
+            RULE, centred("Αντικειμενική συνάρτηση:"), "MIN [ 2*X(1) + 3*X(2) ]", RULE,
+            centred("Βέλτιστη λύση για MIN μετα  3 βηματισμούς"), RULE,
+            # 3.0000002 and .99999988 in single precision
+            " " * 28 + " X(1) = 3", " " * 28 + " X(2) = .9999999", RULE,
+            centred("Βέλτιστη λύση της συνάρτησης = 9"), RULE, ""))
+
+    def test_outcomes_without_an_optimum(self):
+        cases = [
+            ("unbounded", b"MAX 2 1 1 -1 1 1 1", ["1*X(1)-1*X(2)   ≤ 1"], "*** Η λύση είναι απεριόριστη ***"),
+            ("no solution", b"MIN\n2\n2\n-1 0 1\n0 -1 1\n1 1\n", ["-1*X(1) + 0*X(2)   ≥ 1", "0*X(1)-1*X(2)   ≥ 1"],
+             "*** Δεν υπάρχει καμία λύση ***"),
+            ("pass limit", b"MAX 4 3\n.5 -5.5 -2.5 9 0\n.5 -1.5 -.5 1 0\n1 0 0 0 1\n10 -57 -9 -24\n",
+             [".5*X(1)-5.5*X(2)-2.5*X(3) + 9*X(4)   ≤ 0", ".5*X(1)-1.5*X(2)-.5*X(3) + 1*X(4)   ≤ 0",
+              "1*X(1) + 0*X(2) + 0*X(3) + 0*X(4)   ≤ 1"], "*** Εκφυλισμένη λύση ***"),
+        ]
+        for name, content, constraints, message in cases:
+            with self.subTest(name):
+                r = from_file(content)
+                m = len(constraints)
+                self.assertEqual(r.screen()[2:2 + m], rows(*constraints))
+                self.assertEqual(r.screen()[5 + m:8 + m], rows(RULE, "", message))
+                self.assertEqual(r.row(25), STRIP)
+
+    def test_items_in_any_arrangement_read_as_the_written_form(self):
+        written = from_file(EXAMPLE_FILE)
+        for content in (b"MAX,2,3,1,0,4,0,2,12,3,2,18,3,5", b"max\n2 3\n1,0,4 0,2\n12\n3 2 18 3\n5\n"):
+            with self.subTest(content=content):
+                self.assertEqual(from_file(content).screen(), written.screen())
+
+    def test_kind_upper_cased_latin_only(self):
+        self.assertEqual(from_file(b"min 1 1 1 1 1").row(6), "MIN [ 1*X(1) ]".ljust(80))
+        for kind in ("MINIMUM", "ΜΙΝ", "MAXX"):
+            with self.subTest(kind=kind):
+                r = from_file((kind + "\r\n 1 \r\n 1 \r\n 1  1 \r\n 1 \r\n").encode('utf-8'), more=' q')
+                shown = before(r, OPEN + 'm.dat{Enter}')
+                self.assertEqual(shown[5], " λάθος σύνταξη για 'ΜΙΝ' ή 'ΜΑΧ'".ljust(80))
+                self.assertEqual(shown[24], STRIP)
+                self.assertIn("Γραμμικός Προγραμματισμός", r.row(6))  # after the key, the submenu
+
+    def test_signs_of_the_terms(self):
+        r = from_file(b"MAX 2 1 3 -2 6 1 0")
+        self.assertEqual(r.row(3), "3*X(1)-2*X(2)   ≤ 6".ljust(80))
+        self.assertEqual(r.row(6), "MAX [ 1*X(1) + 0*X(2) ]".ljust(80))
+
+    def test_bad_files(self):
+        check_failures(self, OPEN, [
+            ('missing', None, ">>> To Αρχείο δεν βρέθηκε <<<"),
+            ('short', EXAMPLE_FILE[:EXAMPLE_FILE.index(b" 3  2  18")], ">>> Λάθος Διάταξη Αρχείου <<<"),
+            ('empty', b"", ">>> Λάθος Διάταξη Αρχείου <<<"),
+            ('count too large', b"MAX 40000 1", ">>> Υπερχείληση <<<"),
+            ('tableau too large', b"MAX 20000 20000", ">>> Εξάντληση Μνήμης <<<"),
+        ])
+
+    def test_refused_items_leave_a_message(self):
+        shown = check_refusals(self, OPEN, [
+            (b"MAX 0 3", " λάθος σύνταξη: ο αριθμός μεταβλητών πρέπει να είναι θετικός", 6),
+            (b"MIN 2 -1", " λάθος σύνταξη: ο αριθμός περιορισμών πρέπει να είναι θετικός", 6),
+            (b"MAX two 3", " λάθος σύνταξη: το 'two' δεν είναι αριθμός", 6),
+            # the display stops at the bad item, the message on the next line
+            (b"MAX 2 2 1 2 3 4 5x 6 1 1", " λάθος σύνταξη: το '5x' δεν είναι αριθμός", 5),
+        ], ("Γραμμικός Προγραμματισμός", 6))
+        self.assertEqual(shown[2:4], rows("1*X(1) + 2*X(2)   ≤ 3", "4*X(1)"))
+
+    def test_two_hundred_variables_and_constraints(self):
+        n = 200
+        lines = ["MAX", str(n), str(n)]
+        for i in range(1, n + 1):
+            lines.append(" ".join("1" if j == i else "0" for j in range(1, n + 1)) + " " + str(i))
+        lines.append(" ".join(["1"] * n))
+        r = from_file("\r\n".join(lines).encode())
+        self.assertEqual(r.screen()[-7:], rows(
+            " " * 28 + " X(199) = 199", " " * 28 + " X(200) = 200", RULE,
+            centred("Βέλτιστη λύση της συνάρτησης = 20100"), RULE, "", STRIP))
+
+
+if __name__ == '__main__':
+    unittest.main()

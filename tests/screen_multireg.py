@@ -1,0 +1,446 @@
+"""Polynomial regression through the headless device: the keyboard and file
+paths, the order question, the report on the screen, in a file and on the
+printer, the evaluation loop, the failures, the passes on the same data and the
+accuracy of the fit. Expected numbers come from the independent model in
+polymodel.py."""
+import math
+import os
+import re
+import sys
+import unittest
+
+import polymodel as pm
+from decimal import Context, Decimal, ROUND_HALF_UP
+
+from harness import run
+
+STATS4 = '{Enter}{End}{Up}{Enter}'
+TITLE = "║" + " " * 27 + "Πολυωνυμική Παλινδρόμηση" + " " * 27 + "║"
+RULE = "─" * 70
+SIX = [('1', '2.1'), ('2', '3.9'), ('3', '6.2'), ('4', '7.8'), ('5', '10.1'), ('6', '12.2')]
+SQUARES = [('1', '1'), ('2', '4'), ('3', '9'), ('4', '16'), ('5', '25')]
+NIST = os.path.join(os.path.dirname(__file__), '..', '..', 'shared', 'reference', 'nist')
+
+
+def typed_pairs(pairs):
+    return ''.join(f'{x},{y}{{Enter}}' for x, y in pairs)
+
+
+def keyboard(pairs, order, save=''):
+    """Statistics entry 4, the keyboard path up to the save name."""
+    return STATS4 + '{Enter}' + f'{len(pairs)}{{Enter}}{order}{{Enter}}' + typed_pairs(pairs) + save + '{Enter}'
+
+
+def from_file(order):
+    return STATS4 + 'd.dat{Enter}' + f'{order}{{Enter}}'
+
+
+def data_file(pairs):
+    return ''.join(f'{x},{y}\r\n' for x, y in pairs)
+
+
+def model(pairs, order):
+    return pm.fit(pm.singles(x for x, _ in pairs), pm.singles(y for _, y in pairs), order)
+
+
+def zone(text):
+    """Blanks up to the next print zone of 14 columns."""
+    return text + ' ' * (14 - len(text) % 14)
+
+
+def report_lines(fit):
+    """The report as lines, from its two leading empty lines to the last rule."""
+    lines = ['', '', "Εξίσωση:   Y = a(0) + a(1)*X + a(2)*X^2 + a(3)*X^3 + ... + a(n)*X^n", '',
+             RULE, "Συντελεστές:", '']
+    lines += [' ' * 11 + f'a({i}) =' + pm.printed(a) for i, a in enumerate(fit['a'])]
+    lines += [RULE, "Συσχέτιση:", '',
+              zone("     R²:" + pm.printed(fit['r2'])) + "     F :" + pm.printed(fit['f']),
+              zone("    │R│:" + pm.printed(fit['r'])) + "d.f. F1:" + pm.printed(float(fit['m'])),
+              zone("Σταθ.Απ:" + pm.printed(fit['se'])) + "d.f. F2:" + pm.printed(fit['df2']),
+              RULE]
+    return lines
+
+
+def report_bytes(fit):
+    return ''.join(line + '\r\n' for line in report_lines(fit)).encode('utf-8')
+
+
+def find_row(r, text, i=-1):
+    """The first row (1-based) of snapshot i that starts with text."""
+    for n, row in enumerate(r.screen(i)):
+        if row.startswith(text):
+            return n + 1
+    raise AssertionError(f'{text!r} not on the screen:\n' + '\n'.join(r.screen(i)))
+
+
+def snapshot_with(r, text):
+    """The index of the first snapshot showing text."""
+    for i, s in enumerate(r.snaps):
+        if any(text in row for row in s['text']):
+            return i
+    raise AssertionError(f'{text!r} never shown')
+
+
+def at_submenu(r, i=-1):
+    return r.row(9, i)[14:67] == "              Πολυωνυμική Παλινδρόμηση               " \
+        and "Συσχέτιση με Πολυωνυμική Εξίσωση ν Βαθμού" in r.row(25, i)
+
+
+class Report(unittest.TestCase):
+    def assertReportAt(self, r, first, fit, i=-1):
+        """The report's rows on the screen from row `first` (its first empty line)."""
+        for n, line in enumerate(report_lines(fit)):
+            self.assertEqual(r.row(first + n, i), line.ljust(80), f'row {first + n}')
+
+
+class KeyboardPath(Report):
+    def test_six_pairs_entry_save_report_evaluation_and_report_file(self):
+        keys = keyboard(SIX, 2) + ' ' + '0{Enter}7{Enter}-1.5{Enter}abc{Enter}' + 'x' + 'rep.txt{Enter}'
+        r = run(keys, display='none')
+        fit = model(SIX, 2)
+        s = r.screen(snapshot_with(r, "> Ονομα Αρχείου Αποθήκευσης?"))
+        self.assertEqual(s[1], TITLE)
+        self.assertEqual(s[4].rstrip(), "> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):")
+        self.assertEqual(s[5].rstrip(), "")
+        self.assertEqual(s[6].rstrip(), "> Αριθμός παρατηρήσεων:6")
+        self.assertEqual(s[7].rstrip(), "> Τάξη του πολυωνύμου:2")
+        self.assertEqual(s[8].rstrip(), "")
+        for i, (x, y) in enumerate(SIX):
+            self.assertEqual(s[9 + i].rstrip(), f" X({i + 1}), Y({i + 1}) = ? {x},{y}")
+        self.assertEqual(s[15].rstrip(), "")
+        self.assertEqual(s[16], "> Ονομα Αρχείου Αποθήκευσης? ".ljust(80))
+        self.assertEqual(r.files['Mr.Dat'], data_file(SIX).encode())
+        report = snapshot_with(r, "* Πατήστε ενα πλήκτρο *")
+        saved = find_row(r, "> Ονομα Αρχείου Αποθήκευσης?", report)
+        self.assertEqual(r.row(saved, report).rstrip(), "> Ονομα Αρχείου Αποθήκευσης? Mr.Dat")
+        self.assertEqual(r.row(saved - 2, report).rstrip(), " X(6), Y(6) = ? 6,12.2")
+        # the report continues below, scrolling the screen; the strip waits on row 25
+        self.assertReportAt(r, saved + 1, fit, report)
+        self.assertEqual(r.row(25, report).strip(), "* Πατήστε ενα πλήκτρο *")
+        # one empty line, then the loop: each value after the typed text
+        done = snapshot_with(r, "Να δημιουργήσω")
+        row = find_row(r, "Χ=? 0", done)
+        self.assertEqual(r.row(row - 1, done), ' ' * 80)
+        self.assertEqual(r.row(row - 2, done), RULE.ljust(80))
+        values = [('0', 0.0), ('7', 7.0), ('-1.5', -1.5)]
+        for n, (typed, x) in enumerate(values):
+            self.assertEqual(r.row(row + n, done).rstrip(),
+                             f"Χ=? {typed} ==> Υ=" + pm.number_text(pm.value(fit['a'], x)))
+        self.assertEqual(pm.number_text(pm.value(fit['a'], 0.0)), pm.number_text(fit['a'][0]))
+        self.assertEqual(r.row(row + 3, done).rstrip(), "Χ=? abc")
+        # the line end before the question ends the open answer line; the one
+        # after the key ends the question's line
+        self.assertEqual(r.row(row + 4, done).rstrip(), "Να δημιουργήσω Αρχείο Αναφοράς? (Εnter=Οχι)")
+        asked = find_row(r, "Να δημιουργήσω", -2)
+        self.assertEqual(r.row(asked + 1, -2).rstrip(),
+                         "> Ονομα αρχείου αναφοράς; ('LPT1' για εκτυπωτή):rep.txt")
+        self.assertEqual(r.files['rep.txt'], report_bytes(fit))
+        # without graphics the pass ends with a cleared screen; the next asks the order only
+        self.assertEqual(r.screen()[1], TITLE)
+        self.assertEqual(r.row(5).rstrip(), "> Τάξη του πολυωνύμου:")
+        self.assertEqual(r.screen()[5:24], [' ' * 80] * 19)
+
+    def test_typed_save_name_leaves_the_line_to_the_report(self):
+        pairs = [('1', '2.5'), ('-3', '4'), ('2', '0')]
+        r = run(keyboard(pairs, 2, 'pairs.dat'), display='none')
+        self.assertEqual(r.files['pairs.dat'], b'1,2.5\r\n-3,4\r\n2,0\r\n')
+        self.assertNotIn('Mr.Dat', r.files)
+        row = find_row(r, "> Ονομα Αρχείου Αποθήκευσης? pairs.dat")
+        # the first empty line of the report ends the open line
+        self.assertEqual(r.row(row + 1), ' ' * 80)
+        self.assertTrue(r.row(row + 2).startswith("Εξίσωση:"))
+
+    def test_a_count_of_zero_leaves_for_the_submenu(self):
+        r = run(STATS4 + '{Enter}0{Enter}', display='none')
+        self.assertTrue(at_submenu(r))
+        self.assertEqual(r.files, {})
+
+    def test_order_zero_after_the_count_leaves_without_pairs(self):
+        r = run(STATS4 + '{Enter}4{Enter}0{Enter}', display='none')
+        self.assertTrue(at_submenu(r))
+        self.assertEqual(r.files, {})
+
+    def test_bad_pair_lines_are_asked_again(self):
+        pairs = [('1', '1'), ('2', '4'), ('3', '8')]
+        keys = STATS4 + '{Enter}3{Enter}2{Enter}' + '1{Enter}abc,1{Enter}' + typed_pairs(pairs) + '{Enter}'
+        r = run(keys, display='none')
+        s = r.screen(snapshot_with(r, "> Ονομα Αρχείου Αποθήκευσης?"))
+        lines = [" X(1), Y(1) = ? 1", "Redo from start", " abc,1", "Redo from start", " 1,1",
+                 " X(2), Y(2) = ? 2,4", " X(3), Y(3) = ? 3,8"]
+        self.assertEqual([row.rstrip() for row in s[9:16]], lines)
+        self.assertEqual(r.files['Mr.Dat'], data_file(pairs).encode())
+
+
+class OrderQuestion(unittest.TestCase):
+    CASES = [
+        # pairs in the file, orders typed before 0, the bound the message shows
+        (6, ['1', '6', '-2'], 6),
+        (10, ['10'], 10),
+        (25, ['19', '1'], 19),
+        (2, ['2'], 2),
+        (0, ['2'], 0),
+    ]
+
+    def test_refused_orders_show_the_bound_in_bright_white_with_rising_tones(self):
+        for n, orders, bound in self.CASES:
+            with self.subTest(n=n, orders=orders):
+                pairs = [(str(i), str(i * i % 7)) for i in range(1, n + 1)]
+                keys = STATS4 + 'd.dat{Enter}' + ''.join(o + '{Enter}' for o in orders) + '0{Enter}'
+                r = run(keys, display='none', files={'d.dat': data_file(pairs)})
+                last = -3  # the snapshot before the 0 is typed
+                for k, order in enumerate(orders):
+                    row = 6 + 2 * k
+                    self.assertEqual(r.row(row, last).rstrip(), "> Τάξη του πολυωνύμου:" + order)
+                    self.assertEqual(r.row(row + 1, last), f"  1 < m < {bound} ".ljust(80))
+                    self.assertEqual({r.attr(row + 1, c, last) for c in range(1, 12 + len(str(bound)))}, {0x0F})
+                    self.assertEqual(r.attr(row, 1, last), 0x07)
+                self.assertEqual(r.snaps[last]['tones'], [[50 * i, 1 / i] for i in range(1, 9)])
+                self.assertTrue(at_submenu(r))
+
+    def test_accepted_orders_run_to_the_report(self):
+        for order in ('2', '5'):
+            with self.subTest(order=order):
+                r = run(from_file(order), display='none', files={'d.dat': data_file(SIX)})
+                self.assertEqual(find_row(r, f"           a({order}) =") - find_row(r, "           a(0) ="), int(order))
+
+
+class Failures(Report):
+    def test_no_solution_message_and_back_to_the_submenu(self):
+        pairs = [('2', '1'), ('2', '2'), ('2', '3')]
+        self.assertIsNone(model(pairs, 2))
+        r = run(from_file(2) + ' ', display='none', files={'d.dat': data_file(pairs)})
+        wait = snapshot_with(r, "* Πατήστε ενα πλήκτρο *")
+        self.assertEqual(r.row(7, wait), ' ' * 80)
+        self.assertEqual(r.row(8, wait).rstrip(), "*** Δεν υπάρχει λύση ***")
+        self.assertEqual(r.row(25, wait).strip(), "* Πατήστε ενα πλήκτρο *")
+        self.assertTrue(at_submenu(r))
+
+    def test_arithmetic_faults_end_in_the_strip_before_any_report(self):
+        negative_r2 = [('6', '1000.1'), ('1', '1000.1'), ('7', '999.9'), ('2', '1000')]
+        cases = [
+            (SQUARES, 2, "Υπερχείληση"),  # exact fit: F = MSR / 1E-37 beyond the single range
+            (negative_r2, 2, "Λάθος διαδικασία  ( Error: 5 )"),  # |R| of a rounded negative R²
+        ]
+        for pairs, order, text in cases:
+            with self.subTest(text=text):
+                with self.assertRaises(pm.Fault) as fault:
+                    model(pairs, order)
+                self.assertEqual(fault.exception.code, 6 if text == "Υπερχείληση" else 5)
+                r = run(keyboard(pairs, order), display='none')
+                self.assertEqual(r.row(25).strip(), f">>> {text} <<<")
+                self.assertEqual({r.attr(25, c) for c in range(1, 80)}, {0xE0})
+                self.assertFalse(any(row.startswith("Εξίσωση") for row in r.screen()))
+                self.assertEqual(r.snaps[-1]['tones'], [[50 * i, 3 / i] for i in range(8, 0, -1)])
+
+    def test_no_degrees_of_freedom_left_shows_the_stand_in(self):
+        pairs = [('1', '1'), ('2', '1'), ('3', '2')]
+        fit = model(pairs, 2)
+        self.assertEqual(pm.number_text(fit['df2']), ' 1E-37')
+        r = run(from_file(2), display='none', files={'d.dat': data_file(pairs)})
+        self.assertReportAt(r, find_row(r, "Εξίσωση:") - 2, fit)
+        self.assertIn("d.f. F2: 1E-37 ", "\n".join(r.screen()))
+
+    def test_a_missing_data_file_goes_to_the_failure_path(self):
+        r = run(STATS4 + 'd.dat{Enter}', display='none')
+        self.assertEqual(r.row(25).strip(), ">>> To Αρχείο δεν βρέθηκε <<<")
+
+
+class Passes(Report):
+    def test_report_file_question_keys(self):
+        files = {'d.dat': data_file(SIX)}
+        for answer in ('{Esc}', '{Enter}', 'x{Enter}'):
+            with self.subTest(answer=answer):
+                r = run(from_file(2) + ' {Enter}' + answer, display='none', files=files)
+                self.assertEqual(set(r.files), {'d.dat'})
+                self.assertEqual(r.row(5).rstrip(), "> Τάξη του πολυωνύμου:")
+
+    def test_next_pass_fits_another_order_to_the_same_data(self):
+        r = run(from_file(2) + ' {Enter}{Esc}' + '3{Enter} {Enter}y' + 'three.txt{Enter}' + '0{Enter}',
+                display='none', files={'d.dat': data_file(SIX)})
+        self.assertEqual(r.files['three.txt'], report_bytes(model(SIX, 3)))
+        second = snapshot_with(r, "           a(3) =")
+        self.assertEqual(r.screen(second)[1], TITLE)
+        self.assertFalse(any("Αρχείο Δεδομένων" in row for row in r.screen(second)))
+        self.assertTrue(at_submenu(r))
+
+    def test_hand_over_from_the_two_variable_screen_asks_the_order_first(self):
+        # statistics entry 2 reads the file; after its prediction loop the
+        # hand-over question, answered with any key but O or o
+        keys = '{Enter}{Down}{Enter}d.dat{Enter}{Enter} {Enter}abc{Enter}' + 'ν' + \
+            '2{Enter} {Enter}yhand.txt{Enter}' + '0{Enter}'
+        r = run(keys, display='none', files={'d.dat': data_file(SIX)})
+        first = r.screen(snapshot_with(r, "Να μεταφέρω") + 1)
+        self.assertEqual(first[1], TITLE)
+        self.assertEqual(first[4].rstrip(), "> Τάξη του πολυωνύμου:")
+        self.assertEqual(r.files['hand.txt'], report_bytes(model(SIX, 2)))
+
+    def test_report_to_the_printer(self):
+        r = run(from_file(2) + ' {Enter}pLPT1{Enter}', display='none',
+                files={'d.dat': data_file(SIX)}, env={'NUVRA_PRINTER': 'cat > printed.txt'})
+        self.assertEqual(r.files['printed.txt'], report_bytes(model(SIX, 2)))
+
+
+# display: mode, plot width and height, the row of the X numbers, their columns
+MODES = {
+    'cga': (2, 530, 176, 24, [6, 19, 33, 46, 59, 72]),
+    'hercules': (3, 630, 313, 24, [6, 19, 33, 46, 60, 73]),
+    'vga': (11, 530, 456, 30, [6, 19, 33, 46, 59, 72]),
+}
+PARABOLA = [('-3', '9.2'), ('-1', '1.1'), ('0', '.1'), ('1', '.9'), ('2', '4.2'), ('3', '8.8')]
+
+
+def exponent_picture(v):
+    """A value through the picture "##.#^^^^"."""
+    if v == 0:
+        return ' 0.0E+00'
+    t = Context(prec=2, rounding=ROUND_HALF_UP).plus(Decimal(abs(v))).as_tuple()
+    digits = list(t.digits) + [0] * (2 - len(t.digits))
+    exp = t.exponent + len(t.digits) - 1
+    return ('-' if v < 0 else ' ') + f'{digits[0]}.{digits[1]}E' + ('-' if exp < 0 else '+') + '%02d' % abs(exp)
+
+
+def graph_frame(pairs, fit, width, height):
+    """The rounded ranges of the graph, widened by the curve at the extreme X."""
+    xs, ys = pm.singles(x for x, _ in pairs), pm.singles(y for _, y in pairs)
+    imin, imax = xs.index(min(xs)), xs.index(max(xs))
+    rounding = pm.f32(0.999)
+    ymin, ymax = min(ys), max(ys)
+    for v in (pm.value(fit['a'], xs[imin]), pm.value(fit['a'], xs[imax])):
+        ymin, ymax = min(ymin, v), max(ymax, v)
+    return dict(xmin=math.floor(pm.f32(xs[imin] - rounding)), xmax=math.floor(pm.f32(xs[imax] + rounding)),
+                ymin=math.floor(pm.f32(ymin - rounding)), ymax=math.floor(pm.f32(ymax + rounding)),
+                first=xs[imin], last=xs[imax], width=width, height=height)
+
+
+def curve_vertices(fit, g):
+    """The pixels the curve joins: from X(imin) in steps of four pixels."""
+    f = pm.f32
+    dx = f((g['xmax'] - g['xmin']) / g['width'])
+    dy = f((g['ymax'] - g['ymin']) / g['height'])
+    step = f(4 * dx)
+    x, points = g['first'], []
+    while x <= g['last']:
+        px = f(f(f(x - g['xmin']) / dx) + 80)
+        py = f(f(f(g['ymax'] - pm.value(fit['a'], x)) / dy) + 4)
+        points.append((round(px), round(py)))
+        x = f(x + step)
+    return points
+
+
+def pixel(snap, x, y):
+    return (int(snap['pixels'][y][x // 4], 16) >> (3 - x % 4)) & 1
+
+
+class Graph(unittest.TestCase):
+    def graph_run(self, pairs, display, env=None, timeout=60):
+        r = run(from_file(2) + ' {Enter}{Esc} 0{Enter}', display=display, files={'d.dat': data_file(pairs)},
+                env=env, timeout=timeout)
+        shown = [i for i, snap in enumerate(r.snaps) if snap['mode'] != 0]
+        self.assertEqual(len(shown), 1)
+        return r, shown[0]
+
+    def test_x_numbers_by_the_cell_rule_and_back_to_the_80_column_text_screen(self):
+        fit = model(SIX, 2)
+        for display, (mode, width, height, row, columns) in MODES.items():
+            with self.subTest(display):
+                r, i = self.graph_run(SIX, display, env={'NUVRA_GRAPH_DIR': '.'})
+                self.assertEqual(r.snaps[i]['mode'], mode)
+                g = graph_frame(SIX, fit, width, height)
+                step = pm.f32((g['xmax'] - g['xmin']) / 5)
+                text = r.row(row, i)
+                for t, column in enumerate(columns):
+                    number = exponent_picture(pm.f32(g['xmin'] + pm.f32(step * t)))
+                    self.assertEqual(text[column - 1:column + 7], number, f'tick {t}')
+                self.assertEqual(r.row(row + 1 if mode != 11 else row - 1, i)[:5], "Y / X")
+                self.assertTrue(r.files['graph-001.png'].startswith(b'\x89PNG'))
+                # the key ends the graph; the next pass starts on the text screen
+                after = r.snaps[i + 1]
+                self.assertEqual((after['mode'], after['rows'], after['cols']), (0, 25, 80))
+                self.assertEqual(r.screen(i + 1)[1], TITLE)
+                self.assertEqual(r.row(5, i + 1).rstrip(), "> Τάξη του πολυωνύμου:")
+
+    def test_curve_joins_points_four_pixels_apart_below_the_markers(self):
+        fit = model(PARABOLA, 2)
+        for display in ('cga', 'vga'):
+            with self.subTest(display):
+                mode, width, height, _, _ = MODES[display]
+                r, i = self.graph_run(PARABOLA, display)
+                g = graph_frame(PARABOLA, fit, width, height)
+                vertices = curve_vertices(fit, g)
+                self.assertGreater(len(vertices), 100)
+                self.assertEqual([pixel(r.snaps[i], x, y) for x, y in vertices], [1] * len(vertices))
+                # a curve, not the segment between its ends: the chord's middle stays dark
+                (x1, y1), (x2, y2) = vertices[0], vertices[-1]
+                self.assertEqual(pixel(r.snaps[i], (x1 + x2) // 2, (y1 + y2) // 2), 0)
+
+    def test_curve_ends_where_the_step_no_longer_advances_x(self):
+        # X near 2^24, where singles are 2 apart and a step of four pixels is far less
+        pairs = [(str(16777216 + 2 * k), y) for k, y in enumerate(['2', '5', '5', '2', '3', '5'])]
+        fit = model(pairs, 2)
+        mode, width, height, _, _ = MODES['vga']
+        g = graph_frame(pairs, fit, width, height)
+        self.assertEqual(pm.f32(g['first'] + pm.f32(4 * pm.f32((g['xmax'] - g['xmin']) / width))), g['first'])
+        r, i = self.graph_run(pairs, 'vga', timeout=20)
+        self.assertEqual(r.row(5, i + 1).rstrip(), "> Τάξη του πολυωνύμου:")
+
+    def test_no_graphics_only_clears_the_screen(self):
+        r = run(from_file(2) + ' {Enter}{Esc}', display='none', files={'d.dat': data_file(SIX)})
+        self.assertTrue(all(snap['mode'] == 0 for snap in r.snaps))
+        self.assertEqual(r.screen()[5:], [' ' * 80] * 20)
+
+
+def nist_pairs(name):
+    """The (x, y) texts of a NIST data set (its columns are y then x)."""
+    with open(os.path.join(NIST, name + '.dat'), encoding='ascii') as f:
+        lines = f.read().splitlines()
+    start = next(i for i, line in enumerate(lines) if re.match(r'\s*Data:\s+y\s+x', line))
+    return [(p[1], p[0]) for p in (line.split() for line in lines[start + 1:] if line.strip())]
+
+
+def nist_certified(name, count):
+    """The certified B0 … B(count-1) of a NIST data set."""
+    with open(os.path.join(NIST, name + '.dat'), encoding='ascii') as f:
+        text = f.read()
+    return [float(re.search(rf'^\s*B{i}\s+(\S+)', text, re.M).group(1)) for i in range(count)]
+
+
+class Accuracy(unittest.TestCase):
+    # data set, order, whether NIST certifies this order, the fewest correct
+    # digits observed over a(0) … a(m) of the single-precision fit (None: the
+    # normal equations in single precision leave no correct digit in some of them)
+    SETS = [
+        ('six pairs', SIX, 2, False, 4),
+        ('Pontius', 'Pontius', 2, True, 2),
+        ('Norris', 'Norris', 2, False, 2),
+        ('Wampler1', 'Wampler1', 5, True, None),
+        ('Wampler2', 'Wampler2', 5, True, 1),
+        ('Wampler3', 'Wampler3', 5, True, None),
+        ('Wampler4', 'Wampler4', 5, True, None),
+        ('Wampler5', 'Wampler5', 5, True, None),
+    ]
+
+    def test_printed_fit_is_the_prescribed_single_precision_fit(self):
+        table = ['set        m  digits of a(0) … a(m) against the exact least-squares fit']
+        for label, source, order, certified, fewest in self.SETS:
+            with self.subTest(label):
+                pairs = nist_pairs(source) if isinstance(source, str) else source
+                expected = model(pairs, order)
+                r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none',
+                        files={'d.dat': data_file(pairs)})
+                self.assertEqual(r.files['rep.txt'], report_bytes(expected))
+                exact = pm.exact_fit([x for x, _ in pairs], [y for _, y in pairs], order)
+                if certified:
+                    # the rational fit is the reference: it reproduces NIST's certified values
+                    for b, e in zip(nist_certified(source, order + 1), exact['a']):
+                        self.assertGreaterEqual(pm.digits_agreeing(b, e), 12)
+                digits = [pm.digits_agreeing(a, e) for a, e in zip(expected['a'], exact['a'])]
+                r2_digits = pm.digits_agreeing(expected['r2'], exact['r2'])
+                if fewest is not None:
+                    self.assertGreaterEqual(min(digits), fewest)
+                self.assertGreaterEqual(r2_digits, 6)
+                table.append(f'{label:10} {order}  {digits}  R² {r2_digits}')
+        print('\n'.join(table), file=sys.stderr)
+
+
+if __name__ == '__main__':
+    unittest.main()

@@ -1,0 +1,386 @@
+"""One-variable statistics through the headless device: keyboard and file
+entry, the three result screens against a single-precision reference computed
+here in the order of entry, the failures and the 32767-value limit."""
+import math
+import os
+import struct
+import unittest
+from decimal import ROUND_HALF_UP, Decimal, localcontext
+
+from harness import run
+
+NIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'shared', 'reference', 'nist')
+ENTRY = '{Enter}{Enter}'  # statistics, entry 1
+KEY_PROMPT = ' ' * 29 + '* Πατήστε ενα πλήκτρο *' + ' ' * 28
+TABLE_HEADER = ' #    Τιμη    Συχν   Σχ.Συχν. Μεση Αποκλ      (Μεση.Αποκ)²'
+MOMENTS_HEADER = 'Μεσος (μ)   Διασπορα (σ²)   Τυπ.Αποκλ.(σ)  Μεση Aποκλιση'
+
+# ---- an independent single-precision reference ---------------------------------
+
+
+def f32(x):
+    """x rounded to single precision (one IEEE operation when x is an exact
+    double result of single operands)."""
+    return struct.unpack('<f', struct.pack('<f', x))[0]
+
+
+def leading_digits(x, n):
+    """The first n significant digits of the exact |x|, halves up, and the
+    place of the point: |x| = 0.digits x 10^point."""
+    with localcontext() as c:
+        c.prec = 1000
+        d = Decimal(abs(x))
+        point = d.adjusted() + 1
+        digits = str(d.scaleb(n - point).quantize(Decimal(1), rounding=ROUND_HALF_UP))
+    if len(digits) > n:
+        digits, point = digits[:n], point + 1
+    return digits, point
+
+
+def number_text(x):
+    sign = '-' if x < 0 else ' '
+    if x == 0:
+        return sign + '0'
+    digits, point = leading_digits(x, 7)
+    digits = digits.rstrip('0')
+    k = len(digits)
+    if abs(point - k) <= 7 and point <= 7:
+        if point >= k:
+            return sign + digits + '0' * (point - k)
+        if point <= 0:
+            return sign + '.' + '0' * -point + digits
+        return sign + digits[:point] + '.' + digits[point:]
+    return sign + digits[0] + ('.' + digits[1:] if k > 1 else '') + 'E%+03d' % (point - 1)
+
+
+def num(x):
+    """A number as the console prints it: its text and one blank."""
+    return number_text(x) + ' '
+
+
+def zones(*items):
+    """The lines that items printed with NextZone between them fill: a zone
+    that leaves less than 14 columns after it starts a new line."""
+    lines = ['']
+    for i, item in enumerate(items):
+        if i:
+            c = len(lines[-1])
+            b = 14 - c % 14
+            if 80 - c >= b + 14:
+                lines[-1] += ' ' * b
+            else:
+                lines.append('')
+        lines[-1] += item
+    return lines
+
+
+def exponent_field(x, before, after):
+    lead = before - 1
+    digits, point = leading_digits(x, lead + after) if x else ('0' * (lead + after), lead)
+    return ('-' if x < 0 else ' ') + digits[:lead] + '.' + digits[lead:] + 'E%+03d' % (point - lead)
+
+
+def fixed_field(x, before, after):
+    with localcontext() as c:
+        c.prec = 1000
+        text = format(Decimal(abs(x)).quantize(Decimal(1).scaleb(-after), rounding=ROUND_HALF_UP), 'f')
+    integer, _, fraction = text.partition('.')
+    integer = '' if integer == '0' else integer
+    sign = '-' if x < 0 else ''
+    tail = '.' + fraction if after else ''
+    missing = len(sign + integer) - before
+    if missing > 4:
+        return '%' + exponent_field(x, before, after)
+    if missing > 0:
+        return '%' + sign + integer + tail
+    integer = integer or '0'
+    return ' ' * (before - len(sign + integer)) + sign + integer + tail
+
+
+TABLE_FIELDS = [('', 4, 0), (' ', 4, 2), (' ', 4, 0), (' ', 4, 4), ('  ', 6, 3), ('     ', 7, 4)]
+
+
+def table_row(*values):
+    return ''.join(lit + fixed_field(v, d, f) for (lit, d, f), v in zip(TABLE_FIELDS, values)) + ' '
+
+
+def scrolled(lines):
+    """Rows 1 to 24 after printing the lines, each ended, from the top of a cleared screen."""
+    rows = (lines + [''])[-24:]
+    return [r.ljust(80) for r in rows + [''] * (24 - len(rows))]
+
+
+class Reference:
+    """The three screens for a series in its order of entry, every operation
+    rounded to single precision as the screen does it."""
+
+    def __init__(self, values):
+        x = [f32(float(v)) for v in values]
+        n = len(x)
+        s = 0.0
+        for v in x:
+            s = f32(s + v)
+        mean = f32(s / n)
+        d1 = d2 = 0.0
+        for v in x:
+            d = f32(v - mean)
+            d1, d2 = f32(d1 + d), f32(d2 + f32(d * d))
+        sigma = f32(math.sqrt(f32(d2 / (n - 1))))
+        self.n, self.sum, self.mean, self.sigma = n, s, mean, sigma
+        self.moments = scrolled(
+            ['', '', '▀' * 80, ''] +
+            zones('Πλ.Τιμων', 'Αρθροισμα Τιμων') + zones(num(n), num(s)) + ['', '',
+             MOMENTS_HEADER, '─' * 80] +
+            zones(num(mean), num(f32(sigma * sigma)), num(sigma), num(d1)) + ['', ''] +
+            zones('Πιθανο Σφαλμα', '     Συντελεστης Διακυμανσης') +
+            zones(num(f32(f32(0.6745) * sigma)), '', num(f32(n / mean))) + ['',
+             'Τυπικο Σφαλμα για το ΜΕΣΟ = ' + num(f32(math.sqrt(f32(sigma * f32(sigma / n))))),
+             '▀' * 80, ''])
+        ordered = sorted(x)  # stable, like the exchange sort
+        rows, q, j = [], 0.0, 0
+        while j < n:
+            f = 1
+            while j + f < n and ordered[j + f] == ordered[j]:
+                f += 1
+            v = ordered[j]
+            dev = f32(mean - v)
+            rows.append(table_row(len(rows) + 1, v, f, f32(f / n), dev, f32(dev * dev)))
+            q = f32(q + f32(f32(f * v) * v))
+            j += f
+        self.table = scrolled([TABLE_HEADER, '▀' * 80] + rows + [''])
+        self.extremes = scrolled(
+            ['═' * 80, ''] +
+            zones('Μεγιστη τιμη', 'Ελαχιστη τιμη') + zones(num(ordered[-1]), num(ordered[0])) + ['',
+             '(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²=' + num(f32(math.sqrt(q))) + '<==>  X = ' + num(mean) + ' ± ' +
+            num(f32(sigma / f32(math.sqrt(n)))),
+            '═' * 80, '', ''])
+
+    def screens(self):
+        return [self.moments, self.table, self.extremes]
+
+
+# ---- running the screen -----------------------------------------------------------
+
+
+def typed(values):
+    return ''.join(f'{v}{{Enter}}' for v in values)
+
+
+def by_keyboard(values, save='s.dat'):
+    return ENTRY + '{Enter}' + typed(values) + '{Enter}' + save + '{Enter}'
+
+
+def result_screens(r):
+    """Rows 1 to 24 of each snapshot that waits at the key prompt."""
+    return [s['text'][:24] for s in r.snaps if s['text'][24] == KEY_PROMPT]
+
+
+def data_lines(name):
+    """The data of a NIST univariate file (lines 61 on), with its CR LF ends."""
+    with open(os.path.join(NIST, name), 'rb') as f:
+        return f.read().split(b'\r\n')[60:]
+
+
+def strip_of(r, i):
+    return r.row(25, i).strip()
+
+
+class ScreenCase(unittest.TestCase):
+    def assertScreens(self, r, reference):
+        """The three result screens of the run, row by row, against the reference."""
+        got = result_screens(r)
+        self.assertEqual(len(got), 3)
+        for screen, (rows, want) in enumerate(zip(got, reference.screens()), 1):
+            for n, (row, expected) in enumerate(zip(rows, want), 1):
+                self.assertEqual(row, expected, f'screen {screen}, row {n}')
+
+
+class ResultScreens(ScreenCase):
+
+    def test_example_series_blank_for_blank(self):
+        r = run(by_keyboard([2, 4, 4, 4, 5, 5, 7, 9]) + 'abc')
+        moments, table, extremes = [[row.rstrip() for row in s] for s in result_screens(r)]
+        self.assertEqual(moments[:18], [
+            '', '', '▀' * 80, '',
+            'Πλ.Τιμων      Αρθροισμα Τιμων',
+            ' 8             40', '', '',
+            MOMENTS_HEADER, '─' * 80,
+            ' 5             4.571428      2.13809       0', '', '',
+            'Πιθανο Σφαλμα      Συντελεστης Διακυμανσης',
+            ' 1.442142                    1.6', '',
+            'Τυπικο Σφαλμα για το ΜΕΣΟ =  .7559289',
+            '▀' * 80])
+        self.assertEqual(moments[18:], [''] * 6)
+        self.assertEqual(table[:9], [
+            TABLE_HEADER, '▀' * 80,
+            '   1    2.00    1    0.1250       3.000           9.0000',
+            '   2    4.00    3    0.3750       1.000           1.0000',
+            '   3    5.00    2    0.2500       0.000           0.0000',
+            '   4    7.00    1    0.1250      -2.000           4.0000',
+            '   5    9.00    1    0.1250      -4.000          16.0000', '', ''])
+        self.assertEqual(extremes[:10], [
+            '═' * 80, '',
+            'Μεγιστη τιμη  Ελαχιστη τιμη',
+            ' 9             2', '',
+            '(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²= 15.23155 <==>  X =  5  ±  .7559289',
+            '═' * 80, '', '', ''])
+        self.assertScreens(r, Reference([2, 4, 4, 4, 5, 5, 7, 9]))  # the reference agrees
+        # the key prompt in reverse video over columns 1 to 79
+        s = [i for i, snap in enumerate(r.snaps) if snap['text'][24] == KEY_PROMPT][0]
+        self.assertEqual({r.attr(25, c, s) for c in range(1, 80)}, {0xE0})
+        # back to the submenu with the bar on entry 1
+        self.assertEqual(r.row(6)[14:67].strip(), 'Στατιστικές για 1 Μεταβλητή')
+        self.assertEqual(r.attr(6, 15), 0xE0)
+        self.assertEqual(r.attr(7, 15), 0x07)
+
+    def test_series_shapes(self):
+        cases = {
+            # summed in the order of entry, each .5 is lost: the mean shows 2000000, not 2000001
+            'descending order of entry': [10000000, .5, .5, .5, .5],
+            'largest value 0': [-3, -1, 0],
+            'identical values': [2.5, 2.5, 2.5, 2.5],
+            'values beyond the table fields': [123456.7, -98765.4, 0.001, 12000],
+            'tiny and negative': ['-1E-8', '3.3E-5', '-.25', '7E-3'],
+        }
+        for name, values in cases.items():
+            with self.subTest(name):
+                self.assertScreens(run(by_keyboard(values) + 'abc'), Reference(values))
+        r = run(by_keyboard([10000000, .5, .5, .5, .5]) + 'abc')
+        self.assertEqual(result_screens(r)[0][10][:9], ' 2000000 ')
+
+    def test_data_file_with_mixed_separators(self):
+        r = run(ENTRY + 'mix.dat{Enter}abc', files={'mix.dat': b'1 2,3\r\n4\n\n  5.5 ,\t-1E1\r\n'})
+        self.assertEqual(r.row(5, 2).rstrip(), '> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):')
+        self.assertEqual(r.snaps[2]['cursor'], [5, 42])
+        self.assertScreens(r, Reference([1, 2, 3, 4, 5.5, -10]))
+        self.assertEqual(sorted(r.files), ['mix.dat'])  # nothing written
+
+
+class KeyboardEntry(ScreenCase):
+    def test_refused_answers_the_save_question_and_the_saved_file(self):
+        r = run(by_keyboard([5, 'abc', 0], save='k.dat') + 'abc')
+        before_save = next(i for i, s in enumerate(r.snaps) if s['text'][15].startswith('> Ονομα'))
+        rows = [row.rstrip() for row in r.screen(before_save)]
+        self.assertEqual(rows[7:16], [
+            '▀' * 52,
+            'Δωστε τις τιμες και μετα την τελευταια πατηστε Enter',
+            '▄' * 52, '',
+            ' 1 ? 5', ' 2 ? abc', ' 2 ? 0', ' 3 ?',
+            '> Ονομα Αρχειου Αποθηκευσης:'])
+        self.assertEqual(rows[5:7], ['', ''])
+        self.assertEqual(r.files['k.dat'], b'5\r\n0\r\n')
+        self.assertScreens(r, Reference([5, 0]))
+
+    def test_no_data_or_no_save_name_returns_to_the_submenu(self):
+        for keys in (ENTRY + '{Enter}{Enter}', by_keyboard([1, 2], save='')):
+            with self.subTest(keys=keys):
+                r = run(keys + 'x')
+                self.assertEqual(result_screens(r), [])
+                self.assertEqual(r.files, {})
+                self.assertEqual(r.row(6)[14:67].strip(), 'Στατιστικές για 1 Μεταβλητή')
+        r = run(ENTRY + '{Enter}{Enter}')
+        self.assertNotIn('> Ονομα', ''.join(r.screen()))
+
+    def test_saved_file_reads_back_as_the_same_series(self):
+        values = ['-.25', '1234567', '12345678', '1E-8', '.5']
+        r = run(by_keyboard(values, save='w.dat') + 'abc')
+        self.assertEqual(r.files['w.dat'], b'-.25\r\n1234567\r\n1.234568E+07\r\n1E-08\r\n.5\r\n')
+        back = run(ENTRY + 'w.dat{Enter}abc', files={'w.dat': r.files['w.dat']})
+        self.assertScreens(back, Reference(['-.25', '1234567', '12345680', '1E-8', '.5']))
+
+
+class Failures(unittest.TestCase):
+    MAIN_FIRST_ENTRY = 9  # the row of the main menu's first entry
+
+    def assertStrip(self, r, text):
+        i = next(i for i, s in enumerate(r.snaps) if '>>>' in s['text'][24])
+        self.assertEqual(strip_of(r, i), f'>>> {text} <<<')
+        return i
+
+    def test_file_errors_reach_the_strip_and_the_main_menu(self):
+        cases = [
+            ('missing.dat', {}, 'To Αρχείο δεν βρέθηκε'),
+            ('nodir/x.dat', {}, 'To Path δεν βρέθηκε'),
+            ('.', {}, 'Σφάλμα στο Path ή/και στο Αρχείο'),  # a folder
+            ('blank.dat', {'blank.dat': b' \r\n,\r\n'}, 'Λάθος Διάταξη Αρχείου'),  # no number
+            ('empty.dat', {'empty.dat': b''}, 'Λάθος Διάταξη Αρχείου'),
+        ]
+        for name, files, text in cases:
+            with self.subTest(name):
+                r = run(ENTRY + name + '{Enter}x', files=files)
+                i = self.assertStrip(r, text)
+                self.assertEqual(r.row(5, i).rstrip(), '> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):' + name)
+                self.assertIn('Στατιστικά Δεδομένων', r.row(self.MAIN_FIRST_ENTRY))
+                self.assertEqual(r.attr(self.MAIN_FIRST_ENTRY, 22), 0xE0)
+
+    def test_a_save_name_that_cannot_be_created(self):
+        r = run(by_keyboard([1, 2], save='nodir/s.dat') + 'x')
+        self.assertStrip(r, 'To Path δεν βρέθηκε')
+        self.assertEqual(r.files, {})
+
+    def test_arithmetic_failures_after_the_lines_printed_before_them(self):
+        # a single value: the divisor n - 1 of the deviation is 0
+        r = run(ENTRY + 'one.dat{Enter}x', files={'one.dat': b'5\r\n'})
+        i = self.assertStrip(r, 'Διαίρεση με το Μηδέν')
+        rows = [row.rstrip() for row in r.screen(i)]
+        self.assertEqual(rows[2:8], ['▀' * 80, '', 'Πλ.Τιμων      Αρθροισμα Τιμων', ' 1             5', '', ''])
+        self.assertEqual(rows[8:24], [''] * 16)
+        # a mean of 0: the count over the mean, after the probable error
+        r = run(ENTRY + 'zero.dat{Enter}x', files={'zero.dat': b'-1,1'})
+        i = self.assertStrip(r, 'Διαίρεση με το Μηδέν')
+        rows = [row.rstrip() for row in r.screen(i)]
+        self.assertEqual(rows[10], ' 0             2             1.414214      0')
+        self.assertEqual(rows[13:16], ['Πιθανο Σφαλμα      Συντελεστης Διακυμανσης', ' .953887', ''])
+        # a sum beyond the single-precision range
+        r = run(ENTRY + 'big.dat{Enter}x', files={'big.dat': b'3E38\r\n3E38\r\n'})
+        self.assertStrip(r, 'Υπερχείληση')
+        for s in r.snaps:
+            self.assertFalse({'inf', 'nan', 'INF', 'NAN'} & set(' '.join(s['text']).split()))
+
+
+class Capacity(ScreenCase):
+    def test_a_longer_file_is_read_up_to_the_limit(self):
+        values = [(i * 7919) % 13 - 6.5 for i in range(32770)]
+        data = ''.join(f'{v}\r\n' for v in values).encode()
+        r = run(ENTRY + 'long.dat{Enter}kabc', files={'long.dat': data})
+        notice = next(i for i, s in enumerate(r.snaps) if 'Χρησιμοποιήθηκαν' in s['text'][5])
+        self.assertEqual(r.row(6, notice).rstrip(), 'Χρησιμοποιήθηκαν μόνο οι πρώτες 32767 τιμές του αρχείου')
+        self.assertEqual(r.snaps[notice]['cursor'], [7, 1])
+        self.assertScreens(r, Reference(values[:32767]))
+
+    def test_exactly_the_limit_has_no_notice(self):
+        data = b'1\r\n2\r\n' * (32767 // 2) + b'3\r\n'
+        r = run(ENTRY + 'full.dat{Enter}abc', files={'full.dat': data})
+        self.assertEqual(result_screens(r)[0][5][:7], ' 32767 ')
+        self.assertFalse(any('Χρησιμοποιήθηκαν' in ''.join(s['text']) for s in r.snaps))
+
+
+# Observed accuracy on the NIST StRD univariate sets (relative error of the
+# displayed value against the certified one). Single precision holds about 7
+# digits, and the sums run in the order of entry, so sets whose values differ
+# only beyond the 7th digit lose everything:
+#   set        mean        standard deviation
+#   PiDigits   1.2e-08     8.1e-07
+#   Lottery    4.7e-08     7.0e-08
+#   Lew        1.4e-08     5.7e-08
+#   Mavro      4.4e-08     2.2e-05
+#   Michelso   4.5e-08     2.2e-05
+#   NumAcc1    exact       exact
+#   NumAcc2    5.1e-06     2.8e-06
+#   NumAcc3    1.4e-07     0.82      (0.1822601 for 0.1)
+#   NumAcc4    2.8e-06     280       (28.014 for 0.1: 10000000.1 is not a single)
+# The test holds the screens to the single-precision values computed here.
+class ReferenceData(ScreenCase):
+    SETS = ['PiDigits', 'Lottery', 'Lew', 'Mavro', 'Michelso', 'NumAcc1', 'NumAcc2', 'NumAcc3', 'NumAcc4']
+
+    @unittest.skipUnless(os.path.isdir(NIST), 'no NIST reference data')
+    def test_nist_univariate_sets(self):
+        for name in self.SETS:
+            with self.subTest(name):
+                lines = data_lines(name + '.dat')
+                r = run(ENTRY + 'y.dat{Enter}abc', files={'y.dat': b'\r\n'.join(lines)})
+                self.assertScreens(r, Reference([v.decode() for v in lines if v.strip()]))
+
+
+if __name__ == '__main__':
+    unittest.main()

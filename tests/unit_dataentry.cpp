@@ -1,0 +1,290 @@
+// Data files (items, records, the write form, the limit) and keyboard entry of
+// series and pairs, over a fake device and a scratch folder.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "fake_device.h"
+#include "stats/dataentry.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch folder for one test, removed afterwards.
+class DataFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("nuvra-de-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        FreshConsole();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    Text Path(const std::string& name) const { return (dir_ / name).string(); }
+    Text Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return Path(name);
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(dir_ / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+};
+
+// The error number a call fails with, or 0.
+template <typename F>
+int FailureOf(F f) {
+    try {
+        f();
+    } catch (const Failure& e) {
+        return e.code;
+    }
+    return 0;
+}
+
+Series Values(const Series& s, int16_t n) { return Series(s.begin() + 1, s.begin() + 1 + n); }
+
+// The rows of the screen that hold a text (UTF-8).
+int RowsHolding(const std::string& text) {
+    int count = 0;
+    for (int r = 1; r <= 25; ++r) count += RowText(r).find(text) != std::string::npos;
+    return count;
+}
+
+TEST_F(DataFiles, SeparatorsLineEndsAndRecordsAcrossLines) {
+    struct Case {
+        const char* bytes;
+        Series one;                        // read as one series
+        std::vector<std::pair<float, float>> pairs;  // read as pairs
+    };
+    const Case cases[] = {
+        {"1 2,3\r\n4\r\n", {1, 2, 3, 4}, {{1, 2}, {3, 4}}},
+        {"1 2,3\n4", {1, 2, 3, 4}, {{1, 2}, {3, 4}}},
+        {"\r\n\r\n  ,\t1,,, 2 ,\r\n\r\n", {1, 2}, {{1, 2}}},
+        {"1\n\n2\n3 4\n", {1, 2, 3, 4}, {{1, 2}, {3, 4}}},
+        {"1.5,-2\r\n.5,-.25\r\n", {1.5f, -2, .5f, -.25f}, {{1.5f, -2}, {.5f, -.25f}}},
+        {"1E3 2.5D-1 &H10 7%", {1000, .25f, 16, 7}, {{1000, .25f}, {16, 7}}},
+        // an item that is not a number reads as TextToNumber reads it
+        {"abc 12abc 0 -0.5", {0, 12, 0, -.5f}, {{0, 12}, {0, -.5f}}},
+    };
+    for (const Case& c : cases) {
+        const Text name = Write("d.dat", c.bytes);
+        Series x;
+        const int16_t n = ReadDataFile(name, 1, x);
+        EXPECT_EQ(Values(x, n), c.one) << c.bytes;
+        Series px(1), py(1);
+        const int16_t m = ReadDataFile(name, 2, px, &py);
+        ASSERT_EQ(size_t(m), c.pairs.size()) << c.bytes;
+        for (int16_t p = 1; p <= m; ++p) {
+            EXPECT_EQ(px[size_t(p)], c.pairs[size_t(p - 1)].first) << c.bytes;
+            EXPECT_EQ(py[size_t(p)], c.pairs[size_t(p - 1)].second) << c.bytes;
+        }
+    }
+}
+
+TEST_F(DataFiles, EmptyFilesAndFileErrors) {
+    Series x, y;
+    for (const char* bytes : {"", " \r\n,\t\n"}) {
+        const Text name = Write("e.dat", bytes);
+        EXPECT_EQ(FailureOf([&] { ReadDataFile(name, 1, x); }), kInputPastEnd);
+        EXPECT_EQ(ReadDataFile(name, 2, x, &y), 0);
+    }
+    // a lone X at the end of a file of pairs reads past the end
+    EXPECT_EQ(FailureOf([&] { ReadDataFile(Write("odd.dat", "1,2\r\n3\r\n"), 2, x, &y); }), kInputPastEnd);
+    EXPECT_EQ(FailureOf([&] { ReadDataFile(Write("big.dat", "1 1E39"), 1, x); }), kOverflow);
+    EXPECT_EQ(FailureOf([&] { ReadDataFile(Path("missing.dat"), 1, x); }), kFileNotFound);
+    EXPECT_EQ(FailureOf([&] { ReadDataFile(Path("no-such-folder/d.dat"), 1, x); }), kPathNotFound);
+    fs::create_directory(dir_ / "folder");
+    EXPECT_EQ(FailureOf([&] { ReadDataFile(Path("folder"), 1, x); }), kPathFileAccess);
+}
+
+TEST_F(DataFiles, ItemReaderGivesTextsAndFailsPastTheEnd) {
+    ItemReader in(Write("lp.dat", "MAX\r\n2 , 3\r\n-1.5E2,x7\r\n\r\n"));
+    EXPECT_EQ(in.NextItem(), "MAX");
+    EXPECT_EQ(in.NextSingle(), 2);
+    EXPECT_EQ(in.NextDouble(), 3);
+    EXPECT_FALSE(in.AtEnd());
+    EXPECT_EQ(in.NextSingle(), -150);
+    EXPECT_EQ(in.NextItem(), "x7");
+    EXPECT_TRUE(in.AtEnd());  // only separators remain
+    EXPECT_EQ(FailureOf([&] { in.NextItem(); }), kInputPastEnd);
+}
+
+TEST_F(DataFiles, MillionNumbersAreReadInOnePass) {
+    std::string bytes;
+    for (int i = 0; i < 1000000; ++i) bytes += std::to_string(i % 1000) + (i % 10 == 9 ? "\r\n" : ",");
+    const Text name = Write("million.dat", bytes);
+    const auto start = std::chrono::steady_clock::now();
+    ItemReader in(name);
+    double sum = 0;
+    long items = 0;
+    for (; !in.AtEnd(); ++items) sum += in.NextDouble();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(items, 1000000);
+    EXPECT_EQ(sum, 1000.0 * 499500);
+    // About 0.3 s in a release build; a reader that copied the rest of the
+    // text for every item would take minutes, sanitizers or not.
+    EXPECT_LT(seconds, 60.0);
+}
+
+TEST_F(DataFiles, WriteFormAndReadingBack) {
+    Series x{0, 1, .5f, 12, -.25f, 12345678, 1e-8f};
+    Series y{0, 2, -3, 0, 100, -1, 1};
+    SaveDataFile(Path("pairs.dat"), 2, x, &y, 2);
+    EXPECT_EQ(Read("pairs.dat"), "1,2\r\n.5,-3\r\n");
+    SaveDataFile(Path("one.dat"), 1, x, nullptr, 6);
+    EXPECT_EQ(Read("one.dat"), "1\r\n.5\r\n12\r\n-.25\r\n1.234568E+07\r\n1E-08\r\n");
+    Series back;
+    const int16_t n = ReadDataFile(Path("one.dat"), 1, back);
+    EXPECT_EQ(Values(back, n), (Series{1, .5f, 12, -.25f, 12345680, 1e-8f}));  // to the written digits
+    // the file is created anew; a name that cannot be created leaves nothing behind
+    SaveDataFile(Path("one.dat"), 1, x, nullptr, 1);
+    EXPECT_EQ(Read("one.dat"), "1\r\n");
+    EXPECT_EQ(FailureOf([&] { SaveDataFile(Path("no-such-folder/x.dat"), 1, x, nullptr, 1); }), kPathNotFound);
+    CloseAllChannels(false);
+    EXPECT_FALSE(fs::exists(dir_ / "no-such-folder"));
+}
+
+TEST_F(DataFiles, ALongerFileIsReadUpToTheLimitWithANotice) {
+    std::string values;
+    for (int i = 1; i <= kSeriesLimit; ++i) values += std::to_string(i) + "\r\n";
+    Series x;
+    EXPECT_EQ(ReadDataFile(Write("full.dat", values), 1, x), kSeriesLimit);
+    EXPECT_EQ(RowsHolding("32767"), 0);  // exactly the limit: no notice
+
+    FreshConsole();
+    FakeDevice& device = static_cast<FakeDevice&>(TheDevice());
+    const double before = device.now;
+    Series more;
+    EXPECT_EQ(ReadDataFile(Write("more.dat", values + "5\r\n6\r\n"), 1, more), kSeriesLimit);
+    EXPECT_EQ(more.size(), size_t(kSeriesLimit) + 1);  // the series never grows past the limit
+    EXPECT_EQ(more[kSeriesLimit], float(kSeriesLimit));
+    EXPECT_EQ(RowsHolding("Χρησιμοποιήθηκαν μόνο οι πρώτες 32767 τιμές του αρχείου"), 1);
+    EXPECT_GE(device.now - before, 3.0);  // the notice stays three seconds
+
+    FreshConsole({"k"});  // a key ends the notice early and is used up
+    Series px, py;
+    EXPECT_EQ(ReadDataFile(Write("pairs.dat", values + values + "1 2"), 2, px, &py), kSeriesLimit);
+    EXPECT_EQ(py[kSeriesLimit], float(kSeriesLimit));
+    EXPECT_EQ(RowsHolding("Χρησιμοποιήθηκαν μόνο τα πρώτα 32767 ζεύγη του αρχείου"), 1);
+    EXPECT_TRUE(TheKeyboard().Empty());
+}
+
+// Keys that type each line and Enter.
+std::vector<Text> Lines(const std::vector<std::string>& lines) {
+    std::vector<Text> keys;
+    for (const std::string& line : lines) {
+        for (char c : line) keys.push_back(Text(1, c));
+        keys.push_back("\r");
+    }
+    return keys;
+}
+
+// Row r of the screen without its trailing blanks.
+std::string Row(int r) {
+    std::string t = RowText(r);
+    return t.erase(t.find_last_not_of(' ') + 1);
+}
+
+std::string Repeat(const std::string& glyph, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += glyph;
+    return out;
+}
+
+TEST(KeyboardEntry, SeriesRefusesZeroTextsOnly) {
+    FreshConsole(Lines({"5", "abc", "0.0", "00", "-0", "0", "12abc", "1 2", ""}));
+    Series x;
+    const int16_t n = EnterSeries(x);
+    EXPECT_EQ(Values(x, n), (Series{5, 0, 12, 12}));
+    const std::vector<std::string> rows = {
+        "", "", Repeat("▀", 52), "Δωστε τις τιμες και μετα την τελευταια πατηστε Enter", Repeat("▄", 52), "",
+        " 1 ? 5", " 2 ? abc", " 2 ? 0.0", " 2 ? 00", " 2 ? -0", " 2 ? 0", " 3 ? 12abc", " 4 ? 1 2", " 5 ?"};
+    for (int r = 1; r <= int(rows.size()); ++r) EXPECT_EQ(Row(r), rows[size_t(r - 1)]) << "row " << r;
+}
+
+TEST(KeyboardEntry, SeriesEndsAtTheLimitAsIfTheNextAnswerWereEmpty) {
+    std::vector<std::string> answers(size_t(kSeriesLimit), "1.5");
+    answers.push_back("9");
+    FakeDevice& device = FreshConsole(Lines(answers));
+    Series x;
+    EXPECT_EQ(EnterSeries(x), kSeriesLimit);
+    EXPECT_EQ(x.size(), size_t(kSeriesLimit) + 1);
+    EXPECT_EQ(x[kSeriesLimit], 1.5f);
+    EXPECT_EQ(Row(22), " 32767 ? 1.5");
+    EXPECT_EQ(Row(23), "Συμπληρώθηκαν 32767 τιμές, το όριο: τέλος εισαγωγής");
+    EXPECT_EQ(device.script.size(), 2u);  // the answer after the limit is never asked for
+}
+
+TEST(KeyboardEntry, PairsRefuseOnlyTwoZeroTextsAndEndAtTheMark) {
+    std::vector<Text> keys = Lines({"abc,xyz", "abc,5", "0,0", "1", " 2.5 , -1 "});
+    keys.push_back(ExtendedKey(kScanF10));
+    FreshConsole(keys);
+    Series x, y;
+    const int16_t n = EnterPairs(x, y);
+    EXPECT_EQ(Values(x, n), (Series{0, 0, 2.5f}));
+    EXPECT_EQ(Values(y, n), (Series{5, 0, -1}));
+    EXPECT_EQ(TheKeyboard().F10(), "");
+    const std::vector<std::string> rows = {
+        "", Repeat("▀", 46), "Δώστε τιμές για τα Χ,Υ ανά δύο και μέσω κόμμα",
+        "    Μετά την τελευταία τιμή πάτα F10 ('.,.')", Repeat("▀", 46), "",
+        " 1 ? abc,xyz", " 1 ? abc,5", " 2 ? 0,0", " 3 ? 1", "Redo from start", "?  2.5 , -1", " 4 ? .,."};
+    for (int r = 1; r <= int(rows.size()); ++r) EXPECT_EQ(Row(r), rows[size_t(r - 1)]) << "row " << r;
+
+    // the end mark typed by hand, at the first pair: no data
+    FreshConsole(Lines({".,."}));
+    EXPECT_EQ(EnterPairs(x, y), 0);
+}
+
+TEST(KeyboardEntry, PairsEndAtTheLimitAndClearTheF10Text) {
+    FreshConsole(Lines(std::vector<std::string>(size_t(kSeriesLimit), "1,2")));
+    Series x, y;
+    EXPECT_EQ(EnterPairs(x, y), kSeriesLimit);
+    EXPECT_EQ(y[kSeriesLimit], 2);
+    EXPECT_EQ(TheKeyboard().F10(), "");
+    EXPECT_EQ(Row(23), "Συμπληρώθηκαν 32767 ζεύγη, το όριο: τέλος εισαγωγής");
+}
+
+TEST(KeyboardEntry, SaveQuestions) {
+    const auto dir = fs::temp_directory_path() / ("nuvra-save-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const Series x{0, 1, .5f}, y{0, 2, -3};
+    const std::string name = (dir / "s.dat").string();
+
+    FreshConsole(Lines({""}));
+    EXPECT_FALSE(AskSaveSeries(x, 2));  // an empty answer: nothing saved
+    EXPECT_EQ(Row(1), "> Ονομα Αρχειου Αποθηκευσης:");
+    FreshConsole();
+    EXPECT_FALSE(AskSaveSeries(x, 0));  // no data: not even asked
+    EXPECT_EQ(Row(1), "");
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    FreshConsole(Lines({name}));
+    EXPECT_TRUE(AskSaveSeries(x, 2));
+    std::ifstream one(name, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(one), {}), "1\r\n.5\r\n");
+
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    FreshConsole(Lines({""}));
+    AskSavePairs(x, y, 2);
+    EXPECT_EQ(Row(1), "> Ονομα Αρχείου Αποθήκευσης:2VAR.DAT");
+    EXPECT_EQ(CursorRow(), 2);
+    std::ifstream pairs("2VAR.DAT", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(pairs), {}), "1,2\r\n.5,-3\r\n");
+    fs::current_path(before);
+    fs::remove_all(dir);
+}
+
+}  // namespace
