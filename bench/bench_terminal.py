@@ -16,7 +16,7 @@ from smoke_vt import PtyProgram  # noqa: E402
 EXE = os.path.abspath(os.environ.get('NUVRA_EXE') or os.path.join(HERE, '..', 'build', 'nuvra'))
 IDLE_SECONDS = 10
 KEYS = 200
-STARTS = 5
+STARTS = 11
 BURST_GAP = 0.01  # reads closer than this belong to one screen update
 SECTION = '## Terminal device (`bench/bench_terminal.py`, run by `make bench`)'
 
@@ -148,7 +148,7 @@ def table(n, d):
         ('bytes per banner step (median / max)', f"{n['step_bytes'][0]:.0f} / {n['step_bytes'][1]} "
          f"({n['steps']} steps)", '— (no banner)', 'at most 64'),
         ('bytes for one Down key (median)', f"{n['key_bytes']:.0f}", f"{d['key_bytes']:.0f}", ''),
-        ('start to the complete main screen (median of 5)', ms(n['start']), ms(d['start']),
+        (f'start to the complete main screen (median of {STARTS})', ms(n['start']), ms(d['start']),
          f"ratio {n['start'] / d['start']:.2f}"),
         (f'key to answer, {KEYS} keys (median / max)', f"{n['latency'][0]:.2f} / {n['latency'][1]:.2f} ms",
          f"{d['latency'][0]:.2f} / {d['latency'][1]:.2f} ms", ''),
