@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/device.h"
 #include "console/graphics.h"
+#include "console/sound.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ public:
         }
         const char* display = std::getenv("NUVRA_DISPLAY");
         display_ = display && *display && std::string(display) != "auto" ? display : "vga";
+        sink_ = MakeToneSink();
     }
 
     void WaitInput(const Screen& screen, Keyboard& keys, double deadline) override {
@@ -170,7 +172,10 @@ public:
 
     double Now() override { return now_; }
     std::string Today() override { return TodayText(); }
-    void Tone(double freq, double ticks) override { tones_.push_back({freq, ticks}); }
+    void Tone(double freq, double ticks) override {
+        tones_.push_back({freq, ticks});
+        sink_->Play(freq, ticks);
+    }
     void Beep() override { ++beeps_; }
     bool CanShowMode(int mode) override { return DisplayShowsMode(display_, mode); }
 
@@ -184,6 +189,7 @@ public:
 
     void Finish(const Screen& screen, bool byUser) override {
         if (byUser) Snapshot(screen, "exit");
+        sink_->Drain();
     }
 
 private:
@@ -279,6 +285,7 @@ private:
     int beeps_ = 0;
     std::ofstream dump_;
     std::string display_;
+    std::unique_ptr<ToneSink> sink_;
 };
 
 }  // namespace

@@ -1,26 +1,197 @@
-// The terminal device: ncursesw as blitter and key decoder. The grid stands
-// at the top left of the terminal; only changed cells are sent.
-#include <curses.h>
+// The terminal device. ncursesw is the blitter: the grid is copied into its
+// window when the program waits, and it sends only the cells that changed.
+// Keys are read and decoded here, so that every escape sequence is either
+// recognised or dropped whole, terminal replies are never taken for keys, and
+// the escape delay is ours. The grid stands at the top left of the terminal.
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/device.h"
+#include "console/graphics.h"
+#include "console/sound.h"
+
+// Last: term.h defines lower-case macros for every capability.
+#include <curses.h>
+#include <term.h>
 
 namespace {
 
-// The 16 PC colours in curses' numbering (the PC swaps red and blue).
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
-                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+using Clock = std::chrono::steady_clock;
+
+// How long the terminal may take to answer a query.
+constexpr auto kReplyLimit = std::chrono::milliseconds(250);
+constexpr int kDefaultEscDelayMs = 25;
+
+// ---- giving the terminal back on every way out ---------------------------------
+
+// The bytes that put the terminal back (attributes, cursor, normal screen) and
+// its modes from before the start, prepared in advance so that a signal
+// handler can restore it with write() and tcsetattr() alone.
+struct Restorer {
+    char bytes[512];
+    size_t length = 0;
+    termios shellModes{};
+    volatile sig_atomic_t armed = 0;
+};
+Restorer gRestorer;
+
+volatile sig_atomic_t gWaiting = 0;        // the device is blocked waiting for input
+volatile sig_atomic_t gPendingSignal = 0;  // a leaving signal the waiting device will act on
+volatile sig_atomic_t gResized = 0;
+int gWakeFds[2] = {-1, -1};                // a signal handler wakes the wait through this pipe
+
+void RestoreTerminalNow() {
+    if (!gRestorer.armed) return;
+    gRestorer.armed = 0;
+    for (size_t done = 0; done < gRestorer.length;) {
+        const ssize_t n = write(STDOUT_FILENO, gRestorer.bytes + done, gRestorer.length - done);
+        if (n <= 0 && errno != EINTR) break;
+        if (n > 0) done += size_t(n);
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &gRestorer.shellModes);
+}
+
+void Wake() {
+    const int saved = errno;
+    const char c = 1;
+    const ssize_t written = write(gWakeFds[1], &c, 1);
+    (void)written;  // a full pipe already wakes the wait
+    errno = saved;
+}
+
+// Ends the program for a signal that arrived while it was busy: SIGINT with
+// status 130, the others by their default action once the handler returns.
+void EndBySignal(int sig) {
+    RestoreTerminalNow();
+    if (sig == SIGINT) _exit(130);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+// SIGINT, SIGTERM, SIGHUP: a waiting program unwinds and closes its files;
+// a busy one ends at once.
+void OnLeaveSignal(int sig) {
+    if (gWaiting) {
+        gPendingSignal = sig;
+        Wake();
+        return;
+    }
+    EndBySignal(sig);
+}
+
+// SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGQUIT: restore, then let the signal take its course.
+void OnCrashSignal(int sig) {
+    RestoreTerminalNow();
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void OnResize(int) {
+    gResized = 1;
+    Wake();
+}
+
+constexpr int kLeaveSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGQUIT};
+
+void Handle(int sig, void (*handler)(int)) {
+    struct sigaction sa {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+void InstallSignalHandlers() {
+    for (int sig : kLeaveSignals) Handle(sig, OnLeaveSignal);
+    for (int sig : kCrashSignals) Handle(sig, OnCrashSignal);
+    Handle(SIGWINCH, OnResize);
+}
+
+void AppendRestoreBytes(std::string& out, const char* capability) {
+    const char* s = tigetstr(const_cast<char*>(capability));
+    if (s && s != reinterpret_cast<char*>(-1)) out += s;
+}
+
+// Called once curses knows the terminal: what RestoreTerminalNow sends.
+void ArmRestorer() {
+    // CAN ends an escape sequence or sixel image that a signal cut short.
+    std::string bytes = "\x18\x1b\\";
+    for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) AppendRestoreBytes(bytes, cap);
+    bytes += "\r\n";
+    gRestorer.length = std::min(bytes.size(), sizeof gRestorer.bytes);
+    std::memcpy(gRestorer.bytes, bytes.data(), gRestorer.length);
+    gRestorer.armed = 1;
+}
+
+// ---- start-up checks -----------------------------------------------------------
+
+[[noreturn]] void Unusable(const std::string& why) {
+    std::cerr << "nuvra: " << why << "\n";
+    throw RunEnded{1};
+}
+
+bool HasString(const char* capability) {
+    const char* s = tigetstr(const_cast<char*>(capability));
+    return s && s != reinterpret_cast<char*>(-1) && *s;
+}
+
+// A terminal type that cannot place the cursor cannot show the screen: say so
+// before anything is drawn.
+void CheckTerminalType() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+        Unusable("standard input and output must be a terminal");
+    const char* term = std::getenv("TERM");
+    if (!term || !*term) Unusable("TERM is not set; set it to the type of this terminal (for example xterm-256color)");
+    int error = 0;
+    if (setupterm(term, STDOUT_FILENO, &error) != OK)
+        Unusable(std::string("the terminal type TERM=") + term + " is unknown here");
+    const bool usable = HasString("cup") && HasString("clear") && !tigetflag(const_cast<char*>("hc"));
+    del_curterm(cur_term);
+    if (!usable)
+        Unusable(std::string("the terminal type TERM=") + term +
+                 " cannot place the cursor; NUVRA needs a full-screen terminal (for example xterm-256color)");
+}
+
+// Greek needs UTF-8 between the program and the terminal, whatever the locale.
+bool TalkUtf8() {
+    std::setlocale(LC_CTYPE, "");
+    if (std::string_view(nl_langinfo(CODESET)) == "UTF-8") return true;
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+        if (std::setlocale(LC_CTYPE, name)) return true;
+    return false;
+}
+
+int EscDelayMs() {
+    const char* env = std::getenv("ESCDELAY");
+    if (!env || !*env) return kDefaultEscDelayMs;
+    char* end = nullptr;
+    const long ms = std::strtol(env, &end, 10);
+    return *end == '\0' && ms >= 0 && ms <= 10000 ? int(ms) : kDefaultEscDelayMs;
+}
+
+// ---- clock -----------------------------------------------------------------------
 
 double SecondsSinceMidnight() {
     const auto now = std::chrono::system_clock::now();
@@ -32,59 +203,376 @@ double SecondsSinceMidnight() {
     return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + frac;
 }
 
+// ---- keys ------------------------------------------------------------------------
+
+// What a burst of input bytes meant.
+struct Input {
+    std::vector<Text> keys;
+    bool interrupt = false;        // Ctrl-C
+    bool attributes = false;       // a Primary Device Attributes reply arrived
+    bool sixel = false;            // ... and it lists sixel graphics (4)
+    int cellWidth = 0, cellHeight = 0;  // a cell size reply, in pixels
+    int cursorRow = 0, cursorCol = 0;   // a cursor position reply
+};
+
+std::vector<int> Parameters(std::string_view s) {
+    std::vector<int> out;
+    int value = 0;
+    bool any = false;
+    for (char c : s) {
+        if (c >= '0' && c <= '9') {
+            value = std::min(value * 10 + (c - '0'), 1 << 20);
+            any = true;
+        } else if (c == ';') {
+            out.push_back(any ? value : 0);
+            value = 0;
+            any = false;
+        }
+    }
+    out.push_back(any ? value : 0);
+    return out;
+}
+
+// The key of "CSI n ~".
+Text TildeKey(int n) {
+    switch (n) {
+        case 1: case 7: return ExtendedKey(kScanHome);
+        case 2: return ExtendedKey(kScanIns);
+        case 3: return ExtendedKey(kScanDel);
+        case 4: case 8: return ExtendedKey(kScanEnd);
+        case 5: return ExtendedKey(kScanPgUp);
+        case 6: return ExtendedKey(kScanPgDn);
+        case 11: case 12: case 13: case 14: case 15: return ExtendedKey(uint8_t(kScanF1 + n - 11));
+        case 17: case 18: case 19: case 20: case 21: return ExtendedKey(uint8_t(kScanF1 + 5 + n - 17));
+        default: return Text();
+    }
+}
+
+// The key of a final letter shared by CSI and SS3 sequences (modifiers ignored).
+Text LetterKey(char final) {
+    switch (final) {
+        case 'A': return ExtendedKey(kScanUp);
+        case 'B': return ExtendedKey(kScanDown);
+        case 'C': return ExtendedKey(kScanRight);
+        case 'D': return ExtendedKey(kScanLeft);
+        case 'H': return ExtendedKey(kScanHome);
+        case 'F': return ExtendedKey(kScanEnd);
+        case 'P': case 'Q': case 'R': case 'S': return ExtendedKey(uint8_t(kScanF1 + (final - 'P')));
+        default: return Text();
+    }
+}
+
+// Turns terminal input bytes into keys. Bytes that may begin a longer
+// sequence wait for the rest until the escape delay has passed.
+class KeyDecoder {
+public:
+    void Feed(const char* bytes, size_t count) { pending_.append(bytes, count); }
+    bool Unfinished() const { return !pending_.empty(); }
+    void ExpectCursorReport(bool on) { expectCursor_ = on; }
+
+    // Decodes what has arrived. With `flush` (no more bytes came within the
+    // escape delay) an unfinished sequence is resolved: a lone Esc is the Esc
+    // key, anything else unfinished is dropped.
+    void Decode(bool flush, Input& out) {
+        size_t at = 0;
+        while (at < pending_.size()) {
+            const size_t used = Step(std::string_view(pending_).substr(at), flush, out);
+            if (used == 0) break;
+            at += used;
+        }
+        pending_.erase(0, at);
+    }
+
+private:
+    // Returns the bytes used by one item at the start of s; 0 when it is unfinished.
+    size_t Step(std::string_view s, bool flush, Input& out) {
+        const unsigned char c = s[0];
+        if (c == 0x1b) return Escape(s, flush, out);
+        if (c >= 0x80) return Utf8(s, flush, out);
+        const bool lineFeedAfterReturn = c == '\n' && afterReturn_;
+        afterReturn_ = c == '\r';
+        if (lineFeedAfterReturn) return 1;  // CR LF is one Enter
+        switch (c) {
+            case '\r': case '\n': out.keys.push_back("\r"); break;
+            case 8: case 127: out.keys.push_back("\b"); break;
+            case '\t': out.keys.push_back("\t"); break;
+            case 3: out.interrupt = true; break;
+            default:
+                if (c >= 32) out.keys.push_back(Text(1, char(c)));
+        }
+        return 1;
+    }
+
+    size_t Escape(std::string_view s, bool flush, Input& out) {
+        afterReturn_ = false;
+        if (s.size() == 1) {
+            if (!flush) return 0;
+            out.keys.push_back("\x1b");
+            return 1;
+        }
+        if (s[1] == '[') return Csi(s, flush, out);
+        if (s[1] == 'O') return Ss3(s, flush, out);
+        out.keys.push_back("\x1b");  // Esc, then the next byte on its own
+        return 1;
+    }
+
+    // ESC [ parameters intermediates final
+    size_t Csi(std::string_view s, bool flush, Input& out) {
+        size_t i = 2;
+        if (i < s.size() && s[i] == '[') {  // the Linux console's F1-F5: ESC [ [ A-E
+            if (i + 1 >= s.size()) return flush ? s.size() : 0;
+            if (s[i + 1] >= 'A' && s[i + 1] <= 'E') out.keys.push_back(ExtendedKey(uint8_t(kScanF1 + s[i + 1] - 'A')));
+            return i + 2;
+        }
+        while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3f) ++i;
+        const size_t paramEnd = i;
+        while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2f) ++i;
+        if (i >= s.size()) return flush ? s.size() : 0;
+        const unsigned char final = s[i];
+        if (final < 0x40 || final > 0x7e) return i;  // broken off: the byte is read on its own
+        if (paramEnd == i) ApplyCsi(s.substr(2, paramEnd - 2), char(final), out);
+        return i + 1;
+    }
+
+    void ApplyCsi(std::string_view params, char final, Input& out) {
+        const bool marked = !params.empty() && params[0] >= 0x3c;  // < = > ?
+        const std::vector<int> n = Parameters(params);
+        if (final == 'c' && !params.empty() && params[0] == '?') {
+            out.attributes = true;
+            out.sixel = out.sixel || std::find(n.begin() + 1, n.end(), 4) != n.end();
+            return;
+        }
+        if (final == 't') {
+            if (n.size() >= 3 && n[0] == 6) {
+                out.cellHeight = n[1];
+                out.cellWidth = n[2];
+            }
+            return;
+        }
+        if (marked) return;
+        if (final == 'R' && expectCursor_ && n.size() == 2) {
+            out.cursorRow = n[0];
+            out.cursorCol = n[1];
+            return;
+        }
+        const Text key = final == '~' ? TildeKey(n[0]) : LetterKey(final);
+        if (!key.empty()) out.keys.push_back(key);
+    }
+
+    // ESC O final (keypad and cursor keys in application mode)
+    size_t Ss3(std::string_view s, bool flush, Input& out) {
+        size_t i = 2;
+        while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
+        if (i >= s.size()) return flush ? s.size() : 0;
+        const char final = s[i];
+        if (final < 0x40 || final > 0x7e) return i;
+        static constexpr std::string_view kKeypad = "pqrstuvwxynkmjol";
+        static constexpr std::string_view kKeypadKeys = "0123456789.+-*/,";
+        if (final == 'M') {
+            out.keys.push_back("\r");
+        } else if (const size_t k = kKeypad.find(final); k != std::string_view::npos) {
+            out.keys.push_back(Text(1, kKeypadKeys[k]));
+        } else if (Text key = LetterKey(final); !key.empty()) {
+            out.keys.push_back(key);
+        }
+        return i + 1;
+    }
+
+    // A character typed in UTF-8, as its code-page-737 code (dropped if it has none).
+    size_t Utf8(std::string_view s, bool flush, Input& out) {
+        afterReturn_ = false;
+        const unsigned char lead = s[0];
+        const size_t length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+        for (size_t k = 1; k < length && k < s.size(); ++k)
+            if ((static_cast<unsigned char>(s[k]) & 0xc0) != 0x80) return 1;  // bad: drop the lead byte
+        if (s.size() < length) return flush ? s.size() : 0;
+        size_t pos = 0;
+        const auto ch = NextUtf8(s.substr(0, length), pos);
+        if (!ch || pos != length) return 1;
+        if (*ch >= 0xa0) {
+            if (const auto code = Cp737FromUnicode(*ch)) out.keys.push_back(Text(1, char(*code)));
+        }
+        return length;
+    }
+
+    std::string pending_;
+    bool afterReturn_ = false;
+    bool expectCursor_ = false;
+};
+
+// ---- how cells look ----------------------------------------------------------------
+
+// The PC colours in curses' numbering (the PC swaps red and blue).
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+// Sixteen colours; eight with 8-15 shown bold; or none (NO_COLOR, or a
+// terminal without colours): plain, bold and reverse video.
+enum class Palette { Sixteen, Eight, Plain };
+
+struct Look {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+};
+
+class Painter {
+public:
+    void Start() {
+        const char* noColor = std::getenv("NO_COLOR");
+        palette_ = Palette::Plain;
+        if (!(noColor && *noColor) && has_colors() && start_color() == OK) {
+            if (COLORS >= 16 && COLOR_PAIRS >= 128) palette_ = Palette::Sixteen;
+            else if (COLORS >= 8 && COLOR_PAIRS >= 64) palette_ = Palette::Eight;
+        }
+        if (palette_ != Palette::Plain) InitPairs();
+        blink_ = HasString("blink");
+    }
+
+    Palette palette() const { return palette_; }
+
+    Look For(uint8_t attr) const {
+        const int fg = attr & 15, bg = (attr >> 5) & 7;
+        Look look;
+        if (attr & 16) look.attrs |= A_BOLD | (blink_ ? A_BLINK : A_NORMAL);  // bold even where nothing blinks
+        if (palette_ == Palette::Plain) {
+            if (bg != 0) look.attrs |= A_REVERSE;
+            if (fg >= 8) look.attrs |= A_BOLD;
+            return look;
+        }
+        const int colours = palette_ == Palette::Sixteen ? 16 : 8;
+        if (colours == 8 && fg >= 8) look.attrs |= A_BOLD;
+        look.pair = PairOf(fg % colours, bg);
+        return look;
+    }
+
+    // The SGR sequence of an attribute, for text written after curses has ended.
+    std::string Sgr(uint8_t attr) const {
+        const int fg = attr & 15, bg = (attr >> 5) & 7;
+        std::string s = "\x1b[0";
+        if (attr & 16) s += ";1;5";
+        if (palette_ == Palette::Plain) {
+            if (bg != 0) s += ";7";
+            if (fg >= 8) s += ";1";
+        } else {
+            static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+            if (fg >= 8 && palette_ == Palette::Eight) s += ";1";
+            s += ";" + std::to_string((fg >= 8 && palette_ == Palette::Sixteen ? 90 : 30) + kAnsi[fg & 7]);
+            s += ";" + std::to_string(40 + kAnsi[bg]);
+        }
+        return s + "m";
+    }
+
+private:
+    // Pair 0 is 7 on 0, the colours of most cells; the pair that would have
+    // been its number takes 0 on 0.
+    static short PairOf(int fg, int bg) {
+        const int index = fg * 8 + bg;
+        if (index == 7 * 8) return 0;
+        if (index == 0) return 7 * 8;
+        return short(index);
+    }
+
+    void InitPairs() {
+        assume_default_colors(COLOR_WHITE, COLOR_BLACK);
+        const int colours = palette_ == Palette::Sixteen ? 16 : 8;
+        for (int fg = 0; fg < colours; ++fg)
+            for (int bg = 0; bg < 8; ++bg) {
+                const short pair = PairOf(fg, bg);
+                if (pair == 0) continue;
+                init_pair(pair, short(kCursesColour[fg & 7] + (fg >= 8 ? 8 : 0)), kCursesColour[bg]);
+            }
+    }
+
+    Palette palette_ = Palette::Plain;
+    bool blink_ = false;
+};
+
+// ---- graphics presentation ------------------------------------------------------
+
+// The framebuffer scaled to w x h: a target pixel is lit when any source pixel
+// it covers is lit, so that thin lines survive a reduction.
+Framebuffer Scaled(const Framebuffer& fb, int w, int h) {
+    if (w == fb.width && h == fb.height) return fb;
+    Framebuffer out;
+    out.Resize(w, h);
+    for (int y = 0; y < h; ++y) {
+        const int y0 = y * fb.height / h, y1 = std::max(y0 + 1, (y + 1) * fb.height / h);
+        for (int x = 0; x < w; ++x) {
+            const int x0 = x * fb.width / w, x1 = std::max(x0 + 1, (x + 1) * fb.width / w);
+            bool lit = false;
+            for (int sy = y0; sy < y1 && !lit; ++sy)
+                for (int sx = x0; sx < x1 && !lit; ++sx) lit = fb.Get(sx, sy);
+            out.Set(x, y, lit);
+        }
+    }
+    return out;
+}
+
+void WriteAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(size_t(n));
+    }
+}
+
+bool SameCell(const Cell& a, const Cell& b) { return a.code == b.code && a.attr == b.attr; }
+
+// ---- the device -------------------------------------------------------------------
+
 class TerminalDevice final : public Device {
 public:
     TerminalDevice() {
-        std::setlocale(LC_ALL, "");
-        utf8_ = std::string(nl_langinfo(CODESET)) == "UTF-8";
-        if (!utf8_ && std::setlocale(LC_CTYPE, "C.UTF-8")) utf8_ = true;  // Greek in any locale
-        if (!newterm(nullptr, stdout, stdin)) {
-            std::cerr << "nuvra: this terminal (TERM=" << (std::getenv("TERM") ? std::getenv("TERM") : "")
-                      << ") cannot be used\n";
-            throw RunEnded{1};
-        }
-        if (!tigetstr(const_cast<char*>("cup")) || tigetstr(const_cast<char*>("cup")) == (char*)-1) {
+        CheckTerminalType();
+        utf8_ = TalkUtf8();
+        escDelay_ = std::chrono::milliseconds(EscDelayMs());
+        tcgetattr(STDIN_FILENO, &gRestorer.shellModes);
+        if (pipe2(gWakeFds, O_CLOEXEC | O_NONBLOCK) != 0) Unusable("cannot set up the signal handling");
+        InstallSignalHandlers();  // before curses, which then leaves them alone
+        screen_ = newterm(nullptr, stdout, stdin);
+        if (!screen_) Unusable("cannot start the terminal");
+        ArmRestorer();
+        try {
+            raw();
+            noecho();
+            nonl();
+            intrflush(stdscr, FALSE);
+            painter_.Start();
+            sink_ = MakeToneSink();
+            const char* display = std::getenv("NUVRA_DISPLAY");
+            display_ = display && *display ? display : "auto";
+            if (display_ == "auto") display_ = CanShowPixels() ? "vga" : "none";
+        } catch (...) {
             endwin();
-            std::cerr << "nuvra: this terminal has no cursor addressing\n";
-            throw RunEnded{1};
+            gRestorer.armed = 0;
+            throw;
         }
-        raw();
-        noecho();
-        nonl();
-        keypad(stdscr, TRUE);
-        set_escdelay(std::getenv("ESCDELAY") ? std::atoi(std::getenv("ESCDELAY")) : 25);
-        if (has_colors()) {
-            start_color();
-            colours_ = COLORS;
-            InitPairs();
-        }
-        const char* display = std::getenv("NUVRA_DISPLAY");
-        display_ = display && *display ? display : "auto";
-        if (display_ == "auto") display_ = utf8_ ? "vga" : "none";
+    }
+
+    ~TerminalDevice() override {
+        if (!isendwin()) endwin();
+        gRestorer.armed = 0;
+        if (screen_) delscreen(screen_);
     }
 
     void WaitInput(const Screen& screen, Keyboard& keys, double deadline) override {
-        Present(screen);
-        while (keys.Empty()) {
+        for (;;) {
+            if (gResized) TakeNewSize();
+            Present(screen);
+            if (!tooSmall_)
+                while (!held_.empty()) {
+                    keys.Push(held_.front());
+                    held_.pop_front();
+                }
+            if (!keys.Empty()) return;
             int timeout = -1;
             if (deadline >= 0) {
                 const double left = deadline - Now();
                 if (left <= 0) return;
                 timeout = int(std::ceil(left * 1000));
             }
-            wtimeout(stdscr, timeout);
-            wint_t ch;
-            const int r = wget_wch(stdscr, &ch);
-            if (r == ERR) {
-                if (deadline >= 0) continue;
-                return;
-            }
-            if (r == KEY_CODE_YES && ch == KEY_RESIZE) {
-                Present(screen, true);
-                continue;
-            }
-            const Text key = Decode(r, ch);
-            if (!key.empty()) keys.Push(key);
+            ReadInput(timeout);
         }
     }
 
@@ -99,120 +587,409 @@ public:
         return buf;
     }
 
-    void Tone(double, double) override {}
+    void Tone(double freq, double ticks) override { sink_->Play(freq, ticks); }
     void Beep() override { beep(); }
     bool CanShowMode(int mode) override { return DisplayShowsMode(display_, mode); }
 
     int RunChild(const std::string& command, Screen& screen) override {
-        def_prog_mode();
-        endwin();
-        std::fflush(nullptr);
-        int status = -1;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (command.empty()) {
-                const char* shell = std::getenv("SHELL");
-                if (!shell || !*shell) shell = "/bin/sh";
-                execl(shell, shell, static_cast<char*>(nullptr));
-            } else {
-                execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-            }
-            _exit(127);
-        }
-        if (pid > 0) {
-            int st = 0;
-            while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
-            }
-            status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-        }
-        reset_prog_mode();
-        // What the command printed stays visible: the grid takes no part until
-        // the program draws again, then the whole screen is sent anew.
-        (void)screen;
-        clearok(curscr, TRUE);
-        touched_ = false;
+        Present(screen);
+        handedOver_ = screen.cells;
+        HandOver();
+        const int status = RunAndWait(command);
+        TakeBack(screen);
         return status;
     }
 
     void Finish(const Screen& screen, bool byUser) override {
         if (byUser) Present(screen);
+        sink_->Drain();
         endwin();
-        if (byUser) std::cout << "\n";
+        gRestorer.armed = 0;
+        // The last screen stays visible on the terminal's normal screen.
+        if (byUser) WriteAll(ScreenAsLines(screen));
+        if (endSignal_ != 0 && endSignal_ != SIGINT) {
+            signal(endSignal_, SIG_DFL);
+            raise(endSignal_);
+        }
     }
 
 private:
-    void InitPairs() {
-        for (short fg = 0; fg < 16; ++fg)
-            for (short bg = 0; bg < 8; ++bg) {
-                const short f = colours_ >= 16 && fg >= 8 ? short(kCursesColour[fg & 7] + 8) : kCursesColour[fg & 7];
-                init_pair(short(1 + fg * 8 + bg), f, kCursesColour[bg]);
+    // ---- input ----
+
+    // Waits up to timeoutMs (-1: without limit) for input or a signal and
+    // decodes what came; the keys are held in order until they are delivered.
+    void ReadInput(int timeoutMs) {
+        const bool unfinished = decoder_.Unfinished();
+        if (unfinished) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(lastByte_ + escDelay_ - Clock::now());
+            const int escLeft = int(std::max<long>(0, left.count()));
+            timeoutMs = timeoutMs < 0 ? escLeft : std::min(timeoutMs, escLeft);
+        }
+        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakeFds[0], POLLIN, 0}};
+        gWaiting = 1;
+        const int ready = gPendingSignal ? 0 : poll(fds, 2, timeoutMs);
+        gWaiting = 0;
+        TakePendingSignal();
+        if (ready > 0 && (fds[1].revents & POLLIN)) {
+            char drain[64];
+            while (read(gWakeFds[0], drain, sizeof drain) > 0) {
             }
+        }
+        Input in;
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            char buf[4096];
+            const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+            if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) Leave(SIGHUP);  // the terminal is gone
+            if (n > 0) {
+                decoder_.Feed(buf, size_t(n));
+                lastByte_ = Clock::now();
+                decoder_.Decode(false, in);
+            }
+        } else if (unfinished && Clock::now() >= lastByte_ + escDelay_) {
+            decoder_.Decode(true, in);
+        }
+        Take(in);
     }
 
-    void Present(const Screen& s, bool resized = false) {
-        if (resized || !touched_) {
-            clearok(curscr, TRUE);
-            touched_ = true;
+    void Take(const Input& in) {
+        if (in.interrupt) Leave(SIGINT);
+        for (const Text& k : in.keys) held_.push_back(k);
+        if (in.attributes) {
+            answered_ = true;
+            sixel_ = sixel_ || in.sixel;
         }
-        for (int r = 1; r <= s.rows && r <= LINES; ++r) {
-            for (int c = 1; c <= s.cols && c <= COLS; ++c) {
-                const Cell& cell = s.At(r, c);
-                const int fg = cell.attr & 31, bg = (cell.attr >> 5) & 7;
-                attr_t attrs = 0;
-                short pair = 0;
-                if (colours_ >= 8) {
-                    pair = short(1 + (fg & 15) * 8 + bg);
-                    if (colours_ < 16 && (fg & 15) >= 8) attrs |= A_BOLD;
-                } else if (bg == 7) {
-                    attrs |= A_REVERSE;
-                }
-                if (fg >= 16) attrs |= A_BLINK;
-                wchar_t wc[2] = {wchar_t(utf8_ ? Cp737Glyph(cell.code) : AsciiFallback(cell.code)), 0};
-                cchar_t cc;
-                setcchar(&cc, wc, attrs, pair, nullptr);
-                mvwadd_wch(stdscr, r - 1, c - 1, &cc);  // the bottom-right cell reports ERR but is drawn
+        if (in.cellWidth > 0 && in.cellHeight > 0) {
+            cellWidth_ = in.cellWidth;
+            cellHeight_ = in.cellHeight;
+        }
+        if (in.cursorRow > 0) {
+            cursorRow_ = in.cursorRow;
+            cursorCol_ = in.cursorCol;
+        }
+    }
+
+    void TakePendingSignal() {
+        const int sig = gPendingSignal;
+        if (sig != 0) Leave(sig);
+    }
+
+    // Unwinds the program for Ctrl-C (status 130) or a leaving signal.
+    [[noreturn]] void Leave(int sig) {
+        endSignal_ = sig;
+        throw RunEnded{128 + sig};
+    }
+
+    // Sends a query and reads input until `answered` says the reply is in, or
+    // the time limit passes. Keys typed meanwhile are kept in order.
+    template <typename Answered>
+    void Query(std::string_view query, Answered answered) {
+        fflush(stdout);
+        WriteAll(query);
+        const auto limit = Clock::now() + kReplyLimit;
+        while (!answered()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+            if (left <= 0) break;
+            ReadInput(int(left));
+        }
+    }
+
+    // The cell size in pixels (asked for at the same time: a terminal answers
+    // in order) and whether the terminal shows sixel images.
+    void ProbeGraphics() {
+        if (probed_) return;
+        probed_ = true;
+        winsize ws{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_col > 0) {
+            cellWidth_ = ws.ws_xpixel / ws.ws_col;
+            cellHeight_ = ws.ws_ypixel / ws.ws_row;
+        }
+        Query("\x1b[16t\x1b[c", [&] { return answered_; });
+    }
+
+    // Graphics in the terminal: sixel images or braille characters in UTF-8.
+    // The Linux console's fonts have no braille.
+    bool CanShowPixels() {
+        const char* term = std::getenv("TERM");
+        if (utf8_ && !(term && std::string_view(term).starts_with("linux"))) return true;
+        ProbeGraphics();
+        return sixel_;
+    }
+
+    // ---- the terminal's size ----
+
+    void TakeNewSize() {
+        gResized = 0;
+        winsize ws{};
+        if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+            resize_term(ws.ws_row, ws.ws_col);
+            if (ws.ws_xpixel > 0) {
+                cellWidth_ = ws.ws_xpixel / ws.ws_col;
+                cellHeight_ = ws.ws_ypixel / ws.ws_row;
             }
         }
-        const int row = std::min(s.row, s.rows), col = std::min(s.col, s.cols);
-        wmove(stdscr, row - 1, col - 1);
+        fullRedraw_ = true;
+    }
+
+    // The rows and columns the current screen needs. A sixel image fits
+    // itself into the terminal; braille shows the mode's whole text grid.
+    std::pair<int, int> NeededSize(const Screen& s) const {
+        if (s.mode != 0 && sixel_) return {25, 80};
+        return {std::max(s.rows, 25), std::max(s.cols, 80)};
+    }
+
+    void ShowNotice(int rows, int cols) {
+        if (!tooSmall_) fullRedraw_ = true;
+        tooSmall_ = true;
+        if (!fullRedraw_ && noticeFor_ == std::pair(LINES, COLS)) return;
+        noticeFor_ = {LINES, COLS};
+        fullRedraw_ = false;
+        werase(stdscr);
+        const std::string notice[] = {
+            "Το παράθυρο είναι μικρό.",
+            "Μεγαλώστε το σε " + std::to_string(cols) + " × " + std::to_string(rows) + ".",
+        };
+        const int top = std::max(0, LINES / 2 - 1);
+        for (int i = 0; i < 2 && top + i < LINES; ++i) {
+            std::wstring wide = Wide(notice[i]);
+            if (int(wide.size()) > COLS) wide.resize(size_t(COLS));
+            mvwaddwstr(stdscr, top + i, std::max(0, (COLS - int(wide.size())) / 2), wide.c_str());
+        }
+        curs_set(0);
+        clearok(curscr, TRUE);
         wrefresh(stdscr);
     }
 
-    static wchar_t AsciiFallback(uint8_t code) { return code >= 32 && code < 127 ? code : '#'; }
-
-    Text Decode(int r, wint_t ch) {
-        if (r == KEY_CODE_YES) {
-            switch (ch) {
-                case KEY_UP: return ExtendedKey(kScanUp);
-                case KEY_DOWN: return ExtendedKey(kScanDown);
-                case KEY_LEFT: return ExtendedKey(kScanLeft);
-                case KEY_RIGHT: return ExtendedKey(kScanRight);
-                case KEY_HOME: return ExtendedKey(kScanHome);
-                case KEY_END: return ExtendedKey(kScanEnd);
-                case KEY_PPAGE: return ExtendedKey(kScanPgUp);
-                case KEY_NPAGE: return ExtendedKey(kScanPgDn);
-                case KEY_IC: return ExtendedKey(kScanIns);
-                case KEY_DC: return ExtendedKey(kScanDel);
-                case KEY_ENTER: return "\r";
-                case KEY_BACKSPACE: return "\b";
-                default:
-                    if (ch >= KEY_F(1) && ch <= KEY_F(10)) return ExtendedKey(uint8_t(kScanF1 + (ch - KEY_F(1))));
-                    return Text();
-            }
-        }
-        if (ch == '\n' || ch == '\r') return "\r";
-        if (ch == 127 || ch == 8) return "\b";
-        if (ch == 27 || ch == 9) return Text(1, char(ch));
-        if (ch < 32) return Text();
-        auto code = Cp737FromUnicode(char32_t(ch));
-        if (!code) return Text();
-        return Text(1, char(*code));
+    static std::wstring Wide(const std::string& utf8) {
+        std::wstring out;
+        size_t pos = 0;
+        while (pos < utf8.size())
+            if (auto c = NextUtf8(utf8, pos)) out += wchar_t(*c);
+            else ++pos;
+        return out;
     }
 
+    // ---- drawing ----
+
+    void Present(const Screen& s) {
+        if (s.mode != 0) ProbeGraphics();
+        const auto [rows, cols] = NeededSize(s);
+        if (LINES < rows || COLS < cols) return ShowNotice(rows, cols);
+        if (tooSmall_) {
+            tooSmall_ = false;
+            fullRedraw_ = true;
+        }
+        if (s.mode != shownMode_) {
+            // Leaving a sixel image clears the terminal: no image pixels stay
+            // behind, also where curses would clear by writing blanks.
+            if (!sentPicture_.bits.empty()) WriteAll("\x1b[H\x1b[2J");
+            sentPicture_ = Framebuffer();
+            fullRedraw_ = true;
+            shownMode_ = s.mode;
+        }
+        if (redrawNext_) {
+            redrawNext_ = false;
+            fullRedraw_ = true;
+        }
+        if (afterChild_) DecideRedrawAfterChild(s);
+        if (fullRedraw_) {
+            werase(stdscr);
+            clearok(curscr, TRUE);
+            shown_.clear();
+        }
+        if (s.mode == 0) PresentText(s);
+        else if (sixel_) PresentSixel(s);
+        else PresentBraille(s);
+        fullRedraw_ = false;
+    }
+
+    void PutCell(int r, int c, char32_t glyph, uint8_t attr) {
+        const Look look = painter_.For(attr);
+        wchar_t wc[2] = {wchar_t(utf8_ ? glyph : (glyph >= 32 && glyph < 127 ? glyph : U'#')), 0};
+        cchar_t cc;
+        setcchar(&cc, wc, look.attrs, look.pair, nullptr);
+        mvwadd_wch(stdscr, r - 1, c - 1, &cc);  // the bottom-right cell reports ERR but is drawn
+    }
+
+    void PresentText(const Screen& s) {
+        const bool all = shown_.size() != s.cells.size();
+        for (int r = 1; r <= s.rows; ++r)
+            for (int c = 1; c <= s.cols; ++c) {
+                const size_t i = size_t(r - 1) * s.cols + (c - 1);
+                const Cell& cell = s.cells[i];
+                if (!all && SameCell(shown_[i], cell)) continue;
+                PutCell(r, c, Cp737Glyph(cell.code), cell.attr);
+            }
+        shown_ = s.cells;
+        curs_set(1);
+        wmove(stdscr, std::min(s.row, s.rows) - 1, std::min(s.col, s.cols) - 1);
+        wrefresh(stdscr);
+    }
+
+    // The framebuffer in braille, with every character of the text grid laid over it.
+    void PresentBraille(const Screen& s) {
+        const auto braille = BrailleRows(s.pixels, s.rows, s.cols);
+        for (int r = 1; r <= s.rows; ++r)
+            for (int c = 1; c <= s.cols; ++c) {
+                const Cell& cell = s.At(r, c);
+                const bool text = cell.code != ' ' && cell.code != 0;
+                PutCell(r, c, text ? Cp737Glyph(cell.code) : braille[size_t(r - 1)][size_t(c - 1)], cell.attr);
+            }
+        curs_set(0);
+        wmove(stdscr, 0, 0);
+        wrefresh(stdscr);
+    }
+
+    // The picture as a sixel image over a blank text screen, sent again only
+    // when it changed or the terminal was cleared. It covers the mode's text
+    // grid where the terminal has the rows, and one row less than the terminal
+    // otherwise, so that it never scrolls the screen.
+    void PresentSixel(const Screen& s) {
+        curs_set(0);
+        wmove(stdscr, 0, 0);
+        wrefresh(stdscr);
+        Framebuffer picture = ComposeGraphics(s);
+        if (!fullRedraw_ && picture.bits == sentPicture_.bits && picture.width == sentPicture_.width) return;
+        sentPicture_ = picture;
+        const int cellW = cellWidth_ > 0 ? cellWidth_ : picture.width / s.cols;
+        const int cellH = cellHeight_ > 0 ? cellHeight_ : picture.height / s.rows;
+        const int rows = std::min(s.rows, LINES - 1);
+        const Framebuffer fitted = Scaled(picture, s.cols * cellW, rows * cellH);
+        WriteAll("\x1b[H" + EncodeSixel(fitted) + "\x1b[H");
+    }
+
+    // ---- the final screen as lines of text ----
+
+    std::string ScreenAsLines(const Screen& s) const {
+        int last = s.rows;
+        auto blankRow = [&](int r) {
+            for (int c = 1; c <= s.cols; ++c)
+                if (s.At(r, c).code != ' ' || ((s.At(r, c).attr >> 5) & 7) != 0) return false;
+            return true;
+        };
+        while (last > 0 && blankRow(last)) --last;
+        std::string out;
+        for (int r = 1; r <= last; ++r) {
+            int end = s.cols;
+            while (end > 0 && s.At(r, end).code == ' ' && ((s.At(r, end).attr >> 5) & 7) == 0) --end;
+            int attr = -1;
+            for (int c = 1; c <= end; ++c) {
+                const Cell& cell = s.At(r, c);
+                if (cell.attr != attr) out += painter_.Sgr(uint8_t(attr = cell.attr));
+                out += utf8_ ? GlyphUtf8(cell.code) : std::string(1, cell.code < 127 && cell.code >= 32 ? char(cell.code) : '#');
+            }
+            out += "\x1b[0m\r\n";
+        }
+        return out;
+    }
+
+    // ---- child processes ----
+
+    // The child gets the terminal as the user's shell had it, on the screen
+    // as it stands, with the cursor at the print position.
+    void HandOver() {
+        vidattr(A_NORMAL);
+        curs_set(1);
+        wrefresh(stdscr);  // also sends what curses holds back
+        getyx(stdscr, handRow_, handCol_);
+        reset_shell_mode();
+        signal(SIGINT, SIG_IGN);   // Ctrl-C is the child's
+        signal(SIGQUIT, SIG_IGN);
+    }
+
+    static int RunAndWait(const std::string& command) {
+        const pid_t pid = fork();
+        if (pid < 0) return -1;
+        if (pid == 0) {
+            for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
+                signal(sig, SIG_DFL);
+            ExecShell(command);
+        }
+        int st = 0;
+        while (waitpid(pid, &st, 0) < 0)
+            if (errno != EINTR) return -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    }
+
+    // Takes the terminal back. What the child printed stays on the screen and
+    // the print position moves below it, so that the program's next lines
+    // follow the child's output. A child that used the terminal's other
+    // screen has left it: the program's screen is chosen again.
+    void TakeBack(Screen& screen) {
+        Handle(SIGINT, OnLeaveSignal);
+        Handle(SIGQUIT, OnCrashSignal);
+        // A shell with job control that ended abruptly may keep the terminal's
+        // foreground: take it back, or the next tcsetattr would stop the program.
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(STDIN_FILENO, getpgrp());
+        signal(SIGTTOU, SIG_DFL);
+        reset_prog_mode();
+        std::string back;
+        AppendRestoreBytes(back, "sgr0");
+        if (HasString("smcup")) back += "\x1b[?47h";
+        WriteAll(back);
+        cursorRow_ = 0;
+        decoder_.ExpectCursorReport(true);
+        Query("\x1b[6n", [&] { return cursorRow_ > 0; });
+        decoder_.ExpectCursorReport(false);
+        if (cursorRow_ > 0) {
+            screen.row = std::min(cursorRow_, screen.rows);
+            screen.col = std::min(cursorCol_, screen.cols);
+        }
+        // Back where curses left the cursor, so that its next moves are right.
+        WriteAll(tiparm(tigetstr(const_cast<char*>("cup")), handRow_, handCol_));
+        afterChild_ = true;
+    }
+
+    // After a child, a screen that only adds text on cells that were blank is
+    // drawn over the child's output (which the next screen then clears);
+    // any other screen is drawn anew.
+    void DecideRedrawAfterChild(const Screen& s) {
+        afterChild_ = false;
+        bool changed = false, overBlanks = true;
+        if (s.mode != 0 || handedOver_.size() != s.cells.size()) {
+            fullRedraw_ = true;
+            return;
+        }
+        for (size_t i = 0; i < s.cells.size(); ++i) {
+            if (SameCell(s.cells[i], handedOver_[i])) continue;
+            changed = true;
+            if (handedOver_[i].code != ' ') overBlanks = false;
+        }
+        if (changed && overBlanks) {
+            redrawNext_ = true;
+        } else {
+            fullRedraw_ = true;
+        }
+    }
+
+    SCREEN* screen_ = nullptr;
     bool utf8_ = false;
-    int colours_ = 0;
-    bool touched_ = false;
+    std::chrono::milliseconds escDelay_{kDefaultEscDelayMs};
+    Painter painter_;
+    std::unique_ptr<ToneSink> sink_;
     std::string display_;
+
+    KeyDecoder decoder_;
+    Clock::time_point lastByte_{};
+    std::deque<Text> held_;       // keys read, not yet delivered
+    int endSignal_ = 0;
+
+    bool probed_ = false;
+    bool answered_ = false;       // the terminal answered the attributes query
+    bool sixel_ = false;
+    int cellWidth_ = 0, cellHeight_ = 0;
+    int cursorRow_ = 0, cursorCol_ = 0;
+
+    bool fullRedraw_ = true;
+    bool redrawNext_ = false;
+    bool tooSmall_ = false;
+    std::pair<int, int> noticeFor_{0, 0};
+    int shownMode_ = 0;
+    std::vector<Cell> shown_;     // the text cells as last put in the window
+    Framebuffer sentPicture_;     // the last sixel image's picture
+    bool afterChild_ = false;
+    std::vector<Cell> handedOver_;
+    int handRow_ = 0, handCol_ = 0;  // the cursor when the child got the terminal
 };
 
 }  // namespace
