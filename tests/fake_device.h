@@ -33,7 +33,7 @@ struct FakeDevice : Device {
     void Beep() override { ++beeps; }
     bool CanShowMode(int mode) override { return DisplayShowsMode("vga", mode); }
     int RunChild(const std::string&, Screen&) override { return 0; }
-    void Finish(const Screen&, bool) override {}
+    void Finish(const Screen&, bool, bool) override {}
 };
 
 // Sets up the console over a fresh fake device and returns it.

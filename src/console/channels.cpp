@@ -105,7 +105,8 @@ private:
     void Send() {
         const char* env = std::getenv("NUVRA_PRINTER");
         const std::string command = env && *env ? env : "lp";
-        FILE* pipe = popen(command.c_str(), "w");
+        // What the command says goes nowhere: its failure is shown on the strip.
+        FILE* pipe = popen(("exec 2>/dev/null; " + command).c_str(), "w");
         if (!pipe) Fail(kDeviceUnavailable);
         const bool written = std::fwrite(text_.data(), 1, text_.size(), pipe) == text_.size();
         const int status = pclose(pipe);

@@ -175,10 +175,10 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
     }
 }
 
-void ShutdownConsole(bool byUser) {
+void ShutdownConsole(bool byUser, bool keepScreen) {
     ConsoleState& st = State();
     CloseAllChannels(byUser);
-    if (st.device) st.device->Finish(st.screen, byUser);
+    if (st.device) st.device->Finish(st.screen, byUser, keepScreen);
     st.device.reset();
 }
 
@@ -234,7 +234,10 @@ Text ReadKey() {
     return TheKeyboard().Pop();
 }
 
-Text PollKey() { return TheKeyboard().Pop(); }
+Text PollKey() {
+    State().device->TakeTypedKeys(State().keys);
+    return TheKeyboard().Pop();
+}
 
 void F10Text(const Text& text) { TheKeyboard().SetF10(text); }
 

@@ -116,7 +116,8 @@ protected:
 
 // Starts the console over a device; `args` is the command line (for "/B").
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args);
-void ShutdownConsole(bool byUser);
+// Ends the run; with keepScreen the last screen stays on the terminal.
+void ShutdownConsole(bool byUser, bool keepScreen = false);
 Screen& TheScreen();
 Keyboard& TheKeyboard();
 Device& TheDevice();

@@ -19,6 +19,10 @@ public:
     // only). Shows the screen first. Returns at once when a key is already waiting.
     virtual void WaitInput(const Screen& screen, Keyboard& keys, double deadline) = 0;
 
+    // Moves keys the user has already typed into the keyboard without waiting
+    // (a headless script delivers keys only when the program waits).
+    virtual void TakeTypedKeys(Keyboard&) {}
+
     // Seconds since midnight.
     virtual double Now() = 0;
     // Today's date as "mm-dd-yyyy".
@@ -38,7 +42,8 @@ public:
     virtual int RunChild(const std::string& command, Screen& screen) = 0;
 
     // The program is ending; `byUser` is false when the run ended otherwise.
-    virtual void Finish(const Screen& screen, bool byUser) = 0;
+    // With `keepScreen` the last screen stays visible on the terminal.
+    virtual void Finish(const Screen& screen, bool byUser, bool keepScreen) = 0;
 };
 
 // The display kind from NUVRA_DISPLAY (auto resolved by the device): which of

@@ -187,7 +187,7 @@ public:
         return status;
     }
 
-    void Finish(const Screen& screen, bool byUser) override {
+    void Finish(const Screen& screen, bool byUser, bool) override {
         if (byUser) Snapshot(screen, "exit");
         sink_->Drain();
     }

@@ -193,14 +193,19 @@ int EscDelayMs() {
 
 // ---- clock -----------------------------------------------------------------------
 
+// Seconds since the midnight that began the day the program started: past
+// the next midnight the count goes on, so no wait can hang on the wrap.
 double SecondsSinceMidnight() {
+    static const double startMidnight = [] {
+        const std::time_t t = std::time(nullptr);
+        std::tm tm{};
+        localtime_r(&t, &tm);
+        tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+        tm.tm_isdst = -1;
+        return double(std::mktime(&tm));
+    }();
     const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    const double frac =
-        std::chrono::duration<double>(now.time_since_epoch()).count() - std::floor(double(t));
-    return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + frac;
+    return std::chrono::duration<double>(now.time_since_epoch()).count() - startMidnight;
 }
 
 // ---- keys ------------------------------------------------------------------------
@@ -560,11 +565,7 @@ public:
         for (;;) {
             if (gResized) TakeNewSize();
             Present(screen);
-            if (!tooSmall_)
-                while (!held_.empty()) {
-                    keys.Push(held_.front());
-                    held_.pop_front();
-                }
+            DeliverHeldKeys(keys);
             if (!keys.Empty()) return;
             int timeout = -1;
             if (deadline >= 0) {
@@ -574,6 +575,11 @@ public:
             }
             ReadInput(timeout);
         }
+    }
+
+    void TakeTypedKeys(Keyboard& keys) override {
+        ReadInput(0);
+        DeliverHeldKeys(keys);
     }
 
     double Now() override { return SecondsSinceMidnight(); }
@@ -600,13 +606,13 @@ public:
         return status;
     }
 
-    void Finish(const Screen& screen, bool byUser) override {
+    void Finish(const Screen& screen, bool byUser, bool keepScreen) override {
         if (byUser) Present(screen);
         sink_->Drain();
         endwin();
         gRestorer.armed = 0;
         // The last screen stays visible on the terminal's normal screen.
-        if (byUser) WriteAll(ScreenAsLines(screen));
+        if (byUser && keepScreen) WriteAll(ScreenAsLines(screen));
         if (endSignal_ != 0 && endSignal_ != SIGINT) {
             signal(endSignal_, SIG_DFL);
             raise(endSignal_);
@@ -615,6 +621,16 @@ public:
 
 private:
     // ---- input ----
+
+    // Keys decoded so far go to the keyboard, unless the terminal is too small
+    // to show what they act on.
+    void DeliverHeldKeys(Keyboard& keys) {
+        if (tooSmall_) return;
+        while (!held_.empty()) {
+            keys.Push(held_.front());
+            held_.pop_front();
+        }
+    }
 
     // Waits up to timeoutMs (-1: without limit) for input or a signal and
     // decodes what came; the keys are held in order until they are delivered.

@@ -487,6 +487,6 @@ int RunNuvra() {
         }
     }
     Farewell();
-    ShutdownConsole(true);
+    ShutdownConsole(true, true);  // the farewell stays on the screen
     return 0;
 }
