@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 #include "console/device.h"
@@ -26,4 +27,13 @@ bool DisplayShowsMode(const std::string& kind, int mode) {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     }
     _exit(127);
+}
+
+std::string SystemDate() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%m-%d-%Y", &tm);
+    return buf;
 }

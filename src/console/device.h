@@ -63,6 +63,9 @@ std::unique_ptr<Device> MakeHeadlessDevice(const std::string& scriptPath);
 // The terminal device (ncursesw).
 std::unique_ptr<Device> MakeTerminalDevice();
 
+// Today's date from the system clock as "mm-dd-yyyy".
+std::string SystemDate();
+
 // In a forked child: runs the command line through /bin/sh -c, or the user's
 // interactive shell ($SHELL, else /bin/sh) for an empty one; never returns.
 [[noreturn]] void ExecShell(const std::string& command);

@@ -118,12 +118,7 @@ std::string JsonNumber(double x) {
 
 std::string TodayText() {
     if (const char* d = std::getenv("NUVRA_DATE"); d && *d) return d;
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%m-%d-%Y", &tm);
-    return buf;
+    return SystemDate();
 }
 
 class HeadlessDevice final : public Device {

@@ -584,14 +584,7 @@ public:
 
     double Now() override { return SecondsSinceMidnight(); }
 
-    std::string Today() override {
-        const std::time_t t = std::time(nullptr);
-        std::tm tm{};
-        localtime_r(&t, &tm);
-        char buf[16];
-        std::strftime(buf, sizeof buf, "%m-%d-%Y", &tm);
-        return buf;
-    }
+    std::string Today() override { return SystemDate(); }
 
     void Tone(double freq, double ticks) override { sink_->Play(freq, ticks); }
     void Beep() override { beep(); }
