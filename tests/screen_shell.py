@@ -181,6 +181,14 @@ class StartAndEnd(unittest.TestCase):
                 self.assertEqual(r.status, 2)
                 self.assertIn(word, r.stderr)
 
+    def test_a_bad_date_setting_is_refused(self):
+        for date in ('02-30-2000', '13-01-1999', '1-1-2000', 'today'):
+            with self.subTest(date=date):
+                r = run('q', date=date)
+                self.assertEqual(r.status, 2)
+                self.assertIn('NUVRA_DATE', r.stderr)
+        self.assertEqual(run('q', date='02-29-2000').status, 3)
+
     def test_tones_silenced_by_the_switch_in_any_case(self):
         for arg in ('/B', '/b', '/BW'):
             r = run('q', display='none', args=[arg])
