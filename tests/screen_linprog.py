@@ -87,10 +87,10 @@ class ModelFile(unittest.TestCase):
 
     def test_outcomes_without_an_optimum(self):
         cases = [
-            ("unbounded", b"MAX 2 1 1 -1 1 1 1", ["1*X(1)-1*X(2)   ≤ 1"], "*** Η λύση είναι απεριόριστη ***"),
+            ("unbounded", b"MAX\n2 1 1 -1 1 1 1", ["1*X(1)-1*X(2)   ≤ 1"], "*** Η λύση είναι απεριόριστη ***"),
             ("no solution", b"MIN\n2\n2\n-1 0 1\n0 -1 1\n1 1\n", ["-1*X(1) + 0*X(2)   ≥ 1", "0*X(1)-1*X(2)   ≥ 1"],
              "*** Δεν υπάρχει καμία λύση ***"),
-            ("pass limit", b"MAX 4 3\n.5 -5.5 -2.5 9 0\n.5 -1.5 -.5 1 0\n1 0 0 0 1\n10 -57 -9 -24\n",
+            ("pass limit", b"MAX\n4 3\n.5 -5.5 -2.5 9 0\n.5 -1.5 -.5 1 0\n1 0 0 0 1\n10 -57 -9 -24\n",
              [".5*X(1)-5.5*X(2)-2.5*X(3) + 9*X(4)   ≤ 0", ".5*X(1)-1.5*X(2)-.5*X(3) + 1*X(4)   ≤ 0",
               "1*X(1) + 0*X(2) + 0*X(3) + 0*X(4)   ≤ 1"], "*** Εκφυλισμένη λύση ***"),
         ]
@@ -109,8 +109,11 @@ class ModelFile(unittest.TestCase):
                 self.assertEqual(from_file(content).screen(), written.screen())
 
     def test_kind_upper_cased_latin_only(self):
-        self.assertEqual(from_file(b"min 1 1 1 1 1").row(6), "MIN [ 1*X(1) ]".ljust(80))
-        for kind in ("MINIMUM", "ΜΙΝ", "MAXX"):
+        # the kind runs to the first comma or line end, its blanks around it dropped
+        for content in (b"min\n1 1 1 1 1", b"\r\n  min  ,1 1 1 1 1", b"Min,1,1,1,1,1"):
+            with self.subTest(content=content):
+                self.assertEqual(from_file(content).row(6), "MIN [ 1*X(1) ]".ljust(80))
+        for kind in ("MINIMUM", "ΜΙΝ", "MAXX", "MIN 1", "MAX 1 1 1 1 1"):
             with self.subTest(kind=kind):
                 r = from_file((kind + "\r\n 1 \r\n 1 \r\n 1  1 \r\n 1 \r\n").encode('utf-8'), more=' q')
                 shown = before(r, OPEN + 'm.dat{Enter}')
@@ -119,7 +122,7 @@ class ModelFile(unittest.TestCase):
                 self.assertIn("Γραμμικός Προγραμματισμός", r.row(6))  # after the key, the submenu
 
     def test_signs_of_the_terms(self):
-        r = from_file(b"MAX 2 1 3 -2 6 1 0")
+        r = from_file(b"MAX\n2 1 3 -2 6 1 0")
         self.assertEqual(r.row(3), "3*X(1)-2*X(2)   ≤ 6".ljust(80))
         self.assertEqual(r.row(6), "MAX [ 1*X(1) + 0*X(2) ]".ljust(80))
 
@@ -128,17 +131,17 @@ class ModelFile(unittest.TestCase):
             ('missing', None, ">>> To Αρχείο δεν βρέθηκε <<<"),
             ('short', EXAMPLE_FILE[:EXAMPLE_FILE.index(b" 3  2  18")], ">>> Λάθος Διάταξη Αρχείου <<<"),
             ('empty', b"", ">>> Λάθος Διάταξη Αρχείου <<<"),
-            ('count too large', b"MAX 40000 1", ">>> Υπερχείληση <<<"),
-            ('tableau too large', b"MAX 20000 20000", ">>> Εξάντληση Μνήμης <<<"),
+            ('count too large', b"MAX\n40000 1", ">>> Υπερχείληση <<<"),
+            ('tableau too large', b"MAX\n20000 20000", ">>> Εξάντληση Μνήμης <<<"),
         ])
 
     def test_refused_items_leave_a_message(self):
         shown = check_refusals(self, OPEN, [
-            (b"MAX 0 3", " λάθος σύνταξη: ο αριθμός μεταβλητών πρέπει να είναι θετικός", 6),
-            (b"MIN 2 -1", " λάθος σύνταξη: ο αριθμός περιορισμών πρέπει να είναι θετικός", 6),
-            (b"MAX two 3", " λάθος σύνταξη: το 'two' δεν είναι αριθμός", 6),
+            (b"MAX\n0 3", " λάθος σύνταξη: ο αριθμός μεταβλητών πρέπει να είναι θετικός", 6),
+            (b"MIN\n2 -1", " λάθος σύνταξη: ο αριθμός περιορισμών πρέπει να είναι θετικός", 6),
+            (b"MAX\ntwo 3", " λάθος σύνταξη: το 'two' δεν είναι αριθμός", 6),
             # the display stops at the bad item, the message on the next line
-            (b"MAX 2 2 1 2 3 4 5x 6 1 1", " λάθος σύνταξη: το '5x' δεν είναι αριθμός", 5),
+            (b"MAX\n2 2 1 2 3 4 5x 6 1 1", " λάθος σύνταξη: το '5x' δεν είναι αριθμός", 5),
         ], ("Γραμμικός Προγραμματισμός", 6))
         self.assertEqual(shown[2:4], rows("1*X(1) + 2*X(2)   ≤ 3", "4*X(1)"))
 

@@ -129,6 +129,17 @@ Text UpperLatin(Text t) {
     return t;
 }
 
+// The kind as the model file holds it: the text up to the first comma or line
+// end, leading blanks and line ends skipped, trailing blanks removed, the Latin
+// letters upper-cased. Numbers after a blank on the kind's line belong to it.
+Text KindOf(const Text& content) {
+    const size_t begin = content.find_first_not_of(" \t\r\n");
+    if (begin == Text::npos) return Text();
+    Text kind = content.substr(begin, content.find_first_of(",\r\n", begin) - begin);
+    kind.erase(kind.find_last_not_of(" \t") + 1);
+    return UpperLatin(kind);
+}
+
 Text RelationSign(const LpModel& model) { return model.kind == "MIN" ? "≥"_t : "≤"_t; }
 
 // One term c*X(j): " + " before a non-negative coefficient after the first.
@@ -175,7 +186,8 @@ void ShowObjective(ItemReader& in, LpModel& model) {
 LpModel ReadLpModel(const Text& fileName) {
     ItemReader in(fileName);
     LpModel model;
-    model.kind = UpperLatin(in.NextItem());
+    in.NextItem();  // a file without items ends here, before its kind is judged
+    model.kind = KindOf(ReadTextFile(fileName));
     if (model.kind != "MAX" && model.kind != "MIN") throw FileRefusal{" λάθος σύνταξη για 'ΜΙΝ' ή 'ΜΑΧ'"_t};
     model.n = NextCount(in, "ο αριθμός μεταβλητών"_t);
     model.m = NextCount(in, "ο αριθμός περιορισμών"_t);
