@@ -164,6 +164,9 @@ TEST(FieldInput, IntegerOverflowAndRounding) {
     t = TypeFields({"1e39", "-3.5"}, {Field::Single});
     EXPECT_EQ(t.screen, "N? 1e39|Overflow|Redo from start|N? -3.5|||||");
     EXPECT_EQ(t.values.Sgl(0), -3.5f);
+    t = TypeFields({"1e400", "7"}, {Field::Double});  // beyond the double range
+    EXPECT_EQ(t.screen, "N? 1e400|Overflow|Redo from start|N? 7|||||");
+    EXPECT_EQ(t.values.Dbl(0), 7);
 }
 
 TEST(FieldInput, BackspaceAndF10) {

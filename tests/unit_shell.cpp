@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_device.h"
+#include "shell/banner.h"
 #include "shell/errortab.h"
 #include "shell/nuvra.h"
 
@@ -43,6 +44,17 @@ TEST(DateLine, WeekdayAndMonthInGreek) {
         FreshConsole().today = c.date;
         EXPECT_EQ(Utf8(DateLine()), c.line) << c.date;
     }
+}
+
+TEST(ScrollBanner, PositionPastAShorterText) {
+    // the text has shrunk since the position was taken: the window starts over
+    FreshConsole({"k"});
+    Text key;
+    int16_t position = 40;
+    ScrollBanner("abc", 36, 21, 14, key, position);
+    EXPECT_EQ(key, "k");
+    EXPECT_EQ(position, 40);
+    EXPECT_EQ(RowText(21).substr(35, 14), std::string(14, ' '));
 }
 
 TEST(ErrorText, TableAndOtherNumbers) {

@@ -90,7 +90,12 @@ Verdict TakeNumberField(const Text& line, size_t& pos, Field kind, FieldValues& 
     const Text raw = line.substr(pos, stop - pos);
     pos = stop;
     size_t end = 0;
-    const double value = TextToNumber(raw, &end);
+    double value = 0;
+    try {
+        value = TextToNumber(raw, &end);
+    } catch (const Failure&) {
+        return Verdict::Overflow;  // beyond even the double range: re-asked, not a failure
+    }
     if (TrimBlanks(raw.substr(std::min(end, raw.size()))).size() > 0) return Verdict::Redo;
     double stored = value;
     if (kind == Field::Integer) {

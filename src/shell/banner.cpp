@@ -9,7 +9,10 @@ void ScrollBanner(const Text& text, int16_t column, int16_t row, int16_t width, 
     if (position == 0) position = 1;
     for (;;) {
         MoveCursor(row, column);
-        PrintText((s.substr(size_t(position - 1)) + s).substr(0, size_t(width)), false);
+        // A position past the end (the caller's text may have become shorter,
+        // as the date line does at midnight) shows the string from its start.
+        const Text rest = position <= length ? s.substr(size_t(position - 1)) : Text();
+        PrintText((rest + s).substr(0, size_t(width)), false);
         const double start = SecondsTimer();
         if (WaitKeyOrTimer(start + 0.12)) {
             key = PollKey();
