@@ -127,13 +127,16 @@ void SubmenuLoop(const char* mark, const MenuItem* table, int16_t count, bool au
 // ---- start-up and main loop -------------------------------------------------------
 
 struct MemoryFigures {
-    double heapFree;  // free fragments inside the heap, in thousands of bytes
-    double topFree;   // free room at the top of the heap, in thousands of bytes
+    double topFree;    // free room left at the top of the heap, in thousands of bytes
+    double fragments;  // free space between the blocks in use, in thousands of bytes
 };
 
+// Back at the main screen, what the methods freed at the top of the heap goes
+// back to the system (less than a page stays); then both figures are read.
 MemoryFigures MeasureMemory() {
+    malloc_trim(0);
     const struct mallinfo2 m = mallinfo2();
-    return {double(m.fordblks - m.keepcost) / 1000.0, double(m.keepcost) / 1000.0};
+    return {double(m.keepcost) / 1000.0, double(m.fordblks - m.keepcost) / 1000.0};
 }
 
 void ProbeDisplay() {
@@ -393,9 +396,9 @@ void DrawMainScreen() {
     TabTo(21);
     PrintText("║    "_t, false);
     PrintText("Μνήμη Σωρού:"_t, false);
-    PrintPicture("#.# KB", {memory.heapFree}, false);
+    PrintPicture("#.# KB", {memory.topFree}, false);
     PrintText(" / Πεδίου:"_t, false);
-    PrintPicture("### KB", {memory.topFree}, false);
+    PrintPicture("### KB", {memory.fragments}, false);
     TabTo(64);
     PrintText("║"_t, true);
     TabTo(21);
