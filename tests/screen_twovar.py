@@ -663,6 +663,17 @@ class Failures(unittest.TestCase):
         self.assertIn('F = 2E+36', r.files['rep.txt'].decode('utf-8'))
 
 
+class Capacity(unittest.TestCase):
+    def test_pairs_up_to_the_data_entry_limit(self):
+        text = ''.join('%d,%d\r\n' % (i % 100 + 1, i * 7 % 50 + 1) for i in range(32767))
+        r = run(STATS2 + 'p.dat{Enter}rep.txt{Enter}xx', display='vga', files={'p.dat': text}, timeout=30)
+        statistics = first(r, lambda s: on_strip(s, 'Πατήστε'))
+        self.assertIn('Αριθμός στοιχείων του αρχείου  = 32767', rows_of(r, statistics)[1])
+        self.assertEqual(r.files['rep.txt'], Model(pairs_of(text)).file_bytes())
+        self.assertEqual(r.last['text'][0].rstrip(),
+                         '> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):')
+
+
 # ---- the hand-over -------------------------------------------------------------------------
 
 POLY_TITLE = 'Πολυωνυμική Παλινδρόμηση'

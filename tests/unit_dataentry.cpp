@@ -162,6 +162,8 @@ TEST_F(DataFiles, ALongerFileIsReadUpToTheLimitWithANotice) {
     Series x;
     EXPECT_EQ(ReadDataFile(Write("full.dat", values), 1, x), kSeriesLimit);
     EXPECT_EQ(RowsHolding("32767"), 0);  // exactly the limit: no notice
+    SaveDataFile(Path("saved.dat"), 1, x, nullptr, kSeriesLimit);  // a full series is saved whole
+    EXPECT_EQ(Read("saved.dat"), values);
 
     FreshConsole();
     FakeDevice& device = static_cast<FakeDevice&>(TheDevice());

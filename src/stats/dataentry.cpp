@@ -96,7 +96,7 @@ Text DataFileNumber(float x) { return RealText(x); }
 void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int16_t n) {
     OpenOutput(3, name);
     Printer& out = Channel(3);
-    for (int16_t p = 1; p <= n; ++p) {
+    for (int p = 1; p <= n; ++p) {
         Text record = DataFileNumber(x[size_t(p)]);
         if (k == 2) record += "," + DataFileNumber((*y)[size_t(p)]);
         out.Print(record, true);

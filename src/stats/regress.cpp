@@ -97,14 +97,14 @@ Single PlotY(const GraphFrame& frame, Single y, int top) {
 
 GraphRanges FindGraphRanges(const Series& x, const Series& y, int16_t n) {
     GraphRanges r;
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         if (x[i] > r.xmax) {
             r.xmax = x[i];
-            r.imax = i;
+            r.imax = int16_t(i);
         }
         if (x[i] < r.xmin) {
             r.xmin = x[i];
-            r.imin = i;
+            r.imin = int16_t(i);
         }
         if (y[i] > r.ymax) r.ymax = y[i];
         if (y[i] < r.ymin) r.ymin = y[i];
@@ -164,7 +164,7 @@ void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns) {
 
 void DrawPointMarkers(const GraphFrame& frame, const Series& x, const Series& y, int16_t n) {
     Framebuffer& fb = TheScreen().pixels;
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         const Single px = PlotX(frame, x[i]);
         const Single py = PlotY(frame, y[i], kTop);
         SetPixel(fb, px, py);  // the marker's turtle string starts from this pixel
@@ -210,7 +210,7 @@ struct Deviations {
 Deviations SumDeviations(const Series& x, const Series& y, int16_t n, Single slope, Single intercept, Single mx,
                          Single my) {
     Deviations d{};
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         const Single xi = x[i];
         const Single yi = y[i];
         const Single e = yi - (slope * xi + intercept);
@@ -247,7 +247,7 @@ Single StandardDeviation(Single sumSquares, Single sum, Single n) {
 
 PairSums SumPairs(const Series& x, const Series& y, int16_t n) {
     PairSums s{};
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         const Single xi = x[i];
         const Single yi = y[i];
         s.x += xi;

@@ -34,7 +34,7 @@ CurveFit CurveR2(const Series& u, const Series& y, int16_t n, Single meanY,
                  const std::function<Single(Single)>& estimate) {
     Single s1;
     Single s2;
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         const Single residual = Single(y[i]) - estimate(u[i]);
         s2 += residual * residual;
         const Single deviation = Single(y[i]) - meanY;
@@ -51,7 +51,7 @@ CurveFit CurveR2(const Series& u, const Series& y, int16_t n, Single meanY,
 
 LineFit FitLine(const Series& u, const Series& v, int16_t n) {
     Single su, sv, suu, svv, suv;
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         const Single ui = u[i];
         const Single vi = v[i];
         su += ui;
@@ -215,7 +215,7 @@ void EquationLine(Printer& out, const EquationText& e, const LineFit& fit) {
 // Replaces positions 1..n of `to` by g of those of `from` while they are above
 // 0; false (the form is left out) at the first that is not.
 bool TransformPositive(const Series& from, Series& to, int16_t n, Single (*g)(Single)) {
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         if (!(from[i] > 0)) return false;
         to[i] = g(from[i]);
     }
@@ -223,7 +223,7 @@ bool TransformPositive(const Series& from, Series& to, int16_t n, Single (*g)(Si
 }
 
 void CopyPositions(const Series& from, Series& to, int16_t n) {
-    for (int16_t i = 1; i <= n; ++i) to[i] = from[i];
+    for (int i = 1; i <= n; ++i) to[i] = from[i];
 }
 
 // ---- the reports of the six forms -------------------------------------------------
