@@ -97,7 +97,7 @@ public:
 
     // Runs the steps; false when a pivot column was taken twice.
     bool Run() {
-        for (int16_t i = 1; i <= n_; ++i) {
+        for (int i = 1; i <= n_; ++i) {
             if (repeated_) return false;
             if (i == 1) ScanAllRows();
             ChoosePivot();
@@ -106,7 +106,7 @@ public:
             EliminateOtherRows();
         }
         RestoreColumnOrder();
-        for (int16_t i = 1; i <= n_; ++i)
+        for (int i = 1; i <= n_; ++i)
             if (table_[i].used != 1) return false;
         return true;
     }
@@ -126,13 +126,13 @@ private:
     void ChoosePivot() {
         uint32_t big = 0;
         int16_t row = 0;
-        for (int16_t j = 1; j <= n_; ++j)
+        for (int j = 1; j <= n_; ++j)
             if (table_[j].used == 0 && rowOpen_[j] > big) {
                 big = rowOpen_[j];
                 row = j;
             }
         if (big == 0) return;
-        for (int16_t k = 1; k <= n_; ++k)
+        for (int k = 1; k <= n_; ++k)
             if (open_[k] && MagnitudeBits(a_(row, k)) == big) {
                 irow_ = row;
                 icol_ = k;
@@ -162,7 +162,7 @@ private:
     void EliminateOtherRows() {
         const float* pivot = a_.Row(icol_) + 1;
         const Single bPivot = b_[icol_];
-        for (int16_t ll = 1; ll <= n_; ++ll) {
+        for (int ll = 1; ll <= n_; ++ll) {
             if (ll == icol_) continue;
             float* row = a_.Row(ll);
             const float dum = row[icol_];

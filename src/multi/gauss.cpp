@@ -30,8 +30,8 @@ Text TypeSystem() {
     file.PrintNumber(n);
     file.EndLine();
     PrintText(Text());
-    for (int16_t i = 1; i <= n; ++i) {
-        for (int16_t j = 1; j <= n + 1; ++j) {
+    for (int i = 1; i <= n; ++i) {
+        for (int j = 1; j <= n + 1; ++j) {
             if (j <= n)
                 PrintText("X(" + IntText(j) + "," + IntText(i) + ") = ", false);
             else
@@ -61,7 +61,7 @@ void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<float>&
                   const std::vector<Text>& numbers) {
     const int16_t n = a.Size();
     float* row = a.Row(i);
-    for (int16_t j = 1; j <= n; ++j) {
+    for (int j = 1; j <= n; ++j) {
         row[j] = in.NextSingle();
         ShowTerm(row[j], j, numbers[j]);
     }
@@ -72,7 +72,7 @@ void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<float>&
 }
 
 void ListUnknowns(const std::vector<float>& b, int16_t n) {
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         NextZone();
         NextZone();
         PrintText("X(" + IntText(i) + ") =", false);
@@ -88,8 +88,8 @@ void SolveSystemFile(const Text& name) {
     PrintText(Text());
     RuleLine(1);
     std::vector<Text> numbers(size_t(n) + 1);
-    for (int16_t j = 1; j <= n; ++j) numbers[j] = IntText(j);
-    for (int16_t i = 1; i <= n; ++i) ReadEquation(in, i, a, b, numbers);
+    for (int j = 1; j <= n; ++j) numbers[j] = IntText(j);
+    for (int i = 1; i <= n; ++i) ReadEquation(in, i, a, b, numbers);
     RuleLine(1);
     PrintText(Text(), false);
     NextZone();

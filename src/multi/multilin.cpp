@@ -138,12 +138,12 @@ std::optional<Regression> TypeObservations() {
     file.EndLine();
     ClearScreen();
     fit.v(1) = 1;
-    for (int16_t i = 1; i <= nobs; ++i) {
+    for (int i = 1; i <= nobs; ++i) {
         PrintText(Text());
         PrintText("- Παρατήρηση #"_t, false);
         PrintNumber(i);
         EndLine();
-        for (int16_t j = 1; j <= nvar; ++j) {
+        for (int j = 1; j <= nvar; ++j) {
             for (const Text& item : {Text("X"), IntText(j), Text("("), IntText(i), Text(")")}) PrintText(item, false);
             fit.v(j + 1) = AskValue();
             file.PrintNumber(fit.v(j + 1));
@@ -171,7 +171,7 @@ std::optional<Regression> ReadObservations(const Text& name) {
     }
     Regression fit(nobs, ToInt16(in.NextDouble()));
     fit.v(1) = 1;
-    for (int16_t i = 1; i <= nobs; ++i) {
+    for (int i = 1; i <= nobs; ++i) {
         for (int j = 2; j <= fit.Last(); ++j) fit.v(j) = in.NextSingle();
         fit.AddObservation();
     }
@@ -220,7 +220,7 @@ void EvaluateFit(Regression& fit) {
     if (fit.nvar < 1) return;
     for (;;) {
         Single yfit = fit.Coefficient(0);
-        for (int16_t j = 1; j <= fit.nvar; ++j) {
+        for (int j = 1; j <= fit.nvar; ++j) {
             for (const Text& item : {Text("X("), IntText(j), Text(")=")}) PrintText(item, false);
             const Single x = AskValue();
             if (x == 0) return;

@@ -57,7 +57,7 @@ float PolyValue(const PolyFit& fit, float x) {
 Sums FormSums(const Series& x, const Series& y, int16_t n, int16_t m) {
     Sums s{std::vector<Single>(size_t(2 * m + 2)), std::vector<Single>(size_t(m + 3))};
     s.sx[1] = float(n);
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         const Double xi = double(x[size_t(i)]);
         Double p = 1;
         for (int k = 2; k <= 2 * m + 1; ++k) {
@@ -156,7 +156,7 @@ void PolyReport(Printer& out, const PolyFit& fit) {
     out.Print(rule);
     out.Print("Συντελεστές:"_t);
     out.EndLine();
-    for (int16_t i = 0; i <= fit.m; ++i) {
+    for (int i = 0; i <= fit.m; ++i) {
         out.TabTo(12);
         out.Print("a(" + IntText(i) + ") =", false);
         out.PrintNumber(fit.a[size_t(i)]);
@@ -236,7 +236,7 @@ int16_t EnterPolyData(Series& x, Series& y, int16_t& n) {
     if (m == 0) return 0;
     EndLine();
     MakeRoom(x, y, n);
-    for (int16_t i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n; ++i) {
         PrintText(" X(" + IntText(i) + "), Y(" + IntText(i) + ") = ?", false);
         const FieldValues pair = FieldInput(" ", false, false, {Field::Single, Field::Single});
         x[size_t(i)] = pair.Sgl(0);

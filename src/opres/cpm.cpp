@@ -19,7 +19,7 @@ constexpr int kRuleWidth = 40;
 // For every task, the tasks that have it as a predecessor.
 std::vector<std::vector<int16_t>> Successors(const Network& network) {
     std::vector<std::vector<int16_t>> successors(size_t(network.n) + 1);
-    for (int16_t k = 1; k <= network.n; ++k)
+    for (int k = 1; k <= network.n; ++k)
         for (int16_t j : network.predecessors[size_t(k)]) successors[size_t(j)].push_back(k);
     return successors;
 }
@@ -27,7 +27,7 @@ std::vector<std::vector<int16_t>> Successors(const Network& network) {
 // ES(k) is the largest EF of its predecessors, never below 0; a predecessor
 // numbered after its task still has EF 0 here.
 void ForwardPass(const Network& network, NetworkTimes& times, std::vector<float>& finish) {
-    for (int16_t k = 1; k <= network.n; ++k) {
+    for (int k = 1; k <= network.n; ++k) {
         float start = 0;
         for (int16_t j : network.predecessors[size_t(k)])
             if (finish[size_t(j)] > start) start = finish[size_t(j)];
@@ -101,7 +101,7 @@ void EnterNode(int16_t k, int16_t n, Printer& file) {
     const int16_t count = AskInRange("Αριθμός Προηγούμενων Εργασιών:"_t, 1, int16_t(n - 1));
     file.PrintNumber(count);
     if (count > 1) PrintText(Text(kRuleWidth, '.'), true);
-    for (int16_t t = 1; t <= count; ++t) {
+    for (int t = 1; t <= count; ++t) {
         PrintText("-  Εργασία #"_t, false);
         PrintNumber(t);
         file.PrintNumber(AskInRange("- Προηγούμενος Κόμβος:"_t, 1, int16_t(n - 1)));
@@ -122,7 +122,7 @@ bool EnterNetwork(Text& fileName) {
     file.PrintNumber(n);
     file.EndLine();
     ClearScreen();
-    for (int16_t k = 2; k <= n; ++k) EnterNode(k, n, file);
+    for (int k = 2; k <= n; ++k) EnterNode(k, n, file);
     CloseChannel(3);
     return true;
 }
@@ -161,14 +161,14 @@ Network ReadNetwork(const Text& fileName) {
     PrintText(" 0", false);
     NextZone();
     PrintText("-", true);
-    for (int16_t k = 2; k <= network.n; ++k) {
+    for (int k = 2; k <= network.n; ++k) {
         PrintNumber(k);
         NextZone();
         network.duration[size_t(k)] = NextNumber(in);
         const int16_t count = NextPredecessorCount(in);
         PrintNumber(network.duration[size_t(k)]);
         NextZone();
-        for (int16_t t = 1; t <= count; ++t) {
+        for (int t = 1; t <= count; ++t) {
             const int16_t q = NextPredecessor(in, network.n);
             PrintText(IntText(q), false);
             PrintText(" ", false);
@@ -215,7 +215,7 @@ void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
     PrintText("Διαφορά"_t, true);
     RuleLine(2);
     std::vector<int16_t> critical;
-    for (int16_t k = 2; k <= network.n - 1; ++k) {
+    for (int k = 2; k <= network.n - 1; ++k) {
         const size_t at = size_t(k);
         const float slack = Single(times.late[at]) - Single(times.early[at]);
         if (slack == 0) {

@@ -156,8 +156,8 @@ void ShowConstraints(ItemReader& in, LpModel& model) {
     RuleLine(1);
     CentreLine("Μήτρα περιορισμών - εξισώσεων"_t);
     model.a.reserve(size_t(model.m) * size_t(model.n));
-    for (int16_t i = 1; i <= model.m; ++i) {
-        for (int16_t j = 1; j <= model.n; ++j) {
+    for (int i = 1; i <= model.m; ++i) {
+        for (int j = 1; j <= model.n; ++j) {
             model.a.push_back(NextNumber(in));
             PrintTerm(model.a.back(), j);
         }
@@ -174,7 +174,7 @@ void ShowObjective(ItemReader& in, LpModel& model) {
     CentreLine("Αντικειμενική συνάρτηση:"_t);
     PrintText(model.kind, false);
     PrintText(" [ ", false);
-    for (int16_t j = 1; j <= model.n; ++j) {
+    for (int j = 1; j <= model.n; ++j) {
         model.c.push_back(NextNumber(in));
         PrintTerm(model.c.back(), j);
     }
@@ -232,7 +232,7 @@ void EnterConstraint(int16_t i, int16_t variables, const Text& kind, Printer& fi
     SetColours(7);
     PrintText(Text(20, char(196)), true);
     EndLine();
-    for (int16_t j = 1; j <= variables; ++j) {
+    for (int j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
         file.PrintNumber(InputSingle("", true));
@@ -249,7 +249,7 @@ void EnterObjective(int16_t variables, Printer& file) {
     PrintText("Αντικειμενική εξίσωση"_t, true);
     PrintText(Text(20, char(196)), true);
     Text line;
-    for (int16_t j = 1; j <= variables; ++j) {
+    for (int j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
         line += NumberText(InputSingle(" ", true)) + " ";
@@ -277,7 +277,7 @@ bool EnterLpModel(Text& fileName) {
     file.PrintNumber(constraints);
     file.EndLine();
     const int16_t n = ToInt16(variables), m = ToInt16(constraints);
-    for (int16_t i = 1; i <= m; ++i) EnterConstraint(i, n, kind, file);
+    for (int i = 1; i <= m; ++i) EnterConstraint(i, n, kind, file);
     EnterObjective(n, file);
     CloseChannel(3);
     EndLine();
@@ -292,7 +292,7 @@ void ReportOptimum(const LpModel& model, const SimplexResult& result) {
     CentreLine("Βέλτιστη λύση για "_t + model.kind + " μετα "_t + NumberText(float(result.passes)) +
                " βηματισμούς"_t);
     RuleLine(1);
-    for (int16_t j = 1; j <= model.n; ++j) {
+    for (int j = 1; j <= model.n; ++j) {
         PrintText("", false);
         NextZone();
         NextZone();
