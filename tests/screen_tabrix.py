@@ -100,6 +100,18 @@ class Entry(unittest.TestCase):
         self.assertEqual(status(r, -1), "C1: 1E-20 = 1E-20")
         r = tab("+12345678{Enter}")
         self.assertEqual(status(r), "A1: 12345678 = 1.234568E+07")
+        # below the normal single range a float holds fewer digits than RealText writes
+        r = tab("+1e-38{Enter}{Right}-1E-40{Enter}{Right}/E1.4E-45*1{Enter}")
+        self.assertEqual(r.status, 3)
+        self.assertEqual(r.row(4)[4:31], "   1E-38   -1E-40  1.4E-45 ")
+        self.assertEqual(status(r), "C1: 1.4E-45*1 = 1.401298E-45")
+
+    def test_the_status_line_keeps_the_value_of_long_contents(self):
+        formula = "+".join(["A1"] * 30)
+        r = tab("+1{Enter}{Down}/E" + formula + "{Enter}")
+        self.assertEqual(r.row(1), "A2: " + formula[:68] + "... = 30")
+        r = tab("'" + "x" * 90 + "{Enter}")
+        self.assertEqual(r.row(1), "A1: '" + "x" * 33 + "... = " + "x" * 33 + "...")
 
 
 class Formulas(unittest.TestCase):

@@ -57,22 +57,37 @@ void PrintAt(int row, int column, const Text& text, int foreground, int backgrou
     PrintText(text, false);
 }
 
+// The number rounded to `digits` significant digits, as RealText writes it.
+// Below the normal single range no float lies close enough to the rounded
+// decimal for RealText to write it short, so the decimal is shown as it is.
+Text RoundedText(float x, int digits) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*G", digits, double(x));
+    const Text t = RealText(float(std::strtod(buf, nullptr)));
+    return t.size() <= Text(buf).size() ? t : Text(buf);
+}
+
 // A number's RealText, with fewer digits where it does not fit in `width`.
 Text ShortNumber(float x, size_t width) {
     Text t = RealText(x);
-    for (int digits = 6; t.size() > width && digits >= 1; --digits) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%.*g", digits, double(x));
-        t = RealText(float(std::strtod(buf, nullptr)));
-    }
+    for (int digits = 6; t.size() > width && digits >= 1; --digits) t = RoundedText(x, digits);
     return t;
 }
 
+// The text cut to `width` characters, ending in "..." where it was cut.
+Text Abridged(const Text& text, size_t width) {
+    return text.size() <= width ? text : text.substr(0, width - 3) + "...";
+}
+
+// "A3: SUM(A1:A2) = 42". Contents too long for the line are cut short, so
+// that the value always shows; a label's value takes at most half the room.
 Text StatusText(const View& v) {
     const SheetCell& cell = v.sheet.At(v.cursor);
-    Text s = AddressText(v.cursor) + ":";
-    if (cell.kind != CellKind::Empty) s += " " + cell.contents + " = " + ValueText(cell);
-    return s;
+    const Text address = AddressText(v.cursor) + ":";
+    if (cell.kind == CellKind::Empty) return address;
+    const size_t room = kWidth - address.size() - Text(" ").size() - Text(" = ").size();
+    const Text value = Abridged(ValueText(cell), room / 2);
+    return address + " " + Abridged(cell.contents, room - value.size()) + " = " + value;
 }
 
 int ColumnStart(int shown) { return kRowLabelWidth + 1 + shown * kColumnWidth; }
