@@ -1,7 +1,10 @@
 """The help text's pages, More prompts, leaving keys and end line."""
+import os
+import shutil
+import tempfile
 import unittest
 
-from harness import run
+from harness import EXE, run
 
 HELP = '{End}{Up}{Enter}'   # main-menu entry 6
 
@@ -80,6 +83,19 @@ class CommandShell(unittest.TestCase):
         self.assertEqual(r.row(4)[20], "╔")
         r = run(self.SHELL + '{Enter}', env={'SHELL': '/bin/sh'})
         self.assertEqual(r.status, 3)
+
+    def test_the_spreadsheet_beside_the_program_runs_whatever_its_folder_is_called(self):
+        with tempfile.TemporaryDirectory() as d:
+            folder = os.path.join(d, "it's a build")
+            os.mkdir(folder)
+            exe = shutil.copy(EXE, folder)
+            stand_in = os.path.join(folder, 'tabrix')
+            with open(stand_in, 'w') as f:
+                f.write('#!/bin/sh\necho "$0" > ran\n')
+            os.chmod(stand_in, 0o755)
+            r = run('{End}{Up}{Up}{Up}{Enter}q', exe=exe)
+        self.assertEqual(r.files.get('ran'), (stand_in + '\n').encode())
+        self.assertEqual(r.row(4)[20], "╔")         # straight back to the main screen
 
     def test_the_exit_hint_stands_on_row_one(self):
         r = run(self.SHELL + '{Enter}', env={'SHELL': '/bin/cat'})

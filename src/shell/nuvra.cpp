@@ -454,6 +454,17 @@ void DosShell() {
     }
 }
 
+namespace {
+
+// The path as one word of a shell command line, whatever characters it holds.
+std::string ShellWord(const std::string& path) {
+    std::string word = "'";
+    for (char c : path) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return word + "'";
+}
+
+}  // namespace
+
 void RunSpreadsheet() {
     // The spreadsheet beside the nuvra executable comes first, then PATH: a
     // program of that name in the current folder is never run by accident.
@@ -464,7 +475,7 @@ void RunSpreadsheet() {
         std::string dir(self, size_t(n));
         dir.erase(dir.rfind('/') + 1);
         const std::string beside = dir + "tabrix";
-        if (access(beside.c_str(), X_OK) == 0) program = "'" + beside + "'";
+        if (access(beside.c_str(), X_OK) == 0) program = ShellWord(beside);
     }
     RunShellCommand(program);
 }
