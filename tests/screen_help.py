@@ -97,6 +97,12 @@ class CommandShell(unittest.TestCase):
         self.assertEqual(r.files.get('ran'), (stand_in + '\n').encode())
         self.assertEqual(r.row(4)[20], "╔")         # straight back to the main screen
 
+    def test_a_shell_that_cannot_be_started_is_an_error_on_the_strip(self):
+        r = run(self.SHELL + '{Enter}q', env={'SHELL': '/no/such/shell'})
+        self.assertEqual(r.row(25, -2).strip(), ">>> To Αρχείο δεν βρέθηκε <<<")
+        self.assertEqual(len(r.snaps[-2]['tones']), 8)
+        self.assertEqual(r.row(4)[20], "╔")        # then the main screen
+
     def test_the_exit_hint_stands_on_row_one(self):
         r = run(self.SHELL + '{Enter}', env={'SHELL': '/bin/cat'})
         # cat reads the empty input and ends at once; the hint was on row 1 meanwhile

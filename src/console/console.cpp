@@ -285,6 +285,6 @@ int CurrentScreenMode() { return TheScreen().mode; }
 
 int RunShellCommand(const std::string& command) {
     const int status = State().device->RunChild(command, TheScreen());
-    if (status < 0) Fail(kOutOfMemory);
+    if (status < 0) Fail(int16_t(-status));
     return status;
 }

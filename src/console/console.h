@@ -190,7 +190,8 @@ int CurrentScreenMode();
 
 // Runs a command line (UTF-8) through the shell, or the interactive shell for
 // an empty one, and waits. Returns the exit status; a shell that cannot be
-// started fails with error 7... as the device reports.
+// started fails with the error number the device reports (7 when no process
+// could be made, 53 when the shell program does not exist, ...).
 int RunShellCommand(const std::string& command);
 
 // ---- output channels and files ------------------------------------------------

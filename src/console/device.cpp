@@ -1,11 +1,16 @@
 // What each display kind can show.
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "console/device.h"
+#include "console/failure.h"
 
 bool DisplayShowsMode(const std::string& kind, int mode) {
     if (mode == 0) return true;
@@ -18,7 +23,9 @@ bool DisplayShowsMode(const std::string& kind, int mode) {
     return false;  // "none" and anything unknown: text only
 }
 
-[[noreturn]] void ExecShell(const std::string& command) {
+namespace {
+
+[[noreturn]] void ExecShell(const std::string& command, int reportFd) {
     if (command.empty()) {
         const char* shell = std::getenv("SHELL");
         if (!shell || !*shell) shell = "/bin/sh";
@@ -26,7 +33,48 @@ bool DisplayShowsMode(const std::string& kind, int mode) {
     } else {
         execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
     }
+    const int err = errno;  // the shell could not be started: tell the parent why
+    ssize_t written = write(reportFd, &err, sizeof err);
+    (void)written;
     _exit(127);
+}
+
+}  // namespace
+
+pid_t StartShell(const std::string& command, const std::function<void()>& prepare) {
+    // A pipe that closes itself when the shell starts; an exec that fails
+    // writes its errno into it.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return -kOutOfMemory;
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(report[0]);
+        prepare();
+        ExecShell(command, report[1]);
+    }
+    close(report[1]);
+    if (pid < 0) {
+        close(report[0]);
+        return -kOutOfMemory;
+    }
+    int err = 0;
+    ssize_t got;
+    while ((got = read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (got == ssize_t(sizeof err)) {
+        WaitShell(pid);
+        return -ErrnoToError(err);
+    }
+    return pid;
+}
+
+int WaitShell(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR) return -kOutOfMemory;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string SystemDate() {

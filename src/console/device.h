@@ -2,6 +2,9 @@
 // hand-over of the terminal to child processes. The console calls it; the
 // program never talks to a device directly.
 #pragma once
+#include <sys/types.h>
+
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,8 +40,9 @@ public:
     virtual bool CanShowMode(int mode) = 0;
 
     // Runs a command line through /bin/sh -c, or the interactive shell when
-    // `command` is empty, and waits for it. Returns its exit status, or -1
-    // when no shell could be started. The screen is drawn anew afterwards.
+    // `command` is empty, and waits for it. Returns its exit status, or minus
+    // the error number when no shell could be started (see StartShell). The
+    // screen is drawn anew afterwards.
     virtual int RunChild(const std::string& command, Screen& screen) = 0;
 
     // The program is ending; `byUser` is false when the run ended otherwise.
@@ -66,6 +70,12 @@ std::unique_ptr<Device> MakeTerminalDevice();
 // Today's date from the system clock as "mm-dd-yyyy".
 std::string SystemDate();
 
-// In a forked child: runs the command line through /bin/sh -c, or the user's
-// interactive shell ($SHELL, else /bin/sh) for an empty one; never returns.
-[[noreturn]] void ExecShell(const std::string& command);
+// Starts a child that runs the command line through /bin/sh -c, or the
+// user's interactive shell ($SHELL, else /bin/sh) for an empty one, after
+// `prepare` has run in the child. Returns the child's pid, or minus the error
+// number when no shell could be started (7 when no process could be made, else
+// the file error of the shell program).
+pid_t StartShell(const std::string& command, const std::function<void()>& prepare);
+// Waits for a child of StartShell: its exit status, 128 + the signal that
+// killed it, or -7 when it cannot be waited for.
+int WaitShell(pid_t pid);

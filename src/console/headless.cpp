@@ -192,15 +192,8 @@ private:
     // output collected.
     static int CaptureChild(const std::string& command, std::string& output) {
         int fds[2];
-        if (pipe(fds) != 0) return -1;
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid < 0) {
-            close(fds[0]);
-            close(fds[1]);
-            return -1;
-        }
-        if (pid == 0) {
+        if (pipe(fds) != 0) return -kOutOfMemory;
+        const pid_t pid = StartShell(command, [&] {
             // A program of ours started here (the spreadsheet) runs headless
             // too, with no keys of its own and no snapshots in our file.
             setenv("NUVRA_KEYS", "/dev/null", 1);
@@ -211,16 +204,17 @@ private:
             dup2(fds[1], 2);
             close(fds[0]);
             close(fds[1]);
-            ExecShell(command);
-        }
+        });
         close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            return pid;
+        }
         char buf[4096];
         ssize_t n;
         while ((n = read(fds[0], buf, sizeof buf)) > 0) output.append(buf, size_t(n));
         close(fds[0]);
-        int status = 0;
-        if (waitpid(pid, &status, 0) < 0) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return WaitShell(pid);
     }
 
     static void PrintCaptured(const std::string& output) {

@@ -906,17 +906,11 @@ private:
     }
 
     static int RunAndWait(const std::string& command) {
-        const pid_t pid = fork();
-        if (pid < 0) return -1;
-        if (pid == 0) {
+        const pid_t pid = StartShell(command, [] {
             for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
                 signal(sig, SIG_DFL);
-            ExecShell(command);
-        }
-        int st = 0;
-        while (waitpid(pid, &st, 0) < 0)
-            if (errno != EINTR) return -1;
-        return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        });
+        return pid < 0 ? pid : WaitShell(pid);
     }
 
     // Takes the terminal back. What the child printed stays on the screen and
