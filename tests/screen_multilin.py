@@ -117,6 +117,17 @@ class FilePath(unittest.TestCase):
         self.assertIn(pad('Y = 1 + 3 X1 '), r.screen())
         self.assertIn(pad('Βαθμοί Ελευθερίας (dF)  : 98 '), r.screen())
 
+    def test_more_variables_than_the_arrays_hold(self):
+        # 99 variables fit; one more reaches past the arrays with the first
+        # observation instead of starting an elimination of cubic cost
+        def one_observation(nvar):
+            return f'1 {nvar} ' + ' '.join(['1'] * (nvar + 1))
+        r = run(OPEN + typed('v.dat'), files={'v.dat': one_observation(99)})
+        self.assertEqual(r.row(6), pad('> Συσκευή Εξόδου? (<CR> = Οθόνη):'))
+        for nvar in (100, 3000):
+            r = run(OPEN + typed('v.dat'), files={'v.dat': one_observation(nvar)}, timeout=20)
+            self.assertEqual(r.row(25), failure_strip('Λάθος διαδικασία  ( Error: 9 )'), nvar)
+
     def test_failures_after_what_was_printed(self):
         cases = [
             # DF = 0: R² is written, SE divides by zero

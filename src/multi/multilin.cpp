@@ -19,9 +19,11 @@
 namespace {
 
 constexpr int16_t kMaxObservations = 100;
-// The arrays hold positions 0 … 101 (normal equations: columns 0 … 102) at
-// least, room for 99 variables; more variables get arrays to fit them.
-constexpr int kLeastVariableRoom = 99;
+// The arrays hold positions 0 … 101 (normal equations: columns 0 … 102), room
+// for 99 variables. A larger count reaches past them (error 9) with the first
+// observation, so a bad count never sets off an elimination whose time grows
+// as its cube; with at most 100 observations more variables cannot be fitted.
+constexpr int kVariableRoom = 99;
 constexpr int kChannel = 1;
 
 // Arrays of single values whose positions are checked: a position outside
@@ -68,8 +70,8 @@ struct Regression {
     Regression(int16_t observations, int16_t variables)
         : nobs(observations), nvar(variables), v(Room()), s(Room()), c(Room()), a(Room() + 1) {}
 
-    // Positions 0 … NVAR + 2 (the normal equations one column more).
-    int Room() const { return std::max<int>(nvar, kLeastVariableRoom) + 3; }
+    // Positions 0 … 101 (the normal equations one column more).
+    static int Room() { return kVariableRoom + 3; }
     int Last() const { return nvar + 2; }  // the column of Y
     float Coefficient(int i) { return a(i + 1, Last()); }
 
