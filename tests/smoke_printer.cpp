@@ -12,6 +12,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "failure_code.h"
+#include "file_bytes.h"
 
 namespace {
 
@@ -19,23 +21,13 @@ namespace {
 int PrintThrough(const char* command, const Text& text) {
     if (command) setenv("NUVRA_PRINTER", command, 1);
     else unsetenv("NUVRA_PRINTER");
-    try {
+    return FailureCode([&] {
         OpenOutput(1, "lpt1");
         Channel(1).Print(text, false);
         Channel(1).TabTo(20);
         Channel(1).Print("|");
         CloseChannel(1);
-    } catch (const Failure& f) {
-        return f.code;
-    }
-    return 0;
-}
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    });
 }
 
 TEST(LinePrinter, StandInCommandGetsTheTextInUtf8) {
@@ -44,7 +36,7 @@ TEST(LinePrinter, StandInCommandGetsTheTextInUtf8) {
     const std::string out = std::string(dir) + "/printed";
     const std::string command = "cat > '" + out + "'";
     EXPECT_EQ(PrintThrough(command.c_str(), "Μέσος όρος"_t), 0);
-    EXPECT_EQ(Slurp(out), "Μέσος όρος         |\r\n");
+    EXPECT_EQ(FileBytes(out), "Μέσος όρος         |\r\n");
     unlink(out.c_str());
     rmdir(dir);
 }

@@ -9,6 +9,7 @@
 
 #include "failure_code.h"
 #include "fake_device.h"
+#include "file_bytes.h"
 #include "shell/pause.h"
 
 namespace {
@@ -301,13 +302,6 @@ TEST(ScreenUtilities, TrimmedNumberTexts) {
     EXPECT_EQ(RealText(12345678.0f), "1.234568E+07");
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 TEST(Channels, FilesAreWrittenInUtf8WithCrLfAndReplacedOnClose) {
     FreshConsole();
     const auto dir = std::filesystem::temp_directory_path() / ("nuvra-ch-" + std::to_string(getpid()));
@@ -322,14 +316,14 @@ TEST(Channels, FilesAreWrittenInUtf8WithCrLfAndReplacedOnClose) {
     Channel(1).PrintNumber(2.5f);
     Channel(1).NextZone();
     Channel(1).Print("z", true);
-    EXPECT_EQ(ReadBytes(path), "old");  // replaced only when closed
+    EXPECT_EQ(FileBytes(path), "old");  // replaced only when closed
     CloseChannel(1);
-    EXPECT_EQ(ReadBytes(path), "Αβ" + Fill(100) + "\r\n     2.5 " + Fill(5, ' ') + "z\r\n");
+    EXPECT_EQ(FileBytes(path), "Αβ" + Fill(100) + "\r\n     2.5 " + Fill(5, ' ') + "z\r\n");
 
     OpenOutput(3, Cp737(path));
     Channel(3).Print("half", true);
     CloseAllChannels(false);  // a failure while writing: the earlier file stays
-    EXPECT_EQ(ReadBytes(path), "Αβ" + Fill(100) + "\r\n     2.5 " + Fill(5, ' ') + "z\r\n");
+    EXPECT_EQ(FileBytes(path), "Αβ" + Fill(100) + "\r\n     2.5 " + Fill(5, ' ') + "z\r\n");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
 
     try {
@@ -360,7 +354,7 @@ TEST(Channels, ScreenChannelAndPrinter) {
     OpenOutput(3, "LPT1");
     Channel(3).Print("Σελίδα"_t, true);
     CloseChannel(3);
-    EXPECT_EQ(ReadBytes(out.string()), "Σελίδα\r\n");
+    EXPECT_EQ(FileBytes(out.string()), "Σελίδα\r\n");
     std::filesystem::remove(out);
 
     for (auto [command, code] : {std::pair{"exit 3", 25}, {"/no/such/printer", 68}}) {

@@ -1,6 +1,7 @@
 // Tones: the WAV file's layout, each tone's length and frequency, and the
 // silence of a sink without a sound device.
 #include "console/sound.h"
+#include "file_bytes.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -34,11 +35,6 @@ std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "nuvra_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 uint32_t Le(const std::string& b, size_t at, int bytes) {
     uint32_t v = 0;
     for (int i = bytes - 1; i >= 0; --i) v = v << 8 | uint8_t(b[at + i]);
@@ -47,7 +43,7 @@ uint32_t Le(const std::string& b, size_t at, int bytes) {
 
 // Reads a 16-bit mono PCM WAV file whose header sizes agree with the file's length.
 void ReadWav(const std::string& path, Wav& wav) {
-    const std::string b = ReadBytes(path);
+    const std::string b = FileBytes(path);
     ASSERT_GE(b.size(), 44u) << path;
     EXPECT_EQ(b.substr(0, 4), "RIFF");
     EXPECT_EQ(Le(b, 4, 4), b.size() - 8);
@@ -198,7 +194,7 @@ std::string CaptureStderr(Body body) {
     fflush(stderr);
     dup2(saved, 2);
     close(saved);
-    std::string written = ReadBytes(path);
+    std::string written = FileBytes(path);
     std::remove(path.c_str());
     return written;
 }

@@ -162,7 +162,6 @@ struct FieldValues {
 FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
                        const std::vector<Field>& fields);
 float InputSingle(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
-double InputDouble(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 

@@ -154,10 +154,6 @@ float InputSingle(const Text& prompt, bool questionMark, bool stayOnLine) {
     return FieldInput(prompt, questionMark, stayOnLine, {Field::Single}).Sgl(0);
 }
 
-double InputDouble(const Text& prompt, bool questionMark, bool stayOnLine) {
-    return FieldInput(prompt, questionMark, stayOnLine, {Field::Double}).Dbl(0);
-}
-
 int16_t InputInteger(const Text& prompt, bool questionMark, bool stayOnLine) {
     return FieldInput(prompt, questionMark, stayOnLine, {Field::Integer}).Int(0);
 }
