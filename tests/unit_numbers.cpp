@@ -43,6 +43,46 @@ TEST(NumberText, SingleTable) {
     for (const Case& c : cases) EXPECT_EQ(NumberText(c.x), c.text) << c.text;
 }
 
+TEST(NumberText, DoublesBeyondTheSingleRangeAndDigits) {
+    struct Case {
+        double x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1e39, " 1E+39"},
+        {-2.5e-300, "-2.5E-300"},
+        {1000000.1, " 1000000"},        // seven digits are shown
+        {0.1, " .1"},                   // the double nearest .1, not a float's
+        {3.0303636363636364, " 3.030364"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(NumberText(c.x), c.text) << c.text;
+}
+
+TEST(ExactNumberText, ShortestRoundTrip) {
+    struct Case {
+        double x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0, "0"},
+        {0.5, ".5"},
+        {-0.25, "-.25"},
+        {1000000.1, "1000000.1"},
+        {12345678.0, "12345678"},
+        {0.1 + 0.2, ".30000000000000004"},
+        {1e-8, "1E-08"},
+        {1.2345678e-8, "1.2345678E-08"},
+        {1e39, "1E+39"},
+        {-1.7976931348623157e308, "-1.7976931348623157E+308"},
+        {5e-324, "5E-324"},
+        {123456.25, "123456.25"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExactNumberText(c.x), c.text) << c.text;
+        EXPECT_EQ(TextToNumber(ExactNumberText(c.x)), c.x) << c.text;
+    }
+}
+
 TEST(NumberText, DoubleTable) {
     struct Case {
         double x;

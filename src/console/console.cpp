@@ -126,7 +126,7 @@ void Printer::Print(const Text& text, bool endLine) {
     if (endLine) LineEnd();
 }
 
-void Printer::PrintNumber(float x) { PutItem(NumberText(x) + " "); }
+void Printer::PrintNumber(double x) { PutItem(NumberText(x) + " "); }
 void Printer::PrintNumberD(double x) { PutItem(NumberTextD(x) + " "); }
 
 void Printer::PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
@@ -215,7 +215,7 @@ void SetColours(int foreground, int background) {
 }
 
 void PrintText(const Text& text, bool endLine) { ScreenPrinter().Print(text, endLine); }
-void PrintNumber(float x) { ScreenPrinter().PrintNumber(x); }
+void PrintNumber(double x) { ScreenPrinter().PrintNumber(x); }
 void PrintNumberD(double x) { ScreenPrinter().PrintNumberD(x); }
 void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
     ScreenPrinter().PrintPicture(picture, values, endLine);

@@ -95,7 +95,7 @@ public:
     // Prints a text item (moved whole to the next line when it does not fit).
     void Print(const Text& text, bool endLine = true);
     // Prints NumberText of the value followed by one blank, as one item.
-    void PrintNumber(float x);
+    void PrintNumber(double x);
     void PrintNumberD(double x);
     // Prints values through a picture, as one print.
     void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine);
@@ -132,7 +132,7 @@ void MoveCursor(int row, int column);
 void SetColours(int foreground);
 void SetColours(int foreground, int background);
 void PrintText(const Text& text, bool endLine = true);
-void PrintNumber(float x);
+void PrintNumber(double x);
 void PrintNumberD(double x);
 void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine = true);
 void Blanks(int n);
@@ -144,14 +144,13 @@ int CursorColumn();
 
 // ---- prompted input -----------------------------------------------------------
 
-enum class Field { Text, Single, Double, Integer };
+enum class Field { Text, Real, Integer };
 
 struct FieldValues {
     std::vector<Text> typed;     // each field as typed, blanks trimmed
     std::vector<Text> texts;     // text fields (quotes removed)
     std::vector<double> numbers; // numeric fields (0 for a text field)
     const Text& Str(size_t i) const { return texts.at(i); }
-    float Sgl(size_t i) const { return float(numbers.at(i)); }
     double Dbl(size_t i) const { return numbers.at(i); }
     int16_t Int(size_t i) const { return int16_t(numbers.at(i)); }
 };
@@ -161,7 +160,7 @@ struct FieldValues {
 // until it fits. With stayOnLine the print position stays after the text.
 FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
                        const std::vector<Field>& fields);
-float InputSingle(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
+double InputReal(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 

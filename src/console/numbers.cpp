@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -95,12 +96,9 @@ std::string ExponentText(int e) {
     return (e < 0 ? "-" : "+") + digits;
 }
 
-// The console's text of a value rounded to `precision` significant digits:
-// fixed form while the digits stay within `precision` places, else the
-// exponent form with `mark` before the exponent.
-Text RoundedNumberText(double x, int precision, char mark) {
-    const Text sign = x < 0 ? "-" : " ";
-    const Decimal d = RoundToDigits(DecimalDigits(x, precision), precision);
+// The console's text of the digits d: fixed form while they stay within
+// `precision` places, else the exponent form with `mark` before the exponent.
+Text DecimalText(const Text& sign, const Decimal& d, int precision, char mark) {
     if (d.IsZero()) return sign + "0";
     const int k = int(d.digits.size());
     const int e = d.point - k;  // |x| = digits x 10^e
@@ -111,6 +109,28 @@ Text RoundedNumberText(double x, int precision, char mark) {
     Text out = sign + d.digits.substr(0, 1);
     if (k > 1) out += "." + d.digits.substr(1);
     return out + mark + ExponentText(d.point - 1);
+}
+
+// The console's text of a value rounded to `precision` significant digits.
+Text RoundedNumberText(double x, int precision, char mark) {
+    const Text sign = x < 0 ? "-" : " ";
+    return DecimalText(sign, RoundToDigits(DecimalDigits(x, precision), precision), precision, mark);
+}
+
+// The shortest digits that read back as x (std::to_chars), as a Decimal.
+Decimal ShortestDigits(double x) {
+    if (!std::isfinite(x)) Fail(kOverflow);
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
+                                      std::chars_format::scientific);
+    const std::string text(buffer, result.ptr);
+    const size_t e = text.find('e');
+    Decimal d;
+    d.digits = text.substr(0, 1) + (e > 1 ? text.substr(2, e - 2) : "");
+    d.point = std::atoi(text.c_str() + e + 1) + 1;
+    StripTrailingZeros(d);
+    if (d.digits == "0") d.digits.clear();
+    return d;
 }
 
 // ---- Reading numbers ----
@@ -286,7 +306,14 @@ Text FormatField(double x, const Field& f) {
 
 }  // namespace
 
-Text NumberText(float x) { return RoundedNumberText(x, 7, 'E'); }
+Text NumberText(double x) { return RoundedNumberText(x, 7, 'E'); }
+
+Text ExactNumberText(double x) {
+    const Decimal d = ShortestDigits(x);
+    constexpr int kConsoleDigits = 7;
+    const int precision = std::max(kConsoleDigits, int(d.digits.size()));
+    return DecimalText(x < 0 ? "-" : "", d, precision, 'E');
+}
 
 Text NumberTextD(double x) { return RoundedNumberText(x, 16, 'D'); }
 
