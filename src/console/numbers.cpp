@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/checked.h"
 
@@ -23,15 +24,19 @@ struct Decimal {
     int point = 0;
 
     bool IsZero() const { return digits.empty(); }
-    // The digit at position i counted from the first significant one; the
-    // positions outside `digits` are zeros.
-    char DigitAt(int i) const {
-        return i >= 0 && i < int(digits.size()) ? digits[size_t(i)] : '0';
+    // Appends the digits from position `from` up to (not including) `to`,
+    // counted from the first significant one; positions outside `digits` are
+    // zeros.
+    void AppendDigits(std::string& out, int from, int to) const {
+        const int size = int(digits.size());
+        if (from < 0) out.append(size_t(std::min(to, 0) - from), '0');
+        const int begin = std::clamp(from, 0, size), end = std::clamp(to, 0, size);
+        if (end > begin) out.append(digits, size_t(begin), size_t(end - begin));
+        if (to > std::max(from, size)) out.append(size_t(to - std::max(from, size)), '0');
     }
-    // The digits from position `from` up to (not including) `to`.
     std::string DigitsBetween(int from, int to) const {
         std::string out;
-        for (int i = from; i < to; ++i) out += DigitAt(i);
+        AppendDigits(out, from, to);
         return out;
     }
 };
@@ -43,10 +48,8 @@ void StripTrailingZeros(Decimal& d) {
 // The decimal digits of |x|, enough of them that rounding to `significant`
 // digits gives what the exact expansion gives: printf's correctly rounded
 // digits carry a margin of 40 beyond the rounding place, far more than any
-// run of nines a double can hold there. A value that is not finite has no
-// text: it is an overflow.
-Decimal DecimalDigits(double x, int significant) {
-    if (!std::isfinite(x)) Fail(kOverflow);
+// run of nines a double can hold there. Slow; used only to settle a half.
+Decimal ExactDigits(double x, int significant) {
     constexpr int kAllDigits = 800, kMargin = 40;
     const int count = std::clamp(significant + kMargin, kMargin, kAllDigits);
     char buffer[kAllDigits + 16];
@@ -61,11 +64,23 @@ Decimal DecimalDigits(double x, int significant) {
     return d;
 }
 
-// How many digits stand before the decimal point of |x| (at least), for
-// asking DecimalDigits for the digits down to a fixed decimal place.
-int IntegerDigitsBound(double x) {
-    if (x == 0 || !std::isfinite(x)) return 0;
-    return int(std::ilogb(x) * 0.30103) + 2;
+// The shortest digits that read back as |x| (std::to_chars). A value that is
+// not finite has no text: it is an overflow.
+Decimal ShortestDigits(double x) {
+    if (!std::isfinite(x)) Fail(kOverflow);
+    Decimal d;
+    if (x == 0) return d;
+    char buffer[32];
+    const char* const end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
+                                    std::chars_format::scientific).ptr;
+    const char* const e = std::find(static_cast<const char*>(buffer), end, 'e');
+    d.digits.assign(1, buffer[0]);
+    if (e - buffer > 2) d.digits.append(buffer + 2, size_t(e - buffer - 2));
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    d.point = exponent + 1;
+    StripTrailingZeros(d);
+    return d;
 }
 
 // Keeps the first n significant digits (n may be 0 or negative), rounding a
@@ -89,6 +104,27 @@ Decimal RoundToDigits(Decimal d, int n) {
     return d;
 }
 
+// |x| rounded, a half and above up, to n significant digits of its exact
+// value. Up to 15 digits the rounding place is far coarser than a double's
+// spacing, so the shortest digits S round the same way as the exact value,
+// except when S itself is the half (n + 1 digits ending in 5): the exact value
+// may lie on either side of it, or on it. That case, and more digits than 15,
+// take the exact expansion.
+Decimal RoundedDigits(double x, int n, Decimal shortest) {
+    constexpr int kMostShortcutDigits = 15;
+    const bool half = int(shortest.digits.size()) == n + 1 && shortest.digits.back() == '5';
+    if (half || n > kMostShortcutDigits) return RoundToDigits(ExactDigits(x, n), n);
+    return RoundToDigits(std::move(shortest), n);
+}
+Decimal RoundedDigits(double x, int n) { return RoundedDigits(x, n, ShortestDigits(x)); }
+
+// |x| rounded, a half and above up, to `places` decimals.
+Decimal RoundedToPlaces(double x, int places) {
+    Decimal shortest = ShortestDigits(x);
+    const int n = shortest.point + places;
+    return RoundedDigits(x, n, std::move(shortest));
+}
+
 // An exponent: its sign and at least two digits.
 std::string ExponentText(int e) {
     std::string digits = std::to_string(std::abs(e));
@@ -99,38 +135,31 @@ std::string ExponentText(int e) {
 // The console's text of the digits d: fixed form while they stay within
 // `precision` places, else the exponent form with `mark` before the exponent.
 Text DecimalText(const Text& sign, const Decimal& d, int precision, char mark) {
-    if (d.IsZero()) return sign + "0";
+    Text out = sign;
+    if (d.IsZero()) return out + "0";
     const int k = int(d.digits.size());
     const int e = d.point - k;  // |x| = digits x 10^e
     if (std::abs(e) <= precision && d.point <= precision) {
-        if (d.point >= k) return sign + d.DigitsBetween(0, d.point);
-        return sign + d.DigitsBetween(0, d.point) + "." + d.DigitsBetween(d.point, k);
+        d.AppendDigits(out, 0, d.point);
+        if (d.point < k) {
+            out += '.';
+            d.AppendDigits(out, d.point, k);
+        }
+        return out;
     }
-    Text out = sign + d.digits.substr(0, 1);
-    if (k > 1) out += "." + d.digits.substr(1);
-    return out + mark + ExponentText(d.point - 1);
+    out += d.digits[0];
+    if (k > 1) {
+        out += '.';
+        out.append(d.digits, 1);
+    }
+    out += mark;
+    return out + ExponentText(d.point - 1);
 }
 
 // The console's text of a value rounded to `precision` significant digits.
 Text RoundedNumberText(double x, int precision, char mark) {
     const Text sign = x < 0 ? "-" : " ";
-    return DecimalText(sign, RoundToDigits(DecimalDigits(x, precision), precision), precision, mark);
-}
-
-// The shortest digits that read back as x (std::to_chars), as a Decimal.
-Decimal ShortestDigits(double x) {
-    if (!std::isfinite(x)) Fail(kOverflow);
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
-                                      std::chars_format::scientific);
-    const std::string text(buffer, result.ptr);
-    const size_t e = text.find('e');
-    Decimal d;
-    d.digits = text.substr(0, 1) + (e > 1 ? text.substr(2, e - 2) : "");
-    d.point = std::atoi(text.c_str() + e + 1) + 1;
-    StripTrailingZeros(d);
-    if (d.digits == "0") d.digits.clear();
-    return d;
+    return DecimalText(sign, RoundedDigits(x, precision), precision, mark);
 }
 
 // ---- Reading numbers ----
@@ -274,7 +303,7 @@ std::optional<Field> NextField(const Text& picture, size_t from) {
 // not 0), the point and the `after` digits, then E and the exponent.
 Text ExponentField(double x, const Field& f) {
     const int lead = f.before - 1;
-    const Decimal d = RoundToDigits(DecimalDigits(x, lead + f.after), lead + f.after);
+    const Decimal d = RoundedDigits(x, lead + f.after);
     const int e = d.IsZero() ? 0 : d.point - lead;
     Text out = x < 0 ? "-" : " ";
     out += d.DigitsBetween(0, lead);
@@ -285,8 +314,7 @@ Text ExponentField(double x, const Field& f) {
 // A fixed field: rounded to `after` decimals, right-aligned in `before`
 // positions; "%" and a wider text (or the exponent form) when it overflows.
 Text FixedField(double x, const Field& f) {
-    const Decimal exact = DecimalDigits(x, IntegerDigitsBound(x) + f.after);
-    const Decimal d = RoundToDigits(exact, exact.point + f.after);
+    const Decimal d = RoundedToPlaces(x, f.after);
     const Text sign = x < 0 ? "-" : "";
     Text integer = d.DigitsBetween(0, d.point);
     if (integer.empty() && !f.point) integer = "0";
