@@ -1,6 +1,7 @@
 // The screen grid, the printing rules, keys, time, tones and screen modes.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <utility>
@@ -64,6 +65,7 @@ const ModeShape* FindMode(int mode) {
 }
 
 void WaitForInput(double deadline) {
+    State().screen.InRowOrder();
     State().device->WaitInput(State().screen, State().keys, deadline);
 }
 
@@ -77,6 +79,7 @@ void Screen::SetMode(int m) {
     rows = shape ? shape->rows : 25;
     cols = shape ? shape->cols : 80;
     cells.assign(size_t(rows) * cols, Cell{' ', Attr()});
+    top_ = 0;
     if (shape) pixels.Resize(shape->width, shape->height);
     else pixels.Resize(0, 0);
     row = col = 1;
@@ -84,16 +87,23 @@ void Screen::SetMode(int m) {
 
 void Screen::Clear() {
     for (Cell& c : cells) c = Cell{' ', Attr()};
+    top_ = 0;
     pixels.Clear();
     row = col = 1;
 }
 
 void Screen::ScrollUp() {
     const int last = rows - 1;  // the bottom row of the scrolling area
-    for (int r = 1; r < last; ++r)
-        for (int c = 1; c <= cols; ++c) At(r, c) = At(r + 1, c);
-    for (int c = 1; c <= cols; ++c) At(last, c) = Cell{' ', Attr()};
+    top_ = (top_ + 1) % last;   // row 1 goes round to the bottom ...
+    for (int c = 1; c <= cols; ++c) At(last, c) = Cell{' ', Attr()};  // ... blank
     ++scrolls;
+}
+
+void Screen::InRowOrder() {
+    if (top_ == 0) return;
+    const auto first = cells.begin();
+    std::rotate(first, first + std::ptrdiff_t(top_) * cols, first + std::ptrdiff_t(rows - 1) * cols);
+    top_ = 0;
 }
 
 // ---- Keyboard -----------------------------------------------------------------
@@ -178,6 +188,7 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
 void ShutdownConsole(bool byUser, bool keepScreen) {
     ConsoleState& st = State();
     CloseAllChannels(byUser);
+    st.screen.InRowOrder();
     if (st.device) st.device->Finish(st.screen, byUser, keepScreen);
     st.device.reset();
 }
@@ -284,6 +295,7 @@ int CurrentScreenMode() { return TheScreen().mode; }
 // ---- child processes ----------------------------------------------------------
 
 int RunShellCommand(const std::string& command) {
+    TheScreen().InRowOrder();
     const int status = State().device->RunChild(command, TheScreen());
     if (status < 0) Fail(int16_t(-status));
     return status;
