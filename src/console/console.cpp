@@ -28,13 +28,10 @@ public:
     int Column() const override { return TheScreen().col; }
 
 protected:
-    void Put(uint8_t code) override {
+    void Put(uint8_t code) override { PutOn(TheScreen(), code); }
+    void PutText(const Text& text) override {
         Screen& s = TheScreen();
-        if (s.col > s.cols) LineEnd();
-        Cell& cell = s.At(s.row, s.col);
-        cell.code = code;
-        cell.attr = s.Attr();
-        ++s.col;
+        for (char c : text) PutOn(s, uint8_t(c));
     }
     void LineEnd() override {
         Screen& s = TheScreen();
@@ -47,6 +44,15 @@ protected:
         }
     }
     int Width() const override { return TheScreen().cols; }
+
+private:
+    void PutOn(Screen& s, uint8_t code) {
+        if (s.col > s.cols) LineEnd();
+        Cell& cell = s.At(s.row, s.col);
+        cell.code = code;
+        cell.attr = s.Attr();
+        ++s.col;
+    }
 };
 
 struct ModeShape {
@@ -128,7 +134,7 @@ Text Keyboard::Pop() {
 void Printer::PutItem(const Text& text) {
     const int width = Width();
     if (width > 0 && Column() != 1 && int(text.size()) > width - (Column() - 1)) LineEnd();
-    for (char c : text) Put(uint8_t(c));
+    PutText(text);
 }
 
 void Printer::Print(const Text& text, bool endLine) {

@@ -122,6 +122,10 @@ public:
 
 protected:
     virtual void Put(uint8_t code) = 0;  // writes at the print position
+    // Writes the characters of a text one after another, as Put does.
+    virtual void PutText(const Text& text) {
+        for (char c : text) Put(uint8_t(c));
+    }
     virtual void LineEnd() = 0;
     virtual int Width() const = 0;       // 0: no line width (files, printer)
     void PutItem(const Text& text);

@@ -34,11 +34,6 @@ struct Decimal {
         if (end > begin) out.append(digits, size_t(begin), size_t(end - begin));
         if (to > std::max(from, size)) out.append(size_t(to - std::max(from, size)), '0');
     }
-    std::string DigitsBetween(int from, int to) const {
-        std::string out;
-        AppendDigits(out, from, to);
-        return out;
-    }
 };
 
 void StripTrailingZeros(Decimal& d) {
@@ -301,35 +296,68 @@ std::optional<Field> NextField(const Text& picture, size_t from) {
 
 // The exponent form of a field: a sign position, before - 1 digits (the first
 // not 0), the point and the `after` digits, then E and the exponent.
-Text ExponentField(double x, const Field& f) {
+void AppendExponentField(Text& out, double x, const Field& f) {
     const int lead = f.before - 1;
     const Decimal d = RoundedDigits(x, lead + f.after);
     const int e = d.IsZero() ? 0 : d.point - lead;
-    Text out = x < 0 ? "-" : " ";
-    out += d.DigitsBetween(0, lead);
-    if (f.point) out += "." + d.DigitsBetween(lead, lead + f.after);
-    return out + "E" + ExponentText(e);
+    out += x < 0 ? '-' : ' ';
+    d.AppendDigits(out, 0, lead);
+    if (f.point) {
+        out += '.';
+        d.AppendDigits(out, lead, lead + f.after);
+    }
+    out += 'E';
+    out += ExponentText(e);
 }
 
 // A fixed field: rounded to `after` decimals, right-aligned in `before`
 // positions; "%" and a wider text (or the exponent form) when it overflows.
-Text FixedField(double x, const Field& f) {
+void AppendFixedField(Text& out, double x, const Field& f) {
     const Decimal d = RoundedToPlaces(x, f.after);
-    const Text sign = x < 0 ? "-" : "";
-    Text integer = d.DigitsBetween(0, d.point);
-    if (integer.empty() && !f.point) integer = "0";
-    const Text fraction = f.point ? "." + d.DigitsBetween(d.point, d.point + f.after) : "";
-    const int missing = int(sign.size() + integer.size()) - f.before;
+    const int sign = x < 0 ? 1 : 0;
+    int integer = std::max(d.point, 0);  // digits before the point
+    const bool zeroBeforePoint = integer == 0 && !f.point;
+    if (zeroBeforePoint) integer = 1;
+    const int missing = sign + integer - f.before;
     constexpr int kMostMissingInFixedForm = 4;
-    if (missing > kMostMissingInFixedForm) return "%" + ExponentField(x, f);
-    if (missing > 0) return "%" + sign + integer + fraction;
-    if (integer.empty() && missing < 0) integer = "0";
-    const Text number = sign + integer + fraction;
-    return Text(size_t(f.before) - sign.size() - integer.size(), ' ') + number;
+    if (missing > kMostMissingInFixedForm) {
+        out += '%';
+        AppendExponentField(out, x, f);
+        return;
+    }
+    if (missing > 0) {
+        out += '%';
+    } else {
+        const bool leadingZero = integer == 0 && missing < 0;
+        out.append(size_t(f.before - sign - integer - (leadingZero ? 1 : 0)), ' ');
+        if (sign) out += '-';
+        if (leadingZero) out += '0';
+    }
+    if (missing > 0 && sign) out += '-';
+    if (zeroBeforePoint) out += '0';
+    else d.AppendDigits(out, 0, d.point);
+    if (f.point) {
+        out += '.';
+        d.AppendDigits(out, d.point, d.point + f.after);
+    }
 }
 
-Text FormatField(double x, const Field& f) {
-    return f.exponent ? ExponentField(x, f) : FixedField(x, f);
+void AppendField(Text& out, double x, const Field& f) {
+    if (f.exponent) AppendExponentField(out, x, f);
+    else AppendFixedField(out, x, f);
+}
+
+// The fields of a picture, in order. Screens print the same picture row
+// after row, so the last one parsed is kept.
+const std::vector<Field>& FieldsOf(const Text& picture) {
+    static Text parsed;
+    static std::vector<Field> fields;
+    if (picture != parsed || fields.empty()) {
+        fields.clear();
+        for (auto f = NextField(picture, 0); f; f = NextField(picture, f->end)) fields.push_back(*f);
+        parsed = picture;
+    }
+    return fields;
 }
 
 }  // namespace
@@ -372,22 +400,21 @@ double TextToNumber(const Text& text, size_t* end, bool* digits) {
 }
 
 Text PictureFormat(const Text& picture, const std::vector<double>& values) {
+    const std::vector<Field>& fields = FieldsOf(picture);
     Text out;
-    size_t pos = 0;
+    size_t pos = 0, next = 0;  // the text printed up to pos; the next field
     for (double value : values) {
-        std::optional<Field> field = NextField(picture, pos);
-        if (!field) {
-            out += picture.substr(pos);
-            field = NextField(picture, 0);
-            if (!field) Fail(kIllegalFunctionCall);
-            pos = 0;
+        if (next == fields.size()) {
+            if (fields.empty()) Fail(kIllegalFunctionCall);
+            out.append(picture, pos);  // more values than fields: start over
+            pos = next = 0;
         }
-        out += picture.substr(pos, field->begin - pos);
-        out += FormatField(value, *field);
-        pos = field->end;
+        const Field& field = fields[next++];
+        out.append(picture, pos, field.begin - pos);
+        AppendField(out, value, field);
+        pos = field.end;
     }
-    const std::optional<Field> next = NextField(picture, pos);
-    out += picture.substr(pos, next ? next->begin - pos : Text::npos);
+    out.append(picture, pos, next < fields.size() ? fields[next].begin - pos : Text::npos);
     return out;
 }
 
