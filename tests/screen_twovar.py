@@ -527,6 +527,7 @@ PAIR_SETS = {
     'a negative Y: equations 3 and 4 left out': '1,-1 2,3 3,5 4,4 5,6.5',
     'both: only equation 1': '0,-2 1,3 2,5.5 3,4',
     'scattered decimals': '0.5,7.25 1.25,6.5 2.75,5.125 3.5,5.5 6,2.75 7.125,1.5',
+    'an outlier: both hyperbolic curves fit worse than the mean': '1,1 2,1.2 3,1 4,1.1 5,30',
 }
 
 
@@ -553,11 +554,20 @@ class Reports(unittest.TestCase):
                        'Υ = ( 1.768936 )* e^( X* .2484907 )', 'Y =( 2.017931 )* X^ .6410219',
                        'Y = X / ( .3967793 +( .1088041 * X))']:
             self.assertIn(figure, printed)
-        # every F is (n - 2) · R² / (1 - R²) of the R² beside it
-        for line in lines:
-            if 'R²=' in line and 'F =' in line:
-                r2, f = float(line.split('R²=')[1].split()[0]), float(line.split('F =')[1])
-                self.assertAlmostEqual(f, 3 * r2 / (1 - r2), delta=f * 2e-6)
+
+    def test_every_f_goes_with_the_r2_beside_it(self):
+        # F = (n - 2) · R² / (1 - R²), never negative; an R² of 0 has an F of 0
+        for what, text in PAIR_SETS.items():
+            n = len(pairs_of(text))
+            lines = run_file(text, '', device='rep.txt').files['rep.txt'].decode('utf-8').split('\r\n')
+            r2s = [float(line.split('R²=')[1].split()[0]) for line in lines if 'R²=' in line]
+            fs = [float(line.split('F =')[1]) for line in lines if 'F =' in line]
+            self.assertEqual(len(r2s), len(fs), what)
+            for r2, f in zip(r2s, fs):
+                with self.subTest(what, r2=r2):
+                    self.assertGreaterEqual(f, 0)
+                    self.assertAlmostEqual(f, (n - 2) * r2 / (1 - r2), delta=f * 2e-6)
+        self.assertIn(0.0, r2s)  # the outlier's hyperbolic forms
 
     def test_on_the_screen_with_key_waits(self):
         model = Model(pairs_of(FIVE))
