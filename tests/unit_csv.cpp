@@ -51,6 +51,25 @@ TEST(CsvParse, Table) {
     }
 }
 
+TEST(CsvParse, LinesOfRowsAndQuoting) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> lines;
+        bool quoted;
+    };
+    const Case cases[] = {
+        {"one row a line, any line end", "1\r\n2\r3\n\n5\n", {1, 2, 3, 4, 5}, false},
+        {"a quoted field over lines", "a,\"x\r\ny\ry\nz\"\n2,3\n", {1, 5}, true},
+        {"empty lines at the end give no row", "1\n\n\n", {1}, false},
+    };
+    for (const Case& c : cases) {
+        const CsvTable t = ParseCsv(c.bytes);
+        EXPECT_EQ(t.lines, c.lines) << c.name;
+        EXPECT_EQ(t.quoted, c.quoted) << c.name;
+    }
+}
+
 TEST(CsvNumber, Table) {
     struct Case {
         const char* field;

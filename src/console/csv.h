@@ -20,6 +20,11 @@ struct CsvTable {
     // length. An empty line is a row of one empty field; the empty lines at
     // the end of the text give no row.
     std::vector<std::vector<std::string>> rows;
+    // The line of the text (from 1) on which each row starts: a quoted field
+    // that holds line ends makes its row span several lines.
+    std::vector<int> lines;
+    // True when some field was quoted.
+    bool quoted = false;
 };
 
 // Splits the bytes of a file. The separator is the one of ',', ';' and '\t'

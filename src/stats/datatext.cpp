@@ -1,0 +1,168 @@
+// Data files split into rows of fields once, for the item readers and the
+// column readers alike.
+#include "stats/datatext.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/console.h"
+#include "shell/pause.h"
+
+namespace {
+
+bool IsBlankRow(const std::vector<std::string>& row) {
+    return std::all_of(row.begin(), row.end(), IsBlankField);
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The longest piece of a bad item that a message quotes.
+constexpr size_t kQuotedItem = 20;
+
+bool IsItemSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The parts of a field between blanks, tabs and line ends.
+std::vector<Text> ItemsOfField(const Text& field) {
+    std::vector<Text> items;
+    size_t pos = 0;
+    while (pos < field.size()) {
+        while (pos < field.size() && IsItemSeparator(field[pos])) ++pos;
+        const size_t begin = pos;
+        while (pos < field.size() && !IsItemSeparator(field[pos])) ++pos;
+        if (pos > begin) items.push_back(field.substr(begin, pos - begin));
+    }
+    return items;
+}
+
+bool HoldsANumber(const NumberForm& form, const std::vector<std::string>& row) {
+    for (const std::string& field : row) {
+        for (const Text& item : ItemsOfField(field))
+            if (FieldNumber(form, item)) return true;
+    }
+    return false;
+}
+
+int FindHeader(const DataText& data) {
+    const auto& rows = data.csv.rows;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (IsBlankRow(rows[r])) continue;
+        return HoldsANumber(data.form, rows[r]) ? -1 : int(r);
+    }
+    return -1;
+}
+
+// An empty field beside one that holds something.
+bool HasEmptyField(const CsvTable& csv) {
+    for (const auto& row : csv.rows) {
+        if (!IsBlankRow(row) && std::any_of(row.begin(), row.end(), IsBlankField)) return true;
+    }
+    return false;
+}
+
+// Two or more lines that all hold the same number of fields, above k.
+bool IsEvenlyWide(const CsvTable& csv, int k) {
+    size_t lines = 0, width = 0;
+    for (const auto& row : csv.rows) {
+        if (IsBlankRow(row)) continue;
+        if (lines++ == 0) width = row.size();
+        if (row.size() != width) return false;
+    }
+    return lines >= 2 && width >= 2 && int(width) > k;
+}
+
+// Turns the number's text into one TextToNumber reads in full.
+std::optional<double> ConsoleNumber(const Text& item) {
+    size_t end = 0;
+    bool digits = false;
+    const double value = TextToNumber(item, &end, &digits);
+    if (!digits || end < item.size()) return std::nullopt;
+    return value;
+}
+
+Text LineText(int line) { return "Γραμμή "_t + std::to_string(line) + ": "; }
+
+}  // namespace
+
+bool IsBlankField(const Text& field) {
+    return std::all_of(field.begin(), field.end(), IsItemSeparator);
+}
+
+std::vector<size_t> DataRows(const DataText& data) {
+    std::vector<size_t> rows;
+    for (size_t r = 0; r < data.csv.rows.size(); ++r)
+        if (int(r) != data.headerRow && !IsBlankRow(data.csv.rows[r])) rows.push_back(r);
+    return rows;
+}
+
+DataText LoadDataText(const Text& fileName) {
+    Text text = ReadTextFile(fileName);
+    DataText data;
+    // A mark keeps the UTF-8 from being recognised: the text after it is converted here.
+    if (std::string_view(text).starts_with(kByteOrderMark)) {
+        data.byteOrderMark = true;
+        text.erase(0, kByteOrderMark.size());
+        if (std::optional<Text> cp = TryCp737(text)) text = *cp;
+    }
+    data.csv = ParseCsv(text);
+    data.form.decimalComma = data.csv.decimalComma;
+    data.form.spreadsheet = data.byteOrderMark || data.csv.quoted || data.csv.separator != ',';
+    data.headerRow = FindHeader(data);
+    return data;
+}
+
+std::optional<double> FieldNumber(const NumberForm& form, const Text& field) {
+    const std::vector<Text> items = ItemsOfField(field);
+    if (items.size() != 1) return std::nullopt;
+    if (form.spreadsheet) return CsvNumber(items[0], form.decimalComma);
+    return ConsoleNumber(items[0]);
+}
+
+bool IsTable(const DataText& data, int k) {
+    return data.headerRow >= 0 || data.form.spreadsheet || HasEmptyField(data.csv) || IsEvenlyWide(data.csv, k);
+}
+
+int TableColumns(const DataText& data) {
+    size_t columns = 0;
+    for (const auto& row : data.csv.rows) columns = std::max(columns, row.size());
+    return int(columns);
+}
+
+Text ColumnName(const DataText& data, int c) {
+    if (data.headerRow < 0) return Text();
+    const auto& header = data.csv.rows[size_t(data.headerRow)];
+    if (size_t(c) >= header.size()) return Text();
+    const std::vector<Text> words = ItemsOfField(header[size_t(c)]);
+    Text name;
+    for (const Text& word : words) name += (name.empty() ? "" : " ") + word;
+    return name;
+}
+
+ItemList ItemsOf(const DataText& data) {
+    ItemList list;
+    list.form = data.form;
+    const CsvTable& csv = data.csv;
+    for (size_t r = 0; r < csv.rows.size(); ++r) {
+        const auto& row = csv.rows[r];
+        // the fields up to the last one that holds something
+        size_t used = row.size();
+        while (used > 0 && IsBlankField(row[used - 1])) --used;
+        for (size_t f = 0; f < used; ++f) {
+            if (IsBlankField(row[f])) list.items.push_back({Text(), csv.lines[r]});
+            for (Text& item : ItemsOfField(row[f])) list.items.push_back({std::move(item), csv.lines[r]});
+        }
+        if (int(r) == data.headerRow) list.headerItems = list.items.size();
+    }
+    return list;
+}
+
+void RefuseDataFile(const Text& message) {
+    if (CursorColumn() != 1) EndLine();
+    PrintText(message, true);
+    WaitAnyKey();
+    Fail(kBadFileMode);
+}
+
+Text NotANumberMessage(const FileItem& item) {
+    return LineText(item.line) + "το '"_t + item.text.substr(0, kQuotedItem) + "' δεν είναι αριθμός"_t;
+}
+
+Text EmptyFieldMessage(int line) { return LineText(line) + "κενό πεδίο, λείπει μια τιμή"_t; }
