@@ -3,6 +3,13 @@
 #pragma once
 #include <string>
 
+// The folder an environment variable names for kept files, or the empty text
+// when it is unset or empty; a name that is no folder fails with error 76.
+std::string KeepingFolder(const char* variable);
+// The first "stem-NNN.extension" (NNN from 001) in the folder that does not
+// exist yet, so that the files of one run and of earlier runs are all kept.
+std::string NextNumberedPath(const std::string& folder, const char* stem, const char* extension);
+
 // Saves the current graphics screen (pixels with the text grid drawn over
 // them) as the next free "graph-NNN.png" in the folder NUVRA_GRAPH_DIR names
 // and returns the file's path. Does nothing (and returns the empty text) when

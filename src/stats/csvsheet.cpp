@@ -1,0 +1,77 @@
+// CSV files of the screens' tables.
+#include "stats/csvsheet.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/graphsave.h"
+
+namespace {
+
+bool NeedsQuotes(const std::string& cell) {
+    if (cell.empty()) return false;
+    return cell.find_first_of(",\"\r\n") != std::string::npos || cell.front() == ' ' || cell.back() == ' ';
+}
+
+void AppendCell(std::string& out, const Text& cell) {
+    const std::string utf8 = Utf8(cell);
+    if (!NeedsQuotes(utf8)) {
+        out += utf8;
+        return;
+    }
+    out += '"';
+    for (char c : utf8) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    out += '"';
+}
+
+void AppendRow(std::string& out, const std::vector<Text>& cells) {
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0) out += ',';
+        AppendCell(out, cells[i]);
+    }
+    out += "\r\n";
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) Fail(ErrnoToError(errno));
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const int writeError = errno;
+    const bool closed = std::fclose(f) == 0;
+    if (!written) Fail(ErrnoToError(writeError));
+    if (!closed) Fail(ErrnoToError(errno));
+}
+
+}  // namespace
+
+Text CsvCell(double x) { return ExactNumberText(x); }
+
+bool IsCsvFileName(const Text& name) {
+    std::string lower = FileSystemName(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.ends_with(".csv");
+}
+
+std::string CsvBytes(const CsvSheet& sheet) {
+    std::string out;
+    AppendRow(out, sheet.header);
+    for (const auto& row : sheet.rows) AppendRow(out, row);
+    return out;
+}
+
+void WriteCsvFile(const Text& name, const CsvSheet& sheet) {
+    const std::string path = FileSystemName(name);
+    if (path.empty()) Fail(64);
+    WriteBytes(path, CsvBytes(sheet));
+}
+
+std::string KeepScreenTable(const CsvSheet& sheet) {
+    const std::string folder = KeepingFolder("NUVRA_TABLE_DIR");
+    if (folder.empty()) return folder;
+    const std::string path = NextNumberedPath(folder, "table", "csv");
+    WriteBytes(path, CsvBytes(sheet));
+    return path;
+}
