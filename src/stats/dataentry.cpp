@@ -196,9 +196,10 @@ int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
 
 int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
     DataText data = LoadDataText(name);
-    if (IsTable(data, k) && TableColumns(data) >= k) {
+    if (IsTable(data, k)) {
         data.form.spreadsheet = true;  // a table's numbers are a spreadsheet's: "50%" is no number
-        return ReadColumns(data, k, x, y);
+        // A single column is a sequence under its header, as "x y" over "1 2".
+        if (TableColumns(data) >= std::max(k, 2)) return ReadColumns(data, k, x, y);
     }
     ItemReader in(ItemsOf(data));
     return ReadRecords(in, k, x, y);

@@ -52,11 +52,13 @@ Text AskDataSource();
 // end is tested, so a file with no number fails with error 62; with k = 2 an
 // empty file gives 0, and a lone x at the end fails with error 62.
 //
-// A table (IsTable) with at least k columns is read row by row: when it has
-// more columns than k, the user is asked which column holds the values (k = 1)
-// or X and Y (k = 2). A row whose chosen field is empty is passed over, and a
+// A table (IsTable) is read in a spreadsheet's grammar of numbers. With two
+// or more columns, and at least k, it is read row by row: when it has more
+// columns than k, the user is asked which column holds the values (k = 1) or
+// X and Y (k = 2). A row whose chosen field is empty is passed over, and a
 // one-line notice says how many were (3 seconds or a key, used up); with
-// k = 1 a table without a value fails with error 62.
+// k = 1 a table without a value fails with error 62. A table of one column
+// is read item by item, its header passed over.
 //
 // At most kSeriesLimit records are read: when the file holds more, a one-line
 // notice says how many were used. A value that is not a number is refused by
