@@ -49,8 +49,9 @@ Double AskCostRatio() {
 Double DerivedError(Double ratio) { return Double(DBL_EPSILON) * (Double(3) + ratio / (Double(1) - ratio)); }
 
 // The integer part of x + 0.5, rounding half up. A value short of a half by
-// no more than its own error is taken as the half it stands for (a break-even
-// of 5.5 held as 5.4999999999999991 still rounds to 6).
+// no more than its own error is taken as the half it stands for: with a fixed
+// cost of 1 and a ratio of .82 the sales 7.5 are held as 7.499999999999998
+// and still round to 8.
 Double RoundHalfUp(Double x, Double error) { return std::floor(double(x + Double(0.5) + Abs(x) * error)); }
 
 // The profit at the given sales; one smaller than the error of the fixed cost

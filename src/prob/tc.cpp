@@ -68,6 +68,7 @@ void CoordinatesToPolar(Double degreesPerRadian) {
 struct CosSin {
     Double cos, sin;
 };
+
 CosSin DegreeCosSin(Double degrees, Double degreesPerRadian) {
     int quarters = 0;
     const Double rest = std::remquo(double(degrees), 90.0, &quarters);

@@ -5,6 +5,7 @@
 #include "prob/zscore.h"
 
 #include <cfloat>
+#include <cmath>
 #include <numbers>
 #include <utility>
 
