@@ -14,7 +14,6 @@ constexpr int kSteps = 5;         // D: each axis in five steps, six ticks
 constexpr int kLeft = 80;         // the Y axis, left edge of the plot
 constexpr int kTop = 3;           // the top edge of the plot
 constexpr int kYTickStart = 73;   // left end of a Y tick
-constexpr int kYNumberRows = 22;  // text rows the Y numbers spread over
 const Single kRangeRounding = 0.999f;
 const Text kNumberPicture = "##.#^^^^";
 
@@ -41,8 +40,10 @@ const OwnPlot& OwnPlotOf(int layoutMode) {
     Fail(kIllegalFunctionCall);
 }
 
-// The text row of the caption "Y / X" and of the X numbers.
-int CaptionRow(int layoutMode) { return layoutMode == 11 ? 29 : 25; }
+// The text row of the caption "Y / X" and of the X numbers. In mode 11 the
+// caption shares the last row with the X numbers, left of the first of them
+// (column 6), since the row above holds the lowest Y number.
+int CaptionRow(int layoutMode) { return layoutMode == 11 ? 30 : 25; }
 int XNumberRow(int layoutMode) { return layoutMode == 11 ? 30 : 24; }
 
 // The text column of the X number of tick t, from the width of the layout
@@ -74,13 +75,20 @@ void DrawXTick(Framebuffer& fb, const GraphFrame& frame, int t, Single step, XNu
     PrintPicture(kNumberPicture, {frame.xmin + step * Real(t)}, false);
 }
 
-// The Y tick t, left of the Y axis, and its number; the numbers run from Ymax
-// at the top to Ymin at the bottom.
+// The text row beside a Y tick: the row whose cells hold the tick's pixel
+// row. In modes 2 and 3 these are the rows t * 22 / D + 1 (1, 5, 10, 14, 19,
+// 23); in mode 11 they follow the taller plot down to row 29.
+int YNumberRow(Single py) { return ToInt16(py) / ModeGeometry(CurrentScreenMode()).cellHeight + 1; }
+
+// The Y tick t, left of the Y axis, and its number beside it; the numbers run
+// from Ymax at the top to Ymin at the bottom.
 void DrawYTick(Framebuffer& fb, const GraphFrame& frame, int t, Single step) {
     const Single py = Real(t * frame.plot.height) / Real(kSteps) + Real(kTop);
     DrawLine(fb, kYTickStart, py, kLeft, py);
-    MoveCursor(ToInt16(Real(t * kYNumberRows) / Real(kSteps) + Real(1)), 1);
-    PrintPicture(kNumberPicture, {frame.ymax - step * Real(t)}, true);
+    MoveCursor(YNumberRow(py), 1);
+    // Not ending the line: in mode 11 the lowest number stands on the last row
+    // of the scrolling area, where a line end would move the whole grid up.
+    PrintPicture(kNumberPicture, {frame.ymax - step * Real(t)}, false);
 }
 
 // The pixel column of x, and the pixel row of y below the top edge `top`.
