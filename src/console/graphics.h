@@ -52,9 +52,12 @@ const uint8_t* GlyphRows(int cellHeight, uint8_t code);
 
 // ---- output forms ---------------------------------------------------------------
 
-// A PNG image (1-bit grey, black pixels on white, with the pixel aspect of a
-// 4:3 display), as bytes.
-std::string EncodePng(const Framebuffer& fb);
+// The colours of a 1-bit PNG: lit pixels black on white, as on paper, or
+// white on black, as on the screen.
+enum class PngInk { BlackOnWhite, WhiteOnBlack };
+
+// A PNG image (1-bit grey with the pixel aspect of a 4:3 display), as bytes.
+std::string EncodePng(const Framebuffer& fb, PngInk ink = PngInk::BlackOnWhite);
 // Writes EncodePng to a file; fails with the file's error number.
 void SavePng(const Framebuffer& fb, const std::string& path);
 
