@@ -1,10 +1,14 @@
 """The graph of a fit as a file: the screen's own PNG read back (the Y numbers
 beside their ticks in every mode), and the report graphs drawn for print."""
 import os
+import struct
 import sys
 import unittest
+import xml.etree.ElementTree as ET
+import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
+import screen_multireg  # noqa: E402
 from screen_twovar import FIVE, decode_png, run_file  # noqa: E402
 
 # display -> (text cell height, text row of the X numbers)
@@ -37,6 +41,93 @@ class ScreenPng(unittest.TestCase):
                 self.assertEqual(len(glyphs), 6, glyphs)
                 for tick, (top, bottom) in zip(ticks, glyphs):
                     self.assertLessEqual(abs(tick - (top + bottom) / 2), cell / 2, (tick, top, bottom))
+
+
+def decode_rgb_png(data):
+    """Width, height and the rows of (r, g, b) pixels of an 8-bit RGB PNG."""
+    assert data[:8] == b'\x89PNG\r\n\x1a\n'
+    pos, idat = 8, b''
+    while pos < len(data):
+        length = struct.unpack('>I', data[pos:pos + 4])[0]
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        if kind == b'IHDR':
+            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
+            assert (depth, colour) in ((8, 2), (8, 6)), (depth, colour)
+            bpp = 3 if colour == 2 else 4
+        elif kind == b'IDAT':
+            idat += body
+        pos += 12 + length
+    raw, stride = zlib.decompress(idat), width * bpp
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for k in range(stride):
+            left = row[k - bpp] if k >= bpp else 0
+            up, corner = previous[k], (previous[k - bpp] if k >= bpp else 0)
+            if kind == 1:
+                row[k] = (row[k] + left) & 255
+            elif kind == 2:
+                row[k] = (row[k] + up) & 255
+            elif kind == 3:
+                row[k] = (row[k] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                row[k] = (row[k] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append([tuple(row[k:k + 3]) for k in range(0, stride, bpp)])
+        previous = row
+    return width, height, rows
+
+
+SVG = '{http://www.w3.org/2000/svg}'
+XLINK = '{http://www.w3.org/1999/xlink}href'
+
+
+class ReportGraphs(unittest.TestCase):
+    def runs(self):
+        """(what, title, run) of a linear and a polynomial fit with NUVRA_GRAPH_DIR."""
+        env = {'NUVRA_GRAPH_DIR': '.'}
+        linear = run_file(FIVE, 'xx', display='vga', env=env)
+        m = screen_multireg
+        poly = m.run(m.from_file(2) + ' {Enter}{Esc} 0{Enter}', display='cga', env=env,
+                     files={'d.dat': m.data_file(m.PARABOLA)})
+        return [('linear', 'Γραμμική παλινδρόμηση', linear), ('polynomial', 'Πολυωνυμική παλινδρόμηση βαθμού 2', poly)]
+
+    def test_svg_pdf_and_report_png_beside_the_screen_png(self):
+        for what, title, r in self.runs():
+            with self.subTest(what):
+                files = {k: v for k, v in r.files.items() if k.startswith('graph-')}
+                self.assertEqual(sorted(files), ['graph-001-report.png', 'graph-001.pdf', 'graph-001.png',
+                                                 'graph-001.svg'])
+                decode_png(files['graph-001.png'])  # the screen's own 1-bit PNG, as it was
+                # SVG: a page of 800 x 600 points whose text is drawn in glyphs of the
+                # font, none of them the missing-glyph box (glyph 0 of a subset)
+                svg = ET.fromstring(files['graph-001.svg'])
+                self.assertEqual(svg.tag, SVG + 'svg')
+                self.assertEqual((svg.get('width'), svg.get('height')), ('800pt', '600pt'))
+                glyphs = [u.get(XLINK) for u in svg.iter(SVG + 'use')]
+                self.assertGreater(len(glyphs), len(title.replace(' ', '')) + 20)
+                self.assertEqual([g for g in glyphs if g.endswith('-0')], [])
+                self.assertGreater(len(list(svg.iter(SVG + 'path'))), 20)
+                # PDF: one page, DejaVu Sans embedded
+                pdf = files['graph-001.pdf']
+                self.assertTrue(pdf.startswith(b'%PDF-1.'))
+                self.assertTrue(pdf.rstrip().endswith(b'%%EOF'))
+                self.assertEqual(pdf.count(b'/Type /Page\n') + pdf.count(b'/Type /Page '), 1)
+                self.assertIn(b'/Count 1', pdf)
+                self.assertIn(b'DejaVuSans', pdf)
+                # PNG: 1600 x 1200, anti-aliased (many shades), blue points and a red curve
+                width, height, rows = decode_rgb_png(files['graph-001-report.png'])
+                self.assertEqual((width, height), (1600, 1200))
+                colours = {p for row in rows[::4] for p in row[::4]}
+                self.assertGreater(len(colours), 40)
+                pixels = [p for row in rows for p in row]
+
+                def near(colour):
+                    return sum(1 for p in pixels if max(abs(a - b) for a, b in zip(p, colour)) <= 2)
+                self.assertGreater(near((26, 64, 166)), 5 * 100)  # points of radius 8
+                self.assertGreater(near((204, 26, 26)), 1000)
 
 
 if __name__ == '__main__':

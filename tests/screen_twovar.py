@@ -484,7 +484,9 @@ class Graph(unittest.TestCase):
     def test_graph_saved_as_png(self):
         with tempfile.TemporaryDirectory() as folder:
             r, i = graph_run('vga', env={'NUVRA_GRAPH_DIR': folder})
-            self.assertEqual(os.listdir(folder), ['graph-001.png'])
+            # the screen's PNG, with the report graph beside it (tests/screen_graphs.py)
+            self.assertEqual(sorted(os.listdir(folder)),
+                             ['graph-001-report.png', 'graph-001.pdf', 'graph-001.png', 'graph-001.svg'])
             with open(os.path.join(folder, 'graph-001.png'), 'rb') as f:
                 width, height, black = decode_png(f.read())
         self.assertEqual((width, height), (640, 480))

@@ -286,8 +286,9 @@ std::string EncodePng(const Framebuffer& fb, PngInk ink) {
     return out;
 }
 
-void SavePng(const Framebuffer& fb, const std::string& path) {
-    const std::string bytes = EncodePng(fb);
+void SavePng(const Framebuffer& fb, const std::string& path) { WriteFileBytes(path, EncodePng(fb)); }
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) Fail(ErrnoToError(errno));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

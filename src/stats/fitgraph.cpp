@@ -1,6 +1,7 @@
 // The graph of a fit: the ranges, the frame of the graphics mode, the point
 // markers, the straight curve of a least-squares line and the key that ends it.
 #include <cmath>
+#include <cstdio>
 
 #include "console/graphics.h"
 #include "console/graphsave.h"
@@ -99,6 +100,49 @@ Single PlotY(const GraphFrame& frame, Single y, int top) {
     return (frame.ymax - y) / (frame.ymax - frame.ymin) * Real(frame.plot.height) + Real(top);
 }
 
+// ---- the report graph ----------------------------------------------------------
+
+constexpr int kReportCurveSteps = 400;
+
+// The exponent of a power as superscript digits, nothing for 1.
+std::string Superscript(int n) {
+    static const char* const kDigits[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+    if (n == 1) return "";
+    std::string out = n < 0 ? "⁻" : "";
+    for (char d : std::to_string(n < 0 ? -n : n)) out += kDigits[d - '0'];
+    return out;
+}
+
+// A coefficient's magnitude in six significant digits, in plain decimals or,
+// for very small and large ones, as a power of ten.
+std::string Coefficient(double magnitude) {
+    char buf[64];
+    if (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e6)) {
+        std::snprintf(buf, sizeof buf, "%.6g", magnitude);
+        return buf;
+    }
+    int exponent = int(std::floor(std::log10(magnitude)));
+    std::snprintf(buf, sizeof buf, "%.6g", magnitude / std::pow(10.0, exponent));
+    if (std::string(buf) == "10") {  // 9.9999996 rounded up: one power higher
+        ++exponent;
+        std::snprintf(buf, sizeof buf, "1");
+    }
+    return std::string(buf) + "×10" + Superscript(exponent);
+}
+
+std::string R2Text(double r2) {
+    if (std::isnan(r2)) return "R² δεν ορίζεται";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "R² = %.4f", r2);
+    return buf;
+}
+
+double PolynomialAt(const std::vector<double>& coefficients, double x) {
+    double v = 0;
+    for (size_t k = coefficients.size(); k-- > 0;) v = v * x + coefficients[k];
+    return v;
+}
+
 }  // namespace
 
 GraphRanges FindGraphRanges(const Series& x, const Series& y, int16_t n) {
@@ -180,14 +224,48 @@ void DrawPointMarkers(const GraphFrame& frame, const Series& x, const Series& y,
     }
 }
 
-void AwaitGraphKey() {
+void AwaitGraphKey(const std::optional<ReportGraph>& report) {
     RisingTones();
-    SaveGraphicsScreen();
+    SaveGraphicsScreen(report ? &*report : nullptr);
     ReadKey();
     SetScreenMode(0);
 }
 
-void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges& ranges, const Curve& f) {
+std::string EquationText(const std::vector<double>& coefficients) {
+    std::string out;
+    for (size_t k = coefficients.size(); k-- > 0;) {
+        const double c = coefficients[k];
+        if (c == 0) continue;
+        if (out.empty())
+            out = c < 0 ? "−" : "";
+        else
+            out += c < 0 ? " − " : " + ";
+        out += Coefficient(std::fabs(c));
+        if (k > 0) out += "·X" + Superscript(int(k));
+    }
+    return "Y = " + (out.empty() ? std::string("0") : out);
+}
+
+ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit) {
+    ReportGraph g;
+    g.title = fit.name;
+    g.subtitle = EquationText(fit.coefficients) + "        " + R2Text(fit.r2);
+    g.xName = "X";
+    g.yName = "Y";
+    for (int i = 1; i <= n; ++i) g.points.emplace_back(x[size_t(i)], y[size_t(i)]);
+    if (n < 1) return g;
+    const GraphRanges ranges = FindGraphRanges(x, y, n);
+    const double from = x[size_t(ranges.imin)], to = x[size_t(ranges.imax)];
+    const int steps = fit.coefficients.size() <= 2 ? 1 : kReportCurveSteps;
+    for (int i = 0; i <= steps; ++i) {
+        const double v = from + (to - from) * i / steps;
+        g.curve.emplace_back(v, PolynomialAt(fit.coefficients, v));
+    }
+    return g;
+}
+
+void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges& ranges, const Curve& f,
+                  const std::optional<FitDescription>& fit) {
     const GraphFrame frame = RoundGraphRanges(x, ranges, f);
     DrawGraphFrame(frame);
     DrawPointMarkers(frame, x, y, n);
@@ -200,5 +278,5 @@ void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges
     const Single py2 = PlotY(frame, f(x2), kTop + 1);
     SetPixel(fb, px1, py1);
     DrawLine(fb, px1, py1, px2, py2);
-    AwaitGraphKey();
+    AwaitGraphKey(fit ? std::optional(FitReportGraph(x, y, n, *fit)) : std::nullopt);
 }

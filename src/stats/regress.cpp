@@ -104,10 +104,12 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n) {
     const Single se = Sqrt(d.sse / (count - Real(1)));
     const Single sx = StandardDeviation(s.xx, s.x, count);
     const Single sy = StandardDeviation(s.yy, s.y, count);
+    double r2 = NAN;  // for the report graph: not defined without a spread of Y
     if (sy == 0) {
         PrintText("Οι Y τιμές δεν μπορούν να συσχετισθούν - Το R δεν είναι προσδιορισμένο"_t, true);
     } else {
         const Single r = d.dxdy / Sqrt(d.dx2 * d.dy2);
+        r2 = double(r.value()) * double(r.value());
         RuleLine(2);
         EndLine();
         TabTo(10);
@@ -124,5 +126,6 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n) {
     EndLine();
     RuleLine(2);
     WaitAnyKey();
-    DrawFitGraph(x, y, n, ranges, [slope, intercept](Single v) { return slope * v + intercept; });
+    DrawFitGraph(x, y, n, ranges, [slope, intercept](Single v) { return slope * v + intercept; },
+                 FitDescription{"Γραμμική παλινδρόμηση", {intercept.value(), slope.value()}, r2});
 }
