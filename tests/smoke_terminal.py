@@ -359,11 +359,14 @@ class ThroughAPty(unittest.TestCase):
     def test_kitty_and_inline_images_carry_the_png(self):
         kitty = b'\x1b_Gi=31;OK\x1b\\'
         iterm = b'\x1bP>|iTerm2 3.4.19\x1b\\'
-        for name, reply in (('kitty', kitty), ('inline', iterm)):
+        # (protocol, its reply, terminal size, the text screen's first row, the
+        # picture's rows and where it is placed: centred, 30 rows in 40)
+        cases = (('kitty', kitty, (30, 80), 3, 29, b'\x1b[1;1H'), ('inline', iterm, (40, 100), 8, 30, b'\x1b[6;11H'))
+        for name, reply, (rows, cols), top, height, place in cases:
             with self.subTest(name):
                 answers = {b'\x1b[c': reply + b'\x1b[?62;22c'}
-                pty = PtyProgram([DRIVER], clean_env(), rows=30, answers=answers)
-                self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT FIRST' in s.text(3)))
+                pty = PtyProgram([DRIVER], clean_env(), rows=rows, cols=cols, answers=answers)
+                self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT FIRST' in s.text(top)[10 if cols > 80 else 0:]))
                 mark = len(pty.output)
                 pty.send(b'x')
                 pty.pump(0.8)
@@ -372,13 +375,15 @@ class ThroughAPty(unittest.TestCase):
                     commands = re.findall(rb'\x1b_G([^;\x1b]*)(?:;([^\x1b]*))?\x1b\\', out)
                     keys = [k for k, _ in commands]
                     self.assertEqual(keys[0], b'a=d,d=A,q=2')
-                    self.assertTrue(keys[1].startswith(b'a=T,f=100,t=d,i=1,q=2,C=1,c=80,r=29,'), keys[1])
+                    self.assertTrue(keys[1].startswith(b'a=T,f=100,t=d,i=1,q=2,C=1,c=80,r=%d,' % height), keys[1])
+                    self.assertTrue(out[:out.find(b'\x1b_Ga=d')].endswith(place))
                     self.assertEqual(keys[-1][-3:], b'm=0')
                     png = base64.b64decode(b''.join(payload for _, payload in commands[1:]))
                 else:
-                    found = re.search(rb'\x1b\]1337;File=inline=1;size=(\d+);width=80;height=29;'
-                                      rb'preserveAspectRatio=0:([A-Za-z0-9+/=]*)\x07', out)
+                    found = re.search(rb'\x1b\]1337;File=inline=1;size=(\d+);width=80;height=%d;'
+                                      rb'preserveAspectRatio=0:([A-Za-z0-9+/=]*)\x07' % height, out)
                     self.assertIsNotNone(found)
+                    self.assertTrue(out[:found.start()].endswith(place))
                     png = base64.b64decode(found.group(2))
                     self.assertEqual(len(png), int(found.group(1)))
                 self.assertEqual(png[:8], b'\x89PNG\r\n\x1a\n')
@@ -386,7 +391,7 @@ class ThroughAPty(unittest.TestCase):
                 self.assertNotIn(b'\x1bP', out)  # no sixel besides
                 self.assertNotIn('TEXT AGAIN', '\n'.join(pty.screen.lines()))  # the replies typed no keys
                 pty.send(b'x')
-                self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT AGAIN' in s.text(3)))
+                self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT AGAIN' in s.text(top)))
                 pty.send(b'x')
                 self.assertEqual(pty.finish(), 0)
 
