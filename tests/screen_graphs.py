@@ -1,14 +1,13 @@
 """The graph of a fit as a file: the screen's own PNG read back (the Y numbers
 beside their ticks in every mode), and the report graphs drawn for print."""
 import os
-import struct
 import sys
 import unittest
 import xml.etree.ElementTree as ET
-import zlib
 
 sys.path.insert(0, os.path.dirname(__file__))
 import screen_multireg  # noqa: E402
+from png_rows import png_rows  # noqa: E402
 from screen_twovar import FIVE, decode_png, run_file  # noqa: E402
 
 # display -> (text cell height, text row of the X numbers)
@@ -44,40 +43,11 @@ class ScreenPng(unittest.TestCase):
 
 
 def decode_rgb_png(data):
-    """Width, height and the rows of (r, g, b) pixels of an 8-bit RGB PNG."""
-    assert data[:8] == b'\x89PNG\r\n\x1a\n'
-    pos, idat = 8, b''
-    while pos < len(data):
-        length = struct.unpack('>I', data[pos:pos + 4])[0]
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-            assert (depth, colour) in ((8, 2), (8, 6)), (depth, colour)
-            bpp = 3 if colour == 2 else 4
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    raw, stride = zlib.decompress(idat), width * bpp
-    rows, previous = [], bytearray(stride)
-    for y in range(height):
-        start = y * (stride + 1)
-        kind, row = raw[start], bytearray(raw[start + 1:start + 1 + stride])
-        for k in range(stride):
-            left = row[k - bpp] if k >= bpp else 0
-            up, corner = previous[k], (previous[k - bpp] if k >= bpp else 0)
-            if kind == 1:
-                row[k] = (row[k] + left) & 255
-            elif kind == 2:
-                row[k] = (row[k] + up) & 255
-            elif kind == 3:
-                row[k] = (row[k] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                row[k] = (row[k] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(row[k:k + 3]) for k in range(0, stride, bpp)])
-        previous = row
-    return width, height, rows
+    """Width, height and the rows of (r, g, b) pixels of an 8-bit RGB or RGBA PNG."""
+    width, height, depth, colour, rows = png_rows(data)
+    assert (depth, colour) in ((8, 2), (8, 6)), (depth, colour)
+    step = 3 if colour == 2 else 4
+    return width, height, [[tuple(row[k:k + 3]) for k in range(0, len(row), step)] for row in rows]
 
 
 SVG = '{http://www.w3.org/2000/svg}'

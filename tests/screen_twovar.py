@@ -8,10 +8,10 @@ import os
 import struct
 import tempfile
 import unittest
-import zlib
 from decimal import Decimal, ROUND_HALF_UP
 
 from harness import run
+from png_rows import png_rows
 
 STATS2 = '{Enter}{Down}{Enter}'
 FIVE = '1,2 2,3 3,5 4,4 5,6'
@@ -498,39 +498,9 @@ class Graph(unittest.TestCase):
 
 def decode_png(data):
     """Width, height and the set of black pixels of a 1-bit grey PNG."""
-    assert data[:8] == b'\x89PNG\r\n\x1a\n'
-    pos, idat = 8, b''
-    while pos < len(data):
-        length = struct.unpack('>I', data[pos:pos + 4])[0]
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-            assert (depth, colour) == (1, 0)
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = (width + 7) // 8
-    previous = bytearray(stride)
-    black = set()
-    for y in range(height):
-        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for k in range(stride):
-            left, up, corner = (row[k - 1] if k else 0), previous[k], (previous[k - 1] if k else 0)
-            if kind == 1:
-                row[k] = (row[k] + left) & 255
-            elif kind == 2:
-                row[k] = (row[k] + up) & 255
-            elif kind == 3:
-                row[k] = (row[k] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                row[k] = (row[k] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        for x in range(width):
-            if not row[x // 8] & (0x80 >> (x % 8)):
-                black.add((x, y))
-        previous = row
+    width, height, depth, colour, rows = png_rows(data)
+    assert (depth, colour) == (1, 0)
+    black = {(x, y) for y, row in enumerate(rows) for x in range(width) if not row[x // 8] & (0x80 >> (x % 8))}
     return width, height, black
 
 
