@@ -229,7 +229,7 @@ class InTmux(unittest.TestCase):
         p = Pane(rows=30)
         try:
             p.run(f'{DRIVER}; echo "STA""TUS=$?"')
-            s = p.wait(lambda s: 'TEXT FIRST' in s)
+            s = p.wait(lambda s: 'TEXT FIRST' in s and '.' * 79 + '#' in s)
             # the 25 rows stand centred in the 30 of the pane: rows 3 to 27
             self.assertEqual(s.split('\n')[2].rstrip(), 'TEXT FIRST')
             self.assertEqual(s.split('\n')[26], '.' * 79 + '#')
@@ -281,7 +281,9 @@ class InTmux(unittest.TestCase):
                     p.keys('Enter')
                     p.wait(lambda s: 'Παλινδρομικής Γραμμής' in s)
                     p.keys('x')
-                    shown = p.wait(lambda s: '** Nuvra-Graph **' in s.replace('\u2800', ' '))
+                    # the whole screen has come once the caption on its last row has
+                    shown = p.wait(lambda s: '** Nuvra-Graph **' in s.replace('\u2800', ' ')
+                                   and 'Y / X' in s.replace('\u2800', ' '))
                     lines = shown.replace('\u2800', ' ').split('\n')
                     self.assertEqual(lines[top][left + 32:left + 49], '** Nuvra-Graph **')
                     self.assertEqual(lines[top + grid - 1][left:left + 5], 'Y / X')

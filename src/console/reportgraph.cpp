@@ -5,10 +5,12 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/failure.h"
 #include "console/graphics.h"
@@ -187,6 +189,20 @@ void DrawGraph(cairo_t* cr, const ReportGraph& g) {
     DrawTitle(cr, g);
 }
 
+// cairo and fontconfig keep the fonts they have found until the program
+// ends; they are released then, so that a leak checker sees only what the
+// program itself still holds.
+void ReleaseFontsAtExit() {
+    static const bool registered = [] {
+        std::atexit([] {
+            cairo_debug_reset_static_data();
+            FcFini();
+        });
+        return true;
+    }();
+    (void)registered;
+}
+
 cairo_surface_t* SurfaceFor(ReportFormat format, std::string* out) {
     switch (format) {
         case ReportFormat::Svg: return cairo_svg_surface_create_for_stream(AppendBytes, out, kReportWidth, kReportHeight);
@@ -223,6 +239,7 @@ std::string PlainNumber(double value, double step) {
 }
 
 std::string RenderReportGraph(const ReportGraph& graph, ReportFormat format) {
+    ReleaseFontsAtExit();
     std::string out;
     cairo_surface_t* surface = SurfaceFor(format, &out);
     cairo_t* cr = cairo_create(surface);
