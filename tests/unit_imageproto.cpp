@@ -57,7 +57,8 @@ TEST(KittyImage, ChunksOfAtMost4096WithTheKeysOnTheFirst) {
             joined += parts[i].payload;
         }
         EXPECT_EQ(joined, Base64(png));
-        EXPECT_EQ(parts[0].keys, "a=T,f=100,t=d,i=1,q=2,C=1,c=80,r=24," + std::string(parts.size() > 1 ? "m=1" : "m=0"));
+        EXPECT_EQ(parts[0].keys,
+                  "a=T,f=100,t=d,i=1,q=2,C=1,c=80,r=24," + std::string(parts.size() > 1 ? "m=1" : "m=0"));
     }
     const auto del = SplitKitty(KittyDeleteImages());
     ASSERT_EQ(del.size(), 1u);

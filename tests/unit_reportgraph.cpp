@@ -96,9 +96,7 @@ TEST(FitReportGraph, PointsTitleAndTheCurveBetweenTheExtremeX) {
 }
 
 ReportGraph Sample() {
-    ReportGraph g{"Γραμμική παλινδρόμηση", "Y = 2·X        R² = 1.0000", "X", "Y", {{1, 2}, {2, 4}, {3, 6}},
-                  {{1, 2}, {3, 6}}};
-    return g;
+    return {"Γραμμική παλινδρόμηση", "Y = 2·X        R² = 1.0000", "X", "Y", {{1, 2}, {2, 4}, {3, 6}}, {{1, 2}, {3, 6}}};
 }
 
 TEST(RenderReportGraph, EachFormatAndTheOddValues) {
@@ -117,7 +115,11 @@ TEST(RenderReportGraph, EachFormatAndTheOddValues) {
     // no points, one point, non-finite and huge values: still a page
     ReportGraph odd = g;
     for (const auto& points : std::vector<std::vector<std::pair<double, double>>>{
-             {}, {{5, 5}}, {{NAN, 1}, {1, INFINITY}, {2, 3}}, {{0, 0}, {1, 1e300}}}) {
+             {},
+             {{5, 5}},
+             {{NAN, 1}, {1, INFINITY}, {2, 3}},
+             {{0, 0}, {1, 1e300}},
+             {{-1.7e308, -1.7e308}, {1.7e308, 1.7e308}}}) {
         odd.points = points;
         odd.curve = points;
         EXPECT_TRUE(RenderReportGraph(odd, ReportFormat::Pdf).starts_with("%PDF-"));

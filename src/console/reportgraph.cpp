@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "console/failure.h"
 #include "console/graphics.h"
@@ -37,22 +38,27 @@ struct Range {
         hi = std::max(hi, v);
     }
     bool Empty() const { return !(lo <= hi); }
+    // Half the width: finite for any finite bounds, where the width may not be.
+    double HalfSpan() const { return hi / 2 - lo / 2; }
+    // Where v lies in the range, 0 at lo and 1 at hi.
+    double Fraction(double v) const { return (v / 2 - lo / 2) / HalfSpan(); }
 };
 
 // A range with a margin of 5 % each side, so that no point lies on the frame;
 // a single value gets a width of its own, nothing the range 0 to 1.
 Range Padded(Range r) {
     if (r.Empty()) return {0, 1};
-    const double span = r.hi - r.lo;
-    const double pad = span > 0 ? span * 0.05 : (r.lo != 0 ? std::fabs(r.lo) * 0.1 : 1);
-    return {r.lo - pad, r.hi + pad};
+    const double half = r.HalfSpan();
+    const double pad = half > 0 ? half * 0.1 : (r.lo != 0 ? std::fabs(r.lo) * 0.1 : 1);
+    constexpr double kMax = std::numeric_limits<double>::max();
+    return {std::max(r.lo - pad, -kMax), std::min(r.hi + pad, kMax)};
 }
 
 // Page coordinates of data values.
 struct Mapping {
     Range x, y;
-    double X(double v) const { return kPlotLeft + (v - x.lo) / (x.hi - x.lo) * (kPlotRight - kPlotLeft); }
-    double Y(double v) const { return kPlotBottom - (v - y.lo) / (y.hi - y.lo) * (kPlotBottom - kPlotTop); }
+    double X(double v) const { return kPlotLeft + x.Fraction(v) * (kPlotRight - kPlotLeft); }
+    double Y(double v) const { return kPlotBottom - y.Fraction(v) * (kPlotBottom - kPlotTop); }
 };
 
 Mapping MappingOf(const ReportGraph& g) {
@@ -205,8 +211,10 @@ void ReleaseFontsAtExit() {
 
 cairo_surface_t* SurfaceFor(ReportFormat format, std::string* out) {
     switch (format) {
-        case ReportFormat::Svg: return cairo_svg_surface_create_for_stream(AppendBytes, out, kReportWidth, kReportHeight);
-        case ReportFormat::Pdf: return cairo_pdf_surface_create_for_stream(AppendBytes, out, kReportWidth, kReportHeight);
+        case ReportFormat::Svg:
+            return cairo_svg_surface_create_for_stream(AppendBytes, out, kReportWidth, kReportHeight);
+        case ReportFormat::Pdf:
+            return cairo_pdf_surface_create_for_stream(AppendBytes, out, kReportWidth, kReportHeight);
         case ReportFormat::Png: break;
     }
     return cairo_image_surface_create(CAIRO_FORMAT_RGB24, kReportWidth * kPngScale, kReportHeight * kPngScale);
