@@ -96,7 +96,8 @@ TEST(FitReportGraph, PointsTitleAndTheCurveBetweenTheExtremeX) {
 }
 
 ReportGraph Sample() {
-    return {"Γραμμική παλινδρόμηση", "Y = 2·X        R² = 1.0000", "X", "Y", {{1, 2}, {2, 4}, {3, 6}}, {{1, 2}, {3, 6}}};
+    return {"Γραμμική παλινδρόμηση", "Y = 2·X        R² = 1.0000", "X", "Y",
+            {{1, 2}, {2, 4}, {3, 6}}, {{1, 2}, {3, 6}}};
 }
 
 TEST(RenderReportGraph, EachFormatAndTheOddValues) {
