@@ -9,7 +9,7 @@ from decimal import ROUND_HALF_UP, Decimal, localcontext
 
 from harness import run
 
-NIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'shared', 'reference', 'nist')
+NIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data')
 ENTRY = '{Enter}{Enter}'  # statistics, entry 1
 KEY_PROMPT = ' ' * 29 + '* Πατήστε ενα πλήκτρο *' + ' ' * 28
 TABLE_HEADER = ' #    Τιμη    Συχν   Σχ.Συχν. Μεση Αποκλ      (Μεση.Αποκ)²'
@@ -373,7 +373,6 @@ class Capacity(ScreenCase):
 class ReferenceData(ScreenCase):
     SETS = ['PiDigits', 'Lottery', 'Lew', 'Mavro', 'Michelso', 'NumAcc1', 'NumAcc2', 'NumAcc3', 'NumAcc4']
 
-    @unittest.skipUnless(os.path.isdir(NIST), 'no NIST reference data')
     def test_nist_univariate_sets(self):
         for name in self.SETS:
             with self.subTest(name):
