@@ -2,12 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+PREFIX ?= /usr/local
 # Progress and warnings only: no notes of the folders that make enters.
 MAKEFLAGS += --no-print-directory
 
 configure = cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(1) >/dev/null
 
-.PHONY: build run test bench asan clean
+.PHONY: build run test bench asan install uninstall deb clean
 
 # Only the two programs: the test programs are built by `make test`.
 build:
@@ -32,5 +33,17 @@ bench: build
 	@scripts/deps test
 	@python3 bench/run.py
 
+# Into $(DESTDIR)$(PREFIX); `make uninstall` takes away what was installed.
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@scripts/uninstall $(BUILD)
+
+# The Debian package, built into ./dist and checked by lintian.
+deb:
+	@scripts/deps deb
+	@scripts/mkdeb dist $(JOBS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan dist
