@@ -13,7 +13,7 @@ from screen_rows import KEY_STRIP, RULE, failure_strip, pad, snapshot_with, titl
 TITLE = title_box('Πολλαπλή Γραμμική Παλινδρόμηση')
 OPEN = '{Enter}{Down}{Down}{Enter}'  # statistics submenu, entry 3
 DOUBLING = b' 3 \r\n 1 \r\n 1  2 \r\n 2  4 \r\n 3  6 \r\n'  # (1; 2), (2; 4), (3; 6)
-LONGLEY = os.path.join(os.path.dirname(__file__), '..', '..', 'shared', 'reference', 'nist', 'Longley.dat')
+LONGLEY = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data', 'Longley.dat')
 REPORT = ('\r\n\r\nY = 0 + 2 X1 \r\n\r\n\r\n'
           'Συντελεστής Απόκλισης R²: 1 \r\nΣταθερά Λάθους (SE)     : 0 \r\nΒαθμοί Ελευθερίας (dF)  : 1 \r\n'
           '\r\n\r\n').encode('utf-8')

@@ -19,7 +19,7 @@ TITLE = "║" + " " * 27 + "Πολυωνυμική Παλινδρόμηση" + "
 RULE = "─" * 70
 SIX = [('1', '2.1'), ('2', '3.9'), ('3', '6.2'), ('4', '7.8'), ('5', '10.1'), ('6', '12.2')]
 SQUARES = [('1', '1'), ('2', '4'), ('3', '9'), ('4', '16'), ('5', '25')]
-NIST = os.path.join(os.path.dirname(__file__), '..', '..', 'shared', 'reference', 'nist')
+NIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data')
 
 
 def typed_pairs(pairs):

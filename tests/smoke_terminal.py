@@ -22,7 +22,7 @@ EXE = os.path.abspath(os.environ.get('NUVRA_EXE') or os.path.join(HERE, '..', 'b
 DRIVER = os.path.abspath(os.environ.get('SMOKE_DRIVER') or os.path.join(HERE, '..', 'build', 'tests', 'smoke_driver'))
 TMUX = shutil.which('tmux')
 if not TMUX:
-    print('SKIPPED: tmux is missing (scripts/deps installs it)')
+    print('SKIPPED: tmux is missing (scripts/deps test installs it)')
 
 
 def clean_env(**extra):

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -277,28 +276,9 @@ private:
     std::unique_ptr<ToneSink> sink_;
 };
 
-// NUVRA_DATE, when set, must be a real date written mm-dd-yyyy.
-bool ValidDate(const std::string& d) {
-    if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
-    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
-        if (d[i] < '0' || d[i] > '9') return false;
-    std::tm tm{};
-    tm.tm_mon = std::stoi(d.substr(0, 2)) - 1;
-    tm.tm_mday = std::stoi(d.substr(3, 2));
-    tm.tm_year = std::stoi(d.substr(6, 4)) - 1900;
-    tm.tm_hour = 12;
-    tm.tm_isdst = -1;
-    const std::tm asked = tm;
-    return std::mktime(&tm) != -1 && tm.tm_mon == asked.tm_mon && tm.tm_mday == asked.tm_mday;
-}
-
 }  // namespace
 
 std::unique_ptr<Device> MakeHeadlessDevice(const std::string& scriptPath) {
-    if (const char* d = std::getenv("NUVRA_DATE"); d && *d && !ValidDate(d)) {
-        std::cerr << "nuvra: NUVRA_DATE must be a date written mm-dd-yyyy, not '" << d << "'\n";
-        throw RunEnded{2};
-    }
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) ScriptError("cannot read " + scriptPath);
     std::ostringstream text;
