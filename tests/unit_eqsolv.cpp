@@ -163,7 +163,8 @@ TEST(SolveLinearSystem, AgreesBitForBitWithPlainLoops) {
     };
     int singulars = 0, faults = 0, solved = 0;
     for (int trial = 0; trial < 600; ++trial) {
-        const auto n = int16_t(1 + trial % 13);
+        // mostly small, every tenth large enough for several blocks of deferred updates
+        const auto n = int16_t(trial % 10 == 9 ? 40 + trial % 70 : 1 + trial % 13);
         const int kind = trial % 3;
         System fast{SquareTable(n), std::vector<double>(n + 1), n};
         for (int i = 1; i <= n; ++i) {
