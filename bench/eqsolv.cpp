@@ -1,8 +1,8 @@
 // Times the Gauss-Jordan solver against the same steps as plain checked
 // loops, Eigen's FullPivLU and PartialPivLU (solve and inverse) and LAPACK
 // dgesv with dgetri, all in double precision, on random well-conditioned
-// systems; also the cost of reading a system file of a million numbers and of
-// the number texts its display needs.
+// systems; also reading a system file of a million numbers and the number
+// texts its display needs. Every figure printed is a ratio of two times.
 #include <Eigen/Dense>
 
 #include <algorithm>
@@ -111,10 +111,12 @@ bool SameBits(const SquareTable& x, const SquareTable& y, const std::vector<doub
            std::memcmp(bx.data(), by.data(), bx.size() * sizeof(double)) == 0;
 }
 
-void CompareSolvers() {
-    std::puts("| N | solver | plain loops (a) | Eigen FullPivLU (b) | Eigen PartialPivLU (c) | LAPACK dgesv+dgetri (d) "
-              "| solver/(b) | solver/(c) | solver/(d) | bits = (a) |");
-    std::puts("|---|---|---|---|---|---|---|---|---|---|");
+// Returns the solver's time at N = 1000.
+double CompareSolvers() {
+    std::puts("| N | solver / plain loops (a) | solver / Eigen FullPivLU (b) | solver / Eigen PartialPivLU (c) "
+              "| solver / LAPACK dgesv+dgetri (d) | bits = (a) |");
+    std::puts("|---|---|---|---|---|---|");
+    double solve1000 = 0;
     for (const int16_t n : {int16_t(100), int16_t(300), int16_t(1000)}) {
         const Problem p = MakeProblem(n, 1993u + unsigned(n));
         const int runs = n >= 1000 ? 5 : 10;
@@ -125,15 +127,17 @@ void CompareSolvers() {
         const double tFull = TimeEigen<Eigen::FullPivLU<Eigen::MatrixXd>>(p, runs);
         const double tPartial = TimeEigen<Eigen::PartialPivLU<Eigen::MatrixXd>>(p, runs);
         const double tLapack = TimeLapack(p, runs);
-        std::printf("| %d | %.4f s | %.4f s | %.4f s | %.4f s | %.4f s | %.2f | %.2f | %.2f | %s |\n", n, tFast, tPlain,
-                    tFull, tPartial, tLapack, tFast / tFull, tFast / tPartial, tFast / tLapack,
-                    SameBits(fast, plain, bFast, bPlain) ? "yes" : "NO");
+        std::printf("| %d | %.2f | %.2f | %.2f | %.2f | %s |\n", n, tFast / tPlain, tFast / tFull, tFast / tPartial,
+                    tFast / tLapack, SameBits(fast, plain, bFast, bPlain) ? "yes" : "NO");
+        solve1000 = tFast;
     }
+    return solve1000;
 }
 
 // A system file of N = 999 (a million numbers) read through ItemReader, and
-// the RealText of every coefficient that the screen shows while reading.
-void TimeReading(const char* folder) {
+// the RealText of every coefficient that the screen shows while reading, as
+// multiples of `solve`.
+void TimeReading(const char* folder, double solve) {
     constexpr int n = 999;
     const std::string name = std::string(folder) + "/bench-system.dat";
     {
@@ -159,15 +163,15 @@ void TimeReading(const char* folder) {
     for (size_t k = 1; k < values.size(); ++k) chars += RealText(values[k]).size();
     const double texts = Seconds(start);
     std::remove(name.c_str());
-    std::printf("\n| reading %zu numbers | ItemReader made (file read) | NextReal for all | RealText for all |\n",
-                values.size());
+    std::printf("\n| reading %zu numbers, time / solve at N = 1000 | ItemReader made (file read) | NextReal for all "
+                "| RealText for all |\n", values.size());
     std::puts("|---|---|---|---|");
-    std::printf("| %zu characters shown | %.3f s | %.3f s | %.3f s |\n", chars, open, read, texts);
+    std::printf("| %zu characters shown | %.2f | %.2f | %.2f |\n", chars, open / solve, read / solve, texts / solve);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CompareSolvers();
-    if (argc > 1) TimeReading(argv[1]);
+    const double solve = CompareSolvers();
+    if (argc > 1) TimeReading(argv[1], solve);
 }

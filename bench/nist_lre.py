@@ -41,7 +41,7 @@ def poly_figures(exe, name, order):
     figures = next(l for l in lines if 'R²:' in l)
     shown['R²'] = numbers_after(figures, 'R²:')
     shown['F'] = numbers_after(figures, 'F :')
-    shown['|R|'] = numbers_after(next(l for l in lines if '│R│:' in l), '│R│:')
+    shown['│R│'] = numbers_after(next(l for l in lines if '│R│:' in l), '│R│:')
     last = next(l for l in lines if 'Σταθ.Απ:' in l)
     shown['SD'] = numbers_after(last, 'Σταθ.Απ:')
     shown['df'] = numbers_after(last, 'd.f. F2:')
@@ -69,7 +69,7 @@ def multi_figures(exe, name, observations=None):
 def certified_figure(c, key):
     if key.startswith('B'):
         return c.b[int(key[1:])]
-    return {'R²': c.r2, 'F': c.f, '|R|': c.r2 ** 0.5, 'SD': c.residual_sd, 'df': c.df}[key]
+    return {'R²': c.r2, 'F': c.f, '│R│': c.r2 ** 0.5, 'SD': c.residual_sd, 'df': c.df}[key]
 
 
 def row(screen, label, c, shown):
