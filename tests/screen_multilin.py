@@ -118,13 +118,13 @@ class FilePath(unittest.TestCase):
         self.assertIn(pad('Βαθμοί Ελευθερίας (dF)  : 98 '), r.screen())
 
     def test_more_variables_than_the_arrays_hold(self):
-        # 99 variables fit; one more reaches past the arrays with the first
-        # observation instead of starting an elimination of cubic cost
+        # 99 variables fit; one more, or a negative count, is refused before
+        # any observation instead of starting a fit of cubic cost
         def one_observation(nvar):
             return f'1 {nvar} ' + ' '.join(['1'] * (nvar + 1))
         r = run(OPEN + typed('v.dat'), files={'v.dat': one_observation(99)})
         self.assertEqual(r.row(6), pad('> Συσκευή Εξόδου? (<CR> = Οθόνη):'))
-        for nvar in (100, 3000):
+        for nvar in (100, 3000, -1):
             r = run(OPEN + typed('v.dat'), files={'v.dat': one_observation(nvar)}, timeout=20)
             self.assertEqual(r.row(25), failure_strip('Λάθος διαδικασία  ( Error: 9 )'), nvar)
 
