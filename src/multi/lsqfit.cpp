@@ -11,7 +11,9 @@
 // exact.
 #include "multi/lsqfit.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "console/checked.h"
 
@@ -20,15 +22,6 @@ namespace {
 using Values = std::vector<Double>;
 
 double RoundingLevel(size_t n, size_t k) { return 8.0 * double(n + k) * DBL_EPSILON; }
-
-// The mean, taken about the first value: values that are all equal give that
-// value exactly, so their centred values are exactly zero.
-Double Mean(const std::vector<double>& v) {
-    const Double first = v[0];
-    Double sum = 0;
-    for (double x : v) sum += Double(x) - first;
-    return first + sum / Double(double(v.size()));
-}
 
 Double LargestMagnitude(const Values& v, size_t from = 0) {
     Double m = 0;
@@ -109,6 +102,13 @@ Double SumOfSquares(const Values& v, size_t from, size_t to) {
 }
 
 }  // namespace
+
+double Mean(const std::vector<double>& v) {
+    const Double first = v[0];
+    Double sum = 0;
+    for (double x : v) sum += Double(x) - first;
+    return first + sum / Double(double(v.size()));
+}
 
 std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double>>& columns,
                                             const std::vector<double>& y) {

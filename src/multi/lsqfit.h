@@ -12,6 +12,10 @@ struct LeastSquares {
     double sse = 0;         // residual sum of squares; 0 for a fit exact to working precision
 };
 
+// The mean of v (at least one value), taken about its first value: values
+// that are all equal give that value exactly, and centred on it, exact zeros.
+double Mean(const std::vector<double>& v);
+
 // columns[j - 1][i] is Xj of observation i, y[i] its Y, i = 0 … n - 1.
 // Nothing when the columns and the constant term are linearly dependent to
 // working precision, or when there are no more observations than columns.

@@ -54,23 +54,20 @@ struct Placement {
     Double reach = 0;
 };
 
-Placement PlaceX(const Series& x, int16_t n) {
+Placement PlaceX(const std::vector<double>& x) {
     Placement p;
-    const Double first = x[1];
-    Double sum = 0;
-    for (int i = 1; i <= n; ++i) sum += Double(x[size_t(i)]) - first;
-    p.centre = first + sum / Double(double(n));
-    for (int i = 1; i <= n; ++i) p.reach = std::max(p.reach.value(), std::fabs(Double(x[size_t(i)]) - p.centre));
+    p.centre = Mean(x);
+    for (double xi : x) p.reach = std::max(p.reach.value(), std::fabs(Double(xi) - p.centre));
     return p;
 }
 
 // The columns z, z², … z^m of the pairs.
-std::vector<std::vector<double>> PowerColumns(const Series& x, int16_t n, int16_t m, const Placement& p) {
-    std::vector<std::vector<double>> columns(static_cast<size_t>(m), std::vector<double>(static_cast<size_t>(n)));
-    for (int i = 1; i <= n; ++i) {
-        const Double z = (Double(x[size_t(i)]) - p.centre) / p.reach;
+std::vector<std::vector<double>> PowerColumns(const std::vector<double>& x, int16_t m, const Placement& p) {
+    std::vector<std::vector<double>> columns(static_cast<size_t>(m), std::vector<double>(x.size()));
+    for (size_t i = 0; i < x.size(); ++i) {
+        const Double z = (Double(x[i]) - p.centre) / p.reach;
         Double power = 1;
-        for (int k = 0; k < m; ++k) columns[size_t(k)][size_t(i - 1)] = power = power * z;
+        for (int k = 0; k < m; ++k) columns[size_t(k)][i] = power = power * z;
     }
     return columns;
 }
@@ -111,10 +108,10 @@ void FiguresOfFit(const LeastSquares& ls, int16_t n, PolyFit& fit) {
 // The polynomial of order m through pairs 1 … n; nothing when the powers of
 // X are dependent (fewer distinct X values than m + 1).
 std::optional<PolyFit> FitPolynomial(const Series& x, const Series& y, int16_t n, int16_t m) {
-    const Placement place = PlaceX(x, n);
+    const std::vector<double> xs(x.begin() + 1, x.begin() + 1 + n), ys(y.begin() + 1, y.begin() + 1 + n);
+    const Placement place = PlaceX(xs);
     if (place.reach == 0) return std::nullopt;
-    const std::optional<LeastSquares> ls =
-        FitLeastSquares(PowerColumns(x, n, m, place), std::vector<double>(y.begin() + 1, y.begin() + 1 + n));
+    const std::optional<LeastSquares> ls = FitLeastSquares(PowerColumns(xs, m, place), ys);
     if (!ls) return std::nullopt;
     PolyFit fit;
     fit.m = m;
