@@ -32,7 +32,7 @@ struct Regression {
     int16_t nvar = 0;
     std::vector<std::vector<double>> columns;  // columns[j - 1][i]: Xj of observation i
     std::vector<double> y;
-    LeastSquares fit;
+    LeastSquares solution;
 
     Regression(int16_t observations, int16_t variables)
         : nobs(observations), nvar(variables) {
@@ -49,11 +49,11 @@ struct Regression {
     // False when the coefficients are not determined.
     bool Solve() {
         std::optional<LeastSquares> solved = FitLeastSquares(columns, y);
-        if (solved) fit = *solved;
+        if (solved) solution = *solved;
         return solved.has_value();
     }
 
-    double Coefficient(int i) const { return fit.b[size_t(i)]; }
+    double Coefficient(int i) const { return solution.b[size_t(i)]; }
 };
 
 void TooManyObservations() {
@@ -148,7 +148,7 @@ void Report(const Regression& fit, Printer& out) {
     }
     out.EndLine();
     BlankRuleBlank(out);
-    const Double ssr = fit.fit.ssr, sse = fit.fit.sse;
+    const Double ssr = fit.solution.ssr, sse = fit.solution.sse;
     const int16_t df = ToInt16(int(fit.nobs) - fit.nvar - 1);
     out.Print("Συντελεστής Απόκλισης R²:"_t, false);
     out.PrintNumber(ssr / (ssr + sse));
