@@ -11,15 +11,15 @@
 
 inline void ScalarSolveLinearSystem(SquareTable& a, std::vector<double>& b, int16_t n, int16_t& singular) {
     const double bound = SingularBound(a, n);
-    std::vector<int16_t> pivotRow(n + 1), pivotCol(n + 1);
+    std::vector<int> pivotRow(n + 1), pivotCol(n + 1);
     std::vector<bool> used(n + 1);
     singular = 1;
     for (int i = 1; i <= n; ++i) {
         double big = 0;
-        int16_t irow = 0, icol = 0;
-        for (int16_t j = 1; j <= n; ++j) {
+        int irow = 0, icol = 0;
+        for (int j = 1; j <= n; ++j) {
             if (used[j]) continue;
-            for (int16_t k = 1; k <= n; ++k)
+            for (int k = 1; k <= n; ++k)
                 if (!used[k] && std::fabs(a(j, k)) > big) {
                     irow = j;
                     icol = k;

@@ -117,24 +117,24 @@ void FailOnOverflow(int64_t magnitude) {
 
 // The row and column (in the plain loops' order) of one step's pivot.
 struct Step {
-    int16_t row = 0;
-    int16_t col = 0;
+    int row = 0;
+    int col = 0;
 };
 
 class Elimination {
 public:
-    Elimination(SquareTable& a, std::vector<double>& b, int16_t n)
+    Elimination(SquareTable& a, std::vector<double>& b, int n)
         : a_(a), b_(b), n_(n), steps_(size_t(n) + 1), rowLabel_(size_t(n) + 1), colLabel_(size_t(n) + 1),
           rowAt_(size_t(n) + 1), rowOpen_(size_t(n) + 1), pivots_(size_t(kBlock) * a.Stride()),
           multipliers_(a.Stride() * kBlock) {
-        for (int16_t i = 0; i <= n; ++i) rowLabel_[i] = colLabel_[i] = rowAt_[i] = i;
+        for (int i = 0; i <= n; ++i) rowLabel_[i] = colLabel_[i] = rowAt_[i] = i;
     }
 
     // Runs the steps; false when the matrix is singular.
     bool Run() {
         const int64_t bound = MagnitudeBits(SingularBound(a_, n_));
         ScanAllRows();
-        for (int16_t k = 1; k <= n_; ++k) {
+        for (int k = 1; k <= n_; ++k) {
             if (k % kBlock == 1) first_ = k;
             if (!ChoosePivot(k, bound)) {
                 ApplyDeferred(k - 1);  // an overflow there counts as in the plain loops
@@ -166,17 +166,17 @@ private:
     // The largest magnitude among the open rows and columns k … n, the first
     // in the plain loops' order of rows, then columns; false when it is at or
     // below the bound.
-    bool ChoosePivot(int16_t k, int64_t bound) {
-        int16_t row = 0;
+    bool ChoosePivot(int k, int64_t bound) {
+        int row = 0;
         int64_t big = 0;
-        for (int16_t r = k; r <= n_; ++r)
+        for (int r = k; r <= n_; ++r)
             if (rowOpen_[r] > big || (rowOpen_[r] == big && row && rowLabel_[r] < rowLabel_[row])) {
                 big = rowOpen_[r];
                 row = r;
             }
         if (big <= bound) return false;
-        int16_t col = 0;
-        for (int16_t c = k; c <= n_; ++c)
+        int col = 0;
+        for (int c = k; c <= n_; ++c)
             if (MagnitudeBits(a_(row, c)) == big && (!col || colLabel_[c] < colLabel_[col])) col = c;
         pivotRow_ = row;
         pivotCol_ = col;
@@ -187,11 +187,11 @@ private:
     // column: here the two labels (and right-hand sides) are exchanged. The
     // pivot row is brought up to date and moved with its column to working
     // position k.
-    void TakePivot(int16_t k) {
-        const int16_t irow = rowLabel_[pivotRow_], icol = colLabel_[pivotCol_];
+    void TakePivot(int k) {
+        const int irow = rowLabel_[pivotRow_], icol = colLabel_[pivotCol_];
         steps_[k] = {irow, icol};
         if (irow != icol) {
-            const int16_t other = rowAt_[icol];
+            const int other = rowAt_[icol];
             std::swap(rowLabel_[pivotRow_], rowLabel_[other]);
             rowAt_[irow] = other;
             rowAt_[icol] = pivotRow_;
@@ -202,7 +202,7 @@ private:
         SwapColumns(pivotCol_, k);
     }
 
-    void SwapRows(int16_t r, int16_t k) {
+    void SwapRows(int r, int k) {
         if (r == k) return;
         std::swap_ranges(a_.Row(r) + 1, a_.Row(r) + 1 + n_, a_.Row(k) + 1);
         std::swap_ranges(&Multiplier(r, first_), &Multiplier(r, first_) + kBlock, &Multiplier(k, first_));
@@ -211,14 +211,14 @@ private:
         rowAt_[rowLabel_[k]] = k;
     }
 
-    void SwapColumns(int16_t c, int16_t k) {
+    void SwapColumns(int c, int k) {
         if (c == k) return;
         for (int r = 1; r <= n_; ++r) std::swap(a_(r, c), a_(r, k));
         for (int s = first_; s < k; ++s) std::swap(Pivot(s)[c], Pivot(s)[k]);
         std::swap(colLabel_[c], colLabel_[k]);
     }
 
-    void DividePivotRow(int16_t k) {
+    void DividePivotRow(int k) {
         double* row = a_.Row(k);
         const Double piv = row[k];
         row[k] = 1;
@@ -228,18 +228,18 @@ private:
     }
 
     // b(r) = b(r) - b(pivot)·d for the row at working position r.
-    void EliminateRightSide(int16_t r, int16_t k, Double d) {
+    void EliminateRightSide(int r, int k, Double d) {
         b_[rowLabel_[r]] = Double(b_[rowLabel_[r]]) - Double(b_[rowLabel_[k]]) * d;
     }
 
     // The rows pivoted before step k need only their value in column k now,
     // for their multiplier: that one element is brought up to date and
     // eliminated; the rest of the row waits.
-    void EliminatePivotedRows(int16_t k) {
+    void EliminatePivotedRows(int k) {
         const double p = Pivot(k)[k];
-        for (int16_t r = 1; r < k; ++r) {
+        for (int r = 1; r < k; ++r) {
             double& cell = a_(r, k);
-            for (int s = std::max<int>(r + 1, first_); s < k; ++s) cell = cell - Pivot(s)[k] * Multiplier(r, s);
+            for (int s = std::max(r + 1, first_); s < k; ++s) cell = cell - Pivot(s)[k] * Multiplier(r, s);
             FailOnOverflow(MagnitudeBits(cell));
             const double d = cell;
             Multiplier(r, k) = d;
@@ -251,9 +251,9 @@ private:
 
     // The open rows are eliminated in the pivot's column and the open ones,
     // their largest open magnitude kept for the next search.
-    void EliminateOpenRows(int16_t k) {
+    void EliminateOpenRows(int k) {
         const double* pivot = Pivot(k);
-        for (int16_t r = k + 1; r <= n_; ++r) {
+        for (int r = k + 1; r <= n_; ++r) {
             double* row = a_.Row(r);
             const double d = row[k];
             Multiplier(r, k) = d;
@@ -275,10 +275,10 @@ private:
     // columns pivoted before each step, and in the rows pivoted before it
     // also to the columns still open after the block (the columns pivoted in
     // between had theirs when they were pivoted).
-    void ApplyDeferred(int16_t last) {
-        for (int16_t r = 1; r <= n_; ++r) {
+    void ApplyDeferred(int last) {
+        for (int r = 1; r <= n_; ++r) {
             const bool pivoted = r <= last;
-            for (int s = pivoted ? std::max<int>(r + 1, first_) : first_; s <= last; ++s) {
+            for (int s = pivoted ? std::max(r + 1, first_) : first_; s <= last; ++s) {
                 Replay(r, s, 1, s);
                 if (pivoted) Replay(r, s, last + 1, n_ + 1);
             }
@@ -287,15 +287,15 @@ private:
 
     // Working row r, column c to the plain loops' row rowLabel(r), column colLabel(c).
     void PutInPlainOrder() {
-        for (int16_t r = 1; r <= n_; ++r)
+        for (int r = 1; r <= n_; ++r)
             while (rowLabel_[r] != r) {
-                const int16_t target = rowLabel_[r];
+                const int target = rowLabel_[r];
                 std::swap_ranges(a_.Row(r) + 1, a_.Row(r) + 1 + n_, a_.Row(target) + 1);
                 std::swap(rowLabel_[r], rowLabel_[target]);
             }
-        for (int16_t c = 1; c <= n_; ++c)
+        for (int c = 1; c <= n_; ++c)
             while (colLabel_[c] != c) {
-                const int16_t target = colLabel_[c];
+                const int target = colLabel_[c];
                 for (int r = 1; r <= n_; ++r) std::swap(a_(r, c), a_(r, target));
                 std::swap(colLabel_[c], colLabel_[target]);
             }
@@ -304,8 +304,8 @@ private:
     // The row exchanges permuted the columns of the inverse; undo them in
     // reverse order of the steps.
     void RestoreColumnOrder() {
-        for (int16_t l = n_; l >= 1; --l) {
-            const int16_t p = steps_[l].row, q = steps_[l].col;
+        for (int l = n_; l >= 1; --l) {
+            const int p = steps_[l].row, q = steps_[l].col;
             if (p == q) continue;
             for (int k = 1; k <= n_; ++k) std::swap(a_(k, p), a_(k, q));
         }
@@ -313,16 +313,16 @@ private:
 
     SquareTable& a_;
     std::vector<double>& b_;
-    const int16_t n_;
+    const int n_;
     std::vector<Step> steps_;
-    std::vector<int16_t> rowLabel_;   // working row → row of the plain loops
-    std::vector<int16_t> colLabel_;   // working column → column of the plain loops
-    std::vector<int16_t> rowAt_;      // row of the plain loops → working row
+    std::vector<int> rowLabel_;   // working row → row of the plain loops
+    std::vector<int> colLabel_;   // working column → column of the plain loops
+    std::vector<int> rowAt_;      // row of the plain loops → working row
     std::vector<int64_t> rowOpen_;    // largest open magnitude of each open working row
     std::vector<double> pivots_;      // the divided pivot rows of the block's steps
     std::vector<double> multipliers_; // per working row, its multiplier at each step of the block
-    int16_t first_ = 1;               // the block's first step
-    int16_t pivotRow_ = 0, pivotCol_ = 0;
+    int first_ = 1;               // the block's first step
+    int pivotRow_ = 0, pivotCol_ = 0;
 };
 
 }  // namespace
