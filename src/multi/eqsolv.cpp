@@ -135,7 +135,7 @@ public:
         const int64_t bound = MagnitudeBits(SingularBound(a_, n_));
         ScanAllRows();
         for (int k = 1; k <= n_; ++k) {
-            if (k % kBlock == 1) first_ = k;
+            if ((k - 1) % kBlock == 0) first_ = k;
             if (!ChoosePivot(k, bound)) {
                 ApplyDeferred(k - 1);  // an overflow there counts as in the plain loops
                 return false;
