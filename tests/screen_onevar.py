@@ -282,11 +282,12 @@ class KeyboardEntry(ScreenCase):
         self.assertNotIn('> Ονομα', ''.join(r.screen()))
 
     def test_saved_file_reads_back_as_the_same_series(self):
-        values = ['-.25', '1234567', '12345678', '1E-8', '.5']
+        values = ['-.25', '1234567', '12345678', '1E-8', '.5', '1000000.1']
         r = run(by_keyboard(values, save='w.dat') + 'abc')
-        self.assertEqual(r.files['w.dat'], b'-.25\r\n1234567\r\n1.234568E+07\r\n1E-08\r\n.5\r\n')
+        self.assertEqual(r.files['w.dat'],
+                         b'-.25\r\n1234567\r\n12345678\r\n1E-08\r\n.5\r\n1000000.1\r\n')
         back = run(ENTRY + 'w.dat{Enter}abc', files={'w.dat': r.files['w.dat']})
-        self.assertScreens(back, Reference(['-.25', '1234567', '12345680', '1E-8', '.5']))
+        self.assertScreens(back, Reference(values))
 
 
 class Failures(unittest.TestCase):

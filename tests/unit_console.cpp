@@ -31,6 +31,33 @@ TEST(Printing, DeferredWrapAndScrolling) {
     EXPECT_EQ(CursorColumn(), 1);
 }
 
+TEST(Printing, ScrolledRowsStayInOrderForEveryTurnOfTheRing) {
+    for (Screen s : {Screen{}, [] { Screen g; g.SetMode(11); return g; }()}) {
+        const int last = s.rows - 1;
+        for (int lines = 0; lines <= 3 * last; ++lines) {
+            s.Clear();
+            s.At(s.rows, 1).code = '#';  // the strip row never moves
+            for (int k = 0; k < lines; ++k) {
+                s.At(last, 1).code = uint8_t('A' + k % 26);
+                s.At(last, 2).code = uint8_t('0' + k / 26);
+                if (k + 1 < lines) s.ScrollUp();
+            }
+            std::vector<std::string> seen, inOrder;
+            for (int r = 1; r <= s.rows; ++r) seen.push_back({char(s.At(r, 1).code), char(s.At(r, 2).code)});
+            s.InRowOrder();
+            for (int r = 1; r <= s.rows; ++r)
+                inOrder.push_back({char(s.cells[size_t(r - 1) * s.cols].code), char(s.cells[size_t(r - 1) * s.cols + 1].code)});
+            EXPECT_EQ(seen, inOrder) << lines;
+            for (int r = 1; r <= last; ++r) {
+                const int k = lines - 1 - (last - r);  // the line that shows on row r
+                const std::string expected = k < 0 ? "  " : std::string{char('A' + k % 26), char('0' + k / 26)};
+                EXPECT_EQ(seen[size_t(r - 1)], expected) << lines << " lines, row " << r;
+            }
+            EXPECT_EQ(seen.back(), "# ");
+        }
+    }
+}
+
 TEST(Printing, RowTwentyFiveScrollsTheAreaAbove) {
     FreshConsole();
     MoveCursor(1, 1);
@@ -131,23 +158,23 @@ Typed TypeFields(std::vector<std::string> lines, const std::vector<Field>& field
 }
 
 TEST(FieldInput, SplitsAndReasks) {
-    const std::vector<Field> two = {Field::Single, Field::Single};
+    const std::vector<Field> two = {Field::Real, Field::Real};
     Typed t = TypeFields({"5", "5,"}, two);
-    EXPECT_EQ(t.values.Sgl(0), 5);
-    EXPECT_EQ(t.values.Sgl(1), 0);
+    EXPECT_EQ(t.values.Dbl(0), 5);
+    EXPECT_EQ(t.values.Dbl(1), 0);
     EXPECT_EQ(t.screen, "N? 5|Redo from start|N? 5,||||||");
 
     t = TypeFields({"  3 , 4  "}, two);
-    EXPECT_EQ(t.values.Sgl(0), 3);
-    EXPECT_EQ(t.values.Sgl(1), 4);
+    EXPECT_EQ(t.values.Dbl(0), 3);
+    EXPECT_EQ(t.values.Dbl(1), 4);
 
     t = TypeFields({"3,4,5", "12abc,1", "1 2,-.5e1"}, two);
     EXPECT_EQ(t.screen, "N? 3,4,5|Redo from start|N? 12abc,1|Redo from start|N? 1 2,-.5e1||||");
-    EXPECT_EQ(t.values.Sgl(0), 12);
-    EXPECT_EQ(t.values.Sgl(1), -5);
+    EXPECT_EQ(t.values.Dbl(0), 12);
+    EXPECT_EQ(t.values.Dbl(1), -5);
 
-    t = TypeFields({""}, {Field::Single});
-    EXPECT_EQ(t.values.Sgl(0), 0);
+    t = TypeFields({""}, {Field::Real});
+    EXPECT_EQ(t.values.Dbl(0), 0);
 }
 
 TEST(FieldInput, TextFieldsAndQuotes) {
@@ -162,24 +189,24 @@ TEST(FieldInput, IntegerOverflowAndRounding) {
     Typed t = TypeFields({"40000", "2.5"}, {Field::Integer});
     EXPECT_EQ(t.screen, "N? 40000|Overflow|Redo from start|N? 2.5|||||");
     EXPECT_EQ(t.values.Int(0), 2);
-    t = TypeFields({"1e39", "-3.5"}, {Field::Single});
-    EXPECT_EQ(t.screen, "N? 1e39|Overflow|Redo from start|N? -3.5|||||");
-    EXPECT_EQ(t.values.Sgl(0), -3.5f);
-    t = TypeFields({"1e400", "7"}, {Field::Double});  // beyond the double range
+    t = TypeFields({"1e39"}, {Field::Real});  // beyond the single range, a double like any other
+    EXPECT_EQ(t.screen, "N? 1e39||||||||");
+    EXPECT_EQ(t.values.Dbl(0), 1e39);
+    t = TypeFields({"1e400", "7"}, {Field::Real});  // beyond the double range
     EXPECT_EQ(t.screen, "N? 1e400|Overflow|Redo from start|N? 7|||||");
     EXPECT_EQ(t.values.Dbl(0), 7);
 }
 
 TEST(FieldInput, BackspaceAndF10) {
     FreshConsole({"1", "2", "\b", "3", ExtendedKey(kScanLeft), "\r"});
-    EXPECT_EQ(InputSingle("", false, true), 13);
+    EXPECT_EQ(InputReal("", false, true), 13);
     EXPECT_EQ(RowText(1).substr(0, 3), "13 ");
     EXPECT_EQ(CursorColumn(), 3);  // StayOnLine: right after the typed text
 
     FreshConsole({"7", ExtendedKey(kScanF10)});
     F10Text("0,0,0\r");
-    FieldValues v = FieldInput("", false, false, {Field::Single, Field::Single, Field::Single});
-    EXPECT_EQ(v.Sgl(0), 70);  // F10 types its characters after what was typed
+    FieldValues v = FieldInput("", false, false, {Field::Real, Field::Real, Field::Real});
+    EXPECT_EQ(v.Dbl(0), 70);  // F10 types its characters after what was typed
     EXPECT_EQ(RowText(1).substr(0, 7), "70,0,0 ");
 }
 

@@ -102,7 +102,7 @@ TEST_F(DataFiles, EmptyFilesAndFileErrors) {
     }
     // a lone X at the end of a file of pairs reads past the end
     EXPECT_EQ(FailureOf([&] { ReadDataFile(Write("odd.dat", "1,2\r\n3\r\n"), 2, x, &y); }), kInputPastEnd);
-    EXPECT_EQ(FailureOf([&] { ReadDataFile(Write("big.dat", "1 1E39"), 1, x); }), kOverflow);
+    EXPECT_EQ(FailureOf([&] { ReadDataFile(Write("big.dat", "1 1E400"), 1, x); }), kOverflow);
     EXPECT_EQ(FailureOf([&] { ReadDataFile(Path("missing.dat"), 1, x); }), kFileNotFound);
     EXPECT_EQ(FailureOf([&] { ReadDataFile(Path("no-such-folder/d.dat"), 1, x); }), kPathNotFound);
     fs::create_directory(dir_ / "folder");
@@ -112,10 +112,10 @@ TEST_F(DataFiles, EmptyFilesAndFileErrors) {
 TEST_F(DataFiles, ItemReaderGivesTextsAndFailsPastTheEnd) {
     ItemReader in(Write("lp.dat", "MAX\r\n2 , 3\r\n-1.5E2,x7\r\n\r\n"));
     EXPECT_EQ(in.NextItem(), "MAX");
-    EXPECT_EQ(in.NextSingle(), 2);
-    EXPECT_EQ(in.NextDouble(), 3);
+    EXPECT_EQ(in.NextReal(), 2);
+    EXPECT_EQ(in.NextReal(), 3);
     EXPECT_FALSE(in.AtEnd());
-    EXPECT_EQ(in.NextSingle(), -150);
+    EXPECT_EQ(in.NextReal(), -150);
     EXPECT_EQ(in.NextItem(), "x7");
     EXPECT_TRUE(in.AtEnd());  // only separators remain
     EXPECT_EQ(FailureOf([&] { in.NextItem(); }), kInputPastEnd);
@@ -129,7 +129,7 @@ TEST_F(DataFiles, MillionNumbersAreReadInOnePass) {
     ItemReader in(name);
     double sum = 0;
     long items = 0;
-    for (; !in.AtEnd(); ++items) sum += in.NextDouble();
+    for (; !in.AtEnd(); ++items) sum += in.NextReal();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(items, 1000000);
     EXPECT_EQ(sum, 1000.0 * 499500);
@@ -139,15 +139,17 @@ TEST_F(DataFiles, MillionNumbersAreReadInOnePass) {
 }
 
 TEST_F(DataFiles, WriteFormAndReadingBack) {
-    Series x{0, 1, .5f, 12, -.25f, 12345678, 1e-8f};
+    Series x{0, 1, .5, 12, -.25, 12345678, 1e-8, 1000000.1, 0.1 + 0.2, -1.5e-300, 1e39};
     Series y{0, 2, -3, 0, 100, -1, 1};
     SaveDataFile(Path("pairs.dat"), 2, x, &y, 2);
     EXPECT_EQ(Read("pairs.dat"), "1,2\r\n.5,-3\r\n");
-    SaveDataFile(Path("one.dat"), 1, x, nullptr, 6);
-    EXPECT_EQ(Read("one.dat"), "1\r\n.5\r\n12\r\n-.25\r\n1.234568E+07\r\n1E-08\r\n");
+    SaveDataFile(Path("one.dat"), 1, x, nullptr, 10);
+    // every digit a value needs, in the console's style
+    EXPECT_EQ(Read("one.dat"), "1\r\n.5\r\n12\r\n-.25\r\n12345678\r\n1E-08\r\n1000000.1\r\n"
+                               ".30000000000000004\r\n-1.5E-300\r\n1E+39\r\n");
     Series back;
     const int16_t n = ReadDataFile(Path("one.dat"), 1, back);
-    EXPECT_EQ(Values(back, n), (Series{1, .5f, 12, -.25f, 12345680, 1e-8f}));  // to the written digits
+    EXPECT_EQ(Values(back, n), Values(x, 10));  // bit for bit
     // the file is created anew; a name that cannot be created leaves nothing behind
     SaveDataFile(Path("one.dat"), 1, x, nullptr, 1);
     EXPECT_EQ(Read("one.dat"), "1\r\n");

@@ -1,6 +1,7 @@
 // The screen grid, the printing rules, keys, time, tones and screen modes.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <utility>
@@ -27,13 +28,10 @@ public:
     int Column() const override { return TheScreen().col; }
 
 protected:
-    void Put(uint8_t code) override {
+    void Put(uint8_t code) override { PutOn(TheScreen(), code); }
+    void PutText(const Text& text) override {
         Screen& s = TheScreen();
-        if (s.col > s.cols) LineEnd();
-        Cell& cell = s.At(s.row, s.col);
-        cell.code = code;
-        cell.attr = s.Attr();
-        ++s.col;
+        for (char c : text) PutOn(s, uint8_t(c));
     }
     void LineEnd() override {
         Screen& s = TheScreen();
@@ -46,6 +44,15 @@ protected:
         }
     }
     int Width() const override { return TheScreen().cols; }
+
+private:
+    void PutOn(Screen& s, uint8_t code) {
+        if (s.col > s.cols) LineEnd();
+        Cell& cell = s.At(s.row, s.col);
+        cell.code = code;
+        cell.attr = s.Attr();
+        ++s.col;
+    }
 };
 
 struct ModeShape {
@@ -64,6 +71,7 @@ const ModeShape* FindMode(int mode) {
 }
 
 void WaitForInput(double deadline) {
+    State().screen.InRowOrder();
     State().device->WaitInput(State().screen, State().keys, deadline);
 }
 
@@ -77,6 +85,7 @@ void Screen::SetMode(int m) {
     rows = shape ? shape->rows : 25;
     cols = shape ? shape->cols : 80;
     cells.assign(size_t(rows) * cols, Cell{' ', Attr()});
+    top_ = 0;
     if (shape) pixels.Resize(shape->width, shape->height);
     else pixels.Resize(0, 0);
     row = col = 1;
@@ -84,16 +93,23 @@ void Screen::SetMode(int m) {
 
 void Screen::Clear() {
     for (Cell& c : cells) c = Cell{' ', Attr()};
+    top_ = 0;
     pixels.Clear();
     row = col = 1;
 }
 
 void Screen::ScrollUp() {
     const int last = rows - 1;  // the bottom row of the scrolling area
-    for (int r = 1; r < last; ++r)
-        for (int c = 1; c <= cols; ++c) At(r, c) = At(r + 1, c);
-    for (int c = 1; c <= cols; ++c) At(last, c) = Cell{' ', Attr()};
+    top_ = (top_ + 1) % last;   // row 1 goes round to the bottom ...
+    for (int c = 1; c <= cols; ++c) At(last, c) = Cell{' ', Attr()};  // ... blank
     ++scrolls;
+}
+
+void Screen::InRowOrder() {
+    if (top_ == 0) return;
+    const auto first = cells.begin();
+    std::rotate(first, first + std::ptrdiff_t(top_) * cols, first + std::ptrdiff_t(rows - 1) * cols);
+    top_ = 0;
 }
 
 // ---- Keyboard -----------------------------------------------------------------
@@ -118,7 +134,7 @@ Text Keyboard::Pop() {
 void Printer::PutItem(const Text& text) {
     const int width = Width();
     if (width > 0 && Column() != 1 && int(text.size()) > width - (Column() - 1)) LineEnd();
-    for (char c : text) Put(uint8_t(c));
+    PutText(text);
 }
 
 void Printer::Print(const Text& text, bool endLine) {
@@ -126,7 +142,7 @@ void Printer::Print(const Text& text, bool endLine) {
     if (endLine) LineEnd();
 }
 
-void Printer::PrintNumber(float x) { PutItem(NumberText(x) + " "); }
+void Printer::PrintNumber(double x) { PutItem(NumberText(x) + " "); }
 void Printer::PrintNumberD(double x) { PutItem(NumberTextD(x) + " "); }
 
 void Printer::PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
@@ -178,6 +194,7 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
 void ShutdownConsole(bool byUser, bool keepScreen) {
     ConsoleState& st = State();
     CloseAllChannels(byUser);
+    st.screen.InRowOrder();
     if (st.device) st.device->Finish(st.screen, byUser, keepScreen);
     st.device.reset();
 }
@@ -215,7 +232,7 @@ void SetColours(int foreground, int background) {
 }
 
 void PrintText(const Text& text, bool endLine) { ScreenPrinter().Print(text, endLine); }
-void PrintNumber(float x) { ScreenPrinter().PrintNumber(x); }
+void PrintNumber(double x) { ScreenPrinter().PrintNumber(x); }
 void PrintNumberD(double x) { ScreenPrinter().PrintNumberD(x); }
 void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
     ScreenPrinter().PrintPicture(picture, values, endLine);
@@ -284,6 +301,7 @@ int CurrentScreenMode() { return TheScreen().mode; }
 // ---- child processes ----------------------------------------------------------
 
 int RunShellCommand(const std::string& command) {
+    TheScreen().InRowOrder();
     const int status = State().device->RunChild(command, TheScreen());
     if (status < 0) Fail(int16_t(-status));
     return status;

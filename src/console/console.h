@@ -50,18 +50,33 @@ public:
     int col = 1;
     int fg = 7;
     int bg = 0;
+    // The cells row by row. The scrolling rows are kept as a ring while the
+    // program prints, so `cells` is in row order only after InRowOrder(),
+    // which the console calls before it hands the screen to the device.
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     Framebuffer pixels;  // empty in text mode
     long scrolls = 0;    // how often the scrolling area has moved up
 
-    Cell& At(int r, int c) { return cells[size_t(r - 1) * cols + (c - 1)]; }
-    const Cell& At(int r, int c) const { return cells[size_t(r - 1) * cols + (c - 1)]; }
+    Cell& At(int r, int c) { return cells[Index(r, c)]; }
+    const Cell& At(int r, int c) const { return cells[Index(r, c)]; }
     uint8_t Attr() const { return uint8_t(fg + 32 * bg); }
     // Sets the grid and framebuffer for a mode (cleared, print position 1,1).
     void SetMode(int m);
     void Clear();
     // Rows 1 to rows - 1 move up one; the last scrolling row becomes blank.
+    // Constant time: only the ring's first row moves.
     void ScrollUp();
+    // Puts the ring of scrolling rows back in row order.
+    void InRowOrder();
+
+private:
+    int top_ = 0;  // the stored row that shows as row 1 while the ring is turned
+
+    size_t Index(int r, int c) const {
+        const int scrolling = rows - 1;
+        const int stored = r <= scrolling ? (r - 1 + top_) % scrolling : r - 1;
+        return size_t(stored) * cols + (c - 1);
+    }
 };
 
 // The keyboard buffer: keys are one character (a CP737 code) or two (code 0
@@ -95,7 +110,7 @@ public:
     // Prints a text item (moved whole to the next line when it does not fit).
     void Print(const Text& text, bool endLine = true);
     // Prints NumberText of the value followed by one blank, as one item.
-    void PrintNumber(float x);
+    void PrintNumber(double x);
     void PrintNumberD(double x);
     // Prints values through a picture, as one print.
     void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine);
@@ -107,6 +122,10 @@ public:
 
 protected:
     virtual void Put(uint8_t code) = 0;  // writes at the print position
+    // Writes the characters of a text one after another, as Put does.
+    virtual void PutText(const Text& text) {
+        for (char c : text) Put(uint8_t(c));
+    }
     virtual void LineEnd() = 0;
     virtual int Width() const = 0;       // 0: no line width (files, printer)
     void PutItem(const Text& text);
@@ -132,7 +151,7 @@ void MoveCursor(int row, int column);
 void SetColours(int foreground);
 void SetColours(int foreground, int background);
 void PrintText(const Text& text, bool endLine = true);
-void PrintNumber(float x);
+void PrintNumber(double x);
 void PrintNumberD(double x);
 void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine = true);
 void Blanks(int n);
@@ -144,14 +163,13 @@ int CursorColumn();
 
 // ---- prompted input -----------------------------------------------------------
 
-enum class Field { Text, Single, Double, Integer };
+enum class Field { Text, Real, Integer };
 
 struct FieldValues {
     std::vector<Text> typed;     // each field as typed, blanks trimmed
     std::vector<Text> texts;     // text fields (quotes removed)
     std::vector<double> numbers; // numeric fields (0 for a text field)
     const Text& Str(size_t i) const { return texts.at(i); }
-    float Sgl(size_t i) const { return float(numbers.at(i)); }
     double Dbl(size_t i) const { return numbers.at(i); }
     int16_t Int(size_t i) const { return int16_t(numbers.at(i)); }
 };
@@ -161,7 +179,7 @@ struct FieldValues {
 // until it fits. With stayOnLine the print position stays after the text.
 FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
                        const std::vector<Field>& fields);
-float InputSingle(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
+double InputReal(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 

@@ -102,9 +102,6 @@ Verdict TakeNumberField(const Text& line, size_t& pos, Field kind, FieldValues& 
         const double r = std::nearbyint(value);
         if (!(r >= -32768 && r <= 32767)) return Verdict::Overflow;
         stored = r;
-    } else if (kind == Field::Single) {
-        if (!std::isfinite(float(value))) return Verdict::Overflow;
-        stored = float(value);
     } else if (!std::isfinite(value)) {
         return Verdict::Overflow;
     }
@@ -150,8 +147,8 @@ FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
     }
 }
 
-float InputSingle(const Text& prompt, bool questionMark, bool stayOnLine) {
-    return FieldInput(prompt, questionMark, stayOnLine, {Field::Single}).Sgl(0);
+double InputReal(const Text& prompt, bool questionMark, bool stayOnLine) {
+    return FieldInput(prompt, questionMark, stayOnLine, {Field::Real}).Dbl(0);
 }
 
 int16_t InputInteger(const Text& prompt, bool questionMark, bool stayOnLine) {

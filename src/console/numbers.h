@@ -6,10 +6,14 @@
 
 #include "console/cp737.h"
 
-// The printed text of a single-precision real: a blank or "-", then up to 7
-// significant digits in the fixed form (" .5", " 1234567") or the exponent
-// form (" 1.234568E+07", " 1E-08"). 16-bit integers print the same way.
-Text NumberText(float x);
+// The printed text of a real: a blank or "-", then up to 7 significant digits
+// in the fixed form (" .5", " 1234567") or the exponent form (" 1.234568E+07",
+// " 1E-08", " 1E+39"). 16-bit integers print the same way.
+Text NumberText(double x);
+// The text that reads back as exactly the same double: the style of
+// NumberText without its blank, with as many significant digits as the value
+// needs (shortest round trip, at most 17): ".1", "1000000.1", "-1.5E-10".
+Text ExactNumberText(double x);
 // The same for a double-precision value: 16 digits and "D" for the exponent.
 Text NumberTextD(double x);
 

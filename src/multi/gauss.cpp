@@ -36,7 +36,7 @@ Text TypeSystem() {
                 PrintText("X(" + IntText(j) + "," + IntText(i) + ") = ", false);
             else
                 PrintText("  C(" + IntText(i) + ") = ", false);
-            file.PrintNumber(InputSingle(Text(), true));
+            file.PrintNumber(InputReal(Text(), true));
         }
         file.EndLine();
         PrintText(Text());
@@ -62,10 +62,10 @@ void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<float>&
     const int16_t n = a.Size();
     float* row = a.Row(i);
     for (int j = 1; j <= n; ++j) {
-        row[j] = in.NextSingle();
+        row[j] = in.NextReal();
         ShowTerm(row[j], j, numbers[j]);
     }
-    b[i] = in.NextSingle();
+    b[i] = in.NextReal();
     PrintText(" =", false);
     PrintNumber(b[i]);
     EndLine();
@@ -82,7 +82,7 @@ void ListUnknowns(const std::vector<float>& b, int16_t n) {
 
 void SolveSystemFile(const Text& name) {
     ItemReader in(name);
-    const int16_t n = ToInt16(in.NextDouble());
+    const int16_t n = ToInt16(in.NextReal());
     SquareTable a(n);
     std::vector<float> b(size_t(n) + 1);
     PrintText(Text());

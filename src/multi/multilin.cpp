@@ -118,7 +118,7 @@ void TooManyObservations() {
     WaitAnyKey();
 }
 
-float AskValue() { return InputSingle(Text(), true); }
+float AskValue() { return InputReal(Text(), true); }
 
 // Keyboard path: the counts, the save name and the observations, each
 // written to the observation file as typed; nothing when the screen ends.
@@ -166,15 +166,15 @@ std::optional<Regression> TypeObservations() {
 // no observation and leaves the sums at zero.
 std::optional<Regression> ReadObservations(const Text& name) {
     ItemReader in(name);
-    const int16_t nobs = ToInt16(in.NextDouble());
+    const int16_t nobs = ToInt16(in.NextReal());
     if (nobs > kMaxObservations) {
         TooManyObservations();
         return std::nullopt;
     }
-    Regression fit(nobs, ToInt16(in.NextDouble()));
+    Regression fit(nobs, ToInt16(in.NextReal()));
     fit.v(1) = 1;
     for (int i = 1; i <= nobs; ++i) {
-        for (int j = 2; j <= fit.Last(); ++j) fit.v(j) = in.NextSingle();
+        for (int j = 2; j <= fit.Last(); ++j) fit.v(j) = in.NextReal();
         fit.AddObservation();
     }
     return fit;

@@ -238,9 +238,9 @@ int16_t EnterPolyData(Series& x, Series& y, int16_t& n) {
     MakeRoom(x, y, n);
     for (int i = 1; i <= n; ++i) {
         PrintText(" X(" + IntText(i) + "), Y(" + IntText(i) + ") = ?", false);
-        const FieldValues pair = FieldInput(" ", false, false, {Field::Single, Field::Single});
-        x[size_t(i)] = pair.Sgl(0);
-        y[size_t(i)] = pair.Sgl(1);
+        const FieldValues pair = FieldInput(" ", false, false, {Field::Real, Field::Real});
+        x[size_t(i)] = pair.Dbl(0);
+        y[size_t(i)] = pair.Dbl(1);
     }
     SavePairs(x, y, n);
     return m;

@@ -22,7 +22,7 @@ void Refuse(const Text& message) {
 // The fixed cost, asked again while it is negative; 0 ends the screen.
 float AskFixedCost() {
     for (;;) {
-        const float cost = InputSingle("Πάγιο Κόστος:"_t);
+        const float cost = InputReal("Πάγιο Κόστος:"_t);
         if (cost >= 0) return cost;
         Refuse("F.C. > 0");
     }
@@ -31,7 +31,7 @@ float AskFixedCost() {
 // The ratio of variable cost to price, asked again until 0 < ratio < 1.
 float AskCostRatio() {
     for (;;) {
-        const float ratio = InputSingle("Κόστος / Τιμή:"_t);
+        const float ratio = InputReal("Κόστος / Τιμή:"_t);
         if (ratio <= 0) {
             Refuse("V.cp. > 0");
         } else if (ratio >= 1) {

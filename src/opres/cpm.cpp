@@ -81,7 +81,7 @@ void EnterDuration(int16_t k, int16_t n, Printer& file) {
     PrintText("Διαρκεια:"_t, false);
     float duration = 0;
     if (k < n) {
-        do duration = InputSingle("", true);
+        do duration = InputReal("", true);
         while (duration < 0);
     } else {
         PrintNumber(duration);

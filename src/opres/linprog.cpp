@@ -235,12 +235,12 @@ void EnterConstraint(int16_t i, int16_t variables, const Text& kind, Printer& fi
     for (int j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
-        file.PrintNumber(InputSingle("", true));
+        file.PrintNumber(InputReal("", true));
     }
     PrintText(Text(20, char(196)), true);
     PrintText(kind == "MAX" ? " ≤"_t : "≥ "_t, false);
     PrintText(" Φράγμα"_t, false);
-    file.PrintNumber(InputSingle(" ", true));
+    file.PrintNumber(InputReal(" ", true));
     file.EndLine();
 }
 
@@ -252,7 +252,7 @@ void EnterObjective(int16_t variables, Printer& file) {
     for (int j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
-        line += NumberText(InputSingle(" ", true)) + " ";
+        line += NumberText(InputReal(" ", true)) + " ";
     }
     file.Print(line, true);
 }
@@ -262,9 +262,9 @@ void EnterObjective(int16_t variables, Printer& file) {
 // zero count or Escape ends the screen.
 bool EnterLpModel(Text& fileName) {
     EndLine();
-    const float variables = InputSingle("> Αριθμός μεταβλητών :"_t);
+    const float variables = InputReal("> Αριθμός μεταβλητών :"_t);
     if (variables == 0) return false;
-    const float constraints = InputSingle("> Αριθμός περιορισμών:"_t);
+    const float constraints = InputReal("> Αριθμός περιορισμών:"_t);
     if (constraints == 0) return false;
     const Text kind = AskKind();
     if (kind.empty()) return false;

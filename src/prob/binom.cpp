@@ -71,9 +71,9 @@ void RunBinomial() {
     F10Text("0,0,0\r");
     for (;;) {
         const FieldValues line =
-            FieldInput("λ, κ, p"_t, true, true, {Field::Integer, Field::Integer, Field::Single});
+            FieldInput("λ, κ, p"_t, true, true, {Field::Integer, Field::Integer, Field::Real});
         const int16_t trials = line.Int(0), successes = line.Int(1);
-        const Single p = line.Sgl(2);
+        const Single p = line.Dbl(2);
         if (trials == 0) break;
         if (AcceptLine(trials, successes, p)) ShowTerms(trials, successes, p);
     }

@@ -38,9 +38,9 @@ void RunPoisson() {
     F10Text("0, 0\r");
     for (;;) {
         ShowPrompts();
-        const FieldValues line = FieldInput("K, λ"_t, true, true, {Field::Integer, Field::Single});
+        const FieldValues line = FieldInput("K, λ"_t, true, true, {Field::Integer, Field::Real});
         const int16_t last = line.Int(0);
-        const Single mean = line.Sgl(1);
+        const Single mean = line.Dbl(1);
         if (last == 0 || mean == 0) break;
         ShowTable(last, mean);
         WaitAnyKey();

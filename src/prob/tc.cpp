@@ -31,8 +31,8 @@ int ReadChoice() {
 void AskTwoValues(const Text& firstPrompt, Single& first, const Text& secondPrompt, Single& second) {
     EndLine();
     EndLine();
-    first = InputSingle(firstPrompt);
-    second = InputSingle(secondPrompt);
+    first = InputReal(firstPrompt);
+    second = InputReal(secondPrompt);
 }
 
 // A label, a number with its blank, and a unit (or nothing), ending the line.

@@ -29,9 +29,9 @@ Single RootTwoPi() { return Sqrt(kTwoPi); }
 // Asks for the mean and the deviation. False when the screen is to end: a
 // mean of 0 (or an empty entry), or a deviation not above 0, refused aloud.
 bool AskMeanAndDeviation(Single& mean, Single& deviation) {
-    mean = InputSingle("Μέσος:"_t);
+    mean = InputReal("Μέσος:"_t);
     if (mean == 0) return false;
-    deviation = InputSingle("Τυπ.Απόκλιση:"_t);
+    deviation = InputReal("Τυπ.Απόκλιση:"_t);
     if (deviation > 0) return true;
     PrintText("Τυπ.Αποκλ.>0"_t, true);
     RisingTones();

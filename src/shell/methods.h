@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-// A series of single-precision values at positions 1 to n (position 0 unused).
-using Series = std::vector<float>;
+// A series of values at positions 1 to n (position 0 unused).
+using Series = std::vector<double>;
 
 // Statistics submenu
 void RunOneVariable();

@@ -74,6 +74,6 @@ void TitleBox(Text& title) {
     PrintText("╚"_t + Text(78, char(205)) + "╝"_t, true);
 }
 
-Text IntText(int16_t n) { return TrimLeadingBlank(NumberText(float(n))); }
+Text IntText(int16_t n) { return TrimLeadingBlank(NumberText(n)); }
 
-Text RealText(float x) { return TrimLeadingBlank(NumberText(x)); }
+Text RealText(double x) { return TrimLeadingBlank(NumberText(x)); }

@@ -13,7 +13,7 @@ void WaitAnyKey();
 void RuleLine(int16_t style);
 void TitleBox(Text& title);
 Text IntText(int16_t n);
-Text RealText(float x);
+Text RealText(double x);
 
 // Overloads for literal arguments, where the caller keeps no text.
 inline void CentreLine(Text&& text) { CentreLine(text); }

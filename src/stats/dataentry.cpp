@@ -9,11 +9,8 @@ namespace {
 
 bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-// A converted number held in single precision; beyond its range it is an overflow.
-float ToSingle(double value) { return Single(Double(value)); }
-
 // Puts a value at position p (from 1), growing the series when it is shorter.
-void Store(Series& s, int16_t p, float value) {
+void Store(Series& s, int16_t p, double value) {
     if (s.size() <= size_t(p)) s.resize(size_t(p) + 1);
     s[size_t(p)] = value;
 }
@@ -37,7 +34,7 @@ void NoticeKeyboardLimit(int k) {
 
 // The numbered prompt of keyboard entry: position p as a printed number, then "? ".
 FieldValues AskPosition(int16_t p, size_t fields) {
-    PrintNumber(float(p));
+    PrintNumber(p);
     return FieldInput("", true, false, std::vector<Field>(fields, Field::Text));
 }
 
@@ -62,9 +59,7 @@ Text ItemReader::NextItem() {
     return item;
 }
 
-float ItemReader::NextSingle() { return ToSingle(NextDouble()); }
-
-double ItemReader::NextDouble() { return TextToNumber(NextItem()); }
+double ItemReader::NextReal() { return TextToNumber(NextItem()); }
 
 // ---- data files -------------------------------------------------------------------
 
@@ -77,13 +72,13 @@ int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
     int16_t n = 0;
     if (k == 1) {
         do {
-            Store(x, int16_t(n + 1), in.NextSingle());
+            Store(x, int16_t(n + 1), in.NextReal());
             ++n;
         } while (!in.AtEnd() && n < kSeriesLimit);
     } else {
         while (!in.AtEnd() && n < kSeriesLimit) {
-            Store(x, int16_t(n + 1), in.NextSingle());
-            Store(*y, int16_t(n + 1), in.NextSingle());
+            Store(x, int16_t(n + 1), in.NextReal());
+            Store(*y, int16_t(n + 1), in.NextReal());
             ++n;
         }
     }
@@ -91,7 +86,7 @@ int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
     return n;
 }
 
-Text DataFileNumber(float x) { return RealText(x); }
+Text DataFileNumber(double x) { return ExactNumberText(x); }
 
 void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int16_t n) {
     OpenOutput(3, name);
@@ -106,7 +101,7 @@ void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int
 
 // ---- keyboard entry ---------------------------------------------------------------
 
-bool IsRefusedZero(const Text& typed) { return ToSingle(TextToNumber(typed)) == 0 && typed != "0"; }
+bool IsRefusedZero(const Text& typed) { return (TextToNumber(typed)) == 0 && typed != "0"; }
 
 int16_t EnterSeries(Series& x) {
     EndLine();
@@ -120,7 +115,7 @@ int16_t EnterSeries(Series& x) {
         const Text typed = AskPosition(int16_t(n + 1), 1).Str(0);
         if (typed.empty()) break;
         if (IsRefusedZero(typed)) continue;
-        Store(x, int16_t(n + 1), ToSingle(TextToNumber(typed)));
+        Store(x, int16_t(n + 1), (TextToNumber(typed)));
         ++n;
     }
     if (n == kSeriesLimit) NoticeKeyboardLimit(1);
@@ -142,8 +137,8 @@ int16_t EnterPairs(Series& x, Series& y) {
         const Text& ty = pair.Str(1);
         if (tx + ty == "..") break;
         if (IsRefusedZero(tx) && IsRefusedZero(ty)) continue;
-        Store(x, int16_t(n + 1), ToSingle(TextToNumber(tx)));
-        Store(y, int16_t(n + 1), ToSingle(TextToNumber(ty)));
+        Store(x, int16_t(n + 1), (TextToNumber(tx)));
+        Store(y, int16_t(n + 1), (TextToNumber(ty)));
         ++n;
     }
     F10Text("");

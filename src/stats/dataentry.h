@@ -23,8 +23,7 @@ public:
     // The next item as text; reading past the end fails with error 62.
     Text NextItem();
     // The next item converted by TextToNumber.
-    float NextSingle();
-    double NextDouble();
+    double NextReal();
 
 private:
     Text text_;
@@ -42,7 +41,7 @@ Text AskDataSource();
 // file gives 0, and a lone x at the end fails with error 62. At most
 // kSeriesLimit records are read: when the file holds more, a one-line notice
 // says how many were used and stays 3 seconds or until a key (used up).
-// Values beyond the single-precision range fail with error 6.
+// Values beyond the double range fail with error 6.
 int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y = nullptr);
 
 // Keyboard entry of a numbered series / numbered pairs (F10 types the end mark
@@ -63,8 +62,9 @@ void AskSavePairs(const Series& x, const Series& y, int16_t n);
 // record a line ending in CR LF, k numbers joined by single commas.
 void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int16_t n);
 
-// The text a number has in a data file: NumberText without its blanks.
-Text DataFileNumber(float x);
+// The text a number has in a data file: every digit it needs to read back
+// identical, in the style of NumberText without its blank.
+Text DataFileNumber(double x);
 
 // True when a typed answer is refused as a typing error: it converts to 0
 // while its text is not exactly "0".
