@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "console/cp737.h"
 
@@ -35,6 +36,10 @@ public:
     // silenced by the caller where the switch says so), and the alarm beep.
     virtual void Tone(double freq, double ticks) = 0;
     virtual void Beep() = 0;
+
+    // The window's size in character cells, [rows, columns]; 80 x 25 for a
+    // device without a window of its own.
+    virtual std::pair<int, int> WindowSize() { return {25, 80}; }
 
     // Whether the display can show a graphics mode.
     virtual bool CanShowMode(int mode) = 0;

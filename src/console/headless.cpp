@@ -116,6 +116,15 @@ std::string JsonNumber(double x) {
     return buf;
 }
 
+// A positive number of cells from an environment variable, or `otherwise`.
+int CellCount(const char* name, int otherwise) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return otherwise;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return *end == '\0' && n > 0 && n <= 1000 ? int(n) : otherwise;
+}
+
 std::string TodayText() {
     if (const char* d = std::getenv("NUVRA_DATE"); d && *d) return d;
     return SystemDate();
@@ -173,6 +182,7 @@ public:
     }
     void Beep() override { ++beeps_; }
     bool CanShowMode(int mode) override { return DisplayShowsMode(display_, mode); }
+    std::pair<int, int> WindowSize() override { return {CellCount("LINES", 25), CellCount("COLUMNS", 80)}; }
 
     int RunChild(const std::string& command, Screen&) override {
         std::string output;

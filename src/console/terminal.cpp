@@ -590,6 +590,11 @@ public:
     void Beep() override { beep(); }
     bool CanShowMode(int mode) override { return DisplayShowsMode(display_, mode); }
 
+    std::pair<int, int> WindowSize() override {
+        if (gResized) TakeNewSize();
+        return {LINES, COLS};
+    }
+
     int RunChild(const std::string& command, Screen& screen) override {
         Present(screen);
         handedOver_ = screen.cells;
