@@ -317,3 +317,10 @@ int RunShellCommand(const std::string& command) {
     if (status < 0) Fail(int16_t(-status));
     return status;
 }
+
+int RunOwnProgram(const std::string& command) {
+    TheScreen().InRowOrder();
+    const int status = State().device->RunProgram(command, TheScreen());
+    if (status < 0) Fail(int16_t(-status));
+    return status;
+}

@@ -219,6 +219,9 @@ void SetTextGrid(int rows, int cols);
 // started fails with the error number the device reports (7 when no process
 // could be made, 53 when the shell program does not exist, ...).
 int RunShellCommand(const std::string& command);
+// Runs another program of this system (the spreadsheet) the same way; in a
+// headless run it carries on the key script and the snapshot file.
+int RunOwnProgram(const std::string& command);
 
 // ---- output channels and files ------------------------------------------------
 

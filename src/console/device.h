@@ -49,6 +49,9 @@ public:
     // the error number when no shell could be started (see StartShell). The
     // screen is drawn anew afterwards.
     virtual int RunChild(const std::string& command, Screen& screen) = 0;
+    // The same for another program of this system (the spreadsheet), which a
+    // headless run hands the rest of its key script and its snapshot file.
+    virtual int RunProgram(const std::string& command, Screen& screen) { return RunChild(command, screen); }
 
     // The program is ending; `byUser` is false when the run ended otherwise.
     // With `keepScreen` the last screen stays visible on the terminal.
@@ -71,6 +74,10 @@ struct RunEnded {
 std::unique_ptr<Device> MakeHeadlessDevice(const std::string& scriptPath);
 // The terminal device (ncursesw).
 std::unique_ptr<Device> MakeTerminalDevice();
+
+// The name that messages on standard error begin with: the running
+// program's own ("nuvra", "tabrix").
+std::string ProgramName();
 
 // Today's date from the system clock as "mm-dd-yyyy".
 std::string SystemDate();

@@ -148,7 +148,7 @@ void ArmRestorer() {
 // ---- start-up checks -----------------------------------------------------------
 
 [[noreturn]] void Unusable(const std::string& why) {
-    std::cerr << "nuvra: " << why << "\n";
+    std::cerr << ProgramName() << ": " << why << "\n";
     throw RunEnded{1};
 }
 

@@ -420,7 +420,8 @@ bool ExportCommand(View& v) {
     }
     const auto name = AskEntry(v, "Αρχείο δεδομένων: "_t);
     if (name && WriteLines(v, *name, *lines))
-        v.message = "Γράφτηκαν "_t + std::to_string(lines->size()) + " γραμμές στο "_t + *name;
+        v.message = "Γράφτηκαν "_t + std::to_string(lines->size()) + (lines->size() == 1 ? " γραμμή"_t : " γραμμές"_t) +
+                    " στο "_t + *name;
     return true;
 }
 
@@ -513,6 +514,8 @@ bool RunMenu(View& v) {
 
 // ---- the help screen ------------------------------------------------------------------
 
+// Twenty-three lines: the last row is the key hint's, and the one before it
+// stays clear so that nothing scrolls.
 void ShowHelpScreen(View& v) {
     static const Text lines[] = {
         " TABRIX  -  λογιστικό φύλλο με 26 στήλες (A έως Z) και 99 γραμμές"_t,
@@ -526,7 +529,6 @@ void ShowHelpScreen(View& v) {
         " Συναρτήσεις SUM MEAN MIN MAX COUNT STDEV VAR MEDIAN περιοχών και λιστών,"_t,
         "            π.χ. SUM(A1:A9;C1), χωρίς τα κενά κελιά και τις ετικέτες,"_t,
         "            ABS(x) SQRT(x) INT(x) ROUND(x;ψηφία) IF(συνθήκη;ναι;όχι)"_t,
-        "",
         " Μενού: το / το ανοίγει, το Esc το κλείνει. Πατήστε το γράμμα της εντολής:"_t,
         "   E  τύπος στο τρέχον κελί          C  υπολογισμός όλων των τύπων ξανά"_t,
         "   A  μέσος όρος μιας περιοχής       T  σύνολο μιας περιοχής"_t,
