@@ -47,22 +47,11 @@ private:
     std::string text_;
 };
 
-// Sorted frequency table, then mean, dispersion and their errors.
+// Mean and dispersion, then the sorted frequency table with each value's
+// relative frequency, deviation from the mean and its square.
 void OneVariable(const std::vector<double>& values, Texts& out) {
     std::vector<double> x = values;
-    std::stable_sort(x.begin(), x.end());
     const double n = double(x.size());
-    size_t cumulative = 0;
-    for (size_t i = 0; i < x.size();) {
-        size_t j = i;
-        while (j < x.size() && x[j] == x[i]) ++j;
-        cumulative += j - i;
-        out.Add(double(i + 1));
-        out.Add(x[i]);
-        out.Add(double(j - i));
-        out.Add(double(cumulative));
-        i = j;
-    }
     const double mean = std::accumulate(x.begin(), x.end(), 0.0) / n;
     double squares = 0, absolute = 0;
     for (double v : x) {
@@ -72,6 +61,18 @@ void OneVariable(const std::vector<double>& values, Texts& out) {
     const double sd = std::sqrt(squares / n);
     for (double f : {n, mean * n, mean, squares / n, sd, absolute / n, 0.6745 * sd, sd / mean, sd / std::sqrt(n)})
         out.Add(f);
+    std::stable_sort(x.begin(), x.end());
+    size_t k = 0;
+    for (size_t i = 0; i < x.size();) {
+        size_t j = i;
+        while (j < x.size() && x[j] == x[i]) ++j;
+        const double deviation = mean - x[i];
+        for (double v : {double(++k), x[i], double(j - i), double(j - i) / n, deviation, deviation * deviation})
+            out.Add(v);
+        i = j;
+    }
+    out.Add(x.back());
+    out.Add(x.front());
 }
 
 // N, then N rows of N coefficients and the right-hand side: every equation

@@ -29,9 +29,20 @@ public:
 
 protected:
     void Put(uint8_t code) override { PutOn(TheScreen(), code); }
+    // The same as Put for each character, with the row looked up once a line.
     void PutText(const Text& text) override {
         Screen& s = TheScreen();
-        for (char c : text) PutOn(s, uint8_t(c));
+        const uint8_t attr = s.Attr();
+        Cell* line = nullptr;
+        for (char c : text) {
+            if (s.col > s.cols) {
+                LineEnd();
+                line = nullptr;
+            }
+            if (!line) line = &s.At(s.row, 1);
+            line[s.col - 1] = Cell{uint8_t(c), attr};
+            ++s.col;
+        }
     }
     void LineEnd() override {
         Screen& s = TheScreen();
@@ -108,7 +119,8 @@ void Screen::Clear() {
 void Screen::ScrollUp() {
     const int last = rows - 1;  // the bottom row of the scrolling area
     top_ = (top_ + 1) % last;   // row 1 goes round to the bottom ...
-    for (int c = 1; c <= cols; ++c) At(last, c) = Cell{' ', Attr()};  // ... blank
+    Cell* const bottom = &At(last, 1);
+    std::fill(bottom, bottom + cols, Cell{' ', Attr()});  // ... blank
     ++scrolls;
 }
 

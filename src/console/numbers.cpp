@@ -59,12 +59,13 @@ Decimal ExactDigits(double x, int significant) {
     return d;
 }
 
-// The shortest digits that read back as |x| (std::to_chars). A value that is
-// not finite has no text: it is an overflow.
-Decimal ShortestDigits(double x) {
+// Sets d to the shortest digits that read back as |x| (std::to_chars). A
+// value that is not finite has no text: it is an overflow.
+void ShortestDigits(double x, Decimal& d) {
     if (!std::isfinite(x)) Fail(kOverflow);
-    Decimal d;
-    if (x == 0) return d;
+    d.digits.clear();
+    d.point = 0;
+    if (x == 0) return;
     char buffer[32];
     const char* const end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
                                     std::chars_format::scientific).ptr;
@@ -75,14 +76,17 @@ Decimal ShortestDigits(double x) {
     std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
     d.point = exponent + 1;
     StripTrailingZeros(d);
-    return d;
 }
 
 // Keeps the first n significant digits (n may be 0 or negative), rounding a
 // half and above up; a carry out of the first digit moves the point.
-Decimal RoundToDigits(Decimal d, int n) {
-    if (d.IsZero() || n >= int(d.digits.size())) return d;
-    if (n < 0) return Decimal{};
+void RoundToDigits(Decimal& d, int n) {
+    if (d.IsZero() || n >= int(d.digits.size())) return;
+    if (n < 0) {
+        d.digits.clear();
+        d.point = 0;
+        return;
+    }
     const bool up = d.digits[size_t(n)] >= '5';
     d.digits.resize(size_t(n));
     if (up) {
@@ -96,7 +100,6 @@ Decimal RoundToDigits(Decimal d, int n) {
         }
     }
     StripTrailingZeros(d);
-    return d;
 }
 
 // |x| rounded, a half and above up, to n significant digits of its exact
@@ -104,20 +107,29 @@ Decimal RoundToDigits(Decimal d, int n) {
 // spacing, so the shortest digits S round the same way as the exact value,
 // except when S itself is the half (n + 1 digits ending in 5): the exact value
 // may lie on either side of it, or on it. That case, and more digits than 15,
-// take the exact expansion.
-Decimal RoundedDigits(double x, int n, Decimal shortest) {
+// take the exact expansion. `d` holds the shortest digits of x on entry and
+// the rounded ones on return.
+void RoundShortestDigits(double x, int n, Decimal& d) {
     constexpr int kMostShortcutDigits = 15;
-    const bool half = int(shortest.digits.size()) == n + 1 && shortest.digits.back() == '5';
-    if (half || n > kMostShortcutDigits) return RoundToDigits(ExactDigits(x, n), n);
-    return RoundToDigits(std::move(shortest), n);
+    const bool half = int(d.digits.size()) == n + 1 && d.digits.back() == '5';
+    if (half || n > kMostShortcutDigits) d = ExactDigits(x, n);
+    RoundToDigits(d, n);
 }
-Decimal RoundedDigits(double x, int n) { return RoundedDigits(x, n, ShortestDigits(x)); }
 
-// |x| rounded, a half and above up, to `places` decimals.
-Decimal RoundedToPlaces(double x, int places) {
-    Decimal shortest = ShortestDigits(x);
-    const int n = shortest.point + places;
-    return RoundedDigits(x, n, std::move(shortest));
+// The digits of |x| rounded to n significant digits, or to `places` decimals.
+// The texts are made one at a time, so each kind has one Decimal whose room is
+// used again: no allocation for the common number.
+const Decimal& RoundedDigits(double x, int n) {
+    static Decimal d;
+    ShortestDigits(x, d);
+    RoundShortestDigits(x, n, d);
+    return d;
+}
+const Decimal& RoundedToPlaces(double x, int places) {
+    static Decimal d;
+    ShortestDigits(x, d);
+    RoundShortestDigits(x, d.point + places, d);
+    return d;
 }
 
 // An exponent: its sign and at least two digits.
@@ -227,7 +239,8 @@ double ReadBasedNumber(Reader& in, int base, bool& digits) {
 }
 
 // A decimal number: digits with at most one point, then an optional E or D
-// exponent. The clean text is handed to strtod for a correctly rounded value.
+// exponent. The clean text is handed to std::from_chars for a correctly
+// rounded value.
 double ReadDecimalNumber(Reader& in, bool& digits) {
     std::string clean;
     ReadDigits(in, clean);
@@ -246,8 +259,12 @@ double ReadDecimalNumber(Reader& in, bool& digits) {
         ReadDigits(in, exponent);
         if (exponent.find_first_of("0123456789") != std::string::npos) clean += "e" + exponent;
     }
-    const double value = std::strtod(clean.c_str(), nullptr);
-    if (std::isinf(value)) Fail(kOverflow);
+    double value = 0;
+    const char* const end = clean.data() + clean.size();
+    if (std::from_chars(clean.data(), end, value).ec == std::errc::result_out_of_range) {
+        value = std::strtod(clean.c_str(), nullptr);  // the underflow to zero, or the overflow
+        if (std::isinf(value)) Fail(kOverflow);
+    }
     return value;
 }
 
@@ -298,7 +315,7 @@ std::optional<Field> NextField(const Text& picture, size_t from) {
 // not 0), the point and the `after` digits, then E and the exponent.
 void AppendExponentField(Text& out, double x, const Field& f) {
     const int lead = f.before - 1;
-    const Decimal d = RoundedDigits(x, lead + f.after);
+    const Decimal& d = RoundedDigits(x, lead + f.after);
     const int e = d.IsZero() ? 0 : d.point - lead;
     out += x < 0 ? '-' : ' ';
     d.AppendDigits(out, 0, lead);
@@ -313,7 +330,7 @@ void AppendExponentField(Text& out, double x, const Field& f) {
 // A fixed field: rounded to `after` decimals, right-aligned in `before`
 // positions; "%" and a wider text (or the exponent form) when it overflows.
 void AppendFixedField(Text& out, double x, const Field& f) {
-    const Decimal d = RoundedToPlaces(x, f.after);
+    const Decimal& d = RoundedToPlaces(x, f.after);
     const int sign = x < 0 ? 1 : 0;
     int integer = std::max(d.point, 0);  // digits before the point
     const bool zeroBeforePoint = integer == 0 && !f.point;
@@ -365,7 +382,8 @@ const std::vector<Field>& FieldsOf(const Text& picture) {
 Text NumberText(double x) { return RoundedNumberText(x, 7, 'E'); }
 
 Text ExactNumberText(double x) {
-    const Decimal d = ShortestDigits(x);
+    Decimal d;
+    ShortestDigits(x, d);
     constexpr int kConsoleDigits = 7;
     const int precision = std::max(kConsoleDigits, int(d.digits.size()));
     return DecimalText(x < 0 ? "-" : "", d, precision, 'E');

@@ -1,5 +1,6 @@
 // The statistics screen of a set of pairs and their least-squares line, and
 // the graph of a fit that it ends with.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -201,115 +202,69 @@ void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges
 
 namespace {
 
-// The figures of the second pass: the squared residuals of the line and the
-// sums of squared and cross deviations from the means.
-struct Deviations {
-    Single sse, dx2, dy2, dxdy;
+// The smallest and the largest value of positions 1..n.
+struct Extent {
+    Double min, max;
 };
 
-Deviations SumDeviations(const Series& x, const Series& y, int16_t n, Single slope, Single intercept, Single mx,
-                         Single my) {
-    Deviations d{};
-    for (int i = 1; i <= n; ++i) {
-        const Single xi = x[i];
-        const Single yi = y[i];
-        const Single e = yi - (slope * xi + intercept);
-        d.sse += e * e;
-        const Single dx = xi - mx;
-        const Single dy = yi - my;
-        d.dx2 += dx * dx;
-        d.dy2 += dy * dy;
-        d.dxdy += dx * dy;
-    }
-    return d;
+Extent ExtentOf(const Series& s, int16_t n) {
+    const auto [lo, hi] = std::minmax_element(s.begin() + 1, s.begin() + 1 + n);
+    return {*lo, *hi};
 }
 
 // A label followed by a number, without a line end.
-void PrintFigure(const char* label, Single value) {
+void PrintFigure(const char* label, Double value) {
     PrintText(Cp737(label), false);
     PrintNumber(value);
 }
 
 // A line with a figure at the left and one at column 40.
-void PrintFigurePair(const char* left, Single a, const char* right, Single b) {
+void PrintFigurePair(const char* left, Double a, const char* right, Double b) {
     PrintFigure(left, a);
     TabTo(40);
     PrintFigure(right, b);
     EndLine();
 }
 
-// The standard deviation of a series from its sums: the divisor n - 1.
-Single StandardDeviation(Single sumSquares, Single sum, Single n) {
-    return Sqrt((sumSquares - sum * sum / n) / (n - Real(1)));
-}
-
 }  // namespace
 
-PairSums SumPairs(const Series& x, const Series& y, int16_t n) {
-    PairSums s{};
-    for (int i = 1; i <= n; ++i) {
-        const Single xi = x[i];
-        const Single yi = y[i];
-        s.x += xi;
-        s.y += yi;
-        s.xy += xi * yi;
-        s.xx += xi * xi;
-        s.yy += yi * yi;
-    }
-    return s;
-}
-
-void ShowLinearRegression(const Series& x, const Series& y, int16_t n) {
+void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const LineFit& line) {
     ClearScreen();
-    const GraphRanges ranges = FindGraphRanges(x, y, n);
-    const PairSums s = SumPairs(x, y, n);
-    ClearScreen();
-    const Single count = Real(n);
-    const Single mx = s.x / count;
-    const Single my = s.y / count;
+    const Extent ex = ExtentOf(x, n);
+    const Extent ey = ExtentOf(y, n);
     RuleLine(2);
-    CentreLine("Αριθμός στοιχείων του αρχείου "_t + " =" + NumberText(float(n)));
+    CentreLine("Αριθμός στοιχείων του αρχείου "_t + " =" + NumberText(n));
     EndLine();
-    PrintFigurePair("X Ελάχιστο       =", ranges.xmin, "Y Ελάχιστο       =", ranges.ymin);
-    PrintFigurePair("X Μέγιστο        =", ranges.xmax, "Y Μέγιστο        =", ranges.ymax);
-    PrintFigurePair("Πλάτος του X     =", ranges.xmax - ranges.xmin, "Πλάτος του Y     =", ranges.ymax - ranges.ymin);
-    PrintFigurePair("Μέση τιμή του X  =", mx, "Mέση τιμή του Y  =", my);
+    PrintFigurePair("X Ελάχιστο       =", ex.min, "Y Ελάχιστο       =", ey.min);
+    PrintFigurePair("X Μέγιστο        =", ex.max, "Y Μέγιστο        =", ey.max);
+    PrintFigurePair("Πλάτος του X     =", ex.max - ex.min, "Πλάτος του Y     =", ey.max - ey.min);
+    PrintFigurePair("Μέση τιμή του X  =", line.meanU, "Mέση τιμή του Y  =", line.meanV);
     EndLine();
     RuleLine(2);
 
-    const Single slope = (count * s.xy - s.x * s.y) / (count * s.xx - s.x * s.x);
-    const Single intercept = my - slope * mx;
     PrintText("Εξίσωση της Παλινδρομικής Γραμμής ═════>"_t, false);
     TabTo(42);
     PrintText("Y = ", false);
-    PrintNumber(slope);
+    PrintNumber(line.b);
     PrintText("* X + (", false);
-    PrintNumber(intercept);
+    PrintNumber(line.a);
     PrintText(")", true);
 
-    const Deviations d = SumDeviations(x, y, n, slope, intercept, mx, my);
-    const Single se = Sqrt(d.sse / (count - Real(1)));
-    const Single sx = StandardDeviation(s.xx, s.x, count);
-    const Single sy = StandardDeviation(s.yy, s.y, count);
-    if (sy == 0) {
-        PrintText("Οι Y τιμές δεν μπορούν να συσχετισθούν - Το R δεν είναι προσδιορισμένο"_t, true);
-    } else {
-        const Single r = d.dxdy / Sqrt(d.dx2 * d.dy2);
-        RuleLine(2);
+    RuleLine(2);
+    EndLine();
+    TabTo(10);
+    PrintText("Αλλα Στατιστικά στοιχεία :"_t, true);
+    EndLine();
+    for (const auto& [label, value] : {std::pair{"Συντελεστής Σφαλματος       =", line.standardError},
+                                       std::pair{"Σταθερά Απόκλισης του X     =", line.sdU},
+                                       std::pair{"Σταθερά Απόκλισης του Y     =", line.sdV},
+                                       std::pair{"Συντελεστής Συσχέτισης      =", line.correlation}}) {
+        PrintFigure(label, value);
         EndLine();
-        TabTo(10);
-        PrintText("Αλλα Στατιστικά στοιχεία :"_t, true);
-        EndLine();
-        for (const auto& [label, value] : {std::pair{"Συντελεστής Σφαλματος       =", se},
-                                           std::pair{"Σταθερά Απόκλισης του X     =", sx},
-                                           std::pair{"Σταθερά Απόκλισης του Y     =", sy},
-                                           std::pair{"Συντελεστής Συσχέτισης      =", r}}) {
-            PrintFigure(label, value);
-            EndLine();
-        }
     }
     EndLine();
     RuleLine(2);
     WaitAnyKey();
-    DrawFitGraph(x, y, n, ranges, [slope, intercept](Single v) { return slope * v + intercept; });
+    DrawFitGraph(x, y, n, FindGraphRanges(x, y, n),
+                 [line](Single v) { return Single(line.b * Double(v) + line.a); });
 }
