@@ -24,9 +24,17 @@ SPREADSHEET = '{End}{Up}{Up}{Up}{Enter}'  # NUVRA's main menu, entry 4
 LETTERS = "    " + "".join(f"    {c}    " for c in "ABCDEFGH") + "    "
 
 
+WINDOW = {'LINES': '25', 'COLUMNS': '80'}
+
+
 def tab(keys, env=None, **kw):
     """TABRIX over a key script in a window of 80 x 25 unless told."""
-    return run(keys, exe=TABRIX, env={'LINES': '25', 'COLUMNS': '80', **(env or {})}, **kw)
+    return run(keys, exe=TABRIX, env={**WINDOW, **(env or {})}, **kw)
+
+
+def from_nuvra(keys, **kw):
+    """NUVRA over a key script, TABRIX in a window of 80 x 25."""
+    return run(keys, exe=NUVRA, env=WINDOW, **kw)
 
 
 def slot(r, screen_row, shown_col, i=-1):
@@ -43,7 +51,7 @@ def message(r, i=-1):
     return r.row(2, i).rstrip()
 
 
-def typed_numbers(values, column=''):
+def typed_numbers(values):
     """Keys that type the values down a column from the current cell."""
     return "".join(f"+{v}{{Enter}}{{Down}}" for v in values)
 
@@ -444,7 +452,7 @@ class FromNuvra(unittest.TestCase):
 
     def test_the_journey_on_one_script(self):
         keys = SPREADSHEET + "+5{Enter}{Down}+7.5{Enter}/XA1:A2{Enter}two.dat{Enter}/Qο" + "{Up}{Up}{Up}{Enter}{Enter}two.dat{Enter}"
-        r = run(keys, display='none', exe=NUVRA)
+        r = from_nuvra(keys, display='none')
         self.assertEqual([s['wait'] for s in r.snaps], list(range(1, len(r.snaps) + 1)))
         self.assertEqual([s.get('end') for s in r.snaps[:-1]], [None] * (len(r.snaps) - 1))
         self.assertEqual(r.row(4, 4)[20], "╔")  # NUVRA's main screen before Enter on entry 4
@@ -456,14 +464,14 @@ class FromNuvra(unittest.TestCase):
         self.assertIn(" 2             12.5 ", "".join(r.screen()))  # NUVRA's one-variable screen read it
 
     def test_a_script_that_runs_out_inside_tabrix(self):
-        r = run(SPREADSHEET + "+5{Enter}", exe=NUVRA)
+        r = from_nuvra(SPREADSHEET + "+5{Enter}")
         self.assertEqual(r.status, 3)
         self.assertEqual(r.last.get('end'), 'input')
         self.assertEqual(status(r), "A1: 5 = 5")
         self.assertEqual([s.get('end') for s in r.snaps[:-1]], [None] * (len(r.snaps) - 1))
 
     def test_nuvra_goes_on_after_ctrl_c_in_tabrix(self):
-        r = run(SPREADSHEET + CTRL_C + "{Down}", exe=NUVRA)
+        r = from_nuvra(SPREADSHEET + CTRL_C + "{Down}")
         self.assertEqual(r.status, 3)
         self.assertEqual(r.row(4)[20], "╔")
 

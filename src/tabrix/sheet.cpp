@@ -139,8 +139,6 @@ void Sheet::Put(Address a, const Text& contents) {
     Put(a, "'" + contents);
 }
 
-void Sheet::Finish() { Recalculate(); }
-
 Text Sheet::Copy(CellRange from, CellRange to) {
     const int across = std::max(1, to.Columns() / from.Columns());
     const int down = std::max(1, to.Rows() / from.Rows());
@@ -229,7 +227,7 @@ Text ReadSheetFile(const Text& text, Sheet& sheet) {
         if (!address) return "Η γραμμή "_t + std::to_string(number) + " δεν ορίζει κελί: "_t + line.substr(0, 40);
         read.Put(*address, blank == Text::npos ? Text() : line.substr(blank + 1));
     }
-    read.Finish();
+    read.Recalculate();
     sheet = std::move(read);
     return Text();
 }
@@ -276,7 +274,7 @@ Text ReadCsvFile(const Text& text, Sheet& sheet) {
         for (size_t c = 0; c < row.size() && c < size_t(kSheetColumns); ++c)
             PutField(read, {int(c), int(r)}, row[c], table.decimalComma);
     }
-    read.Finish();
+    read.Recalculate();
     sheet = std::move(read);
     return cut ? "όσα ήταν πέρα από τη στήλη Z ή τη γραμμή 99 έμειναν έξω"_t : Text();
 }

@@ -60,9 +60,8 @@ public:
 
     // Fills a new sheet: contents as the sheet file holds them (a label after
     // "'", a number, a formula, or else a label of the whole text) with no
-    // recalculation and no change marked; Finish works the formulas out.
+    // recalculation and no change marked; Recalculate works them out after.
     void Put(Address a, const Text& contents);
-    void Finish();
 
 private:
     Text StoreFormula(Address a, const Text& typed);
