@@ -353,7 +353,9 @@ TEST(TabrixFiles, CsvIsTheValuesOverTheRowsAndColumnsInUse) {
     Sheet s = FileFixture();
     s.EnterLabel(At("A4"), "say \"hi\"");
     s.EnterNumber(At("B4"), "0.25");
-    EXPECT_EQ(CsvLines(s), (std::vector<Text>{"5,\"Σύνολο, όλα\","_t, "10,,", ",,#DIV/0", "\"say \"\"hi\"\"\",.25,"}));
+    s.EnterFormula(At("C4"), "2/3");
+    EXPECT_EQ(CsvLines(s), (std::vector<Text>{"5,\"Σύνολο, όλα\","_t, "10,,", ",,#DIV/0",
+                                              "\"say \"\"hi\"\"\",.25,.6666666666666666"}));
     EXPECT_TRUE(CsvLines(Sheet()).empty());
 }
 

@@ -283,7 +283,6 @@ private:
             // too, with no keys of its own and no snapshots in our file.
             setenv("NUVRA_KEYS", "/dev/null", 1);
             unsetenv("NUVRA_DUMP");
-            unsetenv(kResumeVariable);
             const int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
             dup2(fds[1], 1);

@@ -34,7 +34,10 @@ std::optional<double> WholeNumber(const Text& t) {
     return x;
 }
 
+// A number with every digit it needs to read back the same; a label quoted
+// when it holds a comma or a quote.
 Text CsvField(const SheetCell& cell) {
+    if (cell.value.kind == Value::Number) return ExactNumberText(cell.value.number);
     Text v = ValueText(cell);
     if (cell.kind != CellKind::Label || v.find_first_of(",\"") == Text::npos) return v;
     Text quoted = "\"";

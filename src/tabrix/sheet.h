@@ -85,8 +85,9 @@ std::vector<Text> SheetFileLines(const Sheet& sheet);
 // `sheet` stays as it was.
 Text ReadSheetFile(const Text& text, Sheet& sheet);
 // The values, comma-separated, a line for each row from 1 to the last row in
-// use, over the columns from A to the last in use; a label with a comma or a
-// quote is quoted.
+// use, over the columns from A to the last in use: numbers with every digit
+// they need (ExactNumberText), errors as shown, a label with a comma or a
+// quote quoted.
 std::vector<Text> CsvLines(const Sheet& sheet);
 // Reads the rows of a CSV file (in code page 737, any separator and decimal
 // mark that ParseCsv recognises) into `sheet` from A1: fields that are
