@@ -83,9 +83,10 @@ class Screen(unittest.TestCase):
         self.assertEqual(r.row(40, -2), HELP_LINE.ljust(125))
         self.assertEqual(status(r), "A37:")  # a page is the 36 rows shown
         self.assertEqual(r.row(4)[:4], " 37 ")
-        # a window smaller than 80 x 25 keeps the 80 x 25 grid
-        small = tab("", env={'LINES': '10', 'COLUMNS': '40'})
-        self.assertEqual((small.last['rows'], small.last['cols']), (25, 80))
+        # a window smaller than 80 x 25, or a size that is none, keeps the 80 x 25 grid
+        for window in ({'LINES': '10', 'COLUMNS': '40'}, {'LINES': 'x', 'COLUMNS': '0'}):
+            small = tab("", env=window)
+            self.assertEqual((small.last['rows'], small.last['cols']), (25, 80), window)
 
     def test_help_screen_until_a_key(self):
         for key in ('H', 'h', 'Η', 'η'):
@@ -163,7 +164,8 @@ class Formulas(unittest.TestCase):
             with self.subTest(f):
                 shown = status(r, i - len(formulas)).split(" = ")
                 self.assertEqual(shown[0], f"B{i + 1}: {f}")
-                self.assertAlmostEqual(float(shown[1]), reference, places=5)
+                # shown to 7 significant digits
+                self.assertLessEqual(abs(float(shown[1]) - reference), 5e-7 * abs(reference), shown[1])
 
     def test_mean_and_total_of_a_range(self):
         values = [1.5, 2.25, 7.125, 1, 2]

@@ -246,6 +246,7 @@ public:
             close(fds[0]);
             const int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
+            close(devnull);
         });
         close(fds[1]);
         if (pid < 0) {
