@@ -351,7 +351,7 @@ class Graph(unittest.TestCase):
                 for t, column in enumerate(columns):
                     number = exponent_picture(pm.f32(g['xmin'] + pm.f32(step * t)))
                     self.assertEqual(text[column - 1:column + 7], number, f'tick {t}')
-                self.assertEqual(r.row(row + 1 if mode != 11 else row - 1, i)[:5], "Y / X")
+                self.assertEqual(r.row(row + 1 if mode != 11 else row, i)[:5], "Y / X")
                 self.assertTrue(r.files['graph-001.png'].startswith(b'\x89PNG'))
                 # the key ends the graph; the next pass starts on the text screen
                 after = r.snaps[i + 1]
