@@ -149,7 +149,7 @@ void ArmRestorer() {
 // ---- start-up checks -----------------------------------------------------------
 
 [[noreturn]] void Unusable(const std::string& why) {
-    std::cerr << "nuvra: " << why << "\n";
+    std::cerr << ProgramName() << ": " << why << "\n";
     throw RunEnded{1};
 }
 
@@ -610,6 +610,11 @@ public:
     bool CanShowMode(int mode) override {
         if (display_ == "auto") ResolveAutoDisplay();
         return DisplayShowsMode(display_, mode);
+    }
+
+    std::pair<int, int> WindowSize() override {
+        if (gResized) TakeNewSize();
+        return {LINES, COLS};
     }
 
     int RunChild(const std::string& command, Screen& screen) override {
