@@ -23,25 +23,9 @@ YEARS = ' '.join(f'{x},{y}' for x, y in zip(range(1000, 1011),
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
 
 
-# ---- single precision, for the graph's pixels ------------------------------------
+# ---- the graph's pixels are worked out in double, as Python's floats are -----------
 
-def f32(v):
-    return struct.unpack('f', struct.pack('f', v))[0]
-
-
-class F(float):
-    """A single-precision value: every operation is rounded to single."""
-    def __new__(cls, v):
-        return float.__new__(cls, f32(float(v)))
-
-    def __add__(a, b): return F(float(a) + float(b))
-    def __radd__(a, b): return F(float(b) + float(a))
-    def __sub__(a, b): return F(float(a) - float(b))
-    def __rsub__(a, b): return F(float(b) - float(a))
-    def __mul__(a, b): return F(float(a) * float(b))
-    def __rmul__(a, b): return F(float(b) * float(a))
-    def __truediv__(a, b): return F(float(a) / float(b))
-    def __rtruediv__(a, b): return F(float(b) / float(a))
+F = float
 
 
 # ---- number texts ----------------------------------------------------------------
@@ -399,8 +383,9 @@ def graph_run(display, pairs_text=FIVE, env=None):
     return r, first(r, lambda s: s['mode'] != 0)
 
 
-# The line of the statistics screen for the worked example: sums 15, 20, 69, 55.
-FIVE_SLOPE = (F(5) * F(69) - F(15) * F(20)) / (F(5) * F(55) - F(15) * F(15))
+# The line of the statistics screen for the worked example, from the means 3
+# and 4 and the sums of products about them, 9 and 10.
+FIVE_SLOPE = F(9) / F(10)
 FIVE_INTERCEPT = F(4) - FIVE_SLOPE * F(3)
 
 
@@ -459,6 +444,19 @@ class Graph(unittest.TestCase):
                 # the key ends the graph: back in text mode 0 with the reports
                 self.assertEqual(r.snaps[i + 1]['mode'], 0)
                 self.assertNotIn('pixels', r.snaps[i + 1])
+
+    def test_points_of_large_x_keep_their_own_places(self):
+        # X 100000000.2 ... 100000001: a single precision value has steps of 8
+        # there, which put every point on the same column
+        xs = [100000000 + k / 5 for k in range(1, 6)]
+        r, i = graph_run('vga', ' '.join(f'{x!r},{y}' for x, y in zip(xs, [2, 3, 5, 4, 6])))
+        lit = lit_pixels(r.snaps[i])
+        t = MODES['vga']
+        xmin, xmax = math.floor(xs[0] - 0.999), math.floor(xs[-1] + 0.999)
+        for x, y in zip(xs, [2, 3, 5, 4, 6]):
+            px = rint((x - xmin) / (xmax - xmin) * t['W'] + 80)
+            py = rint((6 - y) / (6 - 1) * t['H'] + 3)
+            self.assertLessEqual({(px + dx, py + dy) for dx, dy in CROSS}, lit, (x, y))
 
     def test_three_pairs_in_mode_2(self):
         r, i = graph_run('cga', '1,2 2,4 3,6')

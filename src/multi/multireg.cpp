@@ -263,18 +263,18 @@ void AskReportFile(const PolyFit& fit) {
 }
 
 // The fitted curve from X(imin) to X(imax) in steps of four pixels, each point
-// joined to the one before. It stops early when single precision can no longer
-// add the step to x. Nothing is clipped: the screen's edges cut the curve.
-void DrawPolyCurve(const GraphFrame& frame, Single from, Single to, const Curve& f) {
+// joined to the one before. It stops early when the step no longer
+// advances x. Nothing is clipped: the screen's edges cut the curve.
+void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve& f) {
     Framebuffer& fb = TheScreen().pixels;
-    const Single dx = (frame.xmax - frame.xmin) / Single(float(frame.plot.width));
-    const Single dy = (frame.ymax - frame.ymin) / Single(float(frame.plot.height));
-    const Single step = Single(kCurveStepPixels) * dx;
-    Single lastX = 0, lastY = 0;
+    const Double dx = (frame.xmax - frame.xmin) / Double(double(frame.plot.width));
+    const Double dy = (frame.ymax - frame.ymin) / Double(double(frame.plot.height));
+    const Double step = Double(kCurveStepPixels) * dx;
+    Double lastX = 0, lastY = 0;
     bool first = true;
-    for (Single x = from; x <= to;) {
-        const Single px = (x - frame.xmin) / dx + Single(kPlotLeft);
-        const Single py = (frame.ymax - f(x)) / dy + Single(kCurveTop);
+    for (Double x = from; x <= to;) {
+        const Double px = (x - frame.xmin) / dx + Double(kPlotLeft);
+        const Double py = (frame.ymax - f(x)) / dy + Double(kCurveTop);
         if (first)
             SetPixel(fb, px, py);
         else
@@ -282,7 +282,7 @@ void DrawPolyCurve(const GraphFrame& frame, Single from, Single to, const Curve&
         first = false;
         lastX = px;
         lastY = py;
-        const Single next = x + step;
+        const Double next = x + step;
         if (next == x) break;
         x = next;
     }
@@ -294,7 +294,7 @@ void DrawPolyCurve(const GraphFrame& frame, Single from, Single to, const Curve&
 void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) {
     ClearScreen();
     if (ScreenMode == 0) return;
-    const Curve curve = [&fit](Single v) { return Single(PolyValue(fit, double(v))); };
+    const Curve curve = [&fit](Double v) { return Double(PolyValue(fit, v.value())); };
     const GraphRanges ranges = FindGraphRanges(x, y, n);
     const GraphFrame frame = RoundGraphRanges(x, ranges, curve);
     DrawGraphFrame(frame, XNumberColumns::CellRule);

@@ -20,15 +20,15 @@
 #include "shell/methods.h"
 
 // The fitted curve: its value at x.
-using Curve = std::function<Single(Single)>;
+using Curve = std::function<Double(Double)>;
 
 // The ranges of the points and the positions of the first smallest and the
 // first largest X, as one pass over the points finds them.
 struct GraphRanges {
-    Single xmin = 1E+32f;
-    Single xmax = -1E+32f;
-    Single ymin = 1E+32f;
-    Single ymax = -1E+32f;
+    Double xmin = 1E+32;
+    Double xmax = -1E+32;
+    Double ymin = 1E+32;
+    Double ymax = -1E+32;
     int16_t imin = 1;
     int16_t imax = 1;
 };
@@ -57,10 +57,10 @@ PlotSize PlotSizeOf(int mode);
 
 // A graph's frame: the ranges after rounding and the plot of ScreenMode.
 struct GraphFrame {
-    Single xmin;
-    Single xmax;
-    Single ymin;
-    Single ymax;
+    Double xmin;
+    Double xmax;
+    Double ymin;
+    Double ymax;
     PlotSize plot;
 };
 
