@@ -4,7 +4,7 @@
 // The steps are separate functions so that a graph with a curve of its own is
 // drawn in the same frame: FindGraphRanges, RoundGraphRanges, DrawGraphFrame,
 // DrawPointMarkers, the curve, AwaitGraphKey. DrawFitGraph runs them all with
-// the straight segment of a least-squares line. All graph arithmetic is single
+// the straight segment of a least-squares line. All graph arithmetic is double
 // precision; pixel coordinates are rounded when they are drawn.
 // With NUVRA_GRAPH_DIR the graph is also kept: the screen as a PNG and, for
 // print, a report graph of the same points and fit (console/reportgraph.h).
