@@ -102,6 +102,13 @@ void Screen::SetMode(int m) {
     row = col = 1;
 }
 
+void Screen::SetTextSize(int r, int c) {
+    SetMode(0);
+    rows = r;
+    cols = c;
+    cells.assign(size_t(rows) * cols, Cell{' ', Attr()});
+}
+
 void Screen::Clear() {
     for (Cell& c : cells) c = Cell{' ', Attr()};
     top_ = 0;
@@ -310,11 +317,22 @@ void SetScreenMode(int mode) {
 
 int CurrentScreenMode() { return TheScreen().mode; }
 
+std::pair<int, int> WindowSize() { return State().device->WindowSize(); }
+
+void SetTextGrid(int rows, int cols) { TheScreen().SetTextSize(rows, cols); }
+
 // ---- child processes ----------------------------------------------------------
 
 int RunShellCommand(const std::string& command) {
     TheScreen().InRowOrder();
     const int status = State().device->RunChild(command, TheScreen());
+    if (status < 0) Fail(int16_t(-status));
+    return status;
+}
+
+int RunOwnProgram(const std::string& command) {
+    TheScreen().InRowOrder();
+    const int status = State().device->RunProgram(command, TheScreen());
     if (status < 0) Fail(int16_t(-status));
     return status;
 }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/checked.h"
@@ -62,6 +63,8 @@ public:
     uint8_t Attr() const { return uint8_t(fg + 32 * bg); }
     // Sets the grid and framebuffer for a mode (cleared, print position 1,1).
     void SetMode(int m);
+    // Text mode with a grid of its own size (cleared, print position 1,1).
+    void SetTextSize(int r, int c);
     void Clear();
     // Rows 1 to rows - 1 move up one; the last scrolling row becomes blank.
     // Constant time: only the ring's first row moves.
@@ -202,6 +205,12 @@ void Beep();
 // mode the display cannot show.
 void SetScreenMode(int mode);
 int CurrentScreenMode();
+// The window's size in character cells, [rows, columns]: the terminal's, or
+// LINES and COLUMNS where they are set (80 x 25 in a headless run without them).
+std::pair<int, int> WindowSize();
+// Text mode with a grid of `rows` x `cols` (cleared): for a screen that uses
+// the whole window. The usual modes keep 80 x 25.
+void SetTextGrid(int rows, int cols);
 
 // ---- child processes ----------------------------------------------------------
 
@@ -210,6 +219,9 @@ int CurrentScreenMode();
 // started fails with the error number the device reports (7 when no process
 // could be made, 53 when the shell program does not exist, ...).
 int RunShellCommand(const std::string& command);
+// Runs another program of this system (the spreadsheet) the same way; in a
+// headless run it carries on the key script and the snapshot file.
+int RunOwnProgram(const std::string& command);
 
 // ---- output channels and files ------------------------------------------------
 

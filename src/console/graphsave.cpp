@@ -1,4 +1,5 @@
-// Saving graphics screens as PNG files for NUVRA_GRAPH_DIR.
+// Saving graphics screens as PNG files for NUVRA_GRAPH_DIR, and the numbered
+// names of the files kept in such folders.
 #include "console/graphsave.h"
 
 #include <cstdio>
@@ -6,6 +7,7 @@
 #include <filesystem>
 
 #include "console/graphics.h"
+#include "console/reportgraph.h"
 
 std::string KeepingFolder(const char* variable) {
     const char* folder = std::getenv(variable);
@@ -26,11 +28,12 @@ std::string NextNumberedPath(const std::string& folder, const char* stem, const 
     }
 }
 
-std::string SaveGraphicsScreen() {
+std::string SaveGraphicsScreen(const ReportGraph* report) {
     if (CurrentScreenMode() == 0) return std::string();
     const std::string folder = KeepingFolder("NUVRA_GRAPH_DIR");
     if (folder.empty()) return std::string();
     const std::string path = NextNumberedPath(folder, "graph", "png");
     SavePng(ComposeGraphics(TheScreen()), path);
+    if (report) SaveReportGraph(*report, path.substr(0, path.size() - 4));  // without ".png"
     return path;
 }
