@@ -11,10 +11,18 @@ import tempfile
 import unittest
 
 from harness import run
+from screen_multireg import STATS4
 from screen_onevar import ENTRY, Reference, result_screens, table_row
 from screen_twovar import STATS2, number_text
 
 GAUSS = '{Down}{Enter}e{Enter}'  # probability submenu, entry 5
+MULTILIN = '{Enter}{Down}{Down}{Enter}'  # statistics submenu, entry 3
+LINPROG = '{Down}{Down}{Enter}g'
+CPM = '{Down}{Down}{Enter}x'
+KEY_PROMPT = ' ' * 29 + '* Πατήστε ενα πλήκτρο *' + ' ' * 28
+STRIP = '>>> Λάθος Διάταξη Αρχείου <<<'
+# (x1, x2, y): near y = 1 + 2·x1 + 3·x2
+OBSERVATIONS = [(1, 2, 9.1), (2, 1, 7.9), (3, 4, 19.2), (4, 3, 17.8), (5, 5, 26.1), (6, 2, 19.2)]
 VALUES = [1.72, 1.8, 1.65, 1.9, 1.72, 1.58]
 WEIGHTS = [70.5, 82, 61.25, 90, 68, 55.5]
 
@@ -140,6 +148,84 @@ class Tables(unittest.TestCase):
         row_holding(own, 'X(2) = 2')
         gap = run(GAUSS + 'g.csv{Enter}kx', files={'g.csv': b'2;;\r\n2;;8\r\n1;-1;-1\r\n'})
         row_holding(gap, 'Γραμμή 2: κενό πεδίο, λείπει μια τιμή')
+
+
+    def test_model_and_network_files_refuse_a_word_by_its_line(self):
+        cases = [
+            ('a count', LINPROG, b'MAX\ntwo 3', "Γραμμή 2: το 'two' δεν είναι αριθμός", 6),
+            # the display stops at the bad item, the message on the next line
+            ('a coefficient', LINPROG, b'MAX\n2 2 1 2 3 4 5x 6 1 1', "Γραμμή 2: το '5x' δεν είναι αριθμός", 5),
+            ('a predecessor', CPM, b'5\n3 1 x', "Γραμμή 2: το 'x' δεν είναι αριθμός", 6),
+        ]
+        for what, opening, data, message, row in cases:
+            with self.subTest(what):
+                r = run(opening + 'in.dat{Enter}k', files={'in.dat': data})
+                shown = next(s['text'] for s in r.snaps if message in s['text'][row - 1])
+                self.assertEqual(shown[row - 1].rstrip(), message)
+                self.assertEqual(shown[24], KEY_PROMPT)
+                self.assertEqual(r.row(25).strip(), STRIP)
+                if what == 'a coefficient':
+                    self.assertEqual([t.rstrip() for t in shown[2:4]], ['1*X(1) + 2*X(2)   ≤ 3', '4*X(1)'])
+
+    def test_a_model_from_a_greek_spreadsheet(self):
+        own = run(LINPROG + 'm.dat{Enter}k', files={'m.dat': b'MAX\r\n 2 \r\n 2 \r\n 1  1  4 \r\n 1  3  6 \r\n 3  2.5 \r\n'})
+        sheet = run(LINPROG + 'm.dat{Enter}k', files={'m.dat': b'MAX;;\r\n2;;\r\n2;;\r\n1;1;4\r\n1;3;6\r\n3;2,5;\r\n'})
+        self.assertEqual([s['text'] for s in sheet.snaps], [s['text'] for s in own.snaps])
+        row_holding(own, 'Βέλτιστη λύση της συνάρτησης')
+
+    def test_observations_from_a_table_with_the_dependent_variable_chosen(self):
+        table = 'y;x1;x2\r\n' + ''.join(f'{greek(y)};{a};{b}\r\n' for a, b, y in OBSERVATIONS)
+        own = f' {len(OBSERVATIONS)} \r\n 2 \r\n' + ''.join(f' {a}  {b}  {y} \r\n' for a, b, y in OBSERVATIONS)
+        keys = '{Enter}k0{Enter}'
+        from_table = run(MULTILIN + 'o.csv{Enter}4{Enter}1{Enter}rep.txt' + keys, files={'o.csv': table.encode('utf-8')})
+        i, row = row_holding(from_table, '> Στήλη της εξαρτημένης μεταβλητής Υ (1-3):4')
+        self.assertEqual(from_table.row(row - 1, i).rstrip(), 'Στήλες: 1=y  2=x1  3=x2')
+        from_own = run(MULTILIN + 'o.dat{Enter}rep.txt' + keys, files={'o.dat': own.encode()})
+        self.assertEqual(from_table.files['rep.txt'], from_own.files['rep.txt'])
+        self.assertIn(b'X2', from_own.files['rep.txt'])
+        # the same report to a CSV file: the figures of the text report, every digit
+        as_csv = run(MULTILIN + 'o.dat{Enter}Fit.csv' + keys, files={'o.dat': own.encode()})
+        rows = list(csv.reader(io.StringIO(as_csv.files['Fit.csv'].decode('utf-8'), newline='')))
+        self.assertEqual(rows[0], ['Όρος', 'Τιμή'])
+        self.assertEqual([r[0] for r in rows[1:]], ['b(0)', 'b(1)', 'b(2)', 'R²', 'SE', 'dF'])
+        report = from_own.files['rep.txt'].decode('utf-8')
+        shown = numbers_of(report.replace('X1', 'X').replace('X2', 'X').replace('R²', 'R'))
+        self.assertEqual([number_text(float(v)).strip() for _, v in rows[1:]], shown)
+
+    def test_polynomial_report_as_csv_from_a_table(self):
+        pairs = [(1, 2.1), (2, 3.9), (3, 6.2), (4, 7.8), (5, 10.1), (6, 12.2)]
+        table = 'n,x,y\r\n' + ''.join(f'{n},{x},{y}\r\n' for n, (x, y) in enumerate(pairs))
+        after = '2{Enter}kabc{Enter}x'
+        text = run(STATS4 + 'd.dat{Enter}' + after + 'rep.txt{Enter}', display='none', files={'d.dat': own_pairs(pairs)})
+        sheet = run(STATS4 + 'd.csv{Enter}2,3{Enter}' + after + 'Poly.csv{Enter}', display='none',
+                    files={'d.csv': table.encode()})
+        rows = list(csv.reader(io.StringIO(sheet.files['Poly.csv'].decode('utf-8'), newline='')))
+        self.assertEqual([r[0] for r in rows], ['Όρος', 'a(0)', 'a(1)', 'a(2)', 'R²', 'F', '|R|', 'd.f. F1',
+                                                'Σταθ.Απ', 'd.f. F2'])
+        report = text.files['rep.txt'].decode('utf-8')
+        coefficients = [numbers_of(l)[1] for l in report.split('\r\n') if l.strip().startswith('a(')]
+        figures = [v for l in report.split('\r\n') if 'F :' in l or 'F1:' in l or 'F2:' in l
+                   for v in numbers_of(l.replace('F1', 'F').replace('F2', 'F'))]
+        self.assertEqual([number_text(float(v)).strip() for _, v in rows[1:4]], coefficients)
+        # the report's pairs of figures, line by line: R², F; |R|, F1; SE, F2
+        self.assertEqual([number_text(float(v)).strip() for _, v in rows[4:]], figures)
+
+    def test_tables_of_the_solution_screens_kept_in_the_table_folder(self):
+        cases = [
+            ('linear system', GAUSS + 's.dat{Enter}x', b' 2 \r\n 2  3  8 \r\n 1 -1 -1 \r\n',
+             [['Άγνωστος', 'Τιμή'], ['X(1)', '1'], ['X(2)', '2']]),
+            ('linear program', LINPROG + 's.dat{Enter}k',
+             b'MAX\r\n 2 \r\n 3 \r\n 1  0  4 \r\n 0  2  12 \r\n 3  2  18 \r\n 3  5 \r\n',
+             [['Μεταβλητή', 'Τιμή'], ['X(1)', '2'], ['X(2)', '6'], ['MAX', '36']]),
+            ('critical path', CPM + 's.dat{Enter}  ', b'5\r\n3 1 1\r\n2 1 1\r\n4 2 2 3\r\n0 1 4\r\n',
+             [['α/α', 'Διάρκεια', 'Ε.Χ.', 'Υ.Χ.', 'Διαφορά'], ['2', '3', '0', '0', '0'], ['3', '2', '0', '1', '1'],
+              ['4', '4', '3', '3', '0']]),
+        ]
+        for what, keys, data, expected in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as folder:
+                run(keys, files={'s.dat': data}, env={'NUVRA_TABLE_DIR': folder})
+                with open(os.path.join(folder, 'table-001.csv'), encoding='utf-8', newline='') as f:
+                    self.assertEqual(list(csv.reader(f)), expected)
 
 
 def numbers_of(line):

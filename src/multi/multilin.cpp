@@ -14,6 +14,7 @@
 #include "multi/lsqfit.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
 namespace {
@@ -110,7 +111,7 @@ std::optional<Regression> TypeObservations() {
 // File path: the counts and the observations. A count of 0 or below reads
 // no observation, and the fit is then not determined.
 std::optional<Regression> ReadObservations(const Text& name) {
-    ItemReader in(name);
+    ItemReader in = ReadObservationItems(name);
     const int16_t nobs = ToInt16(in.NextReal());
     if (nobs > kMaxObservations) {
         TooManyObservations();
@@ -162,6 +163,18 @@ void Report(const Regression& fit, Printer& out) {
     BlankRuleBlank(out);
 }
 
+// The report's figures as a CSV table.
+CsvSheet ReportSheet(const Regression& fit) {
+    CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
+    for (int k = 0; k <= fit.nvar; ++k) AddFigure(sheet, "b(" + IntText(int16_t(k)) + ")", fit.Coefficient(k));
+    const Double ssr = fit.solution.ssr, sse = fit.solution.sse;
+    const int16_t df = ToInt16(int(fit.nobs) - fit.nvar - 1);
+    AddFigure(sheet, "R²"_t, ssr / (ssr + sse));
+    AddFigure(sheet, "SE", Sqrt(sse / Double(df)));
+    AddFigure(sheet, "dF", df);
+    return sheet;
+}
+
 // Fitted Y for typed X values, each time from the constant term; 0 for any
 // variable ends the screen. Without variables there is nothing to ask.
 void EvaluateFit(const Regression& fit) {
@@ -184,7 +197,8 @@ void EvaluateFit(const Regression& fit) {
 void Solve(Regression& fit) {
     Text device = InputText("> Συσκευή Εξόδου? (<CR> = Οθόνη):"_t);
     if (device.empty()) device = "scrn:";
-    OpenOutput(kChannel, device);
+    const bool toCsv = IsCsvFileName(device);
+    if (!toCsv) OpenOutput(kChannel, device);
     if (!fit.Solve()) {
         PrintText(Text());
         PrintText("*** Αόριστη Λύση ***"_t);
@@ -192,7 +206,10 @@ void Solve(Regression& fit) {
         WaitAnyKey();
         return;
     }
-    Report(fit, Channel(kChannel));
+    if (toCsv)
+        WriteCsvFile(device, ReportSheet(fit));
+    else
+        Report(fit, Channel(kChannel));
     CloseChannel(kChannel);
     WaitAnyKey();
     PrintText(Text());

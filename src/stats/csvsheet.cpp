@@ -49,6 +49,13 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 
 Text CsvCell(double x) { return ExactNumberText(x); }
 
+void AddNumbers(CsvSheet& sheet, const std::vector<double>& values) {
+    std::vector<Text>& row = sheet.rows.emplace_back();
+    for (double v : values) row.push_back(CsvCell(v));
+}
+
+void AddFigure(CsvSheet& sheet, const Text& name, double value) { sheet.rows.push_back({name, CsvCell(value)}); }
+
 bool IsCsvFileName(const Text& name) {
     std::string lower = FileSystemName(name);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });

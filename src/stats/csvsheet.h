@@ -17,6 +17,10 @@ struct CsvSheet {
 // as the same double (".5", "1E-08").
 Text CsvCell(double x);
 
+// Adds a row of numbers, and a row of a name and its number.
+void AddNumbers(CsvSheet& sheet, const std::vector<double>& values);
+void AddFigure(CsvSheet& sheet, const Text& name, double value);
+
 // True when a file name typed for a report ends in ".csv", in any case.
 bool IsCsvFileName(const Text& name);
 

@@ -93,16 +93,21 @@ std::vector<size_t> DataRows(const DataText& data) {
     return rows;
 }
 
-DataText LoadDataText(const Text& fileName) {
+Text DataFileText(const Text& fileName, bool* byteOrderMark) {
     Text text = ReadTextFile(fileName);
-    DataText data;
     // A mark keeps the UTF-8 from being recognised: the text after it is converted here.
-    if (std::string_view(text).starts_with(kByteOrderMark)) {
-        data.byteOrderMark = true;
+    const bool marked = std::string_view(text).starts_with(kByteOrderMark);
+    if (marked) {
         text.erase(0, kByteOrderMark.size());
         if (std::optional<Text> cp = TryCp737(text)) text = *cp;
     }
-    data.csv = ParseCsv(text);
+    if (byteOrderMark) *byteOrderMark = marked;
+    return text;
+}
+
+DataText LoadDataText(const Text& fileName) {
+    DataText data;
+    data.csv = ParseCsv(DataFileText(fileName, &data.byteOrderMark));
     data.form.decimalComma = data.csv.decimalComma;
     data.form.spreadsheet = data.byteOrderMark || data.csv.quoted || data.csv.separator != ',';
     data.headerRow = FindHeader(data);

@@ -27,8 +27,10 @@ struct DataText {
     NumberForm form;
 };
 
-// Reads and splits a file (failing with the file's error number). A UTF-8
-// byte-order mark is dropped before the text is turned into code page 737.
+// The text of a file in code page 737 (failing with the file's error
+// number); a UTF-8 byte-order mark is dropped before the text is converted.
+Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr);
+// Reads and splits a file.
 DataText LoadDataText(const Text& fileName);
 
 // The number a whole item or field holds in the file's form (blanks around

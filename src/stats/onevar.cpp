@@ -137,8 +137,7 @@ Double ShowFrequencyTable(const Series& x, int16_t n, const SeriesMean& mean) {
         const Double deviation = -mean.DeviationOf(value);
         const std::vector<double> row{double(k), value, double(f), Real(f) / count, deviation, deviation * deviation};
         PrintPicture("#### ####.## #### ####.####  ######.###     #######.#### ", row);
-        sheet.rows.emplace_back();
-        for (double figure : row) sheet.rows.back().push_back(CsvCell(figure));
+        AddNumbers(sheet, row);
         j += f - 1;
         q += Real(f) * value * value;
     }
