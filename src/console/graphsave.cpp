@@ -9,8 +9,7 @@
 #include "console/graphics.h"
 #include "console/reportgraph.h"
 
-std::string KeepingFolder(const char* variable) {
-    const char* folder = std::getenv(variable);
+std::string KeepingFolder(const char* folder) {
     if (!folder || !*folder) return std::string();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) Fail(kPathNotFound);
@@ -30,7 +29,7 @@ std::string NextNumberedPath(const std::string& folder, const char* stem, const 
 
 std::string SaveGraphicsScreen(const ReportGraph* report) {
     if (CurrentScreenMode() == 0) return std::string();
-    const std::string folder = KeepingFolder("NUVRA_GRAPH_DIR");
+    const std::string folder = KeepingFolder(std::getenv("NUVRA_GRAPH_DIR"));
     if (folder.empty()) return std::string();
     const std::string path = NextNumberedPath(folder, "graph", "png");
     SavePng(ComposeGraphics(TheScreen()), path);

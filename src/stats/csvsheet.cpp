@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/console.h"
 #include "console/graphsave.h"
@@ -76,7 +77,7 @@ void WriteCsvFile(const Text& name, const CsvSheet& sheet) {
 }
 
 std::string KeepScreenTable(const CsvSheet& sheet) {
-    const std::string folder = KeepingFolder("NUVRA_TABLE_DIR");
+    const std::string folder = KeepingFolder(std::getenv("NUVRA_TABLE_DIR"));
     if (folder.empty()) return folder;
     const std::string path = NextNumberedPath(folder, "table", "csv");
     WriteBytes(path, CsvBytes(sheet));
