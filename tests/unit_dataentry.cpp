@@ -311,6 +311,11 @@ TEST_F(DataFiles, TheColumnQuestion) {
     EXPECT_EQ(Row(1), "> Στήλη των τιμών (1-3):0");
     EXPECT_EQ(Row(2), "> Στήλη των τιμών (1-3):3");
     EXPECT_EQ(Values(one, 2), (Series{3, 6}));
+    // a character code page 737 lacks, in a file marked as UTF-8; long words cut
+    FreshConsole(Lines({"2"}));
+    ReadDataFile(Write("c.csv", "\xEF\xBB\xBFΚόστος (€);Τιμή σε χιλιάδες ευρώ ανά έτος\n1;2\n3;4\n"), 1, one);
+    EXPECT_EQ(Row(1), "Στήλες: 1=Κόστος (?)  2=Τιμή σε χιλιάδες ευρ");
+    EXPECT_EQ(Values(one, 2), (Series{2, 4}));
 }
 
 // A file refused by the line of its bad item: the message, a key, error 54.

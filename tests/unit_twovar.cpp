@@ -246,16 +246,16 @@ TEST(FitGraph, RangeRoundingAndWideningByTheCurve) {
         Curve f;
         float xmin, xmax, ymin, ymax;
     };
-    const Curve line = [](Single x) { return Single(2.0f) * x; };
+    const Curve line = [](Double x) { return Double(2.0) * x; };
     const Case cases[] = {
         {"integer bounds: the minimum moves down one", At1({1, 2, 3}), At1({2, 4, 6}), line, 0, 3, 1, 6},
         {"a fraction below 0.001 is rounded down", At1({0.5f, 2.0005f}), At1({-0.25f, 3.5f}),
-         [](Single) { return Single(1.0f); }, -1, 2, -2, 4},
+         [](Double) { return Double(1.0); }, -1, 2, -2, 4},
         // the curve at the data's extreme X values 0.5 and 2.5, not at the rounded bounds
         {"widened by the curve at X(imin) and X(imax)", At1({2.5f, 0.5f}), At1({2, 1}),
-         [](Single x) { return x; }, -1, 3, -1, 3},
+         [](Double x) { return x; }, -1, 3, -1, 3},
         {"the second end raises the maximum", At1({0, 4}), At1({1, 1}),
-         [](Single x) { return Single(3.0f) * x - Single(1.0f); }, -1, 4, -2, 11},
+         [](Double x) { return Double(3.0) * x - Double(1.0); }, -1, 4, -2, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,7 +280,7 @@ TEST(FitGraph, ScaledFrameOfTheEgaMode) {
     FreshConsole({"x"});
     ScreenMode = 9;
     const Series x = At1({1, 2, 3});
-    const GraphFrame frame = RoundGraphRanges(x, FindGraphRanges(x, x, 3), [](Single v) { return v; });
+    const GraphFrame frame = RoundGraphRanges(x, FindGraphRanges(x, x, 3), [](Double v) { return v; });
     DrawGraphFrame(frame);
     EXPECT_EQ(CurrentScreenMode(), 9);
     // the X axis on row 3 + 315 from 80 to 79 + 551, the Y axis up to row 3
@@ -301,8 +301,9 @@ TEST(FitGraph, EqualHugeValuesFailInsteadOfDrawing) {
     FreshConsole({"x"});
     ScreenMode = 11;
     const Series x = At1({1, 2, 3});
-    const Series y = At1({1e10, 1e10, 1e10});
-    const Curve flat = [](Single) { return Single(1e10f); };
+    // so large that the rounding of the range by 0.001 leaves it empty
+    const Series y = At1({1e16, 1e16, 1e16});
+    const Curve flat = [](Double) { return Double(1e16); };
     EXPECT_EQ(FailureCode([&] { DrawFitGraph(x, y, 3, FindGraphRanges(x, y, 3), flat); }), kDivisionByZero);
 }
 

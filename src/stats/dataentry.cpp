@@ -88,12 +88,15 @@ Text AskDataSource() {
 
 namespace {
 
+// The longest piece of a header word the column question shows.
+constexpr size_t kShownName = 20;
+
 // "Στήλες:" and each column as "number=header word", when the table has a header.
 void ListColumns(const DataText& data, int columns) {
     if (data.headerRow < 0) return;
     PrintText("Στήλες:"_t, false);
     for (int c = 0; c < columns; ++c) {
-        const Text name = ColumnName(data, c);
+        const Text name = ColumnName(data, c).substr(0, kShownName);
         PrintText(" " + std::to_string(c + 1) + "=" + (name.empty() ? Text("?") : name) + " ", false);
     }
     EndLine();
@@ -166,13 +169,14 @@ int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
     long skipped = 0;
     bool more = false;
     for (size_t row : rows) {
-        const auto& fields = data.csv.rows[row];
+        std::vector<double> values;
         bool missing = false;
         for (size_t column : chosen) {
-            if (IsBlankField(FieldOf(fields, column)))
+            // a bad item is refused, even beside an empty one
+            if (IsBlankField(FieldOf(data.csv.rows[row], column)))
                 missing = true;
             else
-                TableNumber(data, row, column);  // a bad item is refused, even beside an empty one
+                values.push_back(TableNumber(data, row, column));
         }
         if (missing) {
             ++skipped;
@@ -183,8 +187,8 @@ int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
             break;
         }
         ++n;
-        Store(x, n, TableNumber(data, row, chosen[0]));
-        if (k == 2) Store(*y, n, TableNumber(data, row, chosen[1]));
+        Store(x, n, values[0]);
+        if (k == 2) Store(*y, n, values[1]);
     }
     if (skipped > 0) NoticeSkipped(k, skipped);
     if (more) NoticeFileLimit(k, n);

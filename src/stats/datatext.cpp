@@ -99,7 +99,9 @@ Text DataFileText(const Text& fileName, bool* byteOrderMark) {
     const bool marked = std::string_view(text).starts_with(kByteOrderMark);
     if (marked) {
         text.erase(0, kByteOrderMark.size());
-        if (std::optional<Text> cp = TryCp737(text)) text = *cp;
+        // the mark says UTF-8: a character code page 737 lacks becomes '?'
+        const std::optional<Text> cp = TryCp737(text);
+        text = cp ? *cp : Cp737(text);
     }
     if (byteOrderMark) *byteOrderMark = marked;
     return text;

@@ -28,7 +28,8 @@ struct DataText {
 };
 
 // The text of a file in code page 737 (failing with the file's error
-// number); a UTF-8 byte-order mark is dropped before the text is converted.
+// number); a UTF-8 byte-order mark is dropped before the text is converted,
+// and a character code page 737 lacks then becomes '?'.
 Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr);
 // Reads and splits a file.
 DataText LoadDataText(const Text& fileName);
