@@ -71,6 +71,8 @@ class Tables(unittest.TestCase):
             'tab, LF, quoted header': '"Όνομα"\t"Ύψος (m)"\t"Βάρος, kg"\n' +
             ''.join(f'{n}\t{greek(h)}\t{greek(w)}\n' for n, h, w in rows),
             'quoted cells, CR': '"n","h","w"\r' + ''.join(f'"{n}","{h}","{w}"\r' for n, h, w in rows),
+            'commas, decimal commas quoted': '"Όνομα","Ύψος","Βάρος"\n' +
+            ''.join(f'"{n}","{greek(h)}","{greek(w)}"\n' for n, h, w in rows),
         }
         own = onevar('own.dat', own_series(VALUES))
         self.assertSameScreens(own, VALUES)

@@ -156,19 +156,33 @@ private:
     bool quoted_ = false;
 };
 
+// A number whose comma could part thousands: one to three digits before it
+// and exactly three after, as "1,250" (after an optional sign).
+bool LooksGrouped(std::string_view field) {
+    const size_t first = field.find_first_not_of(" \t+-");
+    const size_t comma = field.find(',');
+    const size_t last = field.find_last_not_of(" \t");
+    const size_t before = comma - first;
+    return comma != std::string_view::npos && before >= 1 && before <= 3 && last - comma == 3;
+}
+
 // Decimal comma when some field is a number with a comma in it and none is a
-// number with a decimal point.
-bool UsesDecimalComma(const std::vector<std::vector<std::string>>& rows) {
-    bool comma = false;
+// number with a decimal point. Between commas (where such a number can only
+// be quoted) some comma must also be one that cannot part thousands.
+bool UsesDecimalComma(const std::vector<std::vector<std::string>>& rows, char separator) {
+    bool comma = false, unambiguous = separator != ',';
     for (const auto& row : rows) {
         for (const std::string& field : row) {
             const bool hasComma = field.find(',') != std::string::npos;
             const bool hasPoint = field.find('.') != std::string::npos;
             if (hasPoint && CsvNumber(field, false)) return false;
-            if (hasComma && CsvNumber(field, true)) comma = true;
+            if (hasComma && CsvNumber(field, true)) {
+                comma = true;
+                unambiguous = unambiguous || !LooksGrouped(field);
+            }
         }
     }
-    return comma;
+    return comma && unambiguous;
 }
 
 // Checks the number grammar and gives the text with a point for strtod.
@@ -212,7 +226,7 @@ CsvTable ParseCsv(const std::string& bytes) {
     CsvTable table;
     table.separator = GuessSeparator(text);
     Splitter(text, table.separator).Rows(table);
-    table.decimalComma = table.separator != ',' && UsesDecimalComma(table.rows);
+    table.decimalComma = UsesDecimalComma(table.rows, table.separator);
     return table;
 }
 
