@@ -26,6 +26,8 @@ constexpr size_t kWidth = 80;
 
 constexpr uint8_t kBackspace = 8, kEnter = 13, kEsc = 27;
 constexpr int kNormal = 7, kBright = 15, kBlack = 0;
+// A sheet file is read no further than a few times the largest sheet holds.
+constexpr size_t kSheetFileBytes = size_t(4) << 20;
 
 const Text kHelpLine = " / Menu   + Number   ' Label   = Formula   H Help   Arrows PgUp PgDn Home: move";
 
@@ -333,7 +335,7 @@ bool LoadCommand(View& v) {
     if (!typed) return true;
     const Text name = Trimmed(*typed);
     try {
-        const Text refused = ReadSheetFile(ReadTextFile(name), v.sheet);
+        const Text refused = ReadSheetFile(ReadTextFile(name, kSheetFileBytes), v.sheet);
         if (!refused.empty()) {
             v.message = "Not loaded: " + refused;
             return true;
