@@ -9,6 +9,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -296,9 +297,11 @@ TEST_F(Files, AFifoWithoutAWriterIsLeftWithEscAfterTheStripSaysSo) {
         InitConsole(std::move(device), {});
         MoveCursor(25, 1);
         PrintText("under the strip", false);
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(ReadWith(p, 100, true).error, kPathFileAccess);
+        // A second of quiet waiting, then the strip while the keys are read.
+        EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
         ASSERT_EQ(d.bottomRows.size(), 2u);
-        EXPECT_EQ(d.bottomRows[0].substr(0, 15), "under the strip");  // no strip yet
         EXPECT_NE(d.bottomRows[1].find("Αναμονή για το αρχείο " + p), std::string::npos) << d.bottomRows[1];
         EXPECT_EQ(RowText(25).substr(0, 15), "under the strip");  // the strip is gone again
         EXPECT_EQ(ReadKey(), "y");  // "x" went with the wait

@@ -9,7 +9,7 @@ namespace {
 // How long one step waits for the descriptors before the keys are read.
 constexpr int kSliceMs = 20;
 // How long a wait goes unannounced.
-constexpr double kQuietSeconds = 1.0;
+constexpr auto kQuiet = std::chrono::seconds(1);
 
 constexpr char kEsc = 27;
 constexpr char kCtrlC = 3;
@@ -19,7 +19,7 @@ constexpr int kInterruptStatus = 130;
 }  // namespace
 
 KeyboardWait::KeyboardWait(const Text& what, int16_t abandonError)
-    : what_(what), abandonError_(abandonError), start_(SecondsTimer()) {}
+    : what_(what), abandonError_(abandonError), began_(Clock::now()), keysRead_(began_) {}
 
 KeyboardWait::~KeyboardWait() {
     HideStrip();
@@ -27,16 +27,20 @@ KeyboardWait::~KeyboardWait() {
 }
 
 bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
+    // The first second the descriptors alone are waited for: most waits end
+    // within it and leave the keys (and a headless script) untouched.
+    // (A slice at a time: what ends a command is not a descriptor.)
+    const bool quiet = Clock::now() - began_ < kQuiet;
     std::vector<pollfd> polled(fds);
     bool ready = false;
     if (poll(polled.data(), nfds_t(polled.size()), kSliceMs) > 0)
         ready = std::any_of(polled.begin(), polled.end(), [](const pollfd& p) { return p.revents != 0; });
     // Something that is always ready (a command that writes without end)
     // still lets the keys be read once a slice.
-    const auto now = std::chrono::steady_clock::now();
-    if (ready && now - keysRead_ < std::chrono::milliseconds(kSliceMs)) return true;
+    const auto now = Clock::now();
+    if (quiet || (ready && now - keysRead_ < std::chrono::milliseconds(kSliceMs))) return ready;
     keysRead_ = now;
-    if (hiddenRow_.empty() && SecondsTimer() - start_ >= kQuietSeconds) ShowStrip();
+    if (hiddenRow_.empty()) ShowStrip();
     try {
         WaitKeyOrTimer(SecondsTimer());  // until the next clock tick, or a key
     } catch (const RunEnded& end) {

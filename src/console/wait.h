@@ -9,11 +9,12 @@
 
 #include "console/console.h"
 
-// One wait for descriptors to become ready. Each step waits a short slice for
-// them and then lets the keyboard be read, so the screen stays live. After a
-// second the bottom row says what is waited for; Esc or Ctrl-C gives up
-// through the failure path with `abandonError`. Other keys typed meanwhile
-// are kept and put back in the keyboard when the wait ends.
+// One wait for descriptors to become ready. For the first second it waits
+// for them alone; then the bottom row says what is waited for, and each step
+// waits a short slice for them and lets the keyboard be read, so the screen
+// stays live. Esc or Ctrl-C gives up through the failure path with
+// `abandonError`. Other keys typed meanwhile are kept and put back in the
+// keyboard when the wait ends.
 class KeyboardWait {
 public:
     KeyboardWait(const Text& what, int16_t abandonError);
@@ -21,9 +22,9 @@ public:
     KeyboardWait(const KeyboardWait&) = delete;
     KeyboardWait& operator=(const KeyboardWait&) = delete;
 
-    // One step: waits a slice for one of the descriptors to be ready
-    // (revents set), reads the keys unless they were read within the last
-    // slice, and tells whether a descriptor is ready.
+    // One step: waits for one of the descriptors to be ready (revents set),
+    // reads the keys once the quiet second is over (unless they were read
+    // within the last slice), and tells whether a descriptor is ready.
     bool Step(std::initializer_list<pollfd> fds);
     // Steps until the descriptor is ready for `events`.
     void Until(int fd, short events);
@@ -33,10 +34,12 @@ private:
     void ShowStrip();
     void HideStrip();
 
+    using Clock = std::chrono::steady_clock;
+
     Text what_;
     int16_t abandonError_;
-    double start_;
+    Clock::time_point began_;
     std::vector<Cell> hiddenRow_;  // the bottom row under the strip, while it shows
     std::deque<Text> kept_;        // keys typed during the wait
-    std::chrono::steady_clock::time_point keysRead_{};
+    Clock::time_point keysRead_;
 };
