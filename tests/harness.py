@@ -8,11 +8,12 @@ EXE = os.path.abspath(os.environ.get('NUVRA_EXE') or os.path.join(os.path.dirnam
 
 
 class Run:
-    def __init__(self, status, snaps, stderr, folder_files):
+    def __init__(self, status, snaps, stderr, folder_files, modes):
         self.status = status
         self.snaps = snaps
         self.stderr = stderr
         self.files = folder_files
+        self.modes = modes  # every path in the folder (links not followed) -> its st_mode
 
     @property
     def last(self):
@@ -59,4 +60,11 @@ def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, t
             if not name.startswith('.') and os.path.isfile(path) and os.access(path, os.R_OK):
                 with open(path, 'rb') as f:
                     left[name] = f.read()
-        return Run(p.returncode, snaps, p.stderr.decode('utf-8', 'replace'), left)
+        modes = {}
+        for top, dirs, names in os.walk(d):
+            for name in dirs + names:
+                path = os.path.join(top, name)
+                modes[os.path.relpath(path, d)] = os.lstat(path).st_mode
+        for own in ('.keys', '.dump'):
+            modes.pop(own, None)
+        return Run(p.returncode, snaps, p.stderr.decode('utf-8', 'replace'), left, modes)

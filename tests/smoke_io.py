@@ -46,7 +46,8 @@ class ThroughAPty(unittest.TestCase):
             pty.pump(0.1)
 
     def test_a_5_mb_paste_leaves_memory_flat_and_the_program_idle(self):
-        pty = self.start()
+        # (Under AddressSanitizer freed memory is held back unless told not to.)
+        pty = self.start(ASAN_OPTIONS='quarantine_size_mb=0:thread_local_quarantine_size_kb=0')
         before = rss_kb(pty.pid)
         paste = b'a' * (5 << 20)
         written = []
