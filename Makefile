@@ -26,5 +26,12 @@ asan:
 bench: build
 	@python3 bench/run.py
 
+# Fuzzing under the sanitizers for SECONDS seconds: make fuzz SECONDS=600
+SECONDS ?= 600
+.PHONY: fuzz
+fuzz:
+	@$(MAKE) build BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DNUVRA_SANITIZE=ON"
+	@python3 tests/fuzz_screens.py --seconds $(SECONDS) --exe build-asan/nuvra --jobs $(JOBS) --out build-asan/fuzz-failures
+
 clean:
 	rm -rf build build-asan

@@ -21,6 +21,7 @@ The executable is build-asan/nuvra unless --exe or NUVRA_EXE says otherwise.
 """
 import argparse
 import concurrent.futures
+import itertools
 import os
 import random
 import re
@@ -109,7 +110,7 @@ FILES = {
     'CV.DAT': b'3000\r\n' + b'1 1 1 ' * 3000 + b'\r\n',
     'LV.DAT': b'MAX\r\n60\r\n60\r\n' + b'1 -1 ' * (60 * 61) + b'\r\n',
     'PV.DAT': b'1 2 ' * 40000 + b'\r\n',
-    'QN.DAT': b'nan,inf\r\n-inf 1\r\nNaN\r\n',  # not numbers: quoted when refused
+    'QN.DAT': b'nan,inf\r\n-inf 1\r\nNaN 2\r\n',  # not numbers: quoted when refused
     # sheet files for the spreadsheet
     'S1.TAB': b"A1 12\r\nA2 =A1*2\r\nB1 'Total\r\nB2 =SUM(A1:A2)\r\n",
     'S2.TAB': b'A1 1e999\r\nA2 =A1/0\r\n',
@@ -173,17 +174,23 @@ NON_FINITE = re.compile(r'(?<![A-Za-z])(inf|nan)(?![A-Za-z])', re.IGNORECASE)
 SANITIZER = re.compile(r'AddressSanitizer|runtime error:|LeakSanitizer|UndefinedBehaviorSanitizer')
 
 
-# Words of the data files: the program may quote them ("'nan' is not a number").
-FILE_WORDS = {w.lower() for content in FILES.values()
-              for w in re.split(r"[\s,']+", content.decode('utf-8', 'replace')) if w}
+# The program may quote a file: an item between single quotes ("'nan' is
+# not a number") or a whole line ("Line 2 names no cell: -inf 1").
+QUOTED = re.compile(r"'[^']*'")
+FILE_LINES = [line for content in FILES.values() for line in content.decode('utf-8', 'replace').splitlines()
+              if len(line.strip()) >= 5 and NON_FINITE.search(line)]
+
+
+def quoted_from_a_file(text, m):
+    if any(q.start() < m.start() and m.end() < q.end() for q in QUOTED.finditer(text)):
+        return True
+    return any(0 <= m.start() - text.find(line) < len(line) for line in FILE_LINES if line in text)
 
 
 def non_finite(text):
-    """The first "inf" or "nan" in a text that is not a word quoted from a file."""
+    """The first "inf" or "nan" in a text that the program did not quote from a file."""
     for m in NON_FINITE.finditer(text):
-        start = max([text.rfind(c, 0, m.start()) for c in " ,'"]) + 1
-        ends = [e for e in (text.find(c, m.end()) for c in " ,'") if e >= 0]
-        if text[start:min(ends, default=len(text))].lower() not in FILE_WORDS:
+        if not quoted_from_a_file(text, m):
             return m.group(0)
     return None
 
@@ -313,10 +320,11 @@ def cases_to_run(a):
         yield from ((s, i) for i in range(a.runs) for s in screens)
         return
     end = time.monotonic() + a.seconds
-    i = 0
-    while time.monotonic() < end:
-        yield from ((s, i) for s in screens)
-        i += 1
+    for i in itertools.count():
+        for s in screens:
+            if time.monotonic() >= end:
+                return
+            yield s, i
 
 
 def main():

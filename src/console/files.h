@@ -35,7 +35,6 @@ enum class SaveKind {
 class SaveTarget {
 public:
     SaveTarget(const std::string& path, const Text& shownName);
-    SaveKind Kind() const { return kind_; }
     // Writes the complete new contents; fails with the error number, leaving
     // a replaced file as it was and no temporary file behind.
     void Write(const std::string& bytes) const;
