@@ -20,14 +20,6 @@ from smoke_vt import PtyProgram  # noqa: E402
 DOWN = b'\x1b[B'
 
 
-def rss_kb(pid):
-    with open(f'/proc/{pid}/status') as f:
-        for line in f:
-            if line.startswith('VmRSS:'):
-                return int(line.split()[1])
-    return 0
-
-
 class ThroughAPty(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix='nuvra-io-')
@@ -48,7 +40,7 @@ class ThroughAPty(unittest.TestCase):
     def test_a_5_mb_paste_leaves_memory_flat_and_the_program_idle(self):
         # (Under AddressSanitizer freed memory is held back unless told not to.)
         pty = self.start(ASAN_OPTIONS='quarantine_size_mb=0:thread_local_quarantine_size_kb=0')
-        before = rss_kb(pty.pid)
+        before = pty.peak_rss_kb()
         paste = b'a' * (5 << 20)
         written = []
 
@@ -70,7 +62,7 @@ class ThroughAPty(unittest.TestCase):
                 idle = time.monotonic() - written[0]
         self.assertIsNotNone(idle, 'still busy 3 s after the paste')
         self.assertLess(idle, 1.5)
-        self.assertLess(rss_kb(pty.pid) - before, 4096, 'memory grew with the paste')
+        self.assertLess(pty.peak_rss_kb() - before, 4096, 'memory grew with the paste')
         self.keys(pty, b'\x1b')
         self.assertEqual(pty.finish(), 0)
 
