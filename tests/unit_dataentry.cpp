@@ -66,17 +66,17 @@ TEST_F(DataFiles, SeparatorsLineEndsAndRecordsAcrossLines) {
     struct Case {
         const char* bytes;
         Series one;                        // read as one series
-        std::vector<std::pair<float, float>> pairs;  // read as pairs
+        std::vector<std::pair<double, double>> pairs;  // read as pairs
     };
     const Case cases[] = {
         {"1 2,3\r\n4\r\n", {1, 2, 3, 4}, {{1, 2}, {3, 4}}},
         {"1 2,3\n4", {1, 2, 3, 4}, {{1, 2}, {3, 4}}},
         {"\r\n\r\n  ,\t1,,, 2 ,\r\n\r\n", {1, 2}, {{1, 2}}},
         {"1\n\n2\n3 4\n", {1, 2, 3, 4}, {{1, 2}, {3, 4}}},
-        {"1.5,-2\r\n.5,-.25\r\n", {1.5f, -2, .5f, -.25f}, {{1.5f, -2}, {.5f, -.25f}}},
-        {"1E3 2.5D-1 &H10 7%", {1000, .25f, 16, 7}, {{1000, .25f}, {16, 7}}},
+        {"1.5,-2\r\n.5,-.25\r\n", {1.5, -2, .5, -.25}, {{1.5, -2}, {.5, -.25}}},
+        {"1E3 2.5D-1 &H10 7%", {1000, .25, 16, 7}, {{1000, .25}, {16, 7}}},
         // an item that is not a number reads as TextToNumber reads it
-        {"abc 12abc 0 -0.5", {0, 12, 0, -.5f}, {{0, 12}, {0, -.5f}}},
+        {"abc 12abc 0 -0.5", {0, 12, 0, -.5}, {{0, 12}, {0, -.5}}},
     };
     for (const Case& c : cases) {
         const Text name = Write("d.dat", c.bytes);
@@ -138,6 +138,38 @@ TEST_F(DataFiles, MillionNumbersAreReadInOnePass) {
     EXPECT_LT(seconds, 60.0);
 }
 
+TEST(SeriesFigures, SumAndMeanKeepTheDigitsOfEveryValue) {
+    struct Case {
+        const char* what;
+        Series x;
+        double sum, high, mean;
+    };
+    const Case cases[] = {
+        {"a value lost beside large ones in a plain sum", {0, 1e16, 1, -1e16}, 1, 1.0 / 3, 1.0 / 3},
+        {"small values after a large one", {0, 1e8, 1e-9, 1e-9, 1e-9, -1e8}, 3e-9, 6e-10, 6e-10},
+        {"integers", {0, 1000, 1001, 1002, 1003}, 4006, 1001.5, 1001.5},
+    };
+    for (const Case& c : cases) {
+        const int16_t n = int16_t(c.x.size() - 1);
+        EXPECT_DOUBLE_EQ(SeriesSum(c.x, n), c.sum) << c.what;
+        const SeriesMean m = MeanOf(c.x, n);
+        EXPECT_DOUBLE_EQ(m.high, c.high) << c.what;
+        EXPECT_DOUBLE_EQ(m.Value(), c.mean) << c.what;
+    }
+    // Values whose mean a double cannot hold: its low part brings the
+    // deviations to the digits of the values. The reference takes them from
+    // the middle value, whose differences to the others are exact in double.
+    const Series offset{0, 1000000000.1, 1000000000.2, 1000000000.3};
+    const SeriesMean m = MeanOf(offset, 3);
+    const long double middle = (offset[1] - offset[2]) + (offset[3] - offset[2]);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(double(m.DeviationOf(offset[size_t(i)])), double((offset[size_t(i)] - offset[2]) - middle / 3),
+                    1e-16) << i;
+    EXPECT_NE(double(m.low), 0);
+    EXPECT_EQ(FailureOf([] { MeanOf(Series{0}, 0); }), kDivisionByZero);
+    EXPECT_EQ(FailureOf([] { SeriesSum(Series{0, 1.7e308, 1.7e308}, 2); }), kOverflow);
+}
+
 TEST_F(DataFiles, WriteFormAndReadingBack) {
     Series x{0, 1, .5, 12, -.25, 12345678, 1e-8, 1000000.1, 0.1 + 0.2, -1.5e-300, 1e39};
     Series y{0, 2, -3, 0, 100, -1, 1};
@@ -173,14 +205,14 @@ TEST_F(DataFiles, ALongerFileIsReadUpToTheLimitWithANotice) {
     Series more;
     EXPECT_EQ(ReadDataFile(Write("more.dat", values + "5\r\n6\r\n"), 1, more), kSeriesLimit);
     EXPECT_EQ(more.size(), size_t(kSeriesLimit) + 1);  // the series never grows past the limit
-    EXPECT_EQ(more[kSeriesLimit], float(kSeriesLimit));
+    EXPECT_EQ(more[kSeriesLimit], double(kSeriesLimit));
     EXPECT_EQ(RowsHolding("Χρησιμοποιήθηκαν μόνο οι πρώτες 32767 τιμές του αρχείου"), 1);
     EXPECT_GE(device.now - before, 3.0);  // the notice stays three seconds
 
     FreshConsole({"k"});  // a key ends the notice early and is used up
     Series px, py;
     EXPECT_EQ(ReadDataFile(Write("pairs.dat", values + values + "1 2"), 2, px, &py), kSeriesLimit);
-    EXPECT_EQ(py[kSeriesLimit], float(kSeriesLimit));
+    EXPECT_EQ(py[kSeriesLimit], double(kSeriesLimit));
     EXPECT_EQ(RowsHolding("Χρησιμοποιήθηκαν μόνο τα πρώτα 32767 ζεύγη του αρχείου"), 1);
     EXPECT_TRUE(TheKeyboard().Empty());
 }
@@ -225,7 +257,7 @@ TEST(KeyboardEntry, SeriesEndsAtTheLimitAsIfTheNextAnswerWereEmpty) {
     Series x;
     EXPECT_EQ(EnterSeries(x), kSeriesLimit);
     EXPECT_EQ(x.size(), size_t(kSeriesLimit) + 1);
-    EXPECT_EQ(x[kSeriesLimit], 1.5f);
+    EXPECT_EQ(x[kSeriesLimit], 1.5);
     EXPECT_EQ(Row(22), " 32767 ? 1.5");
     EXPECT_EQ(Row(23), "Συμπληρώθηκαν 32767 τιμές, το όριο: τέλος εισαγωγής");
     EXPECT_EQ(device.script.size(), 2u);  // the answer after the limit is never asked for
@@ -237,7 +269,7 @@ TEST(KeyboardEntry, PairsRefuseOnlyTwoZeroTextsAndEndAtTheMark) {
     FreshConsole(keys);
     Series x, y;
     const int16_t n = EnterPairs(x, y);
-    EXPECT_EQ(Values(x, n), (Series{0, 0, 2.5f}));
+    EXPECT_EQ(Values(x, n), (Series{0, 0, 2.5}));
     EXPECT_EQ(Values(y, n), (Series{5, 0, -1}));
     EXPECT_EQ(TheKeyboard().F10(), "");
     const std::vector<std::string> rows = {
@@ -263,7 +295,7 @@ TEST(KeyboardEntry, PairsEndAtTheLimitAndClearTheF10Text) {
 TEST(KeyboardEntry, SaveQuestions) {
     const auto dir = fs::temp_directory_path() / ("nuvra-save-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const Series x{0, 1, .5f}, y{0, 2, -3};
+    const Series x{0, 1, .5}, y{0, 2, -3};
     const std::string name = (dir / "s.dat").string();
 
     FreshConsole(Lines({""}));

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/checked.h"
@@ -50,18 +51,35 @@ public:
     int col = 1;
     int fg = 7;
     int bg = 0;
+    // The cells row by row. The scrolling rows are kept as a ring while the
+    // program prints, so `cells` is in row order only after InRowOrder(),
+    // which the console calls before it hands the screen to the device.
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     Framebuffer pixels;  // empty in text mode
     long scrolls = 0;    // how often the scrolling area has moved up
 
-    Cell& At(int r, int c) { return cells[size_t(r - 1) * cols + (c - 1)]; }
-    const Cell& At(int r, int c) const { return cells[size_t(r - 1) * cols + (c - 1)]; }
+    Cell& At(int r, int c) { return cells[Index(r, c)]; }
+    const Cell& At(int r, int c) const { return cells[Index(r, c)]; }
     uint8_t Attr() const { return uint8_t(fg + 32 * bg); }
     // Sets the grid and framebuffer for a mode (cleared, print position 1,1).
     void SetMode(int m);
+    // Text mode with a grid of its own size (cleared, print position 1,1).
+    void SetTextSize(int r, int c);
     void Clear();
     // Rows 1 to rows - 1 move up one; the last scrolling row becomes blank.
+    // Constant time: only the ring's first row moves.
     void ScrollUp();
+    // Puts the ring of scrolling rows back in row order.
+    void InRowOrder();
+
+private:
+    int top_ = 0;  // the stored row that shows as row 1 while the ring is turned
+
+    size_t Index(int r, int c) const {
+        const int scrolling = rows - 1;
+        const int stored = r <= scrolling ? (r - 1 + top_) % scrolling : r - 1;
+        return size_t(stored) * cols + (c - 1);
+    }
 };
 
 // The keyboard buffer: keys are one character (a CP737 code) or two (code 0
@@ -120,6 +138,10 @@ public:
 
 protected:
     virtual void Put(uint8_t code) = 0;  // writes at the print position
+    // Writes the characters of a text one after another, as Put does.
+    virtual void PutText(const Text& text) {
+        for (char c : text) Put(uint8_t(c));
+    }
     virtual void LineEnd() = 0;
     virtual int Width() const = 0;       // 0: no line width (files, printer)
     void PutItem(const Text& text);
@@ -196,6 +218,12 @@ void Beep();
 // mode the display cannot show.
 void SetScreenMode(int mode);
 int CurrentScreenMode();
+// The window's size in character cells, [rows, columns]: the terminal's, or
+// LINES and COLUMNS where they are set (80 x 25 in a headless run without them).
+std::pair<int, int> WindowSize();
+// Text mode with a grid of `rows` x `cols` (cleared): for a screen that uses
+// the whole window. The usual modes keep 80 x 25.
+void SetTextGrid(int rows, int cols);
 
 // ---- child processes ----------------------------------------------------------
 
@@ -204,6 +232,9 @@ int CurrentScreenMode();
 // started fails with the error number the device reports (7 when no process
 // could be made, 53 when the shell program does not exist, ...).
 int RunShellCommand(const std::string& command);
+// Runs another program of this system (the spreadsheet) the same way; in a
+// headless run it carries on the key script and the snapshot file.
+int RunOwnProgram(const std::string& command);
 
 // ---- output channels and files ------------------------------------------------
 

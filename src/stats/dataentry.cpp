@@ -101,9 +101,30 @@ void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int
     CloseChannel(3);
 }
 
+Double SeriesSum(const Series& x, int16_t n) {
+    Double sum, lost;
+    for (int i = 1; i <= n; ++i) {
+        const Double v = x[size_t(i)];
+        const Double t = sum + v;
+        // the low digits that the addition dropped, from the smaller term
+        lost += Abs(sum) >= Abs(v) ? (sum - t) + v : (v - t) + sum;
+        sum = t;
+    }
+    return sum + lost;
+}
+
+SeriesMean MeanOf(const Series& x, int16_t n) {
+    SeriesMean m;
+    m.high = SeriesSum(x, n) / Double(n);
+    Double deviations;
+    for (int i = 1; i <= n; ++i) deviations += Double(x[size_t(i)]) - m.high;
+    m.low = deviations / Double(n);
+    return m;
+}
+
 // ---- keyboard entry ---------------------------------------------------------------
 
-bool IsRefusedZero(const Text& typed) { return (TextToNumber(typed)) == 0 && typed != "0"; }
+bool IsRefusedZero(const Text& typed) { return TextToNumber(typed) == 0 && typed != "0"; }
 
 int16_t EnterSeries(Series& x) {
     EndLine();
@@ -117,7 +138,7 @@ int16_t EnterSeries(Series& x) {
         const Text typed = AskPosition(int16_t(n + 1), 1).Str(0);
         if (typed.empty()) break;
         if (IsRefusedZero(typed)) continue;
-        Store(x, int16_t(n + 1), (TextToNumber(typed)));
+        Store(x, int16_t(n + 1), TextToNumber(typed));
         ++n;
     }
     if (n == kSeriesLimit) NoticeKeyboardLimit(1);
@@ -139,8 +160,8 @@ int16_t EnterPairs(Series& x, Series& y) {
         const Text& ty = pair.Str(1);
         if (tx + ty == "..") break;
         if (IsRefusedZero(tx) && IsRefusedZero(ty)) continue;
-        Store(x, int16_t(n + 1), (TextToNumber(tx)));
-        Store(y, int16_t(n + 1), (TextToNumber(ty)));
+        Store(x, int16_t(n + 1), TextToNumber(tx));
+        Store(y, int16_t(n + 1), TextToNumber(ty));
         ++n;
     }
     F10Text("");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/checked.h"
 #include "console/cp737.h"
 #include "shell/methods.h"
 
@@ -71,6 +72,21 @@ void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int
 // The text a number has in a data file: every digit it needs to read back
 // identical, in the style of NumberText without its blank.
 Text DataFileNumber(double x);
+
+// The sum of positions 1..n, compensated (Neumaier) so that it does not
+// depend on the order of entry: 1E16, 1, -1E16 sum to 1.
+Double SeriesSum(const Series& x, int16_t n);
+
+// The mean of positions 1..n as high + low: high is the sum over n, low the
+// mean of the deviations from high, which high cannot hold for values far
+// from 0 (1000000000.1 and its neighbours). Deviations from it keep their
+// digits; n = 0 divides by zero.
+struct SeriesMean {
+    Double high, low;
+    Double Value() const { return high + low; }
+    Double DeviationOf(Double x) const { return (x - high) - low; }
+};
+SeriesMean MeanOf(const Series& x, int16_t n);
 
 // True when a typed answer is refused as a typing error: it converts to 0
 // while its text is not exactly "0".

@@ -17,32 +17,41 @@ namespace {
 constexpr size_t kCapacity = 250;
 constexpr int kReportChannel = 3;
 const Text kScreenDevice = "SCRN:";
-const Single kZeroGuard = 1e-36f;         // a zero SSE and a zero s²
-const Single kDenominatorGuard = 1e-6f;   // a zero denominator of the hyperbolic curve
+const Double kZeroGuard = 1e-36;         // a zero SSE in F
+const Double kDenominatorGuard = 1e-6;   // a zero denominator of the hyperbolic curve
 constexpr int kReportRule = 79;
 constexpr int kLoopRule = 45;
 constexpr uint8_t kDoubleRule = 205;  // ═
 constexpr uint8_t kSingleRule = 196;  // ─
 
-Single Real(int n) { return Single(float(n)); }
-Single Ln(Single v) { return Log(v); }
-Single Reciprocal(Single v) { return Real(1) / v; }
+Double Real(int n) { return double(n); }
+Double Ln(Double v) { return Log(v); }
+Double Reciprocal(Double v) { return Real(1) / v; }
+
+// The regression F of a line through n points, F = (SSR / 1) / (SSE / (n - 2)).
+Double RegressionF(Double ssr, Double sse, int16_t n) {
+    if (sse == 0) sse = kZeroGuard;
+    return ssr / (sse / Real(n - 2));
+}
 
 // R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals and
-// S1 the squared deviations from the mean of Y.
-CurveFit CurveR2(const Series& u, const Series& y, int16_t n, Single meanY,
-                 const std::function<Single(Single)>& estimate) {
-    Single s1;
-    Single s2;
+// S1 the squared deviations from the mean of Y, and the F that goes with it.
+CurveFit CurveR2(const Series& u, const Series& y, int16_t n, Double meanY,
+                 const std::function<Double(Double)>& estimate) {
+    Double s1;
+    Double s2;
     for (int i = 1; i <= n; ++i) {
-        const Single residual = Single(y[i]) - estimate(u[i]);
+        const Double residual = Double(y[i]) - estimate(u[i]);
         s2 += residual * residual;
-        const Single deviation = Single(y[i]) - meanY;
+        const Double deviation = Double(y[i]) - meanY;
         s1 += deviation * deviation;
     }
     CurveFit fit;
-    fit.r2 = Real(1) - s2 / s1;
-    if (fit.r2 < 0) fit.r2 = 0;
+    const Double explained = s1 - s2;
+    if (explained > 0) {
+        fit.r2 = explained / s1;
+        fit.f = RegressionF(explained, s2, n);
+    }
     fit.r = Sqrt(fit.r2);
     return fit;
 }
@@ -50,45 +59,46 @@ CurveFit CurveR2(const Series& u, const Series& y, int16_t n, Single meanY,
 }  // namespace
 
 LineFit FitLine(const Series& u, const Series& v, int16_t n) {
-    Single su, sv, suu, svv, suv;
-    for (int i = 1; i <= n; ++i) {
-        const Single ui = u[i];
-        const Single vi = v[i];
-        su += ui;
-        sv += vi;
-        suu += ui * ui;
-        svv += vi * vi;
-        suv += ui * vi;
-    }
-    const Single count = Real(n);
+    const SeriesMean mu = MeanOf(u, n);
+    const SeriesMean mv = MeanOf(v, n);
     LineFit fit;
-    fit.meanU = su / count;
-    fit.meanV = sv / count;
-    const Single varU = (suu - count * fit.meanU * fit.meanU) / Real(n - 1);
-    const Single varV = (svv - count * fit.meanV * fit.meanV) / Real(n - 1);
-    fit.sdU = Sqrt(varU);
-    fit.sdV = Sqrt(Abs(varV));
-    const Single d = count * suu - su * su;
-    fit.a = (sv * suu - su * suv) / d;
-    fit.b = (count * suv - su * sv) / d;
-    fit.r2 = fit.b * fit.b * varU / varV;
-    if (fit.r2 < 0) fit.r2 = 0;
+    fit.meanU = mu.Value();
+    fit.meanV = mv.Value();
+    Double suu, svv, suv;
+    for (int i = 1; i <= n; ++i) {
+        const Double du = mu.DeviationOf(u[i]);
+        const Double dv = mv.DeviationOf(v[i]);
+        suu += du * du;
+        svv += dv * dv;
+        suv += du * dv;
+    }
+    fit.sdU = Sqrt(suu / Real(n - 1));
+    fit.sdV = Sqrt(svv / Real(n - 1));
+    fit.b = suv / suu;
+    fit.a = fit.meanV - fit.b * fit.meanU;
+    // The residuals about the means, summed rather than taken as SST - SSR,
+    // so that a close fit keeps the digits of its SSE.
+    Double sse;
+    for (int i = 1; i <= n; ++i) {
+        const Double e = mv.DeviationOf(v[i]) - fit.b * mu.DeviationOf(u[i]);
+        sse += e * e;
+    }
+    const Double ssr = fit.b * suv;
+    fit.r2 = ssr / svv;
     fit.r = Sqrt(fit.r2);
-    const Single ssr = fit.b * (suv - su / count * sv);
-    const Single sst = svv - sv / count * sv;
-    Single sse = sst - ssr;
-    if (sse == 0) sse = kZeroGuard;
-    fit.f = Real(n - 2) * ssr / sse;
+    fit.correlation = suv / (Sqrt(suu) * Sqrt(svv));
+    fit.f = RegressionF(ssr, sse, n);
+    fit.standardError = Sqrt(sse / Real(n - 2));
     return fit;
 }
 
-CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Single a, Single b, Single meanY) {
-    return CurveR2(u, y, n, meanY, [a, b](Single ui) { return Exp(ui * b + a); });
+CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY) {
+    return CurveR2(u, y, n, meanY, [a, b](Double ui) { return Exp(ui * b + a); });
 }
 
-CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Single a, Single b, Single meanY) {
-    return CurveR2(u, y, n, meanY, [a, b](Single ui) {
-        Single t = ui * b + a;
+CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY) {
+    return CurveR2(u, y, n, meanY, [a, b](Double ui) {
+        Double t = ui * b + a;
         if (t == 0) t = kDenominatorGuard;
         return Real(1) / t;
     });
@@ -98,8 +108,8 @@ namespace {
 
 // The pairs as read or typed and the work series of the transformed forms.
 struct Pairs {
-    Series x = Series(kCapacity + 1, 0.0f);
-    Series y = Series(kCapacity + 1, 0.0f);
+    Series x = Series(kCapacity + 1, 0.0);
+    Series y = Series(kCapacity + 1, 0.0);
     Series u;
     Series v;
     int16_t n = 0;
@@ -108,7 +118,7 @@ struct Pairs {
 // What the prediction loop keeps of a form: its intercept, slope and R²; all
 // zero for a form that was left out.
 struct FormFit {
-    Single a, b, r2;
+    Double a, b, r2;
 };
 
 // The six forms in the order of the reports and of the prediction loop.
@@ -136,43 +146,29 @@ Text AskOutputDevice() {
     return name.empty() ? kScreenDevice : name;
 }
 
-// s², the residual variance of the line from the entry sums (divisor n - 2).
-Single ResidualVariance(const Pairs& p) {
-    const PairSums s = SumPairs(p.x, p.y, p.n);
-    const Single count = Real(p.n);
-    const Single meanX = s.x / count;
-    const Single meanY = s.y / count;
-    const Single sxx = s.xx - s.x * meanX;
-    const Single syy = s.yy - s.y * meanY;
-    const Single sxy = s.xy - s.x * meanY;
-    const Single slope = sxy / sxx;
-    const Single sse = syy - slope * sxy;
-    return sse / Real(p.n - 2);
-}
-
 // ---- report lines ---------------------------------------------------------------
 
 void ReportRule(Printer& out, uint8_t code) { out.Print(Text(kReportRule, char(code)), true); }
 
 // A label and a number, starting at column `column`, without a line end.
-void FigureAt(Printer& out, int column, const char* label, Single value) {
+void FigureAt(Printer& out, int column, const char* label, Double value) {
     out.TabTo(column);
     out.Print(Cp737(label), false);
     out.PrintNumber(value);
 }
 
-void FigureLine(Printer& out, const char* label, Single value) {
+void FigureLine(Printer& out, const char* label, Double value) {
     FigureAt(out, 9, label, value);
     out.EndLine();
 }
 
 // The line R², |R| and F of the transformed forms.
-void FitFigures(Printer& out, const CurveFit& fit, Single f) {
+void FitFigures(Printer& out, const CurveFit& fit) {
     FigureAt(out, 9, "R²=", fit.r2);
     out.NextZone();
     out.Print("│R│="_t, false);
     out.PrintNumber(fit.r);
-    FigureAt(out, 60, "F =", f);
+    FigureAt(out, 60, "F =", fit.f);
     out.EndLine();
 }
 
@@ -194,7 +190,7 @@ struct EquationText {
     const char* after;
 };
 
-Single CoefficientOf(Coefficient c, const LineFit& fit) {
+Double CoefficientOf(Coefficient c, const LineFit& fit) {
     switch (c) {
         case Coefficient::kA: return fit.a;
         case Coefficient::kB: return fit.b;
@@ -214,7 +210,7 @@ void EquationLine(Printer& out, const EquationText& e, const LineFit& fit) {
 
 // Replaces positions 1..n of `to` by g of those of `from` while they are above
 // 0; false (the form is left out) at the first that is not.
-bool TransformPositive(const Series& from, Series& to, int16_t n, Single (*g)(Single)) {
+bool TransformPositive(const Series& from, Series& to, int16_t n, Double (*g)(Double)) {
     for (int i = 1; i <= n; ++i) {
         if (!(from[i] > 0)) return false;
         to[i] = g(from[i]);
@@ -228,8 +224,8 @@ void CopyPositions(const Series& from, Series& to, int16_t n) {
 
 // ---- the reports of the six forms -------------------------------------------------
 
-// Equation 1 with F1 = (n - 2) · b / s² instead of the line's own F.
-void ReportLinear(Printer& out, const LineFit& line, Single s2, int16_t n) {
+// Equation 1: the line, its R², |R|, slope and F.
+void ReportLinear(Printer& out, const LineFit& line) {
     EquationHeading(out, "  Εξίσωση 1     (Γραμμική Παλινδρόμηση)");
     EquationLine(out, {"Υ =", Coefficient::kB, "X +(", Coefficient::kA, ")"}, line);
     FigureAt(out, 9, "R²=", line.r2);
@@ -242,7 +238,7 @@ void ReportLinear(Printer& out, const LineFit& line, Single s2, int16_t n) {
     out.NextZone();
     out.NextZone();
     out.Print(" F =", false);
-    out.PrintNumber(Real(n - 2) * line.b / s2);
+    out.PrintNumber(line.f);
     out.EndLine();
     ReportRule(out, kDoubleRule);
     out.EndLine();
@@ -256,7 +252,7 @@ void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
     ClearScreen();
     EquationHeading(out, "  Εξίσωση 2     (Αντι-λογαριθμική Παλινδρόμηση)");
     EquationLine(out, {"Υ =", Coefficient::kB, "* Ln(X) +(", Coefficient::kA, ")"}, fit);
-    FitFigures(out, {fit.r2, fit.r}, fit.f);
+    FitFigures(out, {fit.r2, fit.r, fit.f});
 }
 
 // Equations 3 and 4: V = g(Y) linear in X (form #1, when every Y is above 0)
@@ -264,8 +260,8 @@ void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
 // against Y.
 struct CurvedEquation {
     const char* title;
-    Single (*transform)(Single);
-    CurveFit (*measure)(const Series&, const Series&, int16_t, Single, Single, Single);
+    Double (*transform)(Double);
+    CurveFit (*measure)(const Series&, const Series&, int16_t, Double, Double, Double);
     EquationText first;
     EquationText second;
 };
@@ -283,16 +279,16 @@ const CurvedEquation kHyperbolic{
 // Fits the work series and reports one curved form, under the equation's
 // title when one is given; returns what the form keeps.
 FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* title, const EquationText& text,
-                         const Pairs& p, Single meanY) {
+                         const Pairs& p, Double meanY) {
     const LineFit fit = FitLine(p.u, p.v, p.n);
     const CurveFit curve = e.measure(p.u, p.y, p.n, fit.a, fit.b, meanY);
     if (title) EquationHeading(out, title);
     EquationLine(out, text, fit);
-    FitFigures(out, curve, fit.f);
+    FitFigures(out, curve);
     return {fit.a, fit.b, curve.r2};
 }
 
-void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Single meanY, FormFit& first,
+void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double meanY, FormFit& first,
                       FormFit& second) {
     CopyPositions(p.x, p.u, p.n);
     if (!TransformPositive(p.y, p.v, p.n, e.transform)) return;
@@ -304,8 +300,8 @@ void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Single me
 
 // The statistics screen and graph (with a graphics display), then the six
 // forms on the output device; returns what the prediction loop needs.
-FormFits ReportModels(Printer& out, Pairs& p, const LineFit& line, Single s2, bool onScreen) {
-    if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n);
+FormFits ReportModels(Printer& out, Pairs& p, const LineFit& line, bool onScreen) {
+    if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n, line);
     ClearScreen();
     ReportRule(out, kDoubleRule);
     FigureLine(out, "Μέσος Χ    :", line.meanU);
@@ -316,7 +312,7 @@ FormFits ReportModels(Printer& out, Pairs& p, const LineFit& line, Single s2, bo
     ReportRule(out, kDoubleRule);
     out.EndLine();
     out.EndLine();
-    ReportLinear(out, line, s2, p.n);
+    ReportLinear(out, line);
     if (onScreen) WaitAnyKey();
     ClearScreen();
 
@@ -333,16 +329,16 @@ FormFits ReportModels(Printer& out, Pairs& p, const LineFit& line, Single s2, bo
 
 struct Prediction {
     const char* label;
-    Single (*value)(Single x, const FormFit& f);
+    Double (*value)(Double x, const FormFit& f);
 };
 
 const Prediction kPredictions[kFormCount] = {
-    {"Γραμμική   :  Υ =", [](Single x, const FormFit& f) { return f.b * x + f.a; }},
-    {"ΑντιΛογαριθ:  Υ =", [](Single x, const FormFit& f) { return Ln(x) * f.b + f.a; }},
-    {"Λογαριθ. #1:  Υ =", [](Single x, const FormFit& f) { return Exp(f.a) * Exp(x * f.b); }},
-    {"Λογαριθ. #2:  Y =", [](Single x, const FormFit& f) { return Exp(f.a) * Power(x, f.b); }},
-    {"Υπερβολ. #1:  Υ =", [](Single x, const FormFit& f) { return Real(1) / (x * f.b + f.a); }},
-    {"Υπερβολ. #2:  Y =", [](Single x, const FormFit& f) { return x / (x * f.a + f.b); }},
+    {"Γραμμική   :  Υ =", [](Double x, const FormFit& f) { return f.b * x + f.a; }},
+    {"ΑντιΛογαριθ:  Υ =", [](Double x, const FormFit& f) { return Ln(x) * f.b + f.a; }},
+    {"Λογαριθ. #1:  Υ =", [](Double x, const FormFit& f) { return Exp(f.a) * Exp(x * f.b); }},
+    {"Λογαριθ. #2:  Y =", [](Double x, const FormFit& f) { return Exp(f.a) * Power(x, f.b); }},
+    {"Υπερβολ. #1:  Υ =", [](Double x, const FormFit& f) { return Real(1) / (x * f.b + f.a); }},
+    {"Υπερβολ. #2:  Y =", [](Double x, const FormFit& f) { return x / (x * f.a + f.b); }},
 };
 
 void LoopRule() { PrintText(Text(kLoopRule, char(kSingleRule)), true); }
@@ -355,7 +351,7 @@ void PredictionLoop(const FormFits& forms) {
         EndLine();
         const Text typed = FieldInput("X=", true, false, {Field::Text}).Str(0);
         if (IsRefusedZero(typed)) return;
-        const Single x = float(TextToNumber(typed));
+        const Double x = TextToNumber(typed);
         LoopRule();
         for (int f = 0; f < kFormCount; ++f) {
             PrintText(Cp737(kPredictions[f].label), false);
@@ -388,13 +384,11 @@ void RunTwoVariable() {
     if (!ReadPairs(p)) return;
     const Text device = AskOutputDevice();
     OpenOutput(kReportChannel, device);
-    Single s2 = ResidualVariance(p);
     p.u = p.x;
     p.v = p.y;
     const LineFit line = FitLine(p.u, p.v, p.n);
-    if (s2 == 0) s2 = kZeroGuard;
     const bool onScreen = device == kScreenDevice;
-    const FormFits forms = ReportModels(Channel(kReportChannel), p, line, s2, onScreen);
+    const FormFits forms = ReportModels(Channel(kReportChannel), p, line, onScreen);
     if (onScreen) {
         WaitAnyKey();
         PredictionLoop(forms);
