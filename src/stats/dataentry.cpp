@@ -57,25 +57,71 @@ FieldValues AskPosition(int16_t p, size_t fields) {
 
 // ---- reading items --------------------------------------------------------------
 
-ItemReader::ItemReader(const Text& fileName) : ItemReader(ItemsOf(LoadDataText(fileName))) {}
+ItemReader::ItemReader(const Text& fileName) : ItemReader(LoadDataText(fileName)) {}
 
-ItemReader::ItemReader(ItemList items) : list_(std::move(items)) {}
+ItemReader::ItemReader(DataText data) : data_(std::move(data)) {
+    EnterRow(0);
+    Seek();
+}
 
-bool ItemReader::AtEnd() const { return pos_ >= list_.items.size(); }
+bool ItemReader::AtEnd() const { return stop_ == Stop::kEnd && !data_.cut; }
 
-const FileItem& ItemReader::Next() {
-    if (AtEnd()) Fail(kInputPastEnd);
-    const FileItem& item = list_.items[pos_++];
-    if (item.text.empty()) RefuseDataFile(EmptyFieldMessage(item.line));
+void ItemReader::EnterRow(size_t row) {
+    row_ = row;
+    field_ = pos_ = 0;
+    used_ = row < data_.csv.rows.size() ? UsedFields(data_.csv.rows[row]) : 0;
+}
+
+// The items of a field lie between blanks, tabs and line ends; a blank field
+// before the last filled one of its row is a stop of its own.
+void ItemReader::Seek() {
+    const auto& rows = data_.csv.rows;
+    for (;;) {
+        if (row_ >= rows.size()) {
+            stop_ = Stop::kEnd;
+            return;
+        }
+        if (field_ >= used_) {
+            EnterRow(row_ + 1);
+            continue;
+        }
+        const Text& field = rows[row_][field_];
+        if (pos_ == 0 && IsBlankField(field)) {
+            stop_ = Stop::kEmptyField;
+            return;
+        }
+        while (pos_ < field.size() && IsItemSeparator(field[pos_])) ++pos_;
+        if (pos_ < field.size()) {
+            for (end_ = pos_; end_ < field.size() && !IsItemSeparator(field[end_]);) ++end_;
+            stop_ = Stop::kItem;
+            return;
+        }
+        ++field_;
+        pos_ = 0;
+    }
+}
+
+FileItem ItemReader::Take() {
+    if (stop_ == Stop::kEnd) Fail(data_.cut ? kBadFileMode : kInputPastEnd);
+    const int line = data_.csv.lines[row_];
+    if (stop_ == Stop::kEmptyField) RefuseDataFile(EmptyFieldMessage(line));
+    if (end_ - pos_ > kLongestItem) Fail(kBadFileMode);
+    FileItem item{data_.csv.rows[row_][field_].substr(pos_, end_ - pos_), line};
+    pos_ = end_;
+    Seek();
     return item;
 }
 
-Text ItemReader::NextItem() { return Next().text; }
+Text ItemReader::NextItem() { return Take().text; }
 
 double ItemReader::NextReal() {
-    pos_ = std::max(pos_, list_.headerItems);
-    const FileItem& item = Next();
-    const std::optional<double> value = FieldNumber(list_.form, item.text);
+    // the header's words are passed over by the first number
+    if (stop_ != Stop::kEnd && int(row_) == data_.headerRow) {
+        EnterRow(row_ + 1);
+        Seek();
+    }
+    const FileItem item = Take();
+    const std::optional<double> value = FieldNumber(data_.form, item.text);
     if (!value) RefuseDataFile(NotANumberMessage(item));
     return *value;
 }
@@ -190,6 +236,7 @@ int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
         Store(x, n, values[0]);
         if (k == 2) Store(*y, n, values[1]);
     }
+    if (data.cut && !more) Fail(kBadFileMode);  // the rows go on past what was read
     if (skipped > 0) NoticeSkipped(k, skipped);
     if (more) NoticeFileLimit(k, n);
     if (k == 1 && n == 0) Fail(kInputPastEnd);
@@ -205,31 +252,37 @@ int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
         // A single column is a sequence under its header, as "x y" over "1 2".
         if (TableColumns(data) >= std::max(k, 2)) return ReadColumns(data, k, x, y);
     }
-    ItemReader in(ItemsOf(data));
+    ItemReader in(std::move(data));
     return ReadRecords(in, k, x, y);
 }
 
 ItemReader ReadObservationItems(const Text& name) {
-    const DataText data = LoadDataText(name);
+    DataText data = LoadDataText(name);
     const int columns = TableColumns(data);
-    if (!IsTable(data, 1) || columns < 2) return ItemReader(ItemsOf(data));
+    if (!IsTable(data, 1) || columns < 2) return ItemReader(std::move(data));
+    if (data.cut) Fail(kBadFileMode);  // far more rows than a fit can take
+    data.form.spreadsheet = true;
     const size_t dependent = AskColumns(data, "Στήλη της εξαρτημένης μεταβλητής Υ"_t, 1)[0];
+    // The items in the own form's order, a row each: the counts, then every
+    // observation with its Y last.
     const std::vector<size_t> rows = DataRows(data);
-    ItemList list;
-    list.form = data.form;
-    list.form.spreadsheet = true;
-    list.items.push_back({std::to_string(rows.size()), 0});
-    list.items.push_back({std::to_string(columns - 1), 0});
+    DataText items;
+    items.form = data.form;
+    items.csv.rows = {{std::to_string(rows.size())}, {std::to_string(columns - 1)}};
+    items.csv.lines = {0, 0};
     for (size_t row : rows) {
-        const int line = data.csv.lines[row];
         const auto& fields = data.csv.rows[row];
-        for (size_t c = 0; c < size_t(columns); ++c)
-            if (IsBlankField(FieldOf(fields, c))) RefuseDataFile(EmptyFieldMessage(line));
-        for (size_t c = 0; c < size_t(columns); ++c)
-            if (c != dependent) list.items.push_back({FieldOf(fields, c), line});
-        list.items.push_back({FieldOf(fields, dependent), line});
+        std::vector<std::string> observation;
+        for (size_t c = 0; c < size_t(columns); ++c) {
+            if (IsBlankField(FieldOf(fields, c))) RefuseDataFile(EmptyFieldMessage(data.csv.lines[row]));
+            TableNumber(data, row, c);  // one item a field
+            if (c != dependent) observation.push_back(FieldOf(fields, c));
+        }
+        observation.push_back(FieldOf(fields, dependent));
+        items.csv.rows.push_back(std::move(observation));
+        items.csv.lines.push_back(data.csv.lines[row]);
     }
-    return ItemReader(std::move(list));
+    return ItemReader(std::move(items));
 }
 
 Text DataFileNumber(double x) { return ExactNumberText(x); }

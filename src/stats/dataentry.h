@@ -21,10 +21,12 @@ constexpr int16_t kSeriesLimit = 32767;
 // an item that is not a number where a number is read, are refused by their
 // line (a message, a key, then error 54); a first line with no number at all
 // is a header, passed over by the first number read.
+// A file longer than kItemFileBytes is read up to that point: an item past
+// it fails with error 54, as does an item longer than kLongestItem.
 class ItemReader {
 public:
     explicit ItemReader(const Text& fileName);
-    explicit ItemReader(ItemList items);
+    explicit ItemReader(DataText data);
     // True when no item remains.
     bool AtEnd() const;
     // The next item as text; reading past the end fails with error 62.
@@ -33,10 +35,20 @@ public:
     double NextReal();
 
 private:
-    const FileItem& Next();
+    // Where the reader stands: at an item, at an empty field with a filled
+    // one after it on its line, or at the end.
+    enum class Stop { kItem, kEmptyField, kEnd };
+    // From the cursor on, to the next stop.
+    void Seek();
+    void EnterRow(size_t row);
+    // The item at the cursor, and the cursor past it to the next stop.
+    FileItem Take();
 
-    ItemList list_;
-    size_t pos_ = 0;
+    DataText data_;
+    size_t row_ = 0, field_ = 0;  // the field the cursor is in
+    size_t pos_ = 0, end_ = 0;    // the item at the cursor: [pos_, end_) of the field
+    size_t used_ = 0;             // UsedFields of the row
+    Stop stop_ = Stop::kEnd;
 };
 
 // "> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):" at the print position; the typed

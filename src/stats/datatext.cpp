@@ -18,8 +18,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The longest piece of a bad item that a message quotes.
 constexpr size_t kQuotedItem = 20;
 
-bool IsItemSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 // The parts of a field between blanks, tabs and line ends.
 std::vector<Text> ItemsOfField(const Text& field) {
     std::vector<Text> items;
@@ -80,7 +78,23 @@ std::optional<double> ConsoleNumber(const Text& item) {
 
 Text LineText(int line) { return "Γραμμή "_t + std::to_string(line) + ": "; }
 
+// The text up to the last line end, or else the last separator: what a cut
+// leaves whole.
+void DropCutEnd(Text& text) {
+    size_t end = text.find_last_of("\r\n");
+    if (end == Text::npos) end = text.find_last_of(",; \t");
+    text.erase(end == Text::npos ? 0 : end + 1);
+}
+
 }  // namespace
+
+bool IsItemSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+size_t UsedFields(const std::vector<std::string>& row) {
+    size_t used = row.size();
+    while (used > 0 && IsBlankField(row[used - 1])) --used;
+    return used;
+}
 
 bool IsBlankField(const Text& field) {
     return std::all_of(field.begin(), field.end(), IsItemSeparator);
@@ -93,8 +107,9 @@ std::vector<size_t> DataRows(const DataText& data) {
     return rows;
 }
 
-Text DataFileText(const Text& fileName, bool* byteOrderMark) {
-    Text text = ReadTextFile(fileName);
+Text DataFileText(const Text& fileName, bool* byteOrderMark, bool* cut) {
+    Text text = ReadTextFile(fileName, kItemFileBytes, cut);
+    if (cut && *cut) DropCutEnd(text);
     // A mark keeps the UTF-8 from being recognised: the text after it is converted here.
     const bool marked = std::string_view(text).starts_with(kByteOrderMark);
     if (marked) {
@@ -109,7 +124,7 @@ Text DataFileText(const Text& fileName, bool* byteOrderMark) {
 
 DataText LoadDataText(const Text& fileName) {
     DataText data;
-    data.csv = ParseCsv(DataFileText(fileName, &data.byteOrderMark));
+    data.csv = ParseCsv(DataFileText(fileName, &data.byteOrderMark, &data.cut));
     data.form.decimalComma = data.csv.decimalComma;
     data.form.spreadsheet = data.byteOrderMark || data.csv.quoted || data.csv.separator != ',';
     data.headerRow = FindHeader(data);
@@ -141,24 +156,6 @@ Text ColumnName(const DataText& data, int c) {
     Text name;
     for (const Text& word : words) name += (name.empty() ? "" : " ") + word;
     return name;
-}
-
-ItemList ItemsOf(const DataText& data) {
-    ItemList list;
-    list.form = data.form;
-    const CsvTable& csv = data.csv;
-    for (size_t r = 0; r < csv.rows.size(); ++r) {
-        const auto& row = csv.rows[r];
-        // the fields up to the last one that holds something
-        size_t used = row.size();
-        while (used > 0 && IsBlankField(row[used - 1])) --used;
-        for (size_t f = 0; f < used; ++f) {
-            if (IsBlankField(row[f])) list.items.push_back({Text(), csv.lines[r]});
-            for (Text& item : ItemsOfField(row[f])) list.items.push_back({std::move(item), csv.lines[r]});
-        }
-        if (int(r) == data.headerRow) list.headerItems = list.items.size();
-    }
-    return list;
 }
 
 void RefuseDataFile(const Text& message) {

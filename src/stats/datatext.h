@@ -10,6 +10,12 @@
 #include "console/cp737.h"
 #include "console/csv.h"
 
+// No more of a data file is read than kItemFileBytes, a few times the largest
+// file a screen can use; an item longer than kLongestItem (the most a number
+// can be) is a layout error (54).
+constexpr size_t kItemFileBytes = size_t(4) << 20;
+constexpr size_t kLongestItem = 255;
+
 // How the numbers of a file are written.
 struct NumberForm {
     // A spreadsheet's file: the strict grammar of CsvNumber (no type marks,
@@ -21,6 +27,10 @@ struct NumberForm {
 struct DataText {
     CsvTable csv;  // the fields in code page 737
     bool byteOrderMark = false;
+    // True when the file goes on past kItemFileBytes: the text ends at the
+    // last line end before the limit (at the last separator when there is
+    // none), so that no row or item the limit divides is read.
+    bool cut = false;
     // The row of the header, -1 when there is none: the first row that holds
     // anything, when none of its items is a number.
     int headerRow = -1;
@@ -29,8 +39,10 @@ struct DataText {
 
 // The text of a file in code page 737 (failing with the file's error
 // number); a UTF-8 byte-order mark is dropped before the text is converted,
-// and a character code page 737 lacks then becomes '?'.
-Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr);
+// and a character code page 737 lacks then becomes '?'. With `cut`, a file
+// longer than kItemFileBytes is cut as DataText::cut says and *cut is set;
+// without, it is a layout error (54).
+Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr, bool* cut = nullptr);
 // Reads and splits a file.
 DataText LoadDataText(const Text& fileName);
 
@@ -56,23 +68,17 @@ int TableColumns(const DataText& data);
 // The name of column c (from 0): its header word, or empty without one.
 Text ColumnName(const DataText& data, int c);
 
-// One item of a file and the line it stands on. An empty text marks an empty
-// field with a field after it on the same line.
+// Blanks, tabs and line ends, which part the items inside a field.
+bool IsItemSeparator(char c);
+// The fields of a row up to its last filled one: those after it are the
+// padding spreadsheets write.
+size_t UsedFields(const std::vector<std::string>& row);
+
+// One item of a file and the line it stands on, for the messages.
 struct FileItem {
     Text text;
     int line = 0;
 };
-
-// The items of a file in sequence: the fields of its rows, each also parted
-// at blanks, tabs and line ends; empty fields at the end of a line (the
-// padding spreadsheets write) are left out. `headerItems` counts the items of
-// the header, which come first.
-struct ItemList {
-    std::vector<FileItem> items;
-    size_t headerItems = 0;
-    NumberForm form;
-};
-ItemList ItemsOf(const DataText& data);
 
 // Shows a refusal of a file on the next free line, waits for a key so that
 // it can be read, then fails as a file whose layout is wrong.
