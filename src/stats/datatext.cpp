@@ -18,23 +18,20 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The longest piece of a bad item that a message quotes.
 constexpr size_t kQuotedItem = 20;
 
-// The parts of a field between blanks, tabs and line ends.
-std::vector<Text> ItemsOfField(const Text& field) {
-    std::vector<Text> items;
-    size_t pos = 0;
-    while (pos < field.size()) {
-        while (pos < field.size() && IsItemSeparator(field[pos])) ++pos;
-        const size_t begin = pos;
-        while (pos < field.size() && !IsItemSeparator(field[pos])) ++pos;
-        if (pos > begin) items.push_back(field.substr(begin, pos - begin));
-    }
-    return items;
+// The next part of a field between blanks, tabs and line ends from pos on,
+// and pos past it; empty when none is left.
+std::string_view NextItemOf(std::string_view field, size_t& pos) {
+    while (pos < field.size() && IsItemSeparator(field[pos])) ++pos;
+    const size_t begin = pos;
+    while (pos < field.size() && !IsItemSeparator(field[pos])) ++pos;
+    return field.substr(begin, pos - begin);
 }
 
 bool HoldsANumber(const NumberForm& form, const std::vector<std::string>& row) {
     for (const std::string& field : row) {
-        for (const Text& item : ItemsOfField(field))
-            if (FieldNumber(form, item)) return true;
+        size_t pos = 0;
+        for (std::string_view item; !(item = NextItemOf(field, pos)).empty();)
+            if (FieldNumber(form, Text(item))) return true;
     }
     return false;
 }
@@ -132,10 +129,11 @@ DataText LoadDataText(const Text& fileName) {
 }
 
 std::optional<double> FieldNumber(const NumberForm& form, const Text& field) {
-    const std::vector<Text> items = ItemsOfField(field);
-    if (items.size() != 1) return std::nullopt;
-    if (form.spreadsheet) return CsvNumber(items[0], form.decimalComma);
-    return ConsoleNumber(items[0]);
+    size_t pos = 0;
+    const std::string_view item = NextItemOf(field, pos);
+    if (item.empty() || !NextItemOf(field, pos).empty()) return std::nullopt;  // one item, not none or two
+    if (form.spreadsheet) return CsvNumber(item, form.decimalComma);
+    return ConsoleNumber(Text(item));
 }
 
 bool IsTable(const DataText& data, int k) {
@@ -152,9 +150,10 @@ Text ColumnName(const DataText& data, int c) {
     if (data.headerRow < 0) return Text();
     const auto& header = data.csv.rows[size_t(data.headerRow)];
     if (size_t(c) >= header.size()) return Text();
-    const std::vector<Text> words = ItemsOfField(header[size_t(c)]);
     Text name;
-    for (const Text& word : words) name += (name.empty() ? "" : " ") + word;
+    size_t pos = 0;
+    for (std::string_view word; !(word = NextItemOf(header[size_t(c)], pos)).empty();)
+        name += (name.empty() ? "" : " ") + Text(word);
     return name;
 }
 
