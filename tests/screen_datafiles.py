@@ -254,6 +254,9 @@ class TablesOut(unittest.TestCase):
         self.assertEqual([number_text(float(v)).strip() for v in written], shown)
         # every digit: the cells read back as the doubles, not as 7 digits
         self.assertTrue(any(len(v.replace('-', '').replace('.', '')) > 7 for v in written))
+        # a name that cannot be written fails as every save does
+        nowhere = two_variables('p.dat', pairs, '', device='nodir/m.csv')
+        self.assertEqual(nowhere.row(25).strip(), '>>> To Path δεν βρέθηκε <<<')
 
     def test_the_frequency_table_kept_in_the_table_folder(self):
         values = [3, 1.5, 3, -2, 1e-9, 3]

@@ -3,11 +3,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/files.h"
 #include "console/graphsave.h"
 
 namespace {
@@ -34,16 +33,6 @@ void AppendRow(std::string& out, const std::vector<Text>& cells) {
         AppendCell(out, cells[i]);
     }
     out += "\r\n";
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) Fail(ErrnoToError(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!written) Fail(ErrnoToError(writeError));
-    if (!closed) Fail(ErrnoToError(errno));
 }
 
 }  // namespace
@@ -73,13 +62,13 @@ std::string CsvBytes(const CsvSheet& sheet) {
 void WriteCsvFile(const Text& name, const CsvSheet& sheet) {
     const std::string path = FileSystemName(name);
     if (path.empty()) Fail(64);
-    WriteBytes(path, CsvBytes(sheet));
+    SaveTarget(path, name).Write(CsvBytes(sheet));
 }
 
 std::string KeepScreenTable(const CsvSheet& sheet) {
     const std::string folder = KeepingFolder(std::getenv("NUVRA_TABLE_DIR"));
     if (folder.empty()) return folder;
     const std::string path = NextNumberedPath(folder, "table", "csv");
-    WriteBytes(path, CsvBytes(sheet));
+    SaveTarget(path, Cp737(path)).Write(CsvBytes(sheet));
     return path;
 }

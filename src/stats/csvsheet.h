@@ -27,7 +27,8 @@ bool IsCsvFileName(const Text& name);
 // The sheet as the bytes of a CSV file.
 std::string CsvBytes(const CsvSheet& sheet);
 
-// Writes the sheet to the named file, replacing it; fails with the file's
+// Writes the sheet to the named file as every save is written (a file is
+// replaced whole, a FIFO or device written as it is); fails with the file's
 // error number.
 void WriteCsvFile(const Text& name, const CsvSheet& sheet);
 
