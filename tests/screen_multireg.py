@@ -5,6 +5,7 @@ accuracy of the fit. Expected numbers are the exact least-squares figures of
 polymodel.py and NIST's certified values."""
 import math
 import unittest
+from fractions import Fraction
 
 import nist_regression as nist
 import polymodel as pm
@@ -398,6 +399,18 @@ class Certified(unittest.TestCase):
             with self.subTest(order=order):
                 r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
                 self.assertEqual(r.files['rep.txt'], report_bytes(model(pairs, order)))
+
+    def test_values_at_x_far_from_zero_are_the_fitted_values(self):
+        # in the powers of X near 1000000 the terms cancel in their first
+        # eleven digits: the values are taken in the variable of the fit
+        pairs = [(str(1000000 + i), y) for i, y in enumerate(['2.1', '2.5', '2.4', '3.3', '3.1', '3.9', '4.6', '4.2'])]
+        fit = model(pairs, 3)
+        typed = ['1000000', '1000003.5', '1000007', '1000012']
+        r = run(from_file(3) + ' ' + ''.join(x + '{Enter}' for x in typed) + '{Enter}',
+                display='none', files={'d.dat': data_file(pairs)})
+        rows = [row.rstrip() for row in r.screen()]
+        for x in typed:
+            self.assertIn(f"Χ=? {x} ==> Υ=" + pm.number_text(pm.exact_value(fit['a'], x)), rows)
 
     SETS = [('Pontius', 2), ('Filip', 10)] + [(f'Wampler{i}', 5) for i in range(1, 6)]
 
