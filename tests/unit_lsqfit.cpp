@@ -69,13 +69,19 @@ TEST(FitLeastSquares, AnExactFitHasNoResidual) {
 
 TEST(FitLeastSquares, DependenceIsJudgedRelativeToTheColumns) {
     Columns tripled = {kColumns[0], {}}, decimal = {{}, {}}, constant = {kColumns[0], std::vector<double>(8, 2.5)};
+    Columns offset = {{}, {}};
     for (size_t i = 0; i < 8; ++i) {
         tripled[1].push_back(3 * kColumns[0][i] + 1);
         // X2 = X1 + 0.1 in decimals: the rounding of each sum leaves no exact dependence
         decimal[0].push_back(0.1 * double(i) + 0.7);
         decimal[1].push_back(decimal[0][i] + 0.1);
+        // X2 = X1 + 1000000: each X2 rounded to some 1E-10, far above the
+        // rounding level of the centred column but not of the values read
+        offset[0].push_back(0.1 * kColumns[1][i]);
+        offset[1].push_back(offset[0][i] + 1e6);
     }
-    for (const Columns& dependent : {tripled, decimal, constant}) EXPECT_FALSE(FitLeastSquares(dependent, kY));
+    for (const Columns& dependent : {tripled, decimal, constant, offset})
+        EXPECT_FALSE(FitLeastSquares(dependent, kY));
     // no more observations than columns
     EXPECT_FALSE(FitLeastSquares({{1, 2}, {3, 5}}, {1, 2}));
     EXPECT_FALSE(FitLeastSquares({}, {}));

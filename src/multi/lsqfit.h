@@ -18,7 +18,9 @@ double Mean(const std::vector<double>& v);
 
 // columns[j - 1][i] is Xj of observation i, y[i] its Y, i = 0 … n - 1.
 // Nothing when the columns and the constant term are linearly dependent to
-// working precision, or when there are no more observations than columns.
+// working precision (judged against the size of the values as read, since
+// that is what their rounding is relative to), or when there are no more
+// observations than columns.
 // Overflow fails with error 6.
 std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double>>& columns,
                                             const std::vector<double>& y);
