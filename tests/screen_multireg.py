@@ -412,6 +412,17 @@ class Certified(unittest.TestCase):
         for x in typed:
             self.assertIn(f"Χ=? {x} ==> Υ=" + pm.number_text(pm.exact_value(fit['a'], x)), rows)
 
+    def test_y_far_below_or_above_one_gives_the_figures_scaled(self):
+        # the squares of such Y leave the double range; the figures do not
+        fit = model(SIX, 2)
+        for e in (-170, 160):
+            with self.subTest(e=e):
+                scale = Fraction(10) ** e
+                pairs = [(x, y + f'E{e:+d}') for x, y in SIX]
+                scaled = dict(fit, a=[c * scale for c in fit['a']], se=Fraction(fit['se']) * scale)
+                r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertEqual(r.files['rep.txt'], report_bytes(scaled))
+
     SETS = [('Pontius', 2), ('Filip', 10)] + [(f'Wampler{i}', 5) for i in range(1, 6)]
 
     def shown_figures(self, c, order):

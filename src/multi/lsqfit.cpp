@@ -141,8 +141,8 @@ std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double
     }
     fit.b[0] = constant;
     const Double ssr = SumOfSquares(qty, 0, k), sse = SumOfSquares(qty, k, n);
-    const Double squared = yScale * yScale;
-    fit.ssr = ssr * squared;
-    fit.sse = Sqrt(sse) <= Double(level) * Sqrt(ssr + sse) ? 0.0 : double(sse * squared);
+    fit.explained = ssr;
+    fit.residual = Sqrt(sse) <= Double(level) * Sqrt(ssr + sse) ? 0.0 : sse.value();
+    fit.spread = yScale;
     return fit;
 }

@@ -93,21 +93,22 @@ std::vector<double> RawCoefficients(std::vector<double> d, const Placement& p) {
 }
 
 // R², F, |R|, the standard error and the second degree of freedom from the
-// sums of squares. Zero divisors are replaced by 1E-37.
+// sums of squares, as fractions of Y's squared spread; only the mean squares
+// of an exact fit are needed in the data's units, F being then MSR / 1E-37.
+// Zero divisors are replaced by 1E-37.
 void FiguresOfFit(const LeastSquares& ls, int16_t n, PolyFit& fit) {
-    const Double ssr = ls.ssr, sse = ls.sse;
+    const Double ssr = ls.explained, sse = ls.residual, spread = ls.spread;
     Double sst = ssr + sse;
     Double df2 = double(n - fit.m - 1);
     const Double msr = ssr / Double(fit.m);
     if (df2 == 0) df2 = kNearZero;
-    Double mse = sse / df2;
-    if (mse == 0) mse = kNearZero;
-    fit.f = msr / mse;
+    const Double mse = sse / df2;
+    fit.f = mse == 0 ? msr * spread * spread / Double(kNearZero) : msr / mse;
     if (sst == 0) sst = kNearZero;
     const Double r2 = ssr / sst;
     fit.r2 = r2;
     fit.r = Sqrt(r2);
-    fit.se = Sqrt(sse / df2);
+    fit.se = spread * Sqrt(mse);
     fit.df2 = df2;
 }
 
