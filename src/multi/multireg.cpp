@@ -311,7 +311,7 @@ void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) 
     DrawPolyCurve(frame, x[size_t(ranges.imin)], x[size_t(ranges.imax)], curve);
     const FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m),
                                 std::vector<double>(fit.a.begin(), fit.a.end()), fit.r2};
-    AwaitGraphKey(FitReportGraph(x, y, n, report));
+    AwaitGraphKey(FitReportGraph(x, y, n, report, curve));
 }
 
 }  // namespace
