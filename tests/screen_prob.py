@@ -468,7 +468,9 @@ class TrigCalculator(ScreenCase):
     def test_coordinates_to_angle_and_distance(self):
         cases = [('1', '1', " 45 ", " 1.414214 "), ('-1', '1', " 135 ", " 1.414214 "),
                  ('-1', '-1', " 225 ", " 1.414214 "), ('1', '-1', " 315 ", " 1.414214 "),
-                 ('1', '0', " 0 ", " 1 "), ('-1', '0', " 180 ", " 1 "), ('3', '4', " 53.1301 ", " 5 ")]
+                 ('1', '0', " 0 ", " 1 "), ('-1', '0', " 180 ", " 1 "), ('3', '4', " 53.1301 ", " 5 "),
+                 # squares below and beyond the double range, distances within it
+                 ('1E-300', '1E-300', " 45 ", " 1.414214E-300 "), ('-1E200', '1E200', " 135 ", " 1.414214E+200 ")]
         for x, y, angle, distance in cases:
             with self.subTest(x=x, y=y):
                 r = run(TRIG + '1' + x + '{Enter}' + y + '{Enter}')
