@@ -79,13 +79,27 @@ def density(z):
     return (-z * z / 2).exp() / (2 * PI).sqrt()
 
 
+def upper_tail(z):
+    """P(value > z): from phi up to a score of 10; beyond, the density times
+    Laplace's continued fraction 1 / (z + 1 / (z + 2 / (z + 3 / ...))), of
+    which 200 levels leave far more than 40 digits there."""
+    if z <= 10:
+        return phi(-z)
+    with localcontext() as c:
+        c.prec = 60
+        fraction = Decimal(0)
+        for k in range(200, 0, -1):
+            fraction = k / (z + fraction)
+        return density(z) / (z + fraction)
+
+
 def upper_quantile(p):
     """The score whose upper tail is p (0 < p <= .5): Newton's iteration on
-    phi from √(-2 ln p), above the root, until the step is below 1E-25."""
+    the tail from √(-2 ln p), above the root, until the step is below 1E-25."""
     p = Decimal(p)
     z = (-2 * p.ln()).sqrt()
     while True:
-        step = (phi(-z) - p) / density(z)
+        step = (upper_tail(z) - p) / density(z)
         z += step
         if abs(step) < Decimal('1e-25'):
             return z
@@ -236,12 +250,16 @@ class InverseNormal(ScreenCase):
         # near one half, reflected areas, and a mean of 0
         cases = [('100', '15', a) for a in ('.05', '.95', '.025', '.975', '.3', '.001', '1E-10', '.4999', '.99')]
         cases += [('0', '1', '.025'), ('-3', '.2', '.1'), ('1E6', '2', '.9999')]
+        # areas below the normal doubles, whose tail and density underflow
+        cases += [('0', '1', '1E-300'), ('0', '1', '1E-310'), ('100', '15', '1E-320'), ('0', '1', '5E-324')]
         for mean, deviation, typed in cases:
             with self.subTest(mean=mean, deviation=deviation, alpha=typed):
                 r = run(INVERSE + mean + '{Enter}' + deviation + '{Enter}' + typed + '{Enter}')
                 _, z_shown, first_shown, second_shown = shown_numbers(r.row(13)[5:])
                 reflected = Decimal(typed) > Decimal('.5')
-                z = upper_quantile(1 - Decimal(typed) if reflected else Decimal(typed))
+                # the area the double holds: a subnormal one keeps only a few of the typed digits
+                held = Decimal(float(typed)) if Decimal(typed) < Decimal('1E-300') else Decimal(typed)
+                z = upper_quantile(1 - held if reflected else held)
                 upper = Decimal(mean) + z * Decimal(deviation)
                 lower = Decimal(mean) - z * Decimal(deviation)
                 first, second = (lower, upper) if reflected else (upper, lower)
