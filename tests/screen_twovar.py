@@ -23,7 +23,7 @@ YEARS = ' '.join(f'{x},{y}' for x, y in zip(range(1000, 1011),
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
 
 
-# ---- single precision, for the graph's pixels ------------------------------------
+# ---- single precision, for the graph's tick pixels ---------------------------------
 
 def f32(v):
     return struct.unpack('f', struct.pack('f', v))[0]
@@ -399,20 +399,21 @@ def graph_run(display, pairs_text=FIVE, env=None):
     return r, first(r, lambda s: s['mode'] != 0)
 
 
-# The line of the statistics screen for the worked example: sums 15, 20, 69, 55.
-FIVE_SLOPE = (F(5) * F(69) - F(15) * F(20)) / (F(5) * F(55) - F(15) * F(15))
-FIVE_INTERCEPT = F(4) - FIVE_SLOPE * F(3)
+# The line of the worked example in double, from the sums about the means
+# (Sxy 9, Sxx 10): the graph maps points and curve in double.
+FIVE_SLOPE = 9 / 10
+FIVE_INTERCEPT = 4 - FIVE_SLOPE * 3
 
 
 class Graph(unittest.TestCase):
     POINTS = [(1, 2), (2, 3), (3, 5), (4, 4), (5, 6)]
     # the ranges after rounding, and the ends of the line β·X + α at X = 1 and X = 5
     XMIN, XMAX, YMIN, YMAX = 0, 5, 1, 6
-    ENDS = [(x, FIVE_SLOPE * F(x) + FIVE_INTERCEPT) for x in (1, 5)]
+    ENDS = [(x, FIVE_SLOPE * x + FIVE_INTERCEPT) for x in (1, 5)]
 
     def plot(self, t, x, y, top):
-        px = (F(x) - F(self.XMIN)) / (F(self.XMAX) - F(self.XMIN)) * F(t['W']) + F(80)
-        py = (F(self.YMAX) - F(y)) / (F(self.YMAX) - F(self.YMIN)) * F(t['H']) + F(top)
+        px = (x - self.XMIN) / (self.XMAX - self.XMIN) * t['W'] + 80
+        py = (self.YMAX - y) / (self.YMAX - self.YMIN) * t['H'] + top
         return rint(px), rint(py)
 
     def test_frame_ticks_numbers_markers_and_line(self):
@@ -459,6 +460,25 @@ class Graph(unittest.TestCase):
                 # the key ends the graph: back in text mode 0 with the reports
                 self.assertEqual(r.snaps[i + 1]['mode'], 0)
                 self.assertNotIn('pixels', r.snaps[i + 1])
+
+    def test_points_far_from_zero_and_close_together(self):
+        # X from 1E9 to 1E9 + 4: in single precision the rounded X range was
+        # empty and the graph divided by zero before the reports
+        pairs = [(1000000000 + i, y) for i, y in enumerate([1, 3, 2, 5, 4])]
+        r, i = graph_run('vga', ' '.join(f'{x},{y}' for x, y in pairs))
+        t = MODES['vga']
+        lit = lit_pixels(r.snaps[i])
+        xmin, xmax = math.floor(pairs[0][0] - .999), math.floor(pairs[-1][0] + .999)
+        columns = set()
+        for x, y in pairs:
+            px = rint((x - xmin) / (xmax - xmin) * t['W'] + 80)
+            rows = {py for qx, py in lit if qx == px - 4}  # the left arm of the cross
+            self.assertTrue(rows, (x, y))
+            columns.add(px)
+        self.assertEqual(len(columns), 5)
+        self.assertEqual(rows_of(r, i)[t['numbers'] - 1][5:13], ' 1.0E+09')
+        self.assertFalse(any(on_strip(s, '<<<') for s in r.snaps))
+        self.assertTrue(any('Εξίσωση 1' in row for row in rows_of(r, i + 1)))
 
     def test_three_pairs_in_mode_2(self):
         r, i = graph_run('cga', '1,2 2,4 3,6')

@@ -301,8 +301,9 @@ TEST(FitGraph, EqualHugeValuesFailInsteadOfDrawing) {
     FreshConsole({"x"});
     ScreenMode = 11;
     const Series x = At1({1, 2, 3});
-    const Series y = At1({1e10, 1e10, 1e10});
-    const Curve flat = [](Single) { return Single(1e10f); };
+    // beyond 2^53 the rounding by 0.999 leaves equal values equal
+    const Series y = At1({1e17, 1e17, 1e17});
+    const CurveOf<Double> flat = [](Double) { return Double(1e17); };
     EXPECT_EQ(FailureCode([&] { DrawFitGraph(x, y, 3, FindGraphRanges(x, y, 3), flat); }), kDivisionByZero);
 }
 

@@ -4,8 +4,10 @@
 // The steps are separate functions so that a graph with a curve of its own is
 // drawn in the same frame: FindGraphRanges, RoundGraphRanges, DrawGraphFrame,
 // DrawPointMarkers, the curve, AwaitGraphKey. DrawFitGraph runs them all with
-// the straight segment of a least-squares line. All graph arithmetic is single
-// precision; pixel coordinates are rounded when they are drawn.
+// the straight segment of a least-squares line. The graph computes in the reals
+// of its curve: the two-variable graph in double, so that points far from 0
+// and close together (X about 1E9, a few units apart) keep their places; the
+// polynomial graph in single. Pixel coordinates are rounded when they are drawn.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,15 +16,17 @@
 #include "shell/methods.h"
 
 // The fitted curve: its value at x.
-using Curve = std::function<Single(Single)>;
+template <typename Real>
+using CurveOf = std::function<Real(Real)>;
+using Curve = CurveOf<Single>;
 
 // The ranges of the points and the positions of the first smallest and the
 // first largest X, as one pass over the points finds them.
 struct GraphRanges {
-    Single xmin = 1E+32f;
-    Single xmax = -1E+32f;
-    Single ymin = 1E+32f;
-    Single ymax = -1E+32f;
+    Double xmin = 1E+32;
+    Double xmax = -1E+32;
+    Double ymin = 1E+32;
+    Double ymax = -1E+32;
     int16_t imin = 1;
     int16_t imax = 1;
 };
@@ -50,18 +54,21 @@ struct PlotSize {
 PlotSize PlotSizeOf(int mode);
 
 // A graph's frame: the ranges after rounding and the plot of ScreenMode.
-struct GraphFrame {
-    Single xmin;
-    Single xmax;
-    Single ymin;
-    Single ymax;
+template <typename Real>
+struct GraphFrameOf {
+    Real xmin;
+    Real xmax;
+    Real ymin;
+    Real ymax;
     PlotSize plot;
 };
+using GraphFrame = GraphFrameOf<Single>;
 
 // Rounds the X range outward to integers, widens the Y range by the curve at
 // X(imin) and X(imax) (the data values, not the rounded bounds), rounds the Y
-// range, and takes the plot of ScreenMode.
+// range, and takes the plot of ScreenMode; in the reals of the curve.
 GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Curve& f);
+GraphFrameOf<Double> RoundGraphRanges(const Series& x, const GraphRanges& ranges, const CurveOf<Double>& f);
 
 // Which rule places the X numbers in the layout of mode 2: its own, or that of
 // mode 11 (the columns of 8-pixel cells), as the polynomial graph has it.
@@ -69,11 +76,13 @@ enum class XNumberColumns { ByMode, CellRule };
 
 // Switches to ScreenMode (cleared) and draws the axes, the ticks, the numbers
 // through "##.#^^^^", the caption "Y / X" and the title "** Nuvra-Graph **".
-void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns = XNumberColumns::ByMode);
+template <typename Real>
+void DrawGraphFrame(const GraphFrameOf<Real>& frame, XNumberColumns columns = XNumberColumns::ByMode);
 
 // A cross at each point 1..n: a bar two pixels wide from two above to two
 // below the point and a line on its row from four left to three right.
-void DrawPointMarkers(const GraphFrame& frame, const Series& x, const Series& y, int16_t n);
+template <typename Real>
+void DrawPointMarkers(const GraphFrameOf<Real>& frame, const Series& x, const Series& y, int16_t n);
 
 // The rising tones; the screen saved for NUVRA_GRAPH_DIR; one key, discarded;
 // back to text mode 0.
@@ -81,4 +90,4 @@ void AwaitGraphKey();
 
 // The whole graph, the curve being the segment between its values at X(imin)
 // and X(imax), drawn one pixel lower than the points.
-void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges& ranges, const Curve& f);
+void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges& ranges, const CurveOf<Double>& f);

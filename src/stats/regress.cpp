@@ -18,7 +18,7 @@ constexpr int kLeft = 80;         // the Y axis, left edge of the plot
 constexpr int kTop = 3;           // the top edge of the plot
 constexpr int kYTickStart = 73;   // left end of a Y tick
 constexpr int kYNumberRows = 22;  // text rows the Y numbers spread over
-const Single kRangeRounding = 0.999f;
+constexpr double kRangeRounding = 0.999;
 const Text kNumberPicture = "##.#^^^^";
 
 // The modes with a plot of their own, and its width W and height H.
@@ -36,7 +36,8 @@ int ScaledExtent(int margin, int extent, int to, int from) {
 }
 
 Single Real(int n) { return Single(float(n)); }
-Single Floor(Single v) { return std::floor(v.value()); }
+template <typename Number>
+Number Floor(Number v) { return std::floor(v.value()); }
 
 const OwnPlot& OwnPlotOf(int layoutMode) {
     for (const OwnPlot& p : kOwnPlots)
@@ -66,7 +67,8 @@ void DrawAxes(Framebuffer& fb, const PlotSize& plot) {
 }
 
 // The X tick t, two pixels wide below the X axis, the caption and the tick's number.
-void DrawXTick(Framebuffer& fb, const GraphFrame& frame, int t, Single step, XNumberColumns columns) {
+template <typename Number>
+void DrawXTick(Framebuffer& fb, const GraphFrameOf<Number>& frame, int t, Number step, XNumberColumns columns) {
     const PlotSize& plot = frame.plot;
     const Single px = Real((plot.width - 1) * t) / Real(kSteps) + Real(79);
     DrawLine(fb, px, plot.height + 4, px, plot.height + 6);
@@ -74,24 +76,46 @@ void DrawXTick(Framebuffer& fb, const GraphFrame& frame, int t, Single step, XNu
     MoveCursor(CaptionRow(plot.layoutMode), 1);
     PrintText("Y / X", false);
     MoveCursor(XNumberRow(plot.layoutMode), XNumberColumn(plot.layoutMode, t, columns));
-    PrintPicture(kNumberPicture, {frame.xmin + step * Real(t)}, false);
+    PrintPicture(kNumberPicture, {frame.xmin + step * Number(t)}, false);
 }
 
 // The Y tick t, left of the Y axis, and its number; the numbers run from Ymax
 // at the top to Ymin at the bottom.
-void DrawYTick(Framebuffer& fb, const GraphFrame& frame, int t, Single step) {
+template <typename Number>
+void DrawYTick(Framebuffer& fb, const GraphFrameOf<Number>& frame, int t, Number step) {
     const Single py = Real(t * frame.plot.height) / Real(kSteps) + Real(kTop);
     DrawLine(fb, kYTickStart, py, kLeft, py);
     MoveCursor(ToInt16(Real(t * kYNumberRows) / Real(kSteps) + Real(1)), 1);
-    PrintPicture(kNumberPicture, {frame.ymax - step * Real(t)}, true);
+    PrintPicture(kNumberPicture, {frame.ymax - step * Number(t)}, true);
 }
 
 // The pixel column of x, and the pixel row of y below the top edge `top`.
-Single PlotX(const GraphFrame& frame, Single x) {
-    return (x - frame.xmin) / (frame.xmax - frame.xmin) * Real(frame.plot.width) + Real(kLeft);
+template <typename Number>
+Number PlotX(const GraphFrameOf<Number>& frame, Number x) {
+    return (x - frame.xmin) / (frame.xmax - frame.xmin) * Number(frame.plot.width) + Number(kLeft);
 }
-Single PlotY(const GraphFrame& frame, Single y, int top) {
-    return (frame.ymax - y) / (frame.ymax - frame.ymin) * Real(frame.plot.height) + Real(top);
+template <typename Number>
+Number PlotY(const GraphFrameOf<Number>& frame, Number y, int top) {
+    return (frame.ymax - y) / (frame.ymax - frame.ymin) * Number(frame.plot.height) + Number(top);
+}
+
+// The frame of the ranges in the reals of the curve f.
+template <typename Number>
+GraphFrameOf<Number> RoundRanges(const Series& x, const GraphRanges& ranges, const CurveOf<Number>& f) {
+    const Number rounding(kRangeRounding);
+    GraphFrameOf<Number> frame{Floor(Number(ranges.xmin) - rounding), Floor(Number(ranges.xmax) + rounding),
+                               Number(ranges.ymin), Number(ranges.ymax), PlotSizeOf(ScreenMode)};
+    const Number y1 = f(Number(x[ranges.imin]));
+    if (y1 < frame.ymin) frame.ymin = y1;
+    if (y1 > frame.ymax) frame.ymax = y1;
+    const Number y2 = f(Number(x[ranges.imax]));
+    if (y2 < frame.ymin)
+        frame.ymin = y2;
+    else if (y2 > frame.ymax)
+        frame.ymax = y2;
+    frame.ymax = Floor(frame.ymax + rounding);
+    frame.ymin = Floor(frame.ymin - rounding);
+    return frame;
 }
 
 }  // namespace
@@ -134,27 +158,20 @@ PlotSize PlotSizeOf(int mode) {
 }
 
 GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Curve& f) {
-    GraphFrame frame{Floor(ranges.xmin - kRangeRounding), Floor(ranges.xmax + kRangeRounding), ranges.ymin,
-                     ranges.ymax, PlotSizeOf(ScreenMode)};
-    const Single y1 = f(x[ranges.imin]);
-    if (y1 < frame.ymin) frame.ymin = y1;
-    if (y1 > frame.ymax) frame.ymax = y1;
-    const Single y2 = f(x[ranges.imax]);
-    if (y2 < frame.ymin)
-        frame.ymin = y2;
-    else if (y2 > frame.ymax)
-        frame.ymax = y2;
-    frame.ymax = Floor(frame.ymax + kRangeRounding);
-    frame.ymin = Floor(frame.ymin - kRangeRounding);
-    return frame;
+    return RoundRanges(x, ranges, f);
 }
 
-void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns) {
+GraphFrameOf<Double> RoundGraphRanges(const Series& x, const GraphRanges& ranges, const CurveOf<Double>& f) {
+    return RoundRanges(x, ranges, f);
+}
+
+template <typename Number>
+void DrawGraphFrame(const GraphFrameOf<Number>& frame, XNumberColumns columns) {
     SetScreenMode(ScreenMode);
     Framebuffer& fb = TheScreen().pixels;
     DrawAxes(fb, frame.plot);
-    const Single stepX = (frame.xmax - frame.xmin) / Real(kSteps);
-    const Single stepY = (frame.ymax - frame.ymin) / Real(kSteps);
+    const Number stepX = (frame.xmax - frame.xmin) / Number(kSteps);
+    const Number stepY = (frame.ymax - frame.ymin) / Number(kSteps);
     for (int t = 0; t <= kSteps; ++t) {
         DrawXTick(fb, frame, t, stepX, columns);
         DrawYTick(fb, frame, t, stepY);
@@ -162,18 +179,23 @@ void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns) {
     MoveCursor(1, 33);
     PrintText("** Nuvra-Graph **", false);
 }
+template void DrawGraphFrame(const GraphFrameOf<Single>&, XNumberColumns);
+template void DrawGraphFrame(const GraphFrameOf<Double>&, XNumberColumns);
 
-void DrawPointMarkers(const GraphFrame& frame, const Series& x, const Series& y, int16_t n) {
+template <typename Number>
+void DrawPointMarkers(const GraphFrameOf<Number>& frame, const Series& x, const Series& y, int16_t n) {
     Framebuffer& fb = TheScreen().pixels;
     for (int i = 1; i <= n; ++i) {
-        const Single px = PlotX(frame, x[i]);
-        const Single py = PlotY(frame, y[i], kTop);
+        const Number px = PlotX(frame, Number(x[i]));
+        const Number py = PlotY(frame, Number(y[i]), kTop);
         SetPixel(fb, px, py);  // the marker's turtle string starts from this pixel
         int penX = ToInt16(px);
         int penY = ToInt16(py);
         DrawTurtle(fb, penX, penY, "U2 L1 D4 R1 U2 NL4 NR3");
     }
 }
+template void DrawPointMarkers(const GraphFrameOf<Single>&, const Series&, const Series&, int16_t);
+template void DrawPointMarkers(const GraphFrameOf<Double>&, const Series&, const Series&, int16_t);
 
 void AwaitGraphKey() {
     RisingTones();
@@ -182,17 +204,17 @@ void AwaitGraphKey() {
     SetScreenMode(0);
 }
 
-void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges& ranges, const Curve& f) {
-    const GraphFrame frame = RoundGraphRanges(x, ranges, f);
+void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges& ranges, const CurveOf<Double>& f) {
+    const GraphFrameOf<Double> frame = RoundGraphRanges(x, ranges, f);
     DrawGraphFrame(frame);
     DrawPointMarkers(frame, x, y, n);
     Framebuffer& fb = TheScreen().pixels;
-    const Single x1 = x[ranges.imin];
-    const Single x2 = x[ranges.imax];
-    const Single px1 = PlotX(frame, x1);
-    const Single py1 = PlotY(frame, f(x1), kTop + 1);
-    const Single px2 = PlotX(frame, x2);
-    const Single py2 = PlotY(frame, f(x2), kTop + 1);
+    const Double x1 = x[ranges.imin];
+    const Double x2 = x[ranges.imax];
+    const Double px1 = PlotX(frame, x1);
+    const Double py1 = PlotY(frame, f(x1), kTop + 1);
+    const Double px2 = PlotX(frame, x2);
+    const Double py2 = PlotY(frame, f(x2), kTop + 1);
     SetPixel(fb, px1, py1);
     DrawLine(fb, px1, py1, px2, py2);
     AwaitGraphKey();
@@ -266,5 +288,5 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     RuleLine(2);
     WaitAnyKey();
     DrawFitGraph(x, y, n, FindGraphRanges(x, y, n),
-                 [line](Single v) { return Single(line.b * Double(v) + line.a); });
+                 [line](Double v) { return line.b * v + line.a; });
 }
