@@ -764,6 +764,16 @@ class ReferenceData(unittest.TestCase):
         self.assertIn('R²= .9964863', report[13])
         self.assertIn('Y =  3.027273 * X + (-25.59091 )', screen[9])
 
+    def test_close_values_far_from_zero(self):
+        # X a few units apart about 1E9, Y about 5E8: ln X, ln Y, 1/X and 1/Y of
+        # such values differ only beyond their eighth digit, and the curved
+        # forms kept their figures only to five or six digits
+        pairs = [(1000000000 + 37 * i, 500000003 + 18.5 * i + ((i * 7919) % 11 - 5) * .37) for i in range(20)]
+        text = ' '.join(f'{x!r},{y!r}' for x, y in pairs)
+        screen, report = self.figures_run(text)
+        self.assertEqual(screen[:20], statistics_rows(pairs_of(text)))
+        self.assertEqual('\r\n'.join(report).encode('utf-8'), Model(pairs_of(text)).file_bytes())
+
     def test_typed_pairs_are_saved_digit_for_digit(self):
         typed = ['1000000.1,-.30000000000000004', '.5,2.5E-10', '3.25,1234567.89']
         keys = STATS2 + '{Enter}' + ''.join(p + '{Enter}' for p in typed) + '{F10}{Enter}rep.txt{Enter}'

@@ -5,6 +5,7 @@
 #include "stats/twovar.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "shell/nuvra.h"
@@ -34,14 +35,14 @@ Double RegressionF(Double ssr, Double sse, int16_t n) {
     return ssr / (sse / Real(n - 2));
 }
 
-// R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals and
-// S1 the squared deviations from the mean of Y, and the F that goes with it.
-CurveFit CurveR2(const Series& u, const Series& y, int16_t n, Double meanY,
-                 const std::function<Double(Double)>& estimate) {
+// R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals of
+// the positions and S1 the squared deviations from the mean of Y, and the F
+// that goes with it.
+CurveFit CurveR2(const Series& y, int16_t n, Double meanY, const std::function<Double(int)>& residualAt) {
     Double s1;
     Double s2;
     for (int i = 1; i <= n; ++i) {
-        const Double residual = Double(y[i]) - estimate(u[i]);
+        const Double residual = residualAt(i);
         s2 += residual * residual;
         const Double deviation = Double(y[i]) - meanY;
         s1 += deviation * deviation;
@@ -92,26 +93,37 @@ LineFit FitLine(const Series& u, const Series& v, int16_t n) {
     return fit;
 }
 
-CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY) {
-    return CurveR2(u, y, n, meanY, [a, b](Double ui) { return Exp(ui * b + a); });
+// With w = U·b + a the curve's offset from y0 is y0 · (e^w - 1).
+CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0) {
+    return CurveR2(y, n, meanY, [&u, &y, a, b, y0](int i) {
+        const Double w = Double(u[i]) * b + a;
+        return (Double(y[i]) - y0) - y0 * Double(Double::Fit(std::expm1(double(w))));
+    });
 }
 
-CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY) {
-    return CurveR2(u, y, n, meanY, [a, b](Double ui) {
-        Double t = ui * b + a;
-        if (t == 0) t = kDenominatorGuard;
-        return Real(1) / t;
+// With w = U·b + a the curve is y0 / d, d = 1 + y0·w, and its offset from y0
+// is -y0 · y0·w / d; a zero d is the zero denominator.
+CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0) {
+    return CurveR2(y, n, meanY, [&u, &y, a, b, y0](int i) {
+        const Double w = Double(u[i]) * b + a;
+        const Double d = Real(1) + y0 * w;
+        if (d == 0) return Double(y[i]) - Real(1) / kDenominatorGuard;
+        return (Double(y[i]) - y0) + y0 * (y0 * w) / d;
     });
 }
 
 namespace {
 
 // The pairs as read or typed and the work series of the transformed forms.
+// A work series holds g of a series as offsets g(x) - g(r) from its value at
+// the series' first value r, and g(r) as its base (0 for the copies of X and
+// Y that the line of equation 1 is fitted to, which are their own offsets).
 struct Pairs {
     Series x = Series(kCapacity + 1, 0.0);
     Series y = Series(kCapacity + 1, 0.0);
     Series u;
     Series v;
+    Double uBase, vBase;
     int16_t n = 0;
 };
 
@@ -208,18 +220,58 @@ void EquationLine(Printer& out, const EquationText& e, const LineFit& fit) {
     out.Print(Cp737(e.after), true);
 }
 
-// Replaces positions 1..n of `to` by g of those of `from` while they are above
-// 0; false (the form is left out) at the first that is not.
-bool TransformPositive(const Series& from, Series& to, int16_t n, Double (*g)(Double)) {
-    for (int i = 1; i <= n; ++i) {
-        if (!(from[i] > 0)) return false;
-        to[i] = g(from[i]);
-    }
+// A transformation of positive values: g at a value and the offset
+// g(x) - g(r) between two values, formed without the cancellation of two close
+// results where x and r are within a factor of 2 (where their difference is
+// exact), so that values close together far from 0 (X about 1E9, a few units
+// apart) keep the digits of their spread.
+struct Transform {
+    Double (*at)(Double);
+    Double (*offset)(Double x, Double r);
+};
+
+bool WithinTwofold(Double x, Double r) { return x > r / Real(2) && x / Real(2) < r; }
+
+Double LnOffset(Double x, Double r) {  // ln(1 + (x - r) / r)
+    if (WithinTwofold(x, r)) return Double::Fit(std::log1p(double((x - r) / r)));
+    return Ln(x) - Ln(r);
+}
+
+Double ReciprocalOffset(Double x, Double r) {  // (r - x) / r / x
+    if (WithinTwofold(x, r)) return (r - x) / r / x;
+    return Reciprocal(x) - Reciprocal(r);
+}
+
+Double Same(Double x) { return x; }
+Double Difference(Double x, Double r) { return x - r; }
+
+const Transform kLnTransform{Ln, LnOffset};
+const Transform kReciprocalTransform{Reciprocal, ReciprocalOffset};
+const Transform kNoTransform{Same, Difference};
+
+// True when positions 1..n are all above 0; otherwise the forms that take
+// their logarithm or reciprocal are left out.
+bool AllPositive(const Series& s, int16_t n) {
+    for (int i = 1; i <= n; ++i)
+        if (!(s[i] > 0)) return false;
     return true;
 }
 
-void CopyPositions(const Series& from, Series& to, int16_t n) {
-    for (int i = 1; i <= n; ++i) to[i] = from[i];
+// Replaces positions 1..n of `to` by the offsets g(x) - g(r) of those of
+// `from` from its first value r, and sets `base` to g(r).
+void TakeOffsets(const Series& from, Series& to, int16_t n, const Transform& g, Double& base) {
+    const Double first = from[1];
+    for (int i = 1; i <= n; ++i) to[i] = g.offset(from[i], first);
+    base = g.at(first);
+}
+
+// The line of work series with bases: the fit of their offsets with the
+// means and the intercept moved to the series themselves.
+LineFit Rebased(LineFit fit, Double uBase, Double vBase) {
+    fit.meanU += uBase;
+    fit.meanV += vBase;
+    fit.a = fit.a + (vBase - fit.b * uBase);
+    return fit;
 }
 
 // ---- the reports of the six forms -------------------------------------------------
@@ -246,8 +298,9 @@ void ReportLinear(Printer& out, const LineFit& line) {
 
 // Equation 2: Y linear in ln X, when every X is above 0.
 void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
-    if (!TransformPositive(p.x, p.u, p.n, Ln)) return;
-    const LineFit fit = FitLine(p.u, p.v, p.n);
+    if (!AllPositive(p.x, p.n)) return;
+    TakeOffsets(p.x, p.u, p.n, kLnTransform, p.uBase);
+    const LineFit fit = Rebased(FitLine(p.u, p.v, p.n), p.uBase, p.vBase);
     forms[kAntiLog] = {fit.a, fit.b, fit.r2};
     ClearScreen();
     EquationHeading(out, "  Εξίσωση 2     (Αντι-λογαριθμική Παλινδρόμηση)");
@@ -260,28 +313,30 @@ void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
 // against Y.
 struct CurvedEquation {
     const char* title;
-    Double (*transform)(Double);
-    CurveFit (*measure)(const Series&, const Series&, int16_t, Double, Double, Double);
+    Transform transform;
+    CurveFit (*measure)(const Series&, const Series&, int16_t, Double, Double, Double, Double);
     EquationText first;
     EquationText second;
 };
 
 const CurvedEquation kLogarithmic{
-    "  Εξίσωση  3    (Λογαριθμική Παλινδρόμηση)", Ln, ExpCurveR2,
+    "  Εξίσωση  3    (Λογαριθμική Παλινδρόμηση)", kLnTransform, ExpCurveR2,
     {"Υ = (", Coefficient::kExpA, ")* e^( X*", Coefficient::kB, ")"},
     {"Y =(", Coefficient::kExpA, ")* X^", Coefficient::kB, ""}};
 // The second hyperbolic form shows the slope first: 1/Y = a + b/X is Y = X / (b + a·X).
 const CurvedEquation kHyperbolic{
-    "  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)", Reciprocal, RecipCurveR2,
+    "  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)", kReciprocalTransform, RecipCurveR2,
     {"Υ = 1 / (", Coefficient::kA, "+(", Coefficient::kB, "* X))"},
     {"Y = X / (", Coefficient::kB, "+(", Coefficient::kA, "* X))"}};
 
 // Fits the work series and reports one curved form, under the equation's
-// title when one is given; returns what the form keeps.
+// title when one is given; returns what the form keeps. The curve is measured
+// about the first Y, from which V was taken.
 FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* title, const EquationText& text,
                          const Pairs& p, Double meanY) {
-    const LineFit fit = FitLine(p.u, p.v, p.n);
-    const CurveFit curve = e.measure(p.u, p.y, p.n, fit.a, fit.b, meanY);
+    const LineFit offsets = FitLine(p.u, p.v, p.n);
+    const CurveFit curve = e.measure(p.u, p.y, p.n, offsets.a, offsets.b, meanY, p.y[1]);
+    const LineFit fit = Rebased(offsets, p.uBase, p.vBase);
     if (title) EquationHeading(out, title);
     EquationLine(out, text, fit);
     FitFigures(out, curve);
@@ -290,11 +345,13 @@ FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* titl
 
 void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double meanY, FormFit& first,
                       FormFit& second) {
-    CopyPositions(p.x, p.u, p.n);
-    if (!TransformPositive(p.y, p.v, p.n, e.transform)) return;
+    if (!AllPositive(p.y, p.n)) return;
+    TakeOffsets(p.x, p.u, p.n, kNoTransform, p.uBase);
+    TakeOffsets(p.y, p.v, p.n, e.transform, p.vBase);
     first = ReportCurvedForm(out, e, e.title, e.first, p, meanY);
     out.EndLine();
-    if (!TransformPositive(p.u, p.u, p.n, e.transform)) return;
+    if (!AllPositive(p.x, p.n)) return;
+    TakeOffsets(p.x, p.u, p.n, e.transform, p.uBase);
     second = ReportCurvedForm(out, e, nullptr, e.second, p, meanY);
 }
 
