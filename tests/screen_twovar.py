@@ -267,8 +267,8 @@ class Model:
         values = [
             lambda a, b: b * x + a,
             lambda a, b: x.ln() * b + a,
-            lambda a, b: a.exp() * (x * b).exp(),
-            lambda a, b: a.exp() * (b * x.ln()).exp(),
+            lambda a, b: (a + x * b).exp(),  # e^a · e^(x·b), whose factors may lie beyond any range
+            lambda a, b: (a + b * x.ln()).exp(),
             lambda a, b: 1 / (x * b + a),
             lambda a, b: x / (x * a + b),
         ]
@@ -635,6 +635,14 @@ class PredictionLoop(unittest.TestCase):
         values = [float(row.split('=')[1].split('(')[0]) for row in rows[3:9]]
         for value, known in zip(values, [3.55, 3.9076, 3.2924, 3.6307, 3.0534, 3.7381]):
             self.assertAlmostEqual(value, known, delta=5e-5)
+
+    def test_values_far_from_zero(self):
+        # X about 1E15 and Y about 10: b·x + a cancels in its sixteenth digit
+        # (13.0625 for 13.00326), and e^(x·b) of the forms in X overflows
+        pairs = [(1000000000000000 + i, 10 + .3 * i + ((i * 7919) % 11 - 5) * .01) for i in range(20)]
+        text = ' '.join(f'{x!r},{y!r}' for x, y in pairs)
+        r = self.loop(text, '1000000000000010{Enter}')
+        self.assertEqual(rows_of(r, -1)[3:9], page_rows(Model(pairs_of(text)).prediction_rows(1000000000000010)))
 
     def test_empty_and_non_numeric_answers_end_the_loop(self):
         for typed in ['', 'abc', '0.0']:
