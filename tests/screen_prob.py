@@ -165,7 +165,9 @@ class Normal(ScreenCase):
         # and others, tails to Φ(-6), and a score of .01 from a deviation of .01
         cases = [('0', '1', '1.96'), ('0', '1', '-1'), ('0', '1', '0'), ('0', '2.5', '-3.3'), ('100', '15', '130'),
                  ('100', '15', '77.5'), ('-5', '.5', '-4.2'), ('0', '1', '4.5'), ('0', '1', '-6'),
-                 ('10', '3', '10.0004'), ('100', '.01', '100.0001'), ('1E6', '.3', '1000000.17')]
+                 ('10', '3', '10.0004'), ('100', '.01', '100.0001'), ('1E6', '.3', '1000000.17'),
+                 # a deviation whose product with √(2π) leaves the double range
+                 ('0', '1E308', '1E308')]
         for mean, deviation, x in cases:
             with self.subTest(mean=mean, deviation=deviation, x=x):
                 r = run(NORMAL + mean + '{Enter}' + deviation + '{Enter}' + x + '{Enter}')

@@ -146,7 +146,8 @@ NormalFigures NormalPoint(Double mean, Double deviation, Double x) {
     if (deviation <= 0) return {0, -1, -1};
     const Double z = Abs(x - mean) / deviation;
     if (z > kCutOff) return {z, 0, x >= mean ? Double(1) : Double(0)};
-    const Double f = NormalKernel(z) / (kRootTwoPi * deviation);
+    // divided in turn: √(2π) · S leaves the double range for an S above 7E+307
+    const Double f = NormalKernel(z) / kRootTwoPi / deviation;
     return {z, f, StandardNormal(x < mean ? -z : z)};
 }
 
