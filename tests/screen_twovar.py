@@ -9,10 +9,10 @@ import os
 import struct
 import tempfile
 import unittest
-import zlib
 from decimal import Decimal, ROUND_HALF_UP, localcontext, getcontext
 
 from harness import run
+from png_rows import png_rows
 
 getcontext().prec = 50
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data')
@@ -23,25 +23,9 @@ YEARS = ' '.join(f'{x},{y}' for x, y in zip(range(1000, 1011),
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
 
 
-# ---- single precision, for the graph's tick pixels ---------------------------------
+# ---- the graph's pixels are worked out in double, as Python's floats are -----------
 
-def f32(v):
-    return struct.unpack('f', struct.pack('f', v))[0]
-
-
-class F(float):
-    """A single-precision value: every operation is rounded to single."""
-    def __new__(cls, v):
-        return float.__new__(cls, f32(float(v)))
-
-    def __add__(a, b): return F(float(a) + float(b))
-    def __radd__(a, b): return F(float(b) + float(a))
-    def __sub__(a, b): return F(float(a) - float(b))
-    def __rsub__(a, b): return F(float(b) - float(a))
-    def __mul__(a, b): return F(float(a) * float(b))
-    def __rmul__(a, b): return F(float(b) * float(a))
-    def __truediv__(a, b): return F(float(a) / float(b))
-    def __rtruediv__(a, b): return F(float(b) / float(a))
+F = float
 
 
 # ---- number texts ----------------------------------------------------------------
@@ -378,19 +362,19 @@ def rint(v):
 
 
 # The tables of the graph for each mode: plot size, X tick columns (first
-# pixel), X number columns, Y tick rows, Y number rows, caption and X-number rows.
+# pixel), X number columns, Y tick rows, Y number rows (the text row that holds
+# the tick's pixel row), caption and X-number rows.
 MODES = {
     'cga': dict(mode=2, W=530, H=176, xticks=[79, 184.8, 290.6, 396.4, 502.2, 608],
                 xcols=[6, 17, 29, 40, 52, 63], yticks=[3, 38.2, 73.4, 108.6, 143.8, 179],
-                caption=25, numbers=24),
+                ynumbers=[1, 5, 10, 14, 19, 23], caption=25, numbers=24),
     'hercules': dict(mode=3, W=630, H=313, xticks=[79, 204.8, 330.6, 456.4, 582.2, 708],
                      xcols=[6, 19, 33, 46, 60, 73], yticks=[3, 65.6, 128.2, 190.8, 253.4, 316],
-                     caption=25, numbers=24),
+                     ynumbers=[1, 5, 10, 14, 19, 23], caption=25, numbers=24),
     'vga': dict(mode=11, W=530, H=456, xticks=[79, 184.8, 290.6, 396.4, 502.2, 608],
                 xcols=[6, 19, 33, 46, 59, 72], yticks=[3, 94.2, 185.4, 276.6, 367.8, 459],
-                caption=29, numbers=30),
+                ynumbers=[1, 6, 12, 18, 24, 29], caption=30, numbers=30),
 }
-Y_NUMBER_ROWS = [1, 5, 10, 14, 19, 23]
 CROSS = {(dx, dy) for dx in (-1, 0) for dy in range(-2, 3)} | {(dx, 0) for dx in range(-4, 4)}
 
 
@@ -399,21 +383,21 @@ def graph_run(display, pairs_text=FIVE, env=None):
     return r, first(r, lambda s: s['mode'] != 0)
 
 
-# The line of the worked example in double, from the sums about the means
-# (Sxy 9, Sxx 10): the graph maps points and curve in double.
-FIVE_SLOPE = 9 / 10
-FIVE_INTERCEPT = 4 - FIVE_SLOPE * 3
+# The line of the statistics screen for the worked example, from the means 3
+# and 4 and the sums of products about them, 9 and 10.
+FIVE_SLOPE = F(9) / F(10)
+FIVE_INTERCEPT = F(4) - FIVE_SLOPE * F(3)
 
 
 class Graph(unittest.TestCase):
     POINTS = [(1, 2), (2, 3), (3, 5), (4, 4), (5, 6)]
     # the ranges after rounding, and the ends of the line β·X + α at X = 1 and X = 5
     XMIN, XMAX, YMIN, YMAX = 0, 5, 1, 6
-    ENDS = [(x, FIVE_SLOPE * x + FIVE_INTERCEPT) for x in (1, 5)]
+    ENDS = [(x, FIVE_SLOPE * F(x) + FIVE_INTERCEPT) for x in (1, 5)]
 
     def plot(self, t, x, y, top):
-        px = (x - self.XMIN) / (self.XMAX - self.XMIN) * t['W'] + 80
-        py = (self.YMAX - y) / (self.YMAX - self.YMIN) * t['H'] + top
+        px = (F(x) - F(self.XMIN)) / (F(self.XMAX) - F(self.XMIN)) * F(t['W']) + F(80)
+        py = (F(self.YMAX) - F(y)) / (F(self.YMAX) - F(self.YMIN)) * F(t['H']) + F(top)
         return rint(px), rint(py)
 
     def test_frame_ticks_numbers_markers_and_line(self):
@@ -439,7 +423,7 @@ class Graph(unittest.TestCase):
                 text = s['text']
                 for c, v in zip(t['xcols'], range(6)):
                     self.assertEqual(text[t['numbers'] - 1][c - 1:c + 7], exponent_picture(v), c)
-                for row, v in zip(Y_NUMBER_ROWS, [6, 5, 4, 3, 2, 1]):
+                for row, v in zip(t['ynumbers'], [6, 5, 4, 3, 2, 1]):
                     self.assertEqual(text[row - 1][:8], exponent_picture(v), row)
                 self.assertEqual(text[t['caption'] - 1][:6], 'Y / X ')
                 self.assertEqual(text[0][32:49], '** Nuvra-Graph **')
@@ -461,37 +445,33 @@ class Graph(unittest.TestCase):
                 self.assertEqual(r.snaps[i + 1]['mode'], 0)
                 self.assertNotIn('pixels', r.snaps[i + 1])
 
-    def test_points_far_from_zero_and_close_together(self):
-        # X from 1E9 to 1E9 + 4: in single precision the rounded X range was
-        # empty and the graph divided by zero before the reports
-        pairs = [(1000000000 + i, y) for i, y in enumerate([1, 3, 2, 5, 4])]
-        r, i = graph_run('vga', ' '.join(f'{x},{y}' for x, y in pairs))
-        t = MODES['vga']
+    def test_points_of_large_x_keep_their_own_places(self):
+        # X 100000000.2 ... 100000001: a single precision value has steps of 8
+        # there, which put every point on the same column
+        xs = [100000000 + k / 5 for k in range(1, 6)]
+        r, i = graph_run('vga', ' '.join(f'{x!r},{y}' for x, y in zip(xs, [2, 3, 5, 4, 6])))
         lit = lit_pixels(r.snaps[i])
-        xmin, xmax = math.floor(pairs[0][0] - .999), math.floor(pairs[-1][0] + .999)
-        columns = set()
-        for x, y in pairs:
+        t = MODES['vga']
+        xmin, xmax = math.floor(xs[0] - 0.999), math.floor(xs[-1] + 0.999)
+        for x, y in zip(xs, [2, 3, 5, 4, 6]):
             px = rint((x - xmin) / (xmax - xmin) * t['W'] + 80)
-            rows = {py for qx, py in lit if qx == px - 4}  # the left arm of the cross
-            self.assertTrue(rows, (x, y))
-            columns.add(px)
-        self.assertEqual(len(columns), 5)
-        self.assertEqual(rows_of(r, i)[t['numbers'] - 1][5:13], ' 1.0E+09')
-        self.assertFalse(any(on_strip(s, '<<<') for s in r.snaps))
-        self.assertTrue(any('Εξίσωση 1' in row for row in rows_of(r, i + 1)))
+            py = rint((6 - y) / (6 - 1) * t['H'] + 3)
+            self.assertLessEqual({(px + dx, py + dy) for dx, dy in CROSS}, lit, (x, y))
 
     def test_three_pairs_in_mode_2(self):
         r, i = graph_run('cga', '1,2 2,4 3,6')
         text = r.snaps[i]['text']
         self.assertEqual([text[23][c - 1:c + 7] for c in MODES['cga']['xcols']],
                          [' 0.0E+00', ' 6.0E-01', ' 1.2E+00', ' 1.8E+00', ' 2.4E+00', ' 3.0E+00'])
-        self.assertEqual([text[r_ - 1][:8] for r_ in Y_NUMBER_ROWS],
+        self.assertEqual([text[r_ - 1][:8] for r_ in MODES['cga']['ynumbers']],
                          [' 6.0E+00', ' 5.0E+00', ' 4.0E+00', ' 3.0E+00', ' 2.0E+00', ' 1.0E+00'])
 
     def test_graph_saved_as_png(self):
         with tempfile.TemporaryDirectory() as folder:
             r, i = graph_run('vga', env={'NUVRA_GRAPH_DIR': folder})
-            self.assertEqual(os.listdir(folder), ['graph-001.png'])
+            # the screen's PNG, with the report graph beside it (tests/screen_graphs.py)
+            self.assertEqual(sorted(os.listdir(folder)),
+                             ['graph-001-report.png', 'graph-001.pdf', 'graph-001.png', 'graph-001.svg'])
             with open(os.path.join(folder, 'graph-001.png'), 'rb') as f:
                 width, height, black = decode_png(f.read())
         self.assertEqual((width, height), (640, 480))
@@ -503,39 +483,9 @@ class Graph(unittest.TestCase):
 
 def decode_png(data):
     """Width, height and the set of black pixels of a 1-bit grey PNG."""
-    assert data[:8] == b'\x89PNG\r\n\x1a\n'
-    pos, idat = 8, b''
-    while pos < len(data):
-        length = struct.unpack('>I', data[pos:pos + 4])[0]
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-            assert (depth, colour) == (1, 0)
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = (width + 7) // 8
-    previous = bytearray(stride)
-    black = set()
-    for y in range(height):
-        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for k in range(stride):
-            left, up, corner = (row[k - 1] if k else 0), previous[k], (previous[k - 1] if k else 0)
-            if kind == 1:
-                row[k] = (row[k] + left) & 255
-            elif kind == 2:
-                row[k] = (row[k] + up) & 255
-            elif kind == 3:
-                row[k] = (row[k] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                row[k] = (row[k] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        for x in range(width):
-            if not row[x // 8] & (0x80 >> (x % 8)):
-                black.add((x, y))
-        previous = row
+    width, height, depth, colour, rows = png_rows(data)
+    assert (depth, colour) == (1, 0)
+    black = {(x, y) for y, row in enumerate(rows) for x in range(width) if not row[x // 8] & (0x80 >> (x % 8))}
     return width, height, black
 
 

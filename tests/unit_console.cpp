@@ -360,12 +360,12 @@ TEST(Channels, FilesAreWrittenInUtf8WithCrLfAndReplacedOnClose) {
         EXPECT_EQ(f.code, 76);
     }
     try {
-        ReadTextFile(Cp737((dir / "missing").string()));
+        ReadTextFile(Cp737((dir / "missing").string()), 1000);
         ADD_FAILURE();
     } catch (const Failure& f) {
         EXPECT_EQ(f.code, 53);
     }
-    EXPECT_EQ(ReadTextFile(Cp737(path)).substr(0, 2), "Αβ"_t);
+    EXPECT_EQ(ReadTextFile(Cp737(path), 1000).substr(0, 2), "Αβ"_t);
     std::filesystem::remove_all(dir);
 }
 

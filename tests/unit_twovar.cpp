@@ -240,10 +240,10 @@ TEST(FitGraph, PlotSizesOfTheModes) {
 
 TEST(FitGraph, RangesFindTheFirstExtremes) {
     const GraphRanges r = FindGraphRanges(At1({2, 1, 1, 3, 3}), At1({5, -1, 7, 0, 7}), 5);
-    EXPECT_EQ(float(r.xmin), 1.0f);
-    EXPECT_EQ(float(r.xmax), 3.0f);
-    EXPECT_EQ(float(r.ymin), -1.0f);
-    EXPECT_EQ(float(r.ymax), 7.0f);
+    EXPECT_EQ(double(r.xmin), 1.0);
+    EXPECT_EQ(double(r.xmax), 3.0);
+    EXPECT_EQ(double(r.ymin), -1.0);
+    EXPECT_EQ(double(r.ymax), 7.0);
     EXPECT_EQ(r.imin, 2);
     EXPECT_EQ(r.imax, 4);
 }
@@ -255,26 +255,26 @@ TEST(FitGraph, RangeRoundingAndWideningByTheCurve) {
         const char* what;
         Series x, y;
         Curve f;
-        float xmin, xmax, ymin, ymax;
+        double xmin, xmax, ymin, ymax;
     };
-    const Curve line = [](Single x) { return Single(2.0f) * x; };
+    const Curve line = [](Double x) { return Double(2.0) * x; };
     const Case cases[] = {
         {"integer bounds: the minimum moves down one", At1({1, 2, 3}), At1({2, 4, 6}), line, 0, 3, 1, 6},
-        {"a fraction below 0.001 is rounded down", At1({0.5f, 2.0005f}), At1({-0.25f, 3.5f}),
-         [](Single) { return Single(1.0f); }, -1, 2, -2, 4},
+        {"a fraction below 0.001 is rounded down", At1({0.5, 2.0005}), At1({-0.25, 3.5}),
+         [](Double) { return Double(1.0); }, -1, 2, -2, 4},
         // the curve at the data's extreme X values 0.5 and 2.5, not at the rounded bounds
-        {"widened by the curve at X(imin) and X(imax)", At1({2.5f, 0.5f}), At1({2, 1}),
-         [](Single x) { return x; }, -1, 3, -1, 3},
+        {"widened by the curve at X(imin) and X(imax)", At1({2.5, 0.5}), At1({2, 1}),
+         [](Double x) { return x; }, -1, 3, -1, 3},
         {"the second end raises the maximum", At1({0, 4}), At1({1, 1}),
-         [](Single x) { return Single(3.0f) * x - Single(1.0f); }, -1, 4, -2, 11},
+         [](Double x) { return Double(3.0) * x - Double(1.0); }, -1, 4, -2, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const GraphFrame frame = RoundGraphRanges(c.x, FindGraphRanges(c.x, c.y, int16_t(c.x.size() - 1)), c.f);
-        EXPECT_EQ(float(frame.xmin), c.xmin);
-        EXPECT_EQ(float(frame.xmax), c.xmax);
-        EXPECT_EQ(float(frame.ymin), c.ymin);
-        EXPECT_EQ(float(frame.ymax), c.ymax);
+        EXPECT_EQ(double(frame.xmin), c.xmin);
+        EXPECT_EQ(double(frame.xmax), c.xmax);
+        EXPECT_EQ(double(frame.ymin), c.ymin);
+        EXPECT_EQ(double(frame.ymax), c.ymax);
         EXPECT_EQ(frame.plot.width, 530);
     }
 }
@@ -291,7 +291,7 @@ TEST(FitGraph, ScaledFrameOfTheEgaMode) {
     FreshConsole({"x"});
     ScreenMode = 9;
     const Series x = At1({1, 2, 3});
-    const GraphFrame frame = RoundGraphRanges(x, FindGraphRanges(x, x, 3), [](Single v) { return v; });
+    const GraphFrame frame = RoundGraphRanges(x, FindGraphRanges(x, x, 3), [](Double v) { return v; });
     DrawGraphFrame(frame);
     EXPECT_EQ(CurrentScreenMode(), 9);
     // the X axis on row 3 + 315 from 80 to 79 + 551, the Y axis up to row 3
@@ -312,9 +312,8 @@ TEST(FitGraph, EqualHugeValuesFailInsteadOfDrawing) {
     FreshConsole({"x"});
     ScreenMode = 11;
     const Series x = At1({1, 2, 3});
-    // beyond 2^53 the rounding by 0.999 leaves equal values equal
     const Series y = At1({1e17, 1e17, 1e17});
-    const CurveOf<Double> flat = [](Double) { return Double(1e17); };
+    const Curve flat = [](Double) { return Double(1e17); };  // 1E+17 ± .999 is 1E+17
     EXPECT_EQ(FailureCode([&] { DrawFitGraph(x, y, 3, FindGraphRanges(x, y, 3), flat); }), kDivisionByZero);
 }
 

@@ -81,9 +81,15 @@ const ModeShape* FindMode(int mode) {
     return nullptr;
 }
 
+// A full keyboard buffer beeps once for the keys it drops.
+void BeepForDroppedKeys() {
+    if (State().keys.TakeOverflowBeep()) State().device->Beep();
+}
+
 void WaitForInput(double deadline) {
     State().screen.InRowOrder();
     State().device->WaitInput(State().screen, State().keys, deadline);
+    BeepForDroppedKeys();
 }
 
 }  // namespace
@@ -100,6 +106,13 @@ void Screen::SetMode(int m) {
     if (shape) pixels.Resize(shape->width, shape->height);
     else pixels.Resize(0, 0);
     row = col = 1;
+}
+
+void Screen::SetTextSize(int r, int c) {
+    SetMode(0);
+    rows = r;
+    cols = c;
+    cells.assign(size_t(rows) * cols, Cell{' ', Attr()});
 }
 
 void Screen::Clear() {
@@ -128,18 +141,30 @@ void Screen::InRowOrder() {
 
 void Keyboard::Push(const Text& key) {
     if (key == ExtendedKey(kScanF10) && !f10_.empty()) {
-        for (char c : f10_) queue_.push_back(Text(1, c));
+        for (char c : f10_) Add(Text(1, c));
         return;
     }
-    queue_.push_back(key);
+    Add(key);
+}
+
+void Keyboard::Add(Text key) {
+    if (queue_.size() < kTypeAhead) {
+        queue_.push_back(std::move(key));
+        return;
+    }
+    if (!dropping_) beepDue_ = true;
+    dropping_ = true;
 }
 
 Text Keyboard::Pop() {
     if (queue_.empty()) return Text();
     Text k = std::move(queue_.front());
     queue_.pop_front();
+    if (queue_.empty()) dropping_ = false;
     return k;
 }
+
+bool Keyboard::TakeOverflowBeep() { return std::exchange(beepDue_, false); }
 
 // ---- Printer ------------------------------------------------------------------
 
@@ -192,6 +217,7 @@ void Printer::EndLine() { LineEnd(); }
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args) {
     ConsoleState& st = State();
     std::signal(SIGPIPE, SIG_IGN);  // a print command that stops early is reported, not fatal
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (disk full), not the program
     st.device = std::move(device);
     st.screen = Screen();
     st.keys = Keyboard();
@@ -265,6 +291,7 @@ Text ReadKey() {
 
 Text PollKey() {
     State().device->TakeTypedKeys(State().keys);
+    BeepForDroppedKeys();
     return TheKeyboard().Pop();
 }
 
@@ -310,11 +337,22 @@ void SetScreenMode(int mode) {
 
 int CurrentScreenMode() { return TheScreen().mode; }
 
+std::pair<int, int> WindowSize() { return State().device->WindowSize(); }
+
+void SetTextGrid(int rows, int cols) { TheScreen().SetTextSize(rows, cols); }
+
 // ---- child processes ----------------------------------------------------------
 
 int RunShellCommand(const std::string& command) {
     TheScreen().InRowOrder();
     const int status = State().device->RunChild(command, TheScreen());
+    if (status < 0) Fail(int16_t(-status));
+    return status;
+}
+
+int RunOwnProgram(const std::string& command) {
+    TheScreen().InRowOrder();
+    const int status = State().device->RunProgram(command, TheScreen());
     if (status < 0) Fail(int16_t(-status));
     return status;
 }

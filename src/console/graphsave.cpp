@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "console/graphics.h"
+#include "console/reportgraph.h"
 
 namespace {
 
@@ -24,12 +25,13 @@ std::string NextGraphPath(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::string SaveGraphicsScreen() {
+std::string SaveGraphicsScreen(const ReportGraph* report) {
     const char* folder = std::getenv("NUVRA_GRAPH_DIR");
     if (!folder || !*folder || CurrentScreenMode() == 0) return std::string();
     std::error_code error;
     if (!std::filesystem::is_directory(folder, error)) Fail(kPathNotFound);
     const std::string path = NextGraphPath(folder);
     SavePng(ComposeGraphics(TheScreen()), path);
+    if (report) SaveReportGraph(*report, path.substr(0, path.size() - 4));  // without ".png"
     return path;
 }

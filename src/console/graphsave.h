@@ -1,11 +1,15 @@
 // Keeping the graphics screens: with NUVRA_GRAPH_DIR set, a graph screen is
-// also written there as a PNG file while the program waits for its key.
+// also written there as a PNG file while the program waits for its key, with
+// the report graph of the same figure beside it when there is one.
 #pragma once
 #include <string>
+
+struct ReportGraph;
 
 // Saves the current graphics screen (pixels with the text grid drawn over
 // them) as the next free "graph-NNN.png" in the folder NUVRA_GRAPH_DIR names
 // and returns the file's path. Does nothing (and returns the empty text) when
-// the variable is unset or empty, or in text mode. A file that cannot be
-// written fails with its error number.
-std::string SaveGraphicsScreen();
+// the variable is unset or empty, or in text mode. With `report`, the report
+// graph goes to "graph-NNN.svg", "graph-NNN.pdf" and "graph-NNN-report.png"
+// of the same number. A file that cannot be written fails with its error number.
+std::string SaveGraphicsScreen(const ReportGraph* report = nullptr);
