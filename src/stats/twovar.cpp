@@ -290,7 +290,6 @@ void EquationLine(Printer& out, const EquationText& e, const LineFit& fit) {
     out.Print(Cp737(e.after), true);
 }
 
-
 // ---- the reports of the six forms -------------------------------------------------
 
 // Equation 1: the line, its R², |R|, slope and F.
