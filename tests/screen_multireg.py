@@ -5,6 +5,7 @@ accuracy of the fit. Expected numbers are the exact least-squares figures of
 polymodel.py and NIST's certified values."""
 import math
 import unittest
+from fractions import Fraction
 
 import nist_regression as nist
 import polymodel as pm
@@ -397,6 +398,29 @@ class Certified(unittest.TestCase):
             with self.subTest(order=order):
                 r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
                 self.assertEqual(r.files['rep.txt'], report_bytes(model(pairs, order)))
+
+    def test_values_at_x_far_from_zero_are_the_fitted_values(self):
+        # in the powers of X near 1000000 the terms cancel in their first
+        # eleven digits: the values are taken in the variable of the fit
+        pairs = [(str(1000000 + i), y) for i, y in enumerate(['2.1', '2.5', '2.4', '3.3', '3.1', '3.9', '4.6', '4.2'])]
+        fit = model(pairs, 3)
+        typed = ['1000000', '1000003.5', '1000007', '1000012']
+        r = run(from_file(3) + ' ' + ''.join(x + '{Enter}' for x in typed) + '{Enter}',
+                display='none', files={'d.dat': data_file(pairs)})
+        rows = [row.rstrip() for row in r.screen()]
+        for x in typed:
+            self.assertIn(f"Χ=? {x} ==> Υ=" + pm.number_text(pm.exact_value(fit['a'], x)), rows)
+
+    def test_y_far_below_or_above_one_gives_the_figures_scaled(self):
+        # the squares of such Y leave the double range; the figures do not
+        fit = model(SIX, 2)
+        for e in (-170, 160):
+            with self.subTest(e=e):
+                scale = Fraction(10) ** e
+                pairs = [(x, y + f'E{e:+d}') for x, y in SIX]
+                scaled = dict(fit, a=[c * scale for c in fit['a']], se=Fraction(fit['se']) * scale)
+                r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertEqual(r.files['rep.txt'], report_bytes(scaled))
 
     SETS = [('Pontius', 2), ('Filip', 10)] + [(f'Wampler{i}', 5) for i in range(1, 6)]
 

@@ -251,8 +251,8 @@ class Model:
         values = [
             lambda a, b: b * x + a,
             lambda a, b: x.ln() * b + a,
-            lambda a, b: a.exp() * (x * b).exp(),
-            lambda a, b: a.exp() * (b * x.ln()).exp(),
+            lambda a, b: (a + x * b).exp(),  # e^a · e^(x·b), whose factors may lie beyond any range
+            lambda a, b: (a + b * x.ln()).exp(),
             lambda a, b: 1 / (x * b + a),
             lambda a, b: x / (x * a + b),
         ]
@@ -586,6 +586,14 @@ class PredictionLoop(unittest.TestCase):
         for value, known in zip(values, [3.55, 3.9076, 3.2924, 3.6307, 3.0534, 3.7381]):
             self.assertAlmostEqual(value, known, delta=5e-5)
 
+    def test_values_far_from_zero(self):
+        # X about 1E15 and Y about 10: b·x + a cancels in its sixteenth digit
+        # (13.0625 for 13.00326), and e^(x·b) of the forms in X overflows
+        pairs = [(1000000000000000 + i, 10 + .3 * i + ((i * 7919) % 11 - 5) * .01) for i in range(20)]
+        text = ' '.join(f'{x!r},{y!r}' for x, y in pairs)
+        r = self.loop(text, '1000000000000010{Enter}')
+        self.assertEqual(rows_of(r, -1)[3:9], page_rows(Model(pairs_of(text)).prediction_rows(1000000000000010)))
+
     def test_empty_and_non_numeric_answers_end_the_loop(self):
         for typed in ['', 'abc', '0.0']:
             with self.subTest(typed=typed):
@@ -713,6 +721,16 @@ class ReferenceData(unittest.TestCase):
         self.assertIn('Υ = 3.027273 X +(-25.59091 )', report[12])
         self.assertIn('R²= .9964863', report[13])
         self.assertIn('Y =  3.027273 * X + (-25.59091 )', screen[9])
+
+    def test_close_values_far_from_zero(self):
+        # X a few units apart about 1E9, Y about 5E8: ln X, ln Y, 1/X and 1/Y of
+        # such values differ only beyond their eighth digit, and the curved
+        # forms kept their figures only to five or six digits
+        pairs = [(1000000000 + 37 * i, 500000003 + 18.5 * i + ((i * 7919) % 11 - 5) * .37) for i in range(20)]
+        text = ' '.join(f'{x!r},{y!r}' for x, y in pairs)
+        screen, report = self.figures_run(text)
+        self.assertEqual(screen[:20], statistics_rows(pairs_of(text)))
+        self.assertEqual('\r\n'.join(report).encode('utf-8'), Model(pairs_of(text)).file_bytes())
 
     def test_typed_pairs_are_saved_digit_for_digit(self):
         typed = ['1000000.1,-.30000000000000004', '.5,2.5E-10', '3.25,1234567.89']

@@ -58,6 +58,8 @@ TEST(NumberText, DoublesBeyondTheSingleRangeAndDigits) {
         {1000000.1, " 1000000"},        // seven digits are shown
         {0.1, " .1"},                   // the double nearest .1, not a float's
         {3.0303636363636364, " 3.030364"},
+        {4.99994e-320, " 4.999944E-320"},  // subnormal: the shortest digits "4.99994E-320" are too few
+        {5e-324, " 4.940656E-324"},
     };
     for (const Case& c : cases) EXPECT_EQ(NumberText(c.x), c.text) << c.text;
 }
@@ -284,12 +286,13 @@ ShownDecimal ExactlyRounded(double x, int n) {
 TEST(NumberText, SevenDigitsOfTheExactValueOverManyValues) {
     std::mt19937_64 random(20261224);
     std::uniform_real_distribution<double> mantissa(1, 10);
-    std::uniform_int_distribution<int> exponent(-30, 30), digits(1, 9);
+    std::uniform_int_distribution<int> exponent(-30, 30), digits(1, 9), subnormal(-323, -308);
     for (int i = 0; i < 200000; ++i) {
         double x = mantissa(random) * std::pow(10.0, exponent(random));
         if (i % 4 == 1) x = float(x);                                    // a float's binary digits
         if (i % 4 == 2) x = std::round(x * 1e4) / 1e4;                   // typed decimals
         if (i % 4 == 3) x = std::ldexp(std::round(std::ldexp(x, 8)), -8);  // exact halves
+        if (i % 1000 == 7) x = mantissa(random) * std::pow(10.0, subnormal(random));
         if (i % 2) x = -x;
         const std::string text = NumberText(x);
         ASSERT_EQ(ParseShown(text), ExactlyRounded(x, 7)) << text << " for " << x;

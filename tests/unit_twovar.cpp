@@ -164,8 +164,18 @@ TEST(FitLine, GuardsAndFailures) {
         EXPECT_EQ(FailureCode([&] { FitLine(c.u, c.v, c.n); }), c.code) << c.what;
 }
 
+// g(s) - g(r) at positions 1..n: a work series taken as offsets from g(r).
+Series OffsetsFrom(const Series& s, double (*g)(double), double r) {
+    Series out{0.0};
+    for (size_t i = 1; i < s.size(); ++i) out.push_back(g(s[i]) - g(r));
+    return out;
+}
+
 TEST(CurveR2, AgainstTheUntransformedY) {
+    // the lines are fitted to the offsets of g(Y) from g(2), the first Y, and
+    // measured about that Y
     const Double meanY = 4.0;
+    const double y0 = kY[1];
     struct Case {
         const char* form;
         bool exponential;
@@ -173,16 +183,16 @@ TEST(CurveR2, AgainstTheUntransformedY) {
         double r2;
     };
     const Case cases[] = {
-        {"Y = e^a e^(bX)", true, kX, Mapped(kY, std::log), 0.76775},
-        {"Y = e^a X^b", true, Mapped(kX, std::log), Mapped(kY, std::log), 0.81958},
-        {"Y = 1 / (a + bX)", false, kX, Mapped(kY, Reciprocal), 0.57199},
-        {"Y = X / (b + aX)", false, Mapped(kX, Reciprocal), Mapped(kY, Reciprocal), 0.80868},
+        {"Y = e^a e^(bX)", true, kX, OffsetsFrom(kY, std::log, y0), 0.76775},
+        {"Y = e^a X^b", true, Mapped(kX, std::log), OffsetsFrom(kY, std::log, y0), 0.81958},
+        {"Y = 1 / (a + bX)", false, kX, OffsetsFrom(kY, Reciprocal, y0), 0.57199},
+        {"Y = X / (b + aX)", false, Mapped(kX, Reciprocal), OffsetsFrom(kY, Reciprocal, y0), 0.80868},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         const LineFit fit = FitLine(c.u, c.v, 5);
-        const CurveFit curve = c.exponential ? ExpCurveR2(c.u, kY, 5, fit.a, fit.b, meanY)
-                                             : RecipCurveR2(c.u, kY, 5, fit.a, fit.b, meanY);
+        const CurveFit curve = c.exponential ? ExpCurveR2(c.u, kY, 5, fit.a, fit.b, meanY, y0)
+                                             : RecipCurveR2(c.u, kY, 5, fit.a, fit.b, meanY, y0);
         ExpectNear(curve.r2, c.r2, 2e-4, "R2");
         ExpectNear(curve.r, std::sqrt(c.r2), 2e-4, "|R|");
         // the F that goes with that R²: (n - 2) · R² / (1 - R²)
@@ -192,18 +202,19 @@ TEST(CurveR2, AgainstTheUntransformedY) {
 }
 
 TEST(CurveR2, GuardsAndFailures) {
-    // t = U·b + a is 0 at the first point: 1e-6 stands in for it, the curve
-    // then misses by about 1e6, fits worse than the mean: R² and F are 0.
-    const CurveFit guarded = RecipCurveR2(At1({1, 2, 3}), At1({1, 3, 2}), 3, -1.0, 1.0, 2.0);
+    // 1 / (1/y0 + U·b + a) = 1 / (U - 1) for y0 = 1: its denominator is 0 at
+    // the first point, 1e-6 stands in for it, the curve then misses by about
+    // 1e6, fits worse than the mean: R² and F are 0.
+    const CurveFit guarded = RecipCurveR2(At1({1, 2, 3}), At1({1, 3, 2}), 3, -2.0, 1.0, 2.0, 1.0);
     EXPECT_EQ(double(guarded.r2), 0.0);
     EXPECT_EQ(double(guarded.r), 0.0);
     EXPECT_EQ(double(guarded.f), 0.0);
     // an exact curve: SSE counts as 1e-36 in F
     const CurveFit exact = ExpCurveR2(At1({0, 1, 2}), At1({1, std::exp(1.0), std::exp(2.0)}), 3, 0.0, 1.0,
-                                      (1 + std::exp(1.0) + std::exp(2.0)) / 3);
+                                      (1 + std::exp(1.0) + std::exp(2.0)) / 3, 1.0);
     EXPECT_NEAR(double(exact.r2), 1, 1e-15);
     EXPECT_GT(double(exact.f), 1e30);
-    EXPECT_EQ(FailureCode([] { ExpCurveR2(At1({1, 2}), At1({1, 3}), 2, 1000.0, 0.0, 2.0); }), kOverflow);
+    EXPECT_EQ(FailureCode([] { ExpCurveR2(At1({1, 2}), At1({1, 3}), 2, 1000.0, 0.0, 2.0, 1.0); }), kOverflow);
 }
 
 TEST(FitGraph, PlotSizesOfTheModes) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -103,16 +104,18 @@ void RoundToDigits(Decimal& d, int n) {
 }
 
 // |x| rounded, a half and above up, to n significant digits of its exact
-// value. Up to 15 digits the rounding place is far coarser than a double's
-// spacing, so the shortest digits S round the same way as the exact value,
-// except when S itself is the half (n + 1 digits ending in 5): the exact value
-// may lie on either side of it, or on it. That case, and more digits than 15,
-// take the exact expansion. `d` holds the shortest digits of x on entry and
-// the rounded ones on return.
+// value. Up to 15 digits the rounding place is far coarser than a normal
+// double's spacing, so the shortest digits S round the same way as the exact
+// value, except when S itself is the half (n + 1 digits ending in 5): the
+// exact value may lie on either side of it, or on it. That case, more digits
+// than 15 and the subnormal doubles (whose spacing is coarse) take the exact
+// expansion. `d` holds the shortest digits of x on entry and the rounded ones
+// on return.
 void RoundShortestDigits(double x, int n, Decimal& d) {
     constexpr int kMostShortcutDigits = 15;
     const bool half = int(d.digits.size()) == n + 1 && d.digits.back() == '5';
-    if (half || n > kMostShortcutDigits) d = ExactDigits(x, n);
+    const bool subnormal = x != 0 && std::fabs(x) < std::numeric_limits<double>::min();
+    if (half || subnormal || n > kMostShortcutDigits) d = ExactDigits(x, n);
     RoundToDigits(d, n);
 }
 

@@ -135,6 +135,16 @@ void BlankRuleBlank(Printer& out) {
 
 // The report on the output device; each figure is worked out as its line
 // is printed, so a failing division stops the report there.
+// The figures of fit, each worked out when it is asked for.
+int16_t DegreesOfFreedom(const Regression& fit) { return ToInt16(int(fit.nobs) - fit.nvar - 1); }
+Double RSquared(const Regression& fit) {
+    const Double ssr = fit.solution.explained, sse = fit.solution.residual;
+    return ssr / (ssr + sse);
+}
+Double StandardError(const Regression& fit) {
+    return Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
+}
+
 void Report(const Regression& fit, Printer& out) {
     BlankRuleBlank(out);
     out.Print("Y =", false);
@@ -149,16 +159,14 @@ void Report(const Regression& fit, Printer& out) {
     }
     out.EndLine();
     BlankRuleBlank(out);
-    const Double ssr = fit.solution.ssr, sse = fit.solution.sse;
-    const int16_t df = ToInt16(int(fit.nobs) - fit.nvar - 1);
     out.Print("Συντελεστής Απόκλισης R²:"_t, false);
-    out.PrintNumber(ssr / (ssr + sse));
+    out.PrintNumber(RSquared(fit));
     out.EndLine();
     out.Print("Σταθερά Λάθους (SE)     :"_t, false);
-    out.PrintNumber(Sqrt(sse / Double(df)));
+    out.PrintNumber(StandardError(fit));
     out.EndLine();
     out.Print("Βαθμοί Ελευθερίας (dF)  :"_t, false);
-    out.PrintNumber(df);
+    out.PrintNumber(DegreesOfFreedom(fit));
     out.EndLine();
     BlankRuleBlank(out);
 }
@@ -167,11 +175,9 @@ void Report(const Regression& fit, Printer& out) {
 CsvSheet ReportSheet(const Regression& fit) {
     CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
     for (int k = 0; k <= fit.nvar; ++k) AddFigure(sheet, "b(" + IntText(int16_t(k)) + ")", fit.Coefficient(k));
-    const Double ssr = fit.solution.ssr, sse = fit.solution.sse;
-    const int16_t df = ToInt16(int(fit.nobs) - fit.nvar - 1);
-    AddFigure(sheet, "R²"_t, ssr / (ssr + sse));
-    AddFigure(sheet, "SE", Sqrt(sse / Double(df)));
-    AddFigure(sheet, "dF", df);
+    AddFigure(sheet, "R²"_t, RSquared(fit));
+    AddFigure(sheet, "SE", StandardError(fit));
+    AddFigure(sheet, "dF", DegreesOfFreedom(fit));
     return sheet;
 }
 

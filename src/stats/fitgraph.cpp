@@ -137,12 +137,6 @@ std::string R2Text(double r2) {
     return buf;
 }
 
-double PolynomialAt(const std::vector<double>& coefficients, double x) {
-    double v = 0;
-    for (size_t k = coefficients.size(); k-- > 0;) v = v * x + coefficients[k];
-    return v;
-}
-
 }  // namespace
 
 GraphRanges FindGraphRanges(const Series& x, const Series& y, int16_t n) {
@@ -246,7 +240,8 @@ std::string EquationText(const std::vector<double>& coefficients) {
     return "Y = " + (out.empty() ? std::string("0") : out);
 }
 
-ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit) {
+ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit,
+                           const Curve& f) {
     ReportGraph g;
     g.title = fit.name;
     g.subtitle = EquationText(fit.coefficients) + "        " + R2Text(fit.r2);
@@ -259,7 +254,7 @@ ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const Fi
     const int steps = fit.coefficients.size() <= 2 ? 1 : kReportCurveSteps;
     for (int i = 0; i <= steps; ++i) {
         const double v = from + (to - from) * i / steps;
-        g.curve.emplace_back(v, PolynomialAt(fit.coefficients, v));
+        g.curve.emplace_back(v, f(v).value());
     }
     return g;
 }
@@ -278,5 +273,5 @@ void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges
     const Double py2 = PlotY(frame, f(x2), kTop + 1);
     SetPixel(fb, px1, py1);
     DrawLine(fb, px1, py1, px2, py2);
-    AwaitGraphKey(fit ? std::optional(FitReportGraph(x, y, n, *fit)) : std::nullopt);
+    AwaitGraphKey(fit ? std::optional(FitReportGraph(x, y, n, *fit, f)) : std::nullopt);
 }

@@ -95,11 +95,13 @@ struct FitDescription {
 // six significant digits; magnitudes below 1e-4 or from 1e6 as "2.5×10⁻⁷".
 std::string EquationText(const std::vector<double>& coefficients);
 
-// The report graph of the points 1..n and the fitted polynomial from the
+// The report graph of the points 1..n and the fitted curve f (the
+// polynomial of the fit's coefficients, as its screen evaluates it) from the
 // smallest to the largest X (a line as its two ends, a curve in 400 steps),
 // with the axes X and Y, the fit's name as title and the equation and R²
 // below it. Computed in double precision from the series' values.
-ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit);
+ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit,
+                           const Curve& f);
 
 // The rising tones; the screen saved for NUVRA_GRAPH_DIR, with the report
 // graph when there is one; one key, discarded; back to text mode 0.
