@@ -9,6 +9,7 @@
 #include "tabrix/tabrix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -110,10 +111,13 @@ void PrintAt(int row, int column, const Text& text, int foreground, int backgrou
 }
 
 // The number rounded to `digits` significant digits, as RealText writes it.
+// Near the largest double the rounded figure may lie beyond it (1.8E+308):
+// that text is kept as it is, already in RealText's exponent form.
 Text RoundedText(double x, int digits) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.*G", digits, x);
-    return RealText(std::strtod(buf, nullptr));
+    const double rounded = std::strtod(buf, nullptr);
+    return std::isfinite(rounded) ? RealText(rounded) : Text(buf);
 }
 
 // A number's RealText, with fewer digits where it does not fit in `width`.
