@@ -371,6 +371,7 @@ class Files(unittest.TestCase):
             ("/Lnone.tbx", {}, "Αδύνατη η ανάγνωση του none.tbx: To Αρχείο δεν βρέθηκε"),
             ("/Snone/x.tbx", {}, "Αδύνατη η εγγραφή του none/x.tbx: To Path δεν βρέθηκε"),
             ("/Lbad.tbx", {'bad.tbx': "A1 1\nhello\n"}, "Δεν φορτώθηκε: Η γραμμή 2 δεν ορίζει κελί: hello"),
+            ("/Lbig.tbx", {'big.tbx': "A1 1\nA2 1E400\n"}, "Δεν φορτώθηκε: Η γραμμή 2 έχει πολύ μεγάλο αριθμό: 1E400"),
             ("/Lnone.csv", {}, "Αδύνατη η ανάγνωση του none.csv: To Αρχείο δεν βρέθηκε"),
         ]
         for keys, files, refused in cases:
