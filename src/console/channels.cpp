@@ -40,6 +40,9 @@ private:
 class FilePrinter final : public StreamPrinter {
 public:
     explicit FilePrinter(const std::string& path) : path_(path) {
+        // The rename would replace a file that may not be written, as its
+        // folder may be: such a file is refused as opening it would be.
+        if (access(path.c_str(), W_OK) != 0 && errno != ENOENT) Fail(ErrnoToError(errno));
         temp_ = path + ".tmp-XXXXXX";
         const int fd = mkstemp(temp_.data());
         if (fd < 0) Fail(OpenError(errno));
