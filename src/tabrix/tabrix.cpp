@@ -579,8 +579,10 @@ bool SheetKey(View& v, const Text& key) {
 }
 
 // One key on the sheet; nothing while the program goes on, else its exit
-// status. Ctrl-C leaves as /Q does, with the status of an interrupt; a
-// second Ctrl-C at the question ends the program at once.
+// status. Ctrl-C leaves as /Q does, with the status of an interrupt, and so
+// does the Esc that leaves while the window is too small to show the sheet
+// (the question shows once the window is enlarged); a second Ctrl-C or Esc
+// at the question ends the program at once.
 std::optional<int> SheetStep(View& v) {
     const Text message = v.message;
     v.message.clear();
@@ -588,8 +590,8 @@ std::optional<int> SheetStep(View& v) {
         const Text key = AwaitKey(v, [&] { DrawSheet(v, message); });
         if (!SheetKey(v, key)) return 0;
     } catch (const RunEnded& end) {
-        if (end.status != kInterruptedStatus) throw;
-        if (MayDiscard(v)) return kInterruptedStatus;
+        if (end.status != kInterruptedStatus && end.status != 0) throw;
+        if (MayDiscard(v)) return end.status;
     } catch (const Failure& f) {
         v.message = "Σφάλμα: "_t + ErrorText(f.code);
     }
