@@ -337,6 +337,11 @@ class ThroughAPty(unittest.TestCase):
         self.assertEqual(pty.finish(), 1)
         self.assertNotIn(b'\x1b', bytes(pty.output))
         self.assertIn(b'TERM=dumb', bytes(pty.output))
+        pty = PtyProgram([TABRIX], clean_env(TERM='dumb'))  # the spreadsheet's message is its own
+        pty.pump(0.5)
+        self.assertEqual(pty.finish(), 1)
+        self.assertTrue(bytes(pty.output).startswith(b'tabrix: the terminal type TERM=dumb'), bytes(pty.output))
+        self.assertNotIn(b'NUVRA', bytes(pty.output))
 
     def test_greek_in_a_latin_locale(self):
         pty = PtyProgram([EXE], clean_env(LANG='C', LC_ALL='C'))

@@ -173,7 +173,7 @@ void CheckTerminalType() {
     del_curterm(cur_term);
     if (!usable)
         Unusable(std::string("the terminal type TERM=") + term +
-                 " cannot place the cursor; NUVRA needs a full-screen terminal (for example xterm-256color)");
+                 " cannot place the cursor; a full-screen terminal is needed (for example xterm-256color)");
 }
 
 // Greek needs UTF-8 between the program and the terminal, whatever the locale.
