@@ -399,10 +399,11 @@ TEST(Channels, AReadOnlyFileIsNotReplaced) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);  // 1: replaced, 3: another error
     EXPECT_EQ(FileBytes(path), "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
     std::filesystem::remove_all(dir);
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "root cannot act as nobody here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);  // 1: replaced, 3: another error
 }
 
 TEST(Channels, ScreenChannelAndPrinter) {
