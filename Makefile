@@ -45,5 +45,12 @@ deb:
 	@scripts/deps deb
 	@scripts/mkdeb dist $(JOBS)
 
+# Fuzzing under the sanitizers for SECONDS seconds: make fuzz SECONDS=600
+SECONDS ?= 600
+.PHONY: fuzz
+fuzz:
+	@$(MAKE) build BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DNUVRA_SANITIZE=ON"
+	@python3 tests/fuzz_screens.py --seconds $(SECONDS) --exe build-asan/nuvra --jobs $(JOBS) --out build-asan/fuzz-failures
+
 clean:
 	rm -rf build build-asan dist

@@ -1,10 +1,8 @@
 """The polynomial fit as the screen must show it, from the exact
 least-squares fit in rational arithmetic: the coefficients and the figures of
 fit with the screen's stand-ins for zero divisors; the printed number form;
-and the values of the fitted curve as the graph computes them (single
-precision)."""
+and the values of the fitted curve as the graph computes them (in double)."""
 import math
-import struct
 from fractions import Fraction
 
 import exact
@@ -13,15 +11,9 @@ NEAR_ZERO = Fraction(1, 10 ** 37)  # stands in for a zero divisor
 number_text = exact.number_text
 
 
-def f32(v):
-    """v rounded to single precision."""
-    return struct.unpack('<f', struct.pack('<f', v))[0]
-
-
-def singles(values):
-    """Numbers as the graph holds them: the decimal text read to double, then
-    rounded to single."""
-    return [f32(float(v)) for v in values]
+def doubles(values):
+    """Numbers as the graph holds them: the decimal texts read to double."""
+    return [float(v) for v in values]
 
 
 def printed(v):
@@ -53,8 +45,8 @@ def exact_value(a, x):
 
 def value(a, x):
     """The curve at x as the graph draws it: the polynomial by Horner's rule
-    in double precision, rounded to single."""
+    in double precision."""
     v = 0.0
     for c in reversed(a):
         v = x * v + float(c)
-    return f32(v)
+    return v

@@ -39,6 +39,12 @@ def number(x):
     return ("-" if x < 0 else " ") + text + " "
 
 
+def zoned(first, second):
+    """Two items with NextZone between them: the second starts at the next
+    14-column zone after the first."""
+    return first.ljust((len(first) // 14 + 1) * 14) + second
+
+
 def table(fc, v):
     """The break-even and the rows (sales, profit, reversed), exactly, for the
     fixed cost and ratio as typed: sales from half to one and a half times the
@@ -61,7 +67,9 @@ class BreakEven(unittest.TestCase):
         self.assertEqual(screen[:2], rows("Πωλήσεις      Εσοδα", "─" * 25))
         for n, (sales, profit, reversed_) in enumerate(expected):
             row = 3 + n
-            text = number(sales).ljust(14) + number(profit)
+            text = zoned(number(sales), number(profit))
+            if row == 13:  # the arrow from column 30 covers a profit in zone 3
+                text = text[:29]
             with self.subTest(row=row):
                 self.assertEqual(screen[row - 1][:len(text)], text)
                 attrs = {r.attr(row, c) for c in range(1, len(text) + 1)}
@@ -96,6 +104,14 @@ class BreakEven(unittest.TestCase):
         # near 1; fractional costs and profits; a large fixed cost
         for fc, v in (('1', '.8'), ('1', '.82'), ('300', '.4'), ('99', '.99'), ('12345', '.37'),
                       ('2.75', '.15'), ('1E6', '.123'), ('7', '.3')):
+            with self.subTest(fc=fc, v=v):
+                self.check_table(fc, v)
+
+    def test_profits_far_below_the_sales(self):
+        # near the break-even the profit cancels sales and fixed cost: 1E9 and
+        # 1E-7 give -1E-05 at 1000000100 sales; sales of 1E15 and more are
+        # whole numbers that round to themselves, so the break-even row is 0
+        for fc, v in (('1E9', '.0000001'), ('1E15', '.5'), ('1E300', '.5')):
             with self.subTest(fc=fc, v=v):
                 self.check_table(fc, v)
 

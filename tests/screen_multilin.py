@@ -206,11 +206,17 @@ class Exact(unittest.TestCase):
         self.assertEqual(exact.number_text(se), exact.number_text(math.sqrt(sse / 8)))
 
     def test_dependence_left_inexact_by_rounding_is_indeterminate(self):
-        # X3 = X1 + X2 in decimals: binary rounding leaves no exact zero
-        observations = [[.1 * i, .3 * i * i % 1.7, .1 * i + .3 * i * i % 1.7, i % 4 + .5] for i in range(1, 9)]
-        observations = [[repr(v) for v in o] for o in observations]
-        r = run(OPEN + typed('obs.dat', ''), files={'obs.dat': observation_file(observations)})
-        self.assertIn(pad('*** Αόριστη Λύση ***'), r.screen())
+        cases = [
+            # X3 = X1 + X2 in decimals: binary rounding leaves no exact zero
+            [[.1 * i, .3 * i * i % 1.7, .1 * i + .3 * i * i % 1.7, i % 4 + .5] for i in range(1, 9)],
+            # X2 = X1 + 1000000: X2 is held to some 1E-10, a difference that
+            # is large beside X2's spread but not beside its values
+            [[f'.{37 * i % 97:02d}', f'1000000.{37 * i % 97:02d}', i % 4 + .5] for i in range(1, 9)],
+        ]
+        for observations in cases:
+            observations = [[str(v) for v in o] for o in observations]
+            r = run(OPEN + typed('obs.dat', ''), files={'obs.dat': observation_file(observations)})
+            self.assertIn(pad('*** Αόριστη Λύση ***'), r.screen(), observations)
 
     def test_typed_digits_are_kept_in_the_file(self):
         r = run(OPEN + typed('', 3, 1, 'o.dat', 1000000.1, 1, 1000000.2, 3, 1000000.4, 6.5, ''))

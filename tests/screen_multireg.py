@@ -5,6 +5,7 @@ accuracy of the fit. Expected numbers are the exact least-squares figures of
 polymodel.py and NIST's certified values."""
 import math
 import unittest
+from fractions import Fraction
 
 import nist_regression as nist
 import polymodel as pm
@@ -302,29 +303,28 @@ def exponent_picture(v):
 
 def graph_frame(pairs, fit, width, height):
     """The rounded ranges of the graph, widened by the curve at the extreme X."""
-    xs, ys = pm.singles(x for x, _ in pairs), pm.singles(y for _, y in pairs)
+    xs, ys = pm.doubles(x for x, _ in pairs), pm.doubles(y for _, y in pairs)
     imin, imax = xs.index(min(xs)), xs.index(max(xs))
-    rounding = pm.f32(0.999)
+    rounding = 0.999
     ymin, ymax = min(ys), max(ys)
     for v in (pm.value(fit['a'], xs[imin]), pm.value(fit['a'], xs[imax])):
         ymin, ymax = min(ymin, v), max(ymax, v)
-    return dict(xmin=math.floor(pm.f32(xs[imin] - rounding)), xmax=math.floor(pm.f32(xs[imax] + rounding)),
-                ymin=math.floor(pm.f32(ymin - rounding)), ymax=math.floor(pm.f32(ymax + rounding)),
+    return dict(xmin=math.floor(xs[imin] - rounding), xmax=math.floor(xs[imax] + rounding),
+                ymin=math.floor(ymin - rounding), ymax=math.floor(ymax + rounding),
                 first=xs[imin], last=xs[imax], width=width, height=height)
 
 
 def curve_vertices(fit, g):
     """The pixels the curve joins: from X(imin) in steps of four pixels."""
-    f = pm.f32
-    dx = f((g['xmax'] - g['xmin']) / g['width'])
-    dy = f((g['ymax'] - g['ymin']) / g['height'])
-    step = f(4 * dx)
+    dx = (g['xmax'] - g['xmin']) / g['width']
+    dy = (g['ymax'] - g['ymin']) / g['height']
+    step = 4 * dx
     x, points = g['first'], []
     while x <= g['last']:
-        px = f(f(f(x - g['xmin']) / dx) + 80)
-        py = f(f(f(g['ymax'] - pm.value(fit['a'], x)) / dy) + 4)
+        px = (x - g['xmin']) / dx + 80
+        py = (g['ymax'] - pm.value(fit['a'], x)) / dy + 4
         points.append((round(px), round(py)))
-        x = f(x + step)
+        x = x + step
     return points
 
 
@@ -347,10 +347,10 @@ class Graph(unittest.TestCase):
                 r, i = self.graph_run(SIX, display, env={'NUVRA_GRAPH_DIR': '.'})
                 self.assertEqual(r.snaps[i]['mode'], mode)
                 g = graph_frame(SIX, fit, width, height)
-                step = pm.f32((g['xmax'] - g['xmin']) / 5)
+                step = (g['xmax'] - g['xmin']) / 5
                 text = r.row(row, i)
                 for t, column in enumerate(columns):
-                    number = exponent_picture(pm.f32(g['xmin'] + pm.f32(step * t)))
+                    number = exponent_picture(g['xmin'] + step * t)
                     self.assertEqual(text[column - 1:column + 7], number, f'tick {t}')
                 self.assertEqual(r.row(row + 1 if mode != 11 else row, i)[:5], "Y / X")
                 self.assertTrue(r.files['graph-001.png'].startswith(b'\x89PNG'))
@@ -375,12 +375,12 @@ class Graph(unittest.TestCase):
                 self.assertEqual(pixel(r.snaps[i], (x1 + x2) // 2, (y1 + y2) // 2), 0)
 
     def test_curve_ends_where_the_step_no_longer_advances_x(self):
-        # X near 2^24, where singles are 2 apart and a step of four pixels is far less
-        pairs = [(str(16777216 + 2 * k), y) for k, y in enumerate(['2', '5', '5', '2', '3', '5'])]
+        # X near 2^53, where doubles are 2 apart and a step of four pixels is far less
+        pairs = [(str(2 ** 53 + 2 * k), y) for k, y in enumerate(['2', '5', '5', '2', '3', '5'])]
         fit = model(pairs, 2)
         mode, width, height, _, _ = MODES['vga']
         g = graph_frame(pairs, fit, width, height)
-        self.assertEqual(pm.f32(g['first'] + pm.f32(4 * pm.f32((g['xmax'] - g['xmin']) / width))), g['first'])
+        self.assertEqual(g['first'] + 4 * (g['xmax'] - g['xmin']) / width, g['first'])
         r, i = self.graph_run(pairs, 'vga', timeout=20)
         self.assertEqual(r.row(5, i + 1).rstrip(), "> Τάξη του πολυωνύμου:")
 
@@ -398,6 +398,29 @@ class Certified(unittest.TestCase):
             with self.subTest(order=order):
                 r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
                 self.assertEqual(r.files['rep.txt'], report_bytes(model(pairs, order)))
+
+    def test_values_at_x_far_from_zero_are_the_fitted_values(self):
+        # in the powers of X near 1000000 the terms cancel in their first
+        # eleven digits: the values are taken in the variable of the fit
+        pairs = [(str(1000000 + i), y) for i, y in enumerate(['2.1', '2.5', '2.4', '3.3', '3.1', '3.9', '4.6', '4.2'])]
+        fit = model(pairs, 3)
+        typed = ['1000000', '1000003.5', '1000007', '1000012']
+        r = run(from_file(3) + ' ' + ''.join(x + '{Enter}' for x in typed) + '{Enter}',
+                display='none', files={'d.dat': data_file(pairs)})
+        rows = [row.rstrip() for row in r.screen()]
+        for x in typed:
+            self.assertIn(f"Χ=? {x} ==> Υ=" + pm.number_text(pm.exact_value(fit['a'], x)), rows)
+
+    def test_y_far_below_or_above_one_gives_the_figures_scaled(self):
+        # the squares of such Y leave the double range; the figures do not
+        fit = model(SIX, 2)
+        for e in (-170, 160):
+            with self.subTest(e=e):
+                scale = Fraction(10) ** e
+                pairs = [(x, y + f'E{e:+d}') for x, y in SIX]
+                scaled = dict(fit, a=[c * scale for c in fit['a']], se=Fraction(fit['se']) * scale)
+                r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertEqual(r.files['rep.txt'], report_bytes(scaled))
 
     SETS = [('Pontius', 2), ('Filip', 10)] + [(f'Wampler{i}', 5) for i in range(1, 6)]
 

@@ -79,13 +79,27 @@ def density(z):
     return (-z * z / 2).exp() / (2 * PI).sqrt()
 
 
+def upper_tail(z):
+    """P(value > z): from phi up to a score of 10; beyond, the density times
+    Laplace's continued fraction 1 / (z + 1 / (z + 2 / (z + 3 / ...))), of
+    which 200 levels leave far more than 40 digits there."""
+    if z <= 10:
+        return phi(-z)
+    with localcontext() as c:
+        c.prec = 60
+        fraction = Decimal(0)
+        for k in range(200, 0, -1):
+            fraction = k / (z + fraction)
+        return density(z) / (z + fraction)
+
+
 def upper_quantile(p):
     """The score whose upper tail is p (0 < p <= .5): Newton's iteration on
-    phi from √(-2 ln p), above the root, until the step is below 1E-25."""
+    the tail from √(-2 ln p), above the root, until the step is below 1E-25."""
     p = Decimal(p)
     z = (-2 * p.ln()).sqrt()
     while True:
-        step = (phi(-z) - p) / density(z)
+        step = (upper_tail(z) - p) / density(z)
         z += step
         if abs(step) < Decimal('1e-25'):
             return z
@@ -151,7 +165,9 @@ class Normal(ScreenCase):
         # and others, tails to Φ(-6), and a score of .01 from a deviation of .01
         cases = [('0', '1', '1.96'), ('0', '1', '-1'), ('0', '1', '0'), ('0', '2.5', '-3.3'), ('100', '15', '130'),
                  ('100', '15', '77.5'), ('-5', '.5', '-4.2'), ('0', '1', '4.5'), ('0', '1', '-6'),
-                 ('10', '3', '10.0004'), ('100', '.01', '100.0001'), ('1E6', '.3', '1000000.17')]
+                 ('10', '3', '10.0004'), ('100', '.01', '100.0001'), ('1E6', '.3', '1000000.17'),
+                 # a deviation whose product with √(2π) leaves the double range
+                 ('0', '1E308', '1E308')]
         for mean, deviation, x in cases:
             with self.subTest(mean=mean, deviation=deviation, x=x):
                 r = run(NORMAL + mean + '{Enter}' + deviation + '{Enter}' + x + '{Enter}')
@@ -236,12 +252,16 @@ class InverseNormal(ScreenCase):
         # near one half, reflected areas, and a mean of 0
         cases = [('100', '15', a) for a in ('.05', '.95', '.025', '.975', '.3', '.001', '1E-10', '.4999', '.99')]
         cases += [('0', '1', '.025'), ('-3', '.2', '.1'), ('1E6', '2', '.9999')]
+        # areas below the normal doubles, whose tail and density underflow
+        cases += [('0', '1', '1E-300'), ('0', '1', '1E-310'), ('100', '15', '1E-320'), ('0', '1', '5E-324')]
         for mean, deviation, typed in cases:
             with self.subTest(mean=mean, deviation=deviation, alpha=typed):
                 r = run(INVERSE + mean + '{Enter}' + deviation + '{Enter}' + typed + '{Enter}')
                 _, z_shown, first_shown, second_shown = shown_numbers(r.row(13)[5:])
                 reflected = Decimal(typed) > Decimal('.5')
-                z = upper_quantile(1 - Decimal(typed) if reflected else Decimal(typed))
+                # the area the double holds: a subnormal one keeps only a few of the typed digits
+                held = Decimal(float(typed)) if Decimal(typed) < Decimal('1E-300') else Decimal(typed)
+                z = upper_quantile(1 - held if reflected else held)
                 upper = Decimal(mean) + z * Decimal(deviation)
                 lower = Decimal(mean) - z * Decimal(deviation)
                 first, second = (lower, upper) if reflected else (upper, lower)
@@ -468,7 +488,9 @@ class TrigCalculator(ScreenCase):
     def test_coordinates_to_angle_and_distance(self):
         cases = [('1', '1', " 45 ", " 1.414214 "), ('-1', '1', " 135 ", " 1.414214 "),
                  ('-1', '-1', " 225 ", " 1.414214 "), ('1', '-1', " 315 ", " 1.414214 "),
-                 ('1', '0', " 0 ", " 1 "), ('-1', '0', " 180 ", " 1 "), ('3', '4', " 53.1301 ", " 5 ")]
+                 ('1', '0', " 0 ", " 1 "), ('-1', '0', " 180 ", " 1 "), ('3', '4', " 53.1301 ", " 5 "),
+                 # squares below and beyond the double range, distances within it
+                 ('1E-300', '1E-300', " 45 ", " 1.414214E-300 "), ('-1E200', '1E200', " 135 ", " 1.414214E+200 ")]
         for x, y, angle, distance in cases:
             with self.subTest(x=x, y=y):
                 r = run(TRIG + '1' + x + '{Enter}' + y + '{Enter}')

@@ -23,25 +23,9 @@ YEARS = ' '.join(f'{x},{y}' for x, y in zip(range(1000, 1011),
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
 
 
-# ---- single precision, for the graph's pixels ------------------------------------
+# ---- the graph's pixels are worked out in double, as Python's floats are -----------
 
-def f32(v):
-    return struct.unpack('f', struct.pack('f', v))[0]
-
-
-class F(float):
-    """A single-precision value: every operation is rounded to single."""
-    def __new__(cls, v):
-        return float.__new__(cls, f32(float(v)))
-
-    def __add__(a, b): return F(float(a) + float(b))
-    def __radd__(a, b): return F(float(b) + float(a))
-    def __sub__(a, b): return F(float(a) - float(b))
-    def __rsub__(a, b): return F(float(b) - float(a))
-    def __mul__(a, b): return F(float(a) * float(b))
-    def __rmul__(a, b): return F(float(b) * float(a))
-    def __truediv__(a, b): return F(float(a) / float(b))
-    def __rtruediv__(a, b): return F(float(b) / float(a))
+F = float
 
 
 # ---- number texts ----------------------------------------------------------------
@@ -267,8 +251,8 @@ class Model:
         values = [
             lambda a, b: b * x + a,
             lambda a, b: x.ln() * b + a,
-            lambda a, b: a.exp() * (x * b).exp(),
-            lambda a, b: a.exp() * (b * x.ln()).exp(),
+            lambda a, b: (a + x * b).exp(),  # e^a · e^(x·b), whose factors may lie beyond any range
+            lambda a, b: (a + b * x.ln()).exp(),
             lambda a, b: 1 / (x * b + a),
             lambda a, b: x / (x * a + b),
         ]
@@ -399,8 +383,9 @@ def graph_run(display, pairs_text=FIVE, env=None):
     return r, first(r, lambda s: s['mode'] != 0)
 
 
-# The line of the statistics screen for the worked example: sums 15, 20, 69, 55.
-FIVE_SLOPE = (F(5) * F(69) - F(15) * F(20)) / (F(5) * F(55) - F(15) * F(15))
+# The line of the statistics screen for the worked example, from the means 3
+# and 4 and the sums of products about them, 9 and 10.
+FIVE_SLOPE = F(9) / F(10)
 FIVE_INTERCEPT = F(4) - FIVE_SLOPE * F(3)
 
 
@@ -459,6 +444,19 @@ class Graph(unittest.TestCase):
                 # the key ends the graph: back in text mode 0 with the reports
                 self.assertEqual(r.snaps[i + 1]['mode'], 0)
                 self.assertNotIn('pixels', r.snaps[i + 1])
+
+    def test_points_of_large_x_keep_their_own_places(self):
+        # X 100000000.2 ... 100000001: a single precision value has steps of 8
+        # there, which put every point on the same column
+        xs = [100000000 + k / 5 for k in range(1, 6)]
+        r, i = graph_run('vga', ' '.join(f'{x!r},{y}' for x, y in zip(xs, [2, 3, 5, 4, 6])))
+        lit = lit_pixels(r.snaps[i])
+        t = MODES['vga']
+        xmin, xmax = math.floor(xs[0] - 0.999), math.floor(xs[-1] + 0.999)
+        for x, y in zip(xs, [2, 3, 5, 4, 6]):
+            px = rint((x - xmin) / (xmax - xmin) * t['W'] + 80)
+            py = rint((6 - y) / (6 - 1) * t['H'] + 3)
+            self.assertLessEqual({(px + dx, py + dy) for dx, dy in CROSS}, lit, (x, y))
 
     def test_three_pairs_in_mode_2(self):
         r, i = graph_run('cga', '1,2 2,4 3,6')
@@ -588,6 +586,14 @@ class PredictionLoop(unittest.TestCase):
         for value, known in zip(values, [3.55, 3.9076, 3.2924, 3.6307, 3.0534, 3.7381]):
             self.assertAlmostEqual(value, known, delta=5e-5)
 
+    def test_values_far_from_zero(self):
+        # X about 1E15 and Y about 10: b·x + a cancels in its sixteenth digit
+        # (13.0625 for 13.00326), and e^(x·b) of the forms in X overflows
+        pairs = [(1000000000000000 + i, 10 + .3 * i + ((i * 7919) % 11 - 5) * .01) for i in range(20)]
+        text = ' '.join(f'{x!r},{y!r}' for x, y in pairs)
+        r = self.loop(text, '1000000000000010{Enter}')
+        self.assertEqual(rows_of(r, -1)[3:9], page_rows(Model(pairs_of(text)).prediction_rows(1000000000000010)))
+
     def test_empty_and_non_numeric_answers_end_the_loop(self):
         for typed in ['', 'abc', '0.0']:
             with self.subTest(typed=typed):
@@ -715,6 +721,16 @@ class ReferenceData(unittest.TestCase):
         self.assertIn('Υ = 3.027273 X +(-25.59091 )', report[12])
         self.assertIn('R²= .9964863', report[13])
         self.assertIn('Y =  3.027273 * X + (-25.59091 )', screen[9])
+
+    def test_close_values_far_from_zero(self):
+        # X a few units apart about 1E9, Y about 5E8: ln X, ln Y, 1/X and 1/Y of
+        # such values differ only beyond their eighth digit, and the curved
+        # forms kept their figures only to five or six digits
+        pairs = [(1000000000 + 37 * i, 500000003 + 18.5 * i + ((i * 7919) % 11 - 5) * .37) for i in range(20)]
+        text = ' '.join(f'{x!r},{y!r}' for x, y in pairs)
+        screen, report = self.figures_run(text)
+        self.assertEqual(screen[:20], statistics_rows(pairs_of(text)))
+        self.assertEqual('\r\n'.join(report).encode('utf-8'), Model(pairs_of(text)).file_bytes())
 
     def test_typed_pairs_are_saved_digit_for_digit(self):
         typed = ['1000000.1,-.30000000000000004', '.5,2.5E-10', '3.25,1234567.89']

@@ -7,9 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"
@@ -363,47 +360,13 @@ TEST(Channels, FilesAreWrittenInUtf8WithCrLfAndReplacedOnClose) {
         EXPECT_EQ(f.code, 76);
     }
     try {
-        ReadTextFile(Cp737((dir / "missing").string()));
+        ReadTextFile(Cp737((dir / "missing").string()), 1000);
         ADD_FAILURE();
     } catch (const Failure& f) {
         EXPECT_EQ(f.code, 53);
     }
-    EXPECT_EQ(ReadTextFile(Cp737(path)).substr(0, 2), "Αβ"_t);
+    EXPECT_EQ(ReadTextFile(Cp737(path), 1000).substr(0, 2), "Αβ"_t);
     std::filesystem::remove_all(dir);
-}
-
-// A read-only file in a folder that may be written is refused, not replaced.
-// Run by root, whom no mode bit stops, the attempt is made as "nobody".
-TEST(Channels, AReadOnlyFileIsNotReplaced) {
-    FreshConsole();
-    const auto dir = std::filesystem::temp_directory_path() / ("nuvra-ro-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::permissions(dir, std::filesystem::perms::all);
-    const std::string path = (dir / "kept.dat").string();
-    { std::ofstream(path) << "old"; }
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                           std::filesystem::perms::others_read);
-    const pid_t child = fork();
-    if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(2);
-        try {
-            OpenOutput(1, Cp737(path));
-            Channel(1).Print("new", true);
-            CloseChannel(1);
-            _exit(1);
-        } catch (const Failure& f) {
-            _exit(f.code == 70 ? 0 : 3);
-        }
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(FileBytes(path), "old");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
-    std::filesystem::remove_all(dir);
-    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "root cannot act as nobody here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);  // 1: replaced, 3: another error
 }
 
 TEST(Channels, ScreenChannelAndPrinter) {

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "console/failure.h"
 #include "multi/lsqfit.h"
 
 namespace {
@@ -47,8 +46,10 @@ TEST(FitLeastSquares, AgreesWithTheNormalEquationsInLongDouble) {
         const long double e = kY[i] - b[0] - b[1] * kColumns[0][i] - b[2] * kColumns[1][i];
         sse += e * e;
     }
-    EXPECT_NEAR(fit->sse, double(sse), 1e-12 * double(sse));
-    EXPECT_NEAR(fit->ssr, double(sst - sse), 1e-12 * double(sst));
+    const double squared = fit->spread * fit->spread;
+    EXPECT_NEAR(squared, double(sst), 1e-13 * double(sst));
+    EXPECT_NEAR(fit->residual * squared, double(sse), 1e-12 * double(sse));
+    EXPECT_NEAR(fit->explained * squared, double(sst - sse), 1e-12 * double(sst));
 }
 
 TEST(FitLeastSquares, AnExactFitHasNoResidual) {
@@ -56,26 +57,32 @@ TEST(FitLeastSquares, AnExactFitHasNoResidual) {
     for (size_t i = 0; i < 8; ++i) y.push_back(0.3 + 1.7 * kColumns[0][i] - 0.9 * kColumns[1][i]);
     const auto fit = FitLeastSquares(kColumns, y);
     ASSERT_TRUE(fit);
-    EXPECT_EQ(fit->sse, 0);
-    EXPECT_GT(fit->ssr, 0);
+    EXPECT_EQ(fit->residual, 0);
+    EXPECT_DOUBLE_EQ(fit->explained, 1);
     const double expected[] = {0.3, 1.7, -0.9};
     for (size_t j = 0; j < 3; ++j) EXPECT_NEAR(fit->b[j], expected[j], 1e-14) << j;
     // every Y equal: nothing to explain, nothing left
     const auto flat = FitLeastSquares(kColumns, std::vector<double>(8, 0.1));
     ASSERT_TRUE(flat);
-    EXPECT_EQ(flat->ssr + flat->sse, 0);
+    EXPECT_EQ(flat->explained + flat->residual + flat->spread, 0);
     EXPECT_EQ(flat->b[0], 0.1);
 }
 
 TEST(FitLeastSquares, DependenceIsJudgedRelativeToTheColumns) {
     Columns tripled = {kColumns[0], {}}, decimal = {{}, {}}, constant = {kColumns[0], std::vector<double>(8, 2.5)};
+    Columns offset = {{}, {}};
     for (size_t i = 0; i < 8; ++i) {
         tripled[1].push_back(3 * kColumns[0][i] + 1);
         // X2 = X1 + 0.1 in decimals: the rounding of each sum leaves no exact dependence
         decimal[0].push_back(0.1 * double(i) + 0.7);
         decimal[1].push_back(decimal[0][i] + 0.1);
+        // X2 = X1 + 1000000: each X2 rounded to some 1E-10, far above the
+        // rounding level of the centred column but not of the values read
+        offset[0].push_back(0.1 * kColumns[1][i]);
+        offset[1].push_back(offset[0][i] + 1e6);
     }
-    for (const Columns& dependent : {tripled, decimal, constant}) EXPECT_FALSE(FitLeastSquares(dependent, kY));
+    for (const Columns& dependent : {tripled, decimal, constant, offset})
+        EXPECT_FALSE(FitLeastSquares(dependent, kY));
     // no more observations than columns
     EXPECT_FALSE(FitLeastSquares({{1, 2}, {3, 5}}, {1, 2}));
     EXPECT_FALSE(FitLeastSquares({}, {}));
@@ -88,26 +95,30 @@ TEST(FitLeastSquares, DependenceIsJudgedRelativeToTheColumns) {
             for (double& v : column) v *= scale;
         const auto fit = FitLeastSquares(scaled, kY);
         ASSERT_TRUE(fit) << scale;
-        EXPECT_GT(fit->ssr, 0) << scale;
+        EXPECT_GT(fit->explained, 0) << scale;
     }
 }
 
 TEST(FitLeastSquares, ValuesWhoseSquaresLeaveTheRangeAreFitted) {
-    Columns x = kColumns;
-    for (auto& column : x)
-        for (double& v : column) v *= 1e200;
-    const auto fit = FitLeastSquares(x, kY);
-    ASSERT_TRUE(fit);
+    const auto unscaled = FitLeastSquares(kColumns, kY);
+    ASSERT_TRUE(unscaled);
     const std::vector<long double> b = NormalEquationFit(kColumns, kY);
-    EXPECT_NEAR(fit->b[1] * 1e200, double(b[1]), 1e-12 * std::fabs(double(b[1])));
-    // Y that large makes the sums of squares themselves overflow
-    std::vector<double> y = kY;
-    for (double& v : y) v *= 1e200;
-    try {
-        FitLeastSquares(kColumns, y);
-        ADD_FAILURE() << "no overflow";
-    } catch (const Failure& f) {
-        EXPECT_EQ(f.code, kOverflow);
+    for (const double scale : {1e-200, 1e200}) {
+        Columns x = kColumns;
+        for (auto& column : x)
+            for (double& v : column) v *= scale;
+        const auto fit = FitLeastSquares(x, kY);
+        ASSERT_TRUE(fit) << scale;
+        EXPECT_NEAR(fit->b[1] * scale, double(b[1]), 1e-12 * std::fabs(double(b[1]))) << scale;
+        // Y that small or large: the sums of squares would leave the range,
+        // their fractions of Y's spread do not
+        std::vector<double> y = kY;
+        for (double& v : y) v *= scale;
+        const auto scaledY = FitLeastSquares(kColumns, y);
+        ASSERT_TRUE(scaledY) << scale;
+        EXPECT_NEAR(scaledY->spread / scale, unscaled->spread, 1e-14 * unscaled->spread) << scale;
+        EXPECT_NEAR(scaledY->residual, unscaled->residual, 1e-12 * unscaled->residual) << scale;
+        EXPECT_NEAR(scaledY->b[2] / scale, unscaled->b[2], 1e-12 * std::fabs(unscaled->b[2])) << scale;
     }
 }
 

@@ -77,7 +77,8 @@ Series At1(Series v) {
 TEST(FitReportGraph, PointsTitleAndTheCurveBetweenTheExtremeX) {
     const Series x = At1({3, 1, 5, 2});
     const Series y = At1({5, 2, 6, 3});
-    const ReportGraph line = FitReportGraph(x, y, 4, {"Γραμμική", {1.0, 1.0}, 0.25});
+    const ReportGraph line =
+        FitReportGraph(x, y, 4, {"Γραμμική", {1.0, 1.0}, 0.25}, [](Double v) { return v + Double(1); });
     EXPECT_EQ(line.title, "Γραμμική");
     EXPECT_EQ(line.subtitle, "Y = 1·X + 1        R² = 0.2500");
     EXPECT_EQ((std::pair{line.xName, line.yName}), (std::pair<std::string, std::string>{"X", "Y"}));
@@ -87,7 +88,7 @@ TEST(FitReportGraph, PointsTitleAndTheCurveBetweenTheExtremeX) {
     EXPECT_EQ(line.curve.front(), (std::pair{1.0, 2.0}));
     EXPECT_EQ(line.curve.back(), (std::pair{5.0, 6.0}));
 
-    const ReportGraph parabola = FitReportGraph(x, y, 4, {"", {0, 0, 1}, NAN});
+    const ReportGraph parabola = FitReportGraph(x, y, 4, {"", {0, 0, 1}, NAN}, [](Double v) { return v * v; });
     EXPECT_EQ(parabola.subtitle, "Y = 1·X²        R² δεν ορίζεται");
     ASSERT_EQ(parabola.curve.size(), 401u);
     for (const auto& [cx, cy] : parabola.curve) EXPECT_DOUBLE_EQ(cy, cx * cx);

@@ -164,8 +164,18 @@ TEST(FitLine, GuardsAndFailures) {
         EXPECT_EQ(FailureCode([&] { FitLine(c.u, c.v, c.n); }), c.code) << c.what;
 }
 
+// g(s) - g(r) at positions 1..n: a work series taken as offsets from g(r).
+Series OffsetsFrom(const Series& s, double (*g)(double), double r) {
+    Series out{0.0};
+    for (size_t i = 1; i < s.size(); ++i) out.push_back(g(s[i]) - g(r));
+    return out;
+}
+
 TEST(CurveR2, AgainstTheUntransformedY) {
+    // the lines are fitted to the offsets of g(Y) from g(2), the first Y, and
+    // measured about that Y
     const Double meanY = 4.0;
+    const double y0 = kY[1];
     struct Case {
         const char* form;
         bool exponential;
@@ -173,16 +183,16 @@ TEST(CurveR2, AgainstTheUntransformedY) {
         double r2;
     };
     const Case cases[] = {
-        {"Y = e^a e^(bX)", true, kX, Mapped(kY, std::log), 0.76775},
-        {"Y = e^a X^b", true, Mapped(kX, std::log), Mapped(kY, std::log), 0.81958},
-        {"Y = 1 / (a + bX)", false, kX, Mapped(kY, Reciprocal), 0.57199},
-        {"Y = X / (b + aX)", false, Mapped(kX, Reciprocal), Mapped(kY, Reciprocal), 0.80868},
+        {"Y = e^a e^(bX)", true, kX, OffsetsFrom(kY, std::log, y0), 0.76775},
+        {"Y = e^a X^b", true, Mapped(kX, std::log), OffsetsFrom(kY, std::log, y0), 0.81958},
+        {"Y = 1 / (a + bX)", false, kX, OffsetsFrom(kY, Reciprocal, y0), 0.57199},
+        {"Y = X / (b + aX)", false, Mapped(kX, Reciprocal), OffsetsFrom(kY, Reciprocal, y0), 0.80868},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         const LineFit fit = FitLine(c.u, c.v, 5);
-        const CurveFit curve = c.exponential ? ExpCurveR2(c.u, kY, 5, fit.a, fit.b, meanY)
-                                             : RecipCurveR2(c.u, kY, 5, fit.a, fit.b, meanY);
+        const CurveFit curve = c.exponential ? ExpCurveR2(c.u, kY, 5, fit.a, fit.b, meanY, y0)
+                                             : RecipCurveR2(c.u, kY, 5, fit.a, fit.b, meanY, y0);
         ExpectNear(curve.r2, c.r2, 2e-4, "R2");
         ExpectNear(curve.r, std::sqrt(c.r2), 2e-4, "|R|");
         // the F that goes with that R²: (n - 2) · R² / (1 - R²)
@@ -192,18 +202,19 @@ TEST(CurveR2, AgainstTheUntransformedY) {
 }
 
 TEST(CurveR2, GuardsAndFailures) {
-    // t = U·b + a is 0 at the first point: 1e-6 stands in for it, the curve
-    // then misses by about 1e6, fits worse than the mean: R² and F are 0.
-    const CurveFit guarded = RecipCurveR2(At1({1, 2, 3}), At1({1, 3, 2}), 3, -1.0, 1.0, 2.0);
+    // 1 / (1/y0 + U·b + a) = 1 / (U - 1) for y0 = 1: its denominator is 0 at
+    // the first point, 1e-6 stands in for it, the curve then misses by about
+    // 1e6, fits worse than the mean: R² and F are 0.
+    const CurveFit guarded = RecipCurveR2(At1({1, 2, 3}), At1({1, 3, 2}), 3, -2.0, 1.0, 2.0, 1.0);
     EXPECT_EQ(double(guarded.r2), 0.0);
     EXPECT_EQ(double(guarded.r), 0.0);
     EXPECT_EQ(double(guarded.f), 0.0);
     // an exact curve: SSE counts as 1e-36 in F
     const CurveFit exact = ExpCurveR2(At1({0, 1, 2}), At1({1, std::exp(1.0), std::exp(2.0)}), 3, 0.0, 1.0,
-                                      (1 + std::exp(1.0) + std::exp(2.0)) / 3);
+                                      (1 + std::exp(1.0) + std::exp(2.0)) / 3, 1.0);
     EXPECT_NEAR(double(exact.r2), 1, 1e-15);
     EXPECT_GT(double(exact.f), 1e30);
-    EXPECT_EQ(FailureCode([] { ExpCurveR2(At1({1, 2}), At1({1, 3}), 2, 1000.0, 0.0, 2.0); }), kOverflow);
+    EXPECT_EQ(FailureCode([] { ExpCurveR2(At1({1, 2}), At1({1, 3}), 2, 1000.0, 0.0, 2.0, 1.0); }), kOverflow);
 }
 
 TEST(FitGraph, PlotSizesOfTheModes) {
@@ -229,10 +240,10 @@ TEST(FitGraph, PlotSizesOfTheModes) {
 
 TEST(FitGraph, RangesFindTheFirstExtremes) {
     const GraphRanges r = FindGraphRanges(At1({2, 1, 1, 3, 3}), At1({5, -1, 7, 0, 7}), 5);
-    EXPECT_EQ(float(r.xmin), 1.0f);
-    EXPECT_EQ(float(r.xmax), 3.0f);
-    EXPECT_EQ(float(r.ymin), -1.0f);
-    EXPECT_EQ(float(r.ymax), 7.0f);
+    EXPECT_EQ(double(r.xmin), 1.0);
+    EXPECT_EQ(double(r.xmax), 3.0);
+    EXPECT_EQ(double(r.ymin), -1.0);
+    EXPECT_EQ(double(r.ymax), 7.0);
     EXPECT_EQ(r.imin, 2);
     EXPECT_EQ(r.imax, 4);
 }
@@ -244,26 +255,26 @@ TEST(FitGraph, RangeRoundingAndWideningByTheCurve) {
         const char* what;
         Series x, y;
         Curve f;
-        float xmin, xmax, ymin, ymax;
+        double xmin, xmax, ymin, ymax;
     };
-    const Curve line = [](Single x) { return Single(2.0f) * x; };
+    const Curve line = [](Double x) { return Double(2.0) * x; };
     const Case cases[] = {
         {"integer bounds: the minimum moves down one", At1({1, 2, 3}), At1({2, 4, 6}), line, 0, 3, 1, 6},
-        {"a fraction below 0.001 is rounded down", At1({0.5f, 2.0005f}), At1({-0.25f, 3.5f}),
-         [](Single) { return Single(1.0f); }, -1, 2, -2, 4},
+        {"a fraction below 0.001 is rounded down", At1({0.5, 2.0005}), At1({-0.25, 3.5}),
+         [](Double) { return Double(1.0); }, -1, 2, -2, 4},
         // the curve at the data's extreme X values 0.5 and 2.5, not at the rounded bounds
-        {"widened by the curve at X(imin) and X(imax)", At1({2.5f, 0.5f}), At1({2, 1}),
-         [](Single x) { return x; }, -1, 3, -1, 3},
+        {"widened by the curve at X(imin) and X(imax)", At1({2.5, 0.5}), At1({2, 1}),
+         [](Double x) { return x; }, -1, 3, -1, 3},
         {"the second end raises the maximum", At1({0, 4}), At1({1, 1}),
-         [](Single x) { return Single(3.0f) * x - Single(1.0f); }, -1, 4, -2, 11},
+         [](Double x) { return Double(3.0) * x - Double(1.0); }, -1, 4, -2, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const GraphFrame frame = RoundGraphRanges(c.x, FindGraphRanges(c.x, c.y, int16_t(c.x.size() - 1)), c.f);
-        EXPECT_EQ(float(frame.xmin), c.xmin);
-        EXPECT_EQ(float(frame.xmax), c.xmax);
-        EXPECT_EQ(float(frame.ymin), c.ymin);
-        EXPECT_EQ(float(frame.ymax), c.ymax);
+        EXPECT_EQ(double(frame.xmin), c.xmin);
+        EXPECT_EQ(double(frame.xmax), c.xmax);
+        EXPECT_EQ(double(frame.ymin), c.ymin);
+        EXPECT_EQ(double(frame.ymax), c.ymax);
         EXPECT_EQ(frame.plot.width, 530);
     }
 }
@@ -280,7 +291,7 @@ TEST(FitGraph, ScaledFrameOfTheEgaMode) {
     FreshConsole({"x"});
     ScreenMode = 9;
     const Series x = At1({1, 2, 3});
-    const GraphFrame frame = RoundGraphRanges(x, FindGraphRanges(x, x, 3), [](Single v) { return v; });
+    const GraphFrame frame = RoundGraphRanges(x, FindGraphRanges(x, x, 3), [](Double v) { return v; });
     DrawGraphFrame(frame);
     EXPECT_EQ(CurrentScreenMode(), 9);
     // the X axis on row 3 + 315 from 80 to 79 + 551, the Y axis up to row 3
@@ -301,8 +312,8 @@ TEST(FitGraph, EqualHugeValuesFailInsteadOfDrawing) {
     FreshConsole({"x"});
     ScreenMode = 11;
     const Series x = At1({1, 2, 3});
-    const Series y = At1({1e10, 1e10, 1e10});
-    const Curve flat = [](Single) { return Single(1e10f); };
+    const Series y = At1({1e17, 1e17, 1e17});
+    const Curve flat = [](Double) { return Double(1e17); };  // 1E+17 ± .999 is 1E+17
     EXPECT_EQ(FailureCode([&] { DrawFitGraph(x, y, 3, FindGraphRanges(x, y, 3), flat); }), kDivisionByZero);
 }
 

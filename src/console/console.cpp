@@ -81,9 +81,15 @@ const ModeShape* FindMode(int mode) {
     return nullptr;
 }
 
+// A full keyboard buffer beeps once for the keys it drops.
+void BeepForDroppedKeys() {
+    if (State().keys.TakeOverflowBeep()) State().device->Beep();
+}
+
 void WaitForInput(double deadline) {
     State().screen.InRowOrder();
     State().device->WaitInput(State().screen, State().keys, deadline);
+    BeepForDroppedKeys();
 }
 
 }  // namespace
@@ -135,18 +141,30 @@ void Screen::InRowOrder() {
 
 void Keyboard::Push(const Text& key) {
     if (key == ExtendedKey(kScanF10) && !f10_.empty()) {
-        for (char c : f10_) queue_.push_back(Text(1, c));
+        for (char c : f10_) Add(Text(1, c));
         return;
     }
-    queue_.push_back(key);
+    Add(key);
+}
+
+void Keyboard::Add(Text key) {
+    if (queue_.size() < kTypeAhead) {
+        queue_.push_back(std::move(key));
+        return;
+    }
+    if (!dropping_) beepDue_ = true;
+    dropping_ = true;
 }
 
 Text Keyboard::Pop() {
     if (queue_.empty()) return Text();
     Text k = std::move(queue_.front());
     queue_.pop_front();
+    if (queue_.empty()) dropping_ = false;
     return k;
 }
+
+bool Keyboard::TakeOverflowBeep() { return std::exchange(beepDue_, false); }
 
 // ---- Printer ------------------------------------------------------------------
 
@@ -199,6 +217,7 @@ void Printer::EndLine() { LineEnd(); }
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args) {
     ConsoleState& st = State();
     std::signal(SIGPIPE, SIG_IGN);  // a print command that stops early is reported, not fatal
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (disk full), not the program
     st.device = std::move(device);
     st.screen = Screen();
     st.keys = Keyboard();
@@ -272,6 +291,7 @@ Text ReadKey() {
 
 Text PollKey() {
     State().device->TakeTypedKeys(State().keys);
+    BeepForDroppedKeys();
     return TheKeyboard().Pop();
 }
 

@@ -84,18 +84,31 @@ private:
 
 // The keyboard buffer: keys are one character (a CP737 code) or two (code 0
 // and a scan code). F10 pushed while the F10 text is set types that text.
+// It holds kTypeAhead keys; keys beyond are dropped, and the first key
+// dropped since the buffer was last empty asks for one beep.
 class Keyboard {
 public:
+    static constexpr size_t kTypeAhead = 4096;
+
     void Push(const Text& key);
     bool Empty() const { return queue_.empty(); }
     Text Pop();
-    void Clear() { queue_.clear(); }
+    void Clear() {
+        queue_.clear();
+        dropping_ = false;
+    }
     void SetF10(const Text& t) { f10_ = t; }
     const Text& F10() const { return f10_; }
+    // True once for every run of dropped keys: the beep is due.
+    bool TakeOverflowBeep();
 
 private:
+    void Add(Text key);
+
     std::deque<Text> queue_;
     Text f10_;
+    bool dropping_ = false;  // keys were dropped since the buffer was last empty
+    bool beepDue_ = false;
 };
 
 // Scan codes of the extended keys (the second character after code 0).
@@ -226,14 +239,22 @@ int RunOwnProgram(const std::string& command);
 // ---- output channels and files ------------------------------------------------
 
 // Opens channel 1 or 3 for output: "SCRN:" (any case) is the screen, "LPT1" the
-// printer, any other name a file (replaced only when the channel is closed).
+// printer, any other name a file. A name that cannot be written fails here;
+// the file is saved only when the channel is closed.
 void OpenOutput(int channel, const Text& name);
 Printer& Channel(int channel);
-// Closes a channel: a file is renamed into place, the printer's text is printed.
+// Closes a channel: the file is saved, the printer's text is printed.
 void CloseChannel(int channel);
 // Closes every channel; without commit, files being written are discarded.
 void CloseAllChannels(bool commit);
-// Reads a whole text file (UTF-8 or CP737) into CP737, failing with its error number.
-Text ReadTextFile(const Text& name);
+// Reads a text file (UTF-8 or CP737) into CP737, failing with its error
+// number. No more than `limit` bytes are read: with `cut`, a longer file gives
+// its first `limit` bytes and *cut is set; without, it is a layout error (54).
+// A FIFO or device is read as it becomes ready, with the keyboard live (Esc
+// gives up with error 75).
+Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr);
+// What the last print command wrote on its standard output and error (its
+// first 4 KB), kept off the screen.
+const std::string& PrintCommandOutput();
 // A file name typed by the user, as the file system knows it.
 std::string FileSystemName(const Text& name);

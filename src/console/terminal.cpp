@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -63,16 +64,75 @@ volatile sig_atomic_t gPendingSignal = 0;  // a leaving signal the waiting devic
 volatile sig_atomic_t gResized = 0;
 int gWakeFds[2] = {-1, -1};                // a signal handler wakes the wait through this pipe
 
+// How long giving the terminal back may take: a terminal that nobody reads
+// (its output buffer full) is given up after that.
+constexpr int kRestoreLimitMs = 1000;
+
+int MillisecondsSince(const timespec& start) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// Writes the bytes within the time limit, the descriptor made non-blocking
+// for the while. Safe in a signal handler.
+void WriteWithinLimit(int fd, const char* bytes, size_t length) {
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (size_t done = 0; done < length;) {
+        const ssize_t n = write(fd, bytes + done, length - done);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+        const int left = kRestoreLimitMs - MillisecondsSince(start);
+        if (left <= 0) break;
+        pollfd out{fd, POLLOUT, 0};
+        poll(&out, 1, left);
+    }
+    fcntl(fd, F_SETFL, flags);
+}
+
 void RestoreTerminalNow() {
     if (!gRestorer.armed) return;
     gRestorer.armed = 0;
-    for (size_t done = 0; done < gRestorer.length;) {
-        const ssize_t n = write(STDOUT_FILENO, gRestorer.bytes + done, gRestorer.length - done);
-        if (n <= 0 && errno != EINTR) break;
-        if (n > 0) done += size_t(n);
-    }
+    WriteWithinLimit(STDOUT_FILENO, gRestorer.bytes, gRestorer.length);
     tcsetattr(STDIN_FILENO, TCSANOW, &gRestorer.shellModes);
 }
+
+// Curses gives the terminal back with writes that block. An alarm bounds
+// them: when it rings, the output goes to /dev/null, so the writes end.
+void OnRestoreAlarm(int) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+}
+
+class RestoreDeadline {
+public:
+    RestoreDeadline() {
+        struct sigaction sa {};
+        sa.sa_handler = OnRestoreAlarm;  // no SA_RESTART: a blocked write returns
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGALRM, &sa, nullptr);
+        itimerval limit{};
+        limit.it_value.tv_sec = kRestoreLimitMs / 1000;
+        limit.it_value.tv_usec = (kRestoreLimitMs % 1000) * 1000;
+        setitimer(ITIMER_REAL, &limit, nullptr);
+    }
+    ~RestoreDeadline() {
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        signal(SIGALRM, SIG_DFL);
+    }
+    RestoreDeadline(const RestoreDeadline&) = delete;
+    RestoreDeadline& operator=(const RestoreDeadline&) = delete;
+};
 
 void Wake() {
     const int saved = errno;
@@ -628,12 +688,23 @@ public:
     }
 
     void Finish(const Screen& screen, bool byUser, bool keepScreen) override {
-        if (byUser) Present(screen);
+        if (byUser) {
+            const RestoreDeadline deadline;
+            Present(screen);
+        }
         sink_->Drain();
-        endwin();
-        gRestorer.armed = 0;
-        // The last screen stays visible on the terminal's normal screen.
-        if (byUser && keepScreen) WriteAll(ScreenAsLines(screen));
+        {
+            const RestoreDeadline deadline;
+            endwin();
+            gRestorer.armed = 0;
+            // The cursor shows, whatever a child left it as.
+            std::string back;
+            AppendRestoreBytes(back, "cnorm");
+            // The last screen stays visible on the terminal's normal screen.
+            if (byUser && keepScreen) back += ScreenAsLines(screen);
+            WriteAll(back);
+        }
+        tcsetattr(STDIN_FILENO, TCSANOW, &gRestorer.shellModes);
         if (endSignal_ != 0 && endSignal_ != SIGINT) {
             signal(endSignal_, SIG_DFL);
             raise(endSignal_);
@@ -1019,7 +1090,8 @@ private:
         signal(SIGTTOU, SIG_DFL);
         reset_prog_mode();
         std::string back;
-        AppendRestoreBytes(back, "sgr0");
+        // The cursor is shown, as curses believes it is, even if the child hid it.
+        for (const char* cap : {"sgr0", "cnorm"}) AppendRestoreBytes(back, cap);
         if (HasString("smcup")) back += "\x1b[?47h";
         WriteAll(back);
         cursorRow_ = 0;

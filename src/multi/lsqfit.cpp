@@ -6,9 +6,11 @@
 // squares are sums of squares, never a difference of large sums.
 //
 // A column is dependent on the earlier ones when what is left of it after
-// they are taken out is at most RoundingLevel of its length; a residual at
-// most RoundingLevel of Y's centred length is rounding error, and the fit is
-// exact.
+// they are taken out is at most RoundingLevel of its length as read, about 0
+// rather than about its mean: the rounding of its values is relative to
+// them, so X2 = X1 + 1000000 leaves a difference of some 1E-10 that is no
+// information. A residual at most RoundingLevel of Y's centred length is
+// rounding error, and the fit is exact.
 #include "multi/lsqfit.h"
 
 #include <algorithm>
@@ -60,14 +62,14 @@ Double Dot(const Values& u, const Values& w, size_t from) {
 
 // The Householder reduction of the columns w (each of unit length) to R, the
 // same reflections applied to y. Leaves R above and on the diagonal of w
-// (R(i, j) = w[j][i]); false when a column is dependent on the earlier ones.
-bool Triangularise(std::vector<Values>& w, Values& y) {
+// (R(i, j) = w[j][i]); false when what is left of a column after the earlier
+// ones is at most its level.
+bool Triangularise(std::vector<Values>& w, Values& y, const Values& levels) {
     const size_t n = y.size(), k = w.size();
-    const double level = RoundingLevel(n, k);
     for (size_t j = 0; j < k; ++j) {
         Values& v = w[j];
         const Double sigma = Length(v, j);
-        if (sigma <= level) return false;
+        if (sigma <= levels[j]) return false;
         const Double alpha = v[j] < 0 ? sigma : -sigma;
         // u = v[j …] - alpha·e1, and uᵀu / 2 = sigma·(sigma + |v[j]|)
         const Double half = sigma * (sigma + Abs(v[j]));
@@ -114,17 +116,19 @@ std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double
                                             const std::vector<double>& y) {
     const size_t n = y.size(), k = columns.size();
     if (n <= k) return std::nullopt;
+    const double level = RoundingLevel(n, k);
     std::vector<Values> w(k);
-    Values means(k), scales(k);
+    Values means(k), scales(k), levels(k);
     for (size_t j = 0; j < k; ++j) {
         means[j] = Mean(columns[j]);
         w[j] = Standardise(columns[j], means[j], scales[j]);
         if (scales[j] == 0) return std::nullopt;
+        levels[j] = Double(level) * (Length(Values(columns[j].begin(), columns[j].end())) / scales[j]);
     }
     const Double yMean = Mean(y);
     Double yScale = 0;
     Values qty = Standardise(y, yMean, yScale);
-    if (!Triangularise(w, qty)) return std::nullopt;
+    if (!Triangularise(w, qty, levels)) return std::nullopt;
     const Values c = BackSubstitute(w, qty);
 
     LeastSquares fit;
@@ -137,8 +141,8 @@ std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double
     }
     fit.b[0] = constant;
     const Double ssr = SumOfSquares(qty, 0, k), sse = SumOfSquares(qty, k, n);
-    const Double squared = yScale * yScale;
-    fit.ssr = ssr * squared;
-    fit.sse = Sqrt(sse) <= Double(RoundingLevel(n, k)) * Sqrt(ssr + sse) ? 0.0 : double(sse * squared);
+    fit.explained = ssr;
+    fit.residual = Sqrt(sse) <= Double(level) * Sqrt(ssr + sse) ? 0.0 : sse.value();
+    fit.spread = yScale;
     return fit;
 }

@@ -148,13 +148,13 @@ void Report(const Regression& fit, Printer& out) {
     }
     out.EndLine();
     BlankRuleBlank(out);
-    const Double ssr = fit.solution.ssr, sse = fit.solution.sse;
+    const Double ssr = fit.solution.explained, sse = fit.solution.residual;
     const int16_t df = ToInt16(int(fit.nobs) - fit.nvar - 1);
     out.Print("Συντελεστής Απόκλισης R²:"_t, false);
     out.PrintNumber(ssr / (ssr + sse));
     out.EndLine();
     out.Print("Σταθερά Λάθους (SE)     :"_t, false);
-    out.PrintNumber(Sqrt(sse / Double(df)));
+    out.PrintNumber(Double(fit.solution.spread) * Sqrt(sse / Double(df)));
     out.EndLine();
     out.Print("Βαθμοί Ελευθερίας (dF)  :"_t, false);
     out.PrintNumber(df);

@@ -33,26 +33,32 @@ constexpr float kCurveTop = 4;
 // The curve advances four pixels a step.
 constexpr float kCurveStepPixels = 4;
 
-// The fitted polynomial a[0] + a[1]·x + … + a[m]·x^m and its figures of fit.
-struct PolyFit {
-    int16_t m = 0;
-    std::vector<double> a;
-    double r2 = 0, f = 0, r = 0, se = 0, df2 = 0;
-};
-
-Double PolyValue(const PolyFit& fit, Double x) {
-    Double v = 0;
-    for (int i = fit.m; i >= 0; --i) v = x * v + Double(fit.a[size_t(i)]);
-    return v;
-}
-
-// ---- the fit ------------------------------------------------------------------
-
 // Where the pairs are centred and how far they reach: z = (x - centre) / reach.
 struct Placement {
     Double centre = 0;
     Double reach = 0;
 };
+
+// The fitted polynomial a[0] + a[1]·x + … + a[m]·x^m, the same polynomial
+// d[0] + d[1]·z + … + d[m]·z^m in the variable of the fit, and its figures of fit.
+struct PolyFit {
+    int16_t m = 0;
+    std::vector<double> a;
+    std::vector<double> d;
+    Placement place;
+    double r2 = 0, f = 0, r = 0, se = 0, df2 = 0;
+};
+
+// The fitted polynomial at x, by Horner's rule in z: in the powers of X the
+// terms of X near 1000000 agree in their first digits and cancel.
+Double PolyValue(const PolyFit& fit, Double x) {
+    const Double z = (x - fit.place.centre) / fit.place.reach;
+    Double v = 0;
+    for (int i = fit.m; i >= 0; --i) v = z * v + Double(fit.d[size_t(i)]);
+    return v;
+}
+
+// ---- the fit ------------------------------------------------------------------
 
 Placement PlaceX(const std::vector<double>& x) {
     Placement p;
@@ -87,21 +93,22 @@ std::vector<double> RawCoefficients(std::vector<double> d, const Placement& p) {
 }
 
 // R², F, |R|, the standard error and the second degree of freedom from the
-// sums of squares. Zero divisors are replaced by 1E-37.
+// sums of squares, as fractions of Y's squared spread; only the mean squares
+// of an exact fit are needed in the data's units, F being then MSR / 1E-37.
+// Zero divisors are replaced by 1E-37.
 void FiguresOfFit(const LeastSquares& ls, int16_t n, PolyFit& fit) {
-    const Double ssr = ls.ssr, sse = ls.sse;
+    const Double ssr = ls.explained, sse = ls.residual, spread = ls.spread;
     Double sst = ssr + sse;
     Double df2 = double(n - fit.m - 1);
     const Double msr = ssr / Double(fit.m);
     if (df2 == 0) df2 = kNearZero;
-    Double mse = sse / df2;
-    if (mse == 0) mse = kNearZero;
-    fit.f = msr / mse;
+    const Double mse = sse / df2;
+    fit.f = mse == 0 ? msr * spread * spread / Double(kNearZero) : msr / mse;
     if (sst == 0) sst = kNearZero;
     const Double r2 = ssr / sst;
     fit.r2 = r2;
     fit.r = Sqrt(r2);
-    fit.se = Sqrt(sse / df2);
+    fit.se = spread * Sqrt(mse);
     fit.df2 = df2;
 }
 
@@ -115,6 +122,8 @@ std::optional<PolyFit> FitPolynomial(const Series& x, const Series& y, int16_t n
     if (!ls) return std::nullopt;
     PolyFit fit;
     fit.m = m;
+    fit.d = ls->b;
+    fit.place = place;
     fit.a = RawCoefficients(ls->b, place);
     FiguresOfFit(*ls, n, fit);
     return fit;
@@ -263,18 +272,18 @@ void AskReportFile(const PolyFit& fit) {
 }
 
 // The fitted curve from X(imin) to X(imax) in steps of four pixels, each point
-// joined to the one before. It stops early when single precision can no longer
-// add the step to x. Nothing is clipped: the screen's edges cut the curve.
-void DrawPolyCurve(const GraphFrame& frame, Single from, Single to, const Curve& f) {
+// joined to the one before. It stops early when the step no longer
+// advances x. Nothing is clipped: the screen's edges cut the curve.
+void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve& f) {
     Framebuffer& fb = TheScreen().pixels;
-    const Single dx = (frame.xmax - frame.xmin) / Single(float(frame.plot.width));
-    const Single dy = (frame.ymax - frame.ymin) / Single(float(frame.plot.height));
-    const Single step = Single(kCurveStepPixels) * dx;
-    Single lastX = 0, lastY = 0;
+    const Double dx = (frame.xmax - frame.xmin) / Double(double(frame.plot.width));
+    const Double dy = (frame.ymax - frame.ymin) / Double(double(frame.plot.height));
+    const Double step = Double(kCurveStepPixels) * dx;
+    Double lastX = 0, lastY = 0;
     bool first = true;
-    for (Single x = from; x <= to;) {
-        const Single px = (x - frame.xmin) / dx + Single(kPlotLeft);
-        const Single py = (frame.ymax - f(x)) / dy + Single(kCurveTop);
+    for (Double x = from; x <= to;) {
+        const Double px = (x - frame.xmin) / dx + Double(kPlotLeft);
+        const Double py = (frame.ymax - f(x)) / dy + Double(kCurveTop);
         if (first)
             SetPixel(fb, px, py);
         else
@@ -282,7 +291,7 @@ void DrawPolyCurve(const GraphFrame& frame, Single from, Single to, const Curve&
         first = false;
         lastX = px;
         lastY = py;
-        const Single next = x + step;
+        const Double next = x + step;
         if (next == x) break;
         x = next;
     }
@@ -294,7 +303,7 @@ void DrawPolyCurve(const GraphFrame& frame, Single from, Single to, const Curve&
 void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) {
     ClearScreen();
     if (ScreenMode == 0) return;
-    const Curve curve = [&fit](Single v) { return Single(PolyValue(fit, double(v))); };
+    const Curve curve = [&fit](Double v) { return Double(PolyValue(fit, v.value())); };
     const GraphRanges ranges = FindGraphRanges(x, y, n);
     const GraphFrame frame = RoundGraphRanges(x, ranges, curve);
     DrawGraphFrame(frame, XNumberColumns::CellRule);
@@ -302,7 +311,7 @@ void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) 
     DrawPolyCurve(frame, x[size_t(ranges.imin)], x[size_t(ranges.imax)], curve);
     const FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m),
                                 std::vector<double>(fit.a.begin(), fit.a.end()), fit.r2};
-    AwaitGraphKey(FitReportGraph(x, y, n, report));
+    AwaitGraphKey(FitReportGraph(x, y, n, report, curve));
 }
 
 }  // namespace

@@ -51,14 +51,37 @@ Double DerivedError(Double ratio) { return Double(DBL_EPSILON) * (Double(3) + ra
 // The integer part of x + 0.5, rounding half up. A value short of a half by
 // no more than its own error is taken as the half it stands for: with a fixed
 // cost of 1 and a ratio of .82 the sales 7.5 are held as 7.499999999999998
-// and still round to 8.
-Double RoundHalfUp(Double x, Double error) { return std::floor(double(x + Double(0.5) + Abs(x) * error)); }
+// and still round to 8. Where that error reaches half a unit (sales from about
+// 6E+14 up) the fraction carries no such information and is taken as held; the
+// fraction is split off exactly, so no addition rounds a whole value up.
+Double RoundHalfUp(Double x, Double error) {
+    const double whole = std::floor(double(x));
+    const double fraction = double(x) - whole;
+    const double tolerance = double(Abs(x) * error);
+    const bool up = fraction + (tolerance < 0.5 ? tolerance : 0) >= 0.5;
+    return up ? Double(whole) + Double(1) : Double(whole);
+}
+
+// sales - fixed cost - sales · ratio, which is sales · (1 - ratio) - fixed
+// cost, with the rounding errors of the difference (Knuth's two-sum) and of
+// the product (exact through a fused multiply-add) added back: near the
+// break-even the profit is far smaller than the sales and the fixed cost, and
+// keeps its digits only so (1E9 and 1E-7 give -1E-05 at 1000000100).
+Double CompensatedProfit(Double sales, Double fixedCost, Double ratio) {
+    const double r = sales, c = fixedCost, v = ratio;
+    const double difference = r - c;
+    const double back = difference - r;
+    const double differenceError = (r - (difference - back)) + (-c - back);
+    const double product = r * v;
+    const double productError = std::fma(r, v, -product);
+    return Double(difference - product) + Double(differenceError - productError);
+}
 
 // The profit at the given sales; one smaller than the error of the fixed cost
 // it is taken from is 0, the break-even itself, not the noise of binary
 // fractions such as 1 - .6.
 Double Profit(Double sales, Double fixedCost, Double ratio, Double error) {
-    const Double profit = sales * (Double(1) - ratio) - fixedCost;
+    const Double profit = CompensatedProfit(sales, fixedCost, ratio);
     return Abs(profit) <= fixedCost * error ? Double(0) : profit;
 }
 

@@ -187,7 +187,7 @@ LpModel ReadLpModel(const Text& fileName) {
     ItemReader in(fileName);
     LpModel model;
     in.NextItem();  // a file without items ends here, before its kind is judged
-    model.kind = KindOf(ReadTextFile(fileName));
+    model.kind = KindOf(ReadTextFile(fileName, kItemFileBytes));
     if (model.kind != "MAX" && model.kind != "MIN") throw FileRefusal{" λάθος σύνταξη για 'ΜΙΝ' ή 'ΜΑΧ'"_t};
     model.n = NextCount(in, "ο αριθμός μεταβλητών"_t);
     model.m = NextCount(in, "ο αριθμός περιορισμών"_t);

@@ -54,8 +54,9 @@ void CoordinatesToPolar(Double degreesPerRadian) {
     Double angle = Atan(y / x) * degreesPerRadian;
     const Double quadrant = x / Abs(x) - Double(1);  // 0 for X > 0, -2 for X < 0
     angle = angle - quadrant * Double(90);
-    const Double two = 2;
-    const Double distance = Sqrt(Power(x, two) + Power(y, two));
+    // without forming the squares, which leave the double range long before
+    // the distance does (1E-300 and 1E200 as coordinates)
+    const Double distance = Double::Fit(std::hypot(double(x), double(y)));
     if (angle < 0) angle = angle + Double(360);
     ShowValue("     Γωνία:"_t, angle, "°"_t);
     ShowValue("  Απόσταση:"_t, distance);

@@ -113,6 +113,29 @@ Double TailExcess(Double z, Double p) {
     return kHalf * Double(std::erfc(scaled)) - p;
 }
 
+// The Mills ratio Q(z) / φ(z) of a score far in the tail, from its asymptotic
+// series 1/z · (1 - 1/z² + 3/z⁴ - 15/z⁶ ...), whose terms fall below the
+// double's precision within a dozen steps for the scores where it is used.
+Double TailMillsRatio(Double z) {
+    const Double inverseSquare = Double(1) / (z * z);
+    Double sum = 1, term = 1;
+    for (int k = 1; Abs(term) > Double(DBL_EPSILON) * sum; ++k) {
+        term = -term * Double(2 * k - 1) * inverseSquare;
+        sum += term;
+    }
+    return sum / z;
+}
+
+// The Halley step's u = (Q(z) - p) / φ(z). Where the density is below the
+// normal doubles (areas below about 1E-308, scores above 37.5) the tail and
+// the area have lost their digits to underflow, so u is formed from the Mills
+// ratio and p / φ(z) = √(2π) · e^(ln p + z²/2), whose exponent stays small.
+Double TailStep(Double z, Double p) {
+    const Double density = Density(z);
+    if (density >= Double(DBL_MIN)) return TailExcess(z, p) / density;
+    return TailMillsRatio(z) - kRootTwoPi * Exp(Log(p) + z * z / Double(2));
+}
+
 }  // namespace
 
 Double NormalKernel(Double x) { return Exp(-x * x / Double(2)); }
@@ -123,22 +146,20 @@ NormalFigures NormalPoint(Double mean, Double deviation, Double x) {
     if (deviation <= 0) return {0, -1, -1};
     const Double z = Abs(x - mean) / deviation;
     if (z > kCutOff) return {z, 0, x >= mean ? Double(1) : Double(0)};
-    const Double f = NormalKernel(z) / (kRootTwoPi * deviation);
+    // divided in turn: √(2π) · S leaves the double range for an S above 7E+307
+    const Double f = NormalKernel(z) / kRootTwoPi / deviation;
     return {z, f, StandardNormal(x < mean ? -z : z)};
 }
 
 // Halley's iteration on Q(z) = p, where Q is the upper tail, Q' = -φ and
 // Q'' = z φ: with u = (Q(z) - p) / φ(z) the step is u / (1 - z u / 2). It
-// stops when a step no longer changes z, or when the density has no digits
-// left to divide by (an area below the smallest normal double).
+// stops when a step no longer changes z.
 Double NormalQuantile(Double p) {
     if (p == 0) Fail(kDivisionByZero);  // the quantile of a zero area is infinite
     if (p == kHalf) return 0;           // the median, exactly
     Double z = StartingQuantile(p);
     for (int i = 0; i < kMostRefinements; ++i) {
-        const Double density = Density(z);
-        if (density < Double(DBL_MIN)) break;
-        const Double u = TailExcess(z, p) / density;
+        const Double u = TailStep(z, p);
         const Double step = u / (Double(1) - z * u / Double(2));
         z += step;
         if (Abs(step) <= Double(DBL_EPSILON) * Abs(z)) break;

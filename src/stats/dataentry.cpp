@@ -42,18 +42,20 @@ FieldValues AskPosition(int16_t p, size_t fields) {
 
 // ---- reading items --------------------------------------------------------------
 
-ItemReader::ItemReader(const Text& fileName) : text_(ReadTextFile(fileName)) {
+ItemReader::ItemReader(const Text& fileName) : text_(ReadTextFile(fileName, kItemFileBytes, &cut_)) {
+    if (cut_) text_.erase(text_.find_last_of(", \t\r\n") + 1);  // the item the cut divides is not read
     while (pos_ < text_.size() && IsSeparator(text_[pos_])) ++pos_;
 }
 
-bool ItemReader::AtEnd() const { return pos_ >= text_.size(); }
+bool ItemReader::AtEnd() const { return pos_ >= text_.size() && !cut_; }
 
 // The reader always stands at the start of the next item or at the end, so the
 // separators after an item are passed as it is read.
 Text ItemReader::NextItem() {
-    if (AtEnd()) Fail(kInputPastEnd);
+    if (pos_ >= text_.size()) Fail(cut_ ? kBadFileMode : kInputPastEnd);
     const size_t begin = pos_;
     while (pos_ < text_.size() && !IsSeparator(text_[pos_])) ++pos_;
+    if (pos_ - begin > kLongestItem) Fail(kBadFileMode);
     Text item = text_.substr(begin, pos_ - begin);
     while (pos_ < text_.size() && IsSeparator(text_[pos_])) ++pos_;
     return item;

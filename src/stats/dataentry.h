@@ -15,7 +15,12 @@ constexpr int16_t kSeriesLimit = 32767;
 // Reads the items of a text file in sequence. Items are separated by commas,
 // blanks, tabs and line ends (LF or CR LF); separators before an item are
 // skipped. The whole file is read when the reader is made (failing with the
-// file's error number), so the channel is never left open.
+// file's error number), so the channel is never left open. No more of a file
+// is read than kItemFileBytes, a few times the largest file a screen can use;
+// an item that goes on past that point, or is longer than kLongestItem (the
+// most a number can be), is a layout error (54).
+constexpr size_t kItemFileBytes = size_t(4) << 20;
+constexpr size_t kLongestItem = 255;
 class ItemReader {
 public:
     explicit ItemReader(const Text& fileName);
@@ -27,6 +32,7 @@ public:
     double NextReal();
 
 private:
+    bool cut_ = false;  // the file goes on past the text (set as text_ is read)
     Text text_;
     size_t pos_ = 0;
 };

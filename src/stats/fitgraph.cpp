@@ -15,7 +15,7 @@ constexpr int kSteps = 5;         // D: each axis in five steps, six ticks
 constexpr int kLeft = 80;         // the Y axis, left edge of the plot
 constexpr int kTop = 3;           // the top edge of the plot
 constexpr int kYTickStart = 73;   // left end of a Y tick
-const Single kRangeRounding = 0.999f;
+const Double kRangeRounding = 0.999;
 const Text kNumberPicture = "##.#^^^^";
 
 // The modes with a plot of their own, and its width W and height H.
@@ -32,8 +32,8 @@ int ScaledExtent(int margin, int extent, int to, int from) {
     return ToInt16(double(margin + extent) * to / from) - margin;
 }
 
-Single Real(int n) { return Single(float(n)); }
-Single Floor(Single v) { return std::floor(v.value()); }
+Double Real(int n) { return Double(double(n)); }
+Double Floor(Double v) { return std::floor(v.value()); }
 
 const OwnPlot& OwnPlotOf(int layoutMode) {
     for (const OwnPlot& p : kOwnPlots)
@@ -53,7 +53,7 @@ int XNumberRow(int layoutMode) { return layoutMode == 11 ? 30 : 24; }
 int XNumberColumn(int layoutMode, int t, XNumberColumns columns) {
     const int width = OwnPlotOf(layoutMode).width;
     const bool cellRule = layoutMode == 11 || (layoutMode == 2 && columns == XNumberColumns::CellRule);
-    const Single perStep =
+    const Double perStep =
         cellRule ? Real(width + 1) / Real(kSteps * 8) : Real(width + 40) / Real(kSteps * 10);
     return ToInt16(perStep * Real(t) + Real(6));
 }
@@ -65,9 +65,9 @@ void DrawAxes(Framebuffer& fb, const PlotSize& plot) {
 }
 
 // The X tick t, two pixels wide below the X axis, the caption and the tick's number.
-void DrawXTick(Framebuffer& fb, const GraphFrame& frame, int t, Single step, XNumberColumns columns) {
+void DrawXTick(Framebuffer& fb, const GraphFrame& frame, int t, Double step, XNumberColumns columns) {
     const PlotSize& plot = frame.plot;
-    const Single px = Real((plot.width - 1) * t) / Real(kSteps) + Real(79);
+    const Double px = Real((plot.width - 1) * t) / Real(kSteps) + Real(79);
     DrawLine(fb, px, plot.height + 4, px, plot.height + 6);
     DrawLine(fb, px + Real(1), plot.height + 4, px + Real(1), plot.height + 6);
     MoveCursor(CaptionRow(plot.layoutMode), 1);
@@ -79,12 +79,12 @@ void DrawXTick(Framebuffer& fb, const GraphFrame& frame, int t, Single step, XNu
 // The text row beside a Y tick: the row whose cells hold the tick's pixel
 // row. In modes 2 and 3 these are the rows t * 22 / D + 1 (1, 5, 10, 14, 19,
 // 23); in mode 11 they follow the taller plot down to row 29.
-int YNumberRow(Single py) { return ToInt16(py) / ModeGeometry(CurrentScreenMode()).cellHeight + 1; }
+int YNumberRow(Double py) { return ToInt16(py) / ModeGeometry(CurrentScreenMode()).cellHeight + 1; }
 
 // The Y tick t, left of the Y axis, and its number beside it; the numbers run
 // from Ymax at the top to Ymin at the bottom.
-void DrawYTick(Framebuffer& fb, const GraphFrame& frame, int t, Single step) {
-    const Single py = Real(t * frame.plot.height) / Real(kSteps) + Real(kTop);
+void DrawYTick(Framebuffer& fb, const GraphFrame& frame, int t, Double step) {
+    const Double py = Real(t * frame.plot.height) / Real(kSteps) + Real(kTop);
     DrawLine(fb, kYTickStart, py, kLeft, py);
     MoveCursor(YNumberRow(py), 1);
     // Not ending the line: in mode 11 the lowest number stands on the last row
@@ -93,10 +93,10 @@ void DrawYTick(Framebuffer& fb, const GraphFrame& frame, int t, Single step) {
 }
 
 // The pixel column of x, and the pixel row of y below the top edge `top`.
-Single PlotX(const GraphFrame& frame, Single x) {
+Double PlotX(const GraphFrame& frame, Double x) {
     return (x - frame.xmin) / (frame.xmax - frame.xmin) * Real(frame.plot.width) + Real(kLeft);
 }
-Single PlotY(const GraphFrame& frame, Single y, int top) {
+Double PlotY(const GraphFrame& frame, Double y, int top) {
     return (frame.ymax - y) / (frame.ymax - frame.ymin) * Real(frame.plot.height) + Real(top);
 }
 
@@ -135,12 +135,6 @@ std::string R2Text(double r2) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "R² = %.4f", r2);
     return buf;
-}
-
-double PolynomialAt(const std::vector<double>& coefficients, double x) {
-    double v = 0;
-    for (size_t k = coefficients.size(); k-- > 0;) v = v * x + coefficients[k];
-    return v;
 }
 
 }  // namespace
@@ -185,10 +179,10 @@ PlotSize PlotSizeOf(int mode) {
 GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Curve& f) {
     GraphFrame frame{Floor(ranges.xmin - kRangeRounding), Floor(ranges.xmax + kRangeRounding), ranges.ymin,
                      ranges.ymax, PlotSizeOf(ScreenMode)};
-    const Single y1 = f(x[ranges.imin]);
+    const Double y1 = f(x[ranges.imin]);
     if (y1 < frame.ymin) frame.ymin = y1;
     if (y1 > frame.ymax) frame.ymax = y1;
-    const Single y2 = f(x[ranges.imax]);
+    const Double y2 = f(x[ranges.imax]);
     if (y2 < frame.ymin)
         frame.ymin = y2;
     else if (y2 > frame.ymax)
@@ -202,8 +196,8 @@ void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns) {
     SetScreenMode(ScreenMode);
     Framebuffer& fb = TheScreen().pixels;
     DrawAxes(fb, frame.plot);
-    const Single stepX = (frame.xmax - frame.xmin) / Real(kSteps);
-    const Single stepY = (frame.ymax - frame.ymin) / Real(kSteps);
+    const Double stepX = (frame.xmax - frame.xmin) / Real(kSteps);
+    const Double stepY = (frame.ymax - frame.ymin) / Real(kSteps);
     for (int t = 0; t <= kSteps; ++t) {
         DrawXTick(fb, frame, t, stepX, columns);
         DrawYTick(fb, frame, t, stepY);
@@ -215,8 +209,8 @@ void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns) {
 void DrawPointMarkers(const GraphFrame& frame, const Series& x, const Series& y, int16_t n) {
     Framebuffer& fb = TheScreen().pixels;
     for (int i = 1; i <= n; ++i) {
-        const Single px = PlotX(frame, x[i]);
-        const Single py = PlotY(frame, y[i], kTop);
+        const Double px = PlotX(frame, x[i]);
+        const Double py = PlotY(frame, y[i], kTop);
         SetPixel(fb, px, py);  // the marker's turtle string starts from this pixel
         int penX = ToInt16(px);
         int penY = ToInt16(py);
@@ -246,7 +240,8 @@ std::string EquationText(const std::vector<double>& coefficients) {
     return "Y = " + (out.empty() ? std::string("0") : out);
 }
 
-ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit) {
+ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit,
+                           const Curve& f) {
     ReportGraph g;
     g.title = fit.name;
     g.subtitle = EquationText(fit.coefficients) + "        " + R2Text(fit.r2);
@@ -259,7 +254,7 @@ ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const Fi
     const int steps = fit.coefficients.size() <= 2 ? 1 : kReportCurveSteps;
     for (int i = 0; i <= steps; ++i) {
         const double v = from + (to - from) * i / steps;
-        g.curve.emplace_back(v, PolynomialAt(fit.coefficients, v));
+        g.curve.emplace_back(v, f(v).value());
     }
     return g;
 }
@@ -270,13 +265,13 @@ void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges
     DrawGraphFrame(frame);
     DrawPointMarkers(frame, x, y, n);
     Framebuffer& fb = TheScreen().pixels;
-    const Single x1 = x[ranges.imin];
-    const Single x2 = x[ranges.imax];
-    const Single px1 = PlotX(frame, x1);
-    const Single py1 = PlotY(frame, f(x1), kTop + 1);
-    const Single px2 = PlotX(frame, x2);
-    const Single py2 = PlotY(frame, f(x2), kTop + 1);
+    const Double x1 = x[ranges.imin];
+    const Double x2 = x[ranges.imax];
+    const Double px1 = PlotX(frame, x1);
+    const Double py1 = PlotY(frame, f(x1), kTop + 1);
+    const Double px2 = PlotX(frame, x2);
+    const Double py2 = PlotY(frame, f(x2), kTop + 1);
     SetPixel(fb, px1, py1);
     DrawLine(fb, px1, py1, px2, py2);
-    AwaitGraphKey(fit ? std::optional(FitReportGraph(x, y, n, *fit)) : std::nullopt);
+    AwaitGraphKey(fit ? std::optional(FitReportGraph(x, y, n, *fit, f)) : std::nullopt);
 }

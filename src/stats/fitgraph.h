@@ -4,7 +4,7 @@
 // The steps are separate functions so that a graph with a curve of its own is
 // drawn in the same frame: FindGraphRanges, RoundGraphRanges, DrawGraphFrame,
 // DrawPointMarkers, the curve, AwaitGraphKey. DrawFitGraph runs them all with
-// the straight segment of a least-squares line. All graph arithmetic is single
+// the straight segment of a least-squares line. All graph arithmetic is double
 // precision; pixel coordinates are rounded when they are drawn.
 // With NUVRA_GRAPH_DIR the graph is also kept: the screen as a PNG and, for
 // print, a report graph of the same points and fit (console/reportgraph.h).
@@ -20,15 +20,15 @@
 #include "shell/methods.h"
 
 // The fitted curve: its value at x.
-using Curve = std::function<Single(Single)>;
+using Curve = std::function<Double(Double)>;
 
 // The ranges of the points and the positions of the first smallest and the
 // first largest X, as one pass over the points finds them.
 struct GraphRanges {
-    Single xmin = 1E+32f;
-    Single xmax = -1E+32f;
-    Single ymin = 1E+32f;
-    Single ymax = -1E+32f;
+    Double xmin = 1E+32;
+    Double xmax = -1E+32;
+    Double ymin = 1E+32;
+    Double ymax = -1E+32;
     int16_t imin = 1;
     int16_t imax = 1;
 };
@@ -57,10 +57,10 @@ PlotSize PlotSizeOf(int mode);
 
 // A graph's frame: the ranges after rounding and the plot of ScreenMode.
 struct GraphFrame {
-    Single xmin;
-    Single xmax;
-    Single ymin;
-    Single ymax;
+    Double xmin;
+    Double xmax;
+    Double ymin;
+    Double ymax;
     PlotSize plot;
 };
 
@@ -95,11 +95,13 @@ struct FitDescription {
 // six significant digits; magnitudes below 1e-4 or from 1e6 as "2.5×10⁻⁷".
 std::string EquationText(const std::vector<double>& coefficients);
 
-// The report graph of the points 1..n and the fitted polynomial from the
+// The report graph of the points 1..n and the fitted curve f (the
+// polynomial of the fit's coefficients, as its screen evaluates it) from the
 // smallest to the largest X (a line as its two ends, a curve in 400 steps),
 // with the axes X and Y, the fit's name as title and the equation and R²
 // below it. Computed in double precision from the series' values.
-ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit);
+ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit,
+                           const Curve& f);
 
 // The rising tones; the screen saved for NUVRA_GRAPH_DIR, with the report
 // graph when there is one; one key, discarded; back to text mode 0.

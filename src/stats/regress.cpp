@@ -77,6 +77,6 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     RuleLine(2);
     WaitAnyKey();
     DrawFitGraph(x, y, n, FindGraphRanges(x, y, n),
-                 [line](Single v) { return Single(line.b * Double(v) + line.a); },
+                 [line](Double v) { return line.b * v + line.a; },
                  FitDescription{"Γραμμική παλινδρόμηση", {line.a.value(), line.b.value()}, line.r2.value()});
 }

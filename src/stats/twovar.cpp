@@ -5,6 +5,7 @@
 #include "stats/twovar.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "shell/nuvra.h"
@@ -34,14 +35,14 @@ Double RegressionF(Double ssr, Double sse, int16_t n) {
     return ssr / (sse / Real(n - 2));
 }
 
-// R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals and
-// S1 the squared deviations from the mean of Y, and the F that goes with it.
-CurveFit CurveR2(const Series& u, const Series& y, int16_t n, Double meanY,
-                 const std::function<Double(Double)>& estimate) {
+// R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals of
+// the positions and S1 the squared deviations from the mean of Y, and the F
+// that goes with it.
+CurveFit CurveR2(const Series& y, int16_t n, Double meanY, const std::function<Double(int)>& residualAt) {
     Double s1;
     Double s2;
     for (int i = 1; i <= n; ++i) {
-        const Double residual = Double(y[i]) - estimate(u[i]);
+        const Double residual = residualAt(i);
         s2 += residual * residual;
         const Double deviation = Double(y[i]) - meanY;
         s1 += deviation * deviation;
@@ -92,34 +93,115 @@ LineFit FitLine(const Series& u, const Series& v, int16_t n) {
     return fit;
 }
 
-CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY) {
-    return CurveR2(u, y, n, meanY, [a, b](Double ui) { return Exp(ui * b + a); });
+// With w = U·b + a the curve's offset from y0 is y0 · (e^w - 1).
+CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0) {
+    return CurveR2(y, n, meanY, [&u, &y, a, b, y0](int i) {
+        const Double w = Double(u[i]) * b + a;
+        return (Double(y[i]) - y0) - y0 * Double(Double::Fit(std::expm1(double(w))));
+    });
 }
 
-CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY) {
-    return CurveR2(u, y, n, meanY, [a, b](Double ui) {
-        Double t = ui * b + a;
-        if (t == 0) t = kDenominatorGuard;
-        return Real(1) / t;
+// With w = U·b + a the curve is y0 / d, d = 1 + y0·w, and its offset from y0
+// is -y0 · y0·w / d; a zero d is the zero denominator.
+CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0) {
+    return CurveR2(y, n, meanY, [&u, &y, a, b, y0](int i) {
+        const Double w = Double(u[i]) * b + a;
+        const Double d = Real(1) + y0 * w;
+        if (d == 0) return Double(y[i]) - Real(1) / kDenominatorGuard;
+        return (Double(y[i]) - y0) + y0 * (y0 * w) / d;
     });
 }
 
 namespace {
 
+// ---- work series ------------------------------------------------------------------
+
+// A transformation of positive values: g at a value and the offset
+// g(x) - g(r) between two values, formed without the cancellation of two close
+// results where x and r are within a factor of 2 (where their difference is
+// exact), so that values close together far from 0 (X about 1E9, a few units
+// apart) keep the digits of their spread.
+struct Transform {
+    Double (*at)(Double);
+    Double (*offset)(Double x, Double r);
+    Double (*back)(Double w, Double r);  // the value whose offset from r is w
+};
+
+bool WithinTwofold(Double x, Double r) { return x > r / Real(2) && x / Real(2) < r; }
+
+Double LnOffset(Double x, Double r) {  // ln(1 + (x - r) / r)
+    if (WithinTwofold(x, r)) return Double::Fit(std::log1p(double((x - r) / r)));
+    return Ln(x) - Ln(r);
+}
+
+Double ReciprocalOffset(Double x, Double r) {  // (r - x) / r / x
+    if (WithinTwofold(x, r)) return (r - x) / r / x;
+    return Reciprocal(x) - Reciprocal(r);
+}
+
+Double Same(Double x) { return x; }
+Double Difference(Double x, Double r) { return x - r; }
+Double Sum(Double w, Double r) { return r + w; }
+Double ScaledExp(Double w, Double r) { return r * Exp(w); }                   // e^(ln r + w)
+Double ReciprocalBack(Double w, Double r) { return r / (Real(1) + r * w); }  // 1 / (1/r + w)
+
+const Transform kLnTransform{Ln, LnOffset, ScaledExp};
+const Transform kReciprocalTransform{Reciprocal, ReciprocalOffset, ReciprocalBack};
+const Transform kNoTransform{Same, Difference, Sum};
+
+// True when positions 1..n are all above 0; otherwise the forms that take
+// their logarithm or reciprocal are left out.
+bool AllPositive(const Series& s, int16_t n) {
+    for (int i = 1; i <= n; ++i)
+        if (!(s[i] > 0)) return false;
+    return true;
+}
+
+// Replaces positions 1..n of `to` by the offsets g(x) - g(r) of those of
+// `from` from its first value r, and sets `base` to g(r).
+void TakeOffsets(const Series& from, Series& to, int16_t n, const Transform& g, Double& base) {
+    const Double first = from[1];
+    for (int i = 1; i <= n; ++i) to[i] = g.offset(from[i], first);
+    base = g.at(first);
+}
+
+// The line of work series with bases: the fit of their offsets with the
+// means and the intercept moved to the series themselves.
+LineFit Rebased(LineFit fit, Double uBase, Double vBase) {
+    fit.meanU += uBase;
+    fit.meanV += vBase;
+    fit.a = fit.a + (vBase - fit.b * uBase);
+    return fit;
+}
+
 // The pairs as read or typed and the work series of the transformed forms.
+// A work series holds g of a series as offsets g(x) - g(r) from its value at
+// the series' first value r, and g(r) as its base.
 struct Pairs {
     Series x = Series(kCapacity + 1, 0.0);
     Series y = Series(kCapacity + 1, 0.0);
     Series u;
     Series v;
+    Double uBase, vBase;
     int16_t n = 0;
 };
 
-// What the prediction loop keeps of a form: its intercept, slope and R²; all
-// zero for a form that was left out.
+// What the prediction loop keeps of a form: its intercept, slope and R² as
+// the reports show them, and the line of its work series: the transformations
+// of X and Y, their first values and the intercept of the offsets. A form that
+// was left out keeps zeros and no transformations.
 struct FormFit {
     Double a, b, r2;
+    const Transform* u = nullptr;
+    const Transform* v = nullptr;
+    Double offsetA, firstX, firstY;
 };
+
+// What a fitted form keeps, from the line of the offsets and that line rebased.
+FormFit KeptForm(const LineFit& offsets, const LineFit& fit, Double r2, const Transform& u, const Transform& v,
+                 const Pairs& p) {
+    return {fit.a, fit.b, r2, &u, &v, offsets.a, p.x[1], p.y[1]};
+}
 
 // The six forms in the order of the reports and of the prediction loop.
 enum Form { kLinear, kAntiLog, kLog1, kLog2, kHyperbolic1, kHyperbolic2, kFormCount };
@@ -208,20 +290,6 @@ void EquationLine(Printer& out, const EquationText& e, const LineFit& fit) {
     out.Print(Cp737(e.after), true);
 }
 
-// Replaces positions 1..n of `to` by g of those of `from` while they are above
-// 0; false (the form is left out) at the first that is not.
-bool TransformPositive(const Series& from, Series& to, int16_t n, Double (*g)(Double)) {
-    for (int i = 1; i <= n; ++i) {
-        if (!(from[i] > 0)) return false;
-        to[i] = g(from[i]);
-    }
-    return true;
-}
-
-void CopyPositions(const Series& from, Series& to, int16_t n) {
-    for (int i = 1; i <= n; ++i) to[i] = from[i];
-}
-
 // ---- the reports of the six forms -------------------------------------------------
 
 // Equation 1: the line, its R², |R|, slope and F.
@@ -246,9 +314,11 @@ void ReportLinear(Printer& out, const LineFit& line) {
 
 // Equation 2: Y linear in ln X, when every X is above 0.
 void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
-    if (!TransformPositive(p.x, p.u, p.n, Ln)) return;
-    const LineFit fit = FitLine(p.u, p.v, p.n);
-    forms[kAntiLog] = {fit.a, fit.b, fit.r2};
+    if (!AllPositive(p.x, p.n)) return;
+    TakeOffsets(p.x, p.u, p.n, kLnTransform, p.uBase);
+    const LineFit offsets = FitLine(p.u, p.v, p.n);
+    const LineFit fit = Rebased(offsets, p.uBase, p.vBase);
+    forms[kAntiLog] = KeptForm(offsets, fit, fit.r2, kLnTransform, kNoTransform, p);
     ClearScreen();
     EquationHeading(out, "  Εξίσωση 2     (Αντι-λογαριθμική Παλινδρόμηση)");
     EquationLine(out, {"Υ =", Coefficient::kB, "* Ln(X) +(", Coefficient::kA, ")"}, fit);
@@ -260,47 +330,52 @@ void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
 // against Y.
 struct CurvedEquation {
     const char* title;
-    Double (*transform)(Double);
-    CurveFit (*measure)(const Series&, const Series&, int16_t, Double, Double, Double);
+    Transform transform;
+    CurveFit (*measure)(const Series&, const Series&, int16_t, Double, Double, Double, Double);
     EquationText first;
     EquationText second;
 };
 
 const CurvedEquation kLogarithmic{
-    "  Εξίσωση  3    (Λογαριθμική Παλινδρόμηση)", Ln, ExpCurveR2,
+    "  Εξίσωση  3    (Λογαριθμική Παλινδρόμηση)", kLnTransform, ExpCurveR2,
     {"Υ = (", Coefficient::kExpA, ")* e^( X*", Coefficient::kB, ")"},
     {"Y =(", Coefficient::kExpA, ")* X^", Coefficient::kB, ""}};
 // The second hyperbolic form shows the slope first: 1/Y = a + b/X is Y = X / (b + a·X).
 const CurvedEquation kHyperbolic{
-    "  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)", Reciprocal, RecipCurveR2,
+    "  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)", kReciprocalTransform, RecipCurveR2,
     {"Υ = 1 / (", Coefficient::kA, "+(", Coefficient::kB, "* X))"},
     {"Y = X / (", Coefficient::kB, "+(", Coefficient::kA, "* X))"}};
 
 // Fits the work series and reports one curved form, under the equation's
-// title when one is given; returns what the form keeps.
+// title when one is given; returns what the form keeps. The curve is measured
+// about the first Y, from which V was taken.
 FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* title, const EquationText& text,
-                         const Pairs& p, Double meanY) {
-    const LineFit fit = FitLine(p.u, p.v, p.n);
-    const CurveFit curve = e.measure(p.u, p.y, p.n, fit.a, fit.b, meanY);
+                         const Transform& u, const Pairs& p, Double meanY) {
+    const LineFit offsets = FitLine(p.u, p.v, p.n);
+    const CurveFit curve = e.measure(p.u, p.y, p.n, offsets.a, offsets.b, meanY, p.y[1]);
+    const LineFit fit = Rebased(offsets, p.uBase, p.vBase);
     if (title) EquationHeading(out, title);
     EquationLine(out, text, fit);
     FitFigures(out, curve);
-    return {fit.a, fit.b, curve.r2};
+    return KeptForm(offsets, fit, curve.r2, u, e.transform, p);
 }
 
 void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double meanY, FormFit& first,
                       FormFit& second) {
-    CopyPositions(p.x, p.u, p.n);
-    if (!TransformPositive(p.y, p.v, p.n, e.transform)) return;
-    first = ReportCurvedForm(out, e, e.title, e.first, p, meanY);
+    if (!AllPositive(p.y, p.n)) return;
+    TakeOffsets(p.x, p.u, p.n, kNoTransform, p.uBase);
+    TakeOffsets(p.y, p.v, p.n, e.transform, p.vBase);
+    first = ReportCurvedForm(out, e, e.title, e.first, kNoTransform, p, meanY);
     out.EndLine();
-    if (!TransformPositive(p.u, p.u, p.n, e.transform)) return;
-    second = ReportCurvedForm(out, e, nullptr, e.second, p, meanY);
+    if (!AllPositive(p.x, p.n)) return;
+    TakeOffsets(p.x, p.u, p.n, e.transform, p.uBase);
+    second = ReportCurvedForm(out, e, nullptr, e.second, e.transform, p, meanY);
 }
 
 // The statistics screen and graph (with a graphics display), then the six
-// forms on the output device; returns what the prediction loop needs.
-FormFits ReportModels(Printer& out, Pairs& p, const LineFit& line, bool onScreen) {
+// forms on the output device; returns what the prediction loop needs. The
+// line is that of the pairs, fitted to their offsets from the first pair.
+FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const LineFit& line, bool onScreen) {
     if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n, line);
     ClearScreen();
     ReportRule(out, kDoubleRule);
@@ -317,7 +392,7 @@ FormFits ReportModels(Printer& out, Pairs& p, const LineFit& line, bool onScreen
     ClearScreen();
 
     FormFits forms{};
-    forms[kLinear] = {line.a, line.b, line.r2};
+    forms[kLinear] = KeptForm(offsets, line, line.r2, kNoTransform, kNoTransform, p);
     ReportAntiLog(out, p, forms);
     ReportCurvedPair(out, kLogarithmic, p, line.meanV, forms[kLog1], forms[kLog2]);
     ReportCurvedPair(out, kHyperbolic, p, line.meanV, forms[kHyperbolic1], forms[kHyperbolic2]);
@@ -327,6 +402,8 @@ FormFits ReportModels(Printer& out, Pairs& p, const LineFit& line, bool onScreen
 
 // ---- the prediction loop ------------------------------------------------------------
 
+// The labels and the printed equations, by which a left-out form's zero
+// coefficients are evaluated (0, 1, or a division by zero).
 struct Prediction {
     const char* label;
     Double (*value)(Double x, const FormFit& f);
@@ -340,6 +417,13 @@ const Prediction kPredictions[kFormCount] = {
     {"Υπερβολ. #1:  Υ =", [](Double x, const FormFit& f) { return Real(1) / (x * f.b + f.a); }},
     {"Υπερβολ. #2:  Y =", [](Double x, const FormFit& f) { return x / (x * f.a + f.b); }},
 };
+
+// A fitted form at x through its work series: Y back from the offset
+// a + b · (u(x) - u(first X)) at the first Y, so that values far from 0 do not
+// cancel (X about 1E15 and a line through Y about 10).
+Double FittedValue(Double x, const FormFit& f) {
+    return f.v->back(f.offsetA + f.b * f.u->offset(x, f.firstX), f.firstY);
+}
 
 void LoopRule() { PrintText(Text(kLoopRule, char(kSingleRule)), true); }
 
@@ -355,7 +439,7 @@ void PredictionLoop(const FormFits& forms) {
         LoopRule();
         for (int f = 0; f < kFormCount; ++f) {
             PrintText(Cp737(kPredictions[f].label), false);
-            PrintNumber(kPredictions[f].value(x, forms[f]));
+            PrintNumber(forms[f].u ? FittedValue(x, forms[f]) : kPredictions[f].value(x, forms[f]));
             TabTo(30);
             PrintText("(R²="_t, false);
             PrintNumber(forms[f].r2);
@@ -386,9 +470,12 @@ void RunTwoVariable() {
     OpenOutput(kReportChannel, device);
     p.u = p.x;
     p.v = p.y;
-    const LineFit line = FitLine(p.u, p.v, p.n);
+    TakeOffsets(p.x, p.u, p.n, kNoTransform, p.uBase);
+    TakeOffsets(p.y, p.v, p.n, kNoTransform, p.vBase);
+    const LineFit offsets = FitLine(p.u, p.v, p.n);
+    const LineFit line = Rebased(offsets, p.uBase, p.vBase);
     const bool onScreen = device == kScreenDevice;
-    const FormFits forms = ReportModels(Channel(kReportChannel), p, line, onScreen);
+    const FormFits forms = ReportModels(Channel(kReportChannel), p, offsets, line, onScreen);
     if (onScreen) {
         WaitAnyKey();
         PredictionLoop(forms);

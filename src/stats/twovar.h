@@ -29,7 +29,12 @@ struct CurveFit {
     Double r2, r;
     Double f;
 };
-// The curve Y = e^(U·b + a), for the logarithmic forms.
-CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY);
-// The curve Y = 1 / (U·b + a), for the hyperbolic forms; a zero denominator counts as 1e-6.
-CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY);
+// The curves are measured about y0, a value of Y from which the form's line
+// was fitted to the offsets g(Y) - g(y0) (g = ln or 1/Y): each residual is
+// Y - y0 less the curve's own offset from y0, so that a close fit to values
+// far from 0 keeps its digits.
+// The curve Y = y0 · e^(U·b + a), for the logarithmic forms.
+CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0);
+// The curve Y = 1 / (1/y0 + U·b + a), for the hyperbolic forms; a zero
+// denominator counts as 1e-6.
+CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0);

@@ -33,6 +33,8 @@ constexpr uint8_t kCtrlC = 3, kBackspace = 8, kEnter = 13, kEsc = 27;
 constexpr int kNormal = 7, kBright = 15, kBlack = 0;
 // The exit status after Ctrl-C, as a shell gives it for SIGINT.
 constexpr int kInterruptedStatus = 130;
+// A sheet or CSV file is read no further than a few times the largest sheet holds.
+constexpr size_t kSheetFileBytes = size_t(4) << 20;
 
 const Text kHelpLine = " / Μενού  + Αριθμός  ' Ετικέτα  = Τύπος  H Βοήθεια  Βέλη PgUp PgDn Home: κίνηση"_t;
 
@@ -337,7 +339,7 @@ bool IsCsvName(const Text& name) {
 // A file's text; a UTF-8 file that starts with a byte-order mark has it
 // taken off and is converted like any other.
 Text FileText(const Text& name) {
-    const Text text = ReadTextFile(name);
+    const Text text = ReadTextFile(name, kSheetFileBytes);
     const Text mark = "\xEF\xBB\xBF";
     if (text.compare(0, mark.size(), mark) != 0) return text;
     const Text rest = text.substr(mark.size());
