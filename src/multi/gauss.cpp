@@ -76,7 +76,7 @@ void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<double>
 
 // The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR).
 void ListUnknowns(const std::vector<double>& b, int16_t n) {
-    CsvSheet sheet{{"Άγνωστος"_t, "Τιμή"_t}, {}};
+    CsvSheet sheet = ScreenTable({"Άγνωστος"_t, "Τιμή"_t});
     for (int i = 1; i <= n; ++i) {
         NextZone();
         NextZone();

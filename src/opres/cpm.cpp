@@ -216,7 +216,7 @@ void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
     PrintText("Διαφορά"_t, true);
     RuleLine(2);
     // the table is also kept as a CSV table (NUVRA_TABLE_DIR)
-    CsvSheet sheet{{Cp737(header[0]), Cp737(header[1]), Cp737(header[2]), Cp737(header[3]), "Διαφορά"_t}, {}};
+    CsvSheet sheet = ScreenTable({Cp737(header[0]), Cp737(header[1]), Cp737(header[2]), Cp737(header[3]), "Διαφορά"_t});
     std::vector<int16_t> critical;
     for (int k = 2; k <= network.n - 1; ++k) {
         const size_t at = size_t(k);

@@ -291,7 +291,7 @@ bool EnterLpModel(Text& fileName) {
 
 // The optimum, also kept as a CSV table (NUVRA_TABLE_DIR).
 void ReportOptimum(const LpModel& model, const SimplexResult& result) {
-    CsvSheet sheet{{"Μεταβλητή"_t, "Τιμή"_t}, {}};
+    CsvSheet sheet = ScreenTable({"Μεταβλητή"_t, "Τιμή"_t});
     CentreLine("Βέλτιστη λύση για "_t + model.kind + " μετα "_t + NumberText(float(result.passes)) +
                " βηματισμούς"_t);
     RuleLine(1);

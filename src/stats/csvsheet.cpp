@@ -40,11 +40,14 @@ void AppendRow(std::string& out, const std::vector<Text>& cells) {
 Text CsvCell(double x) { return ExactNumberText(x); }
 
 void AddNumbers(CsvSheet& sheet, const std::vector<double>& values) {
+    if (!sheet.gathering) return;
     std::vector<Text>& row = sheet.rows.emplace_back();
     for (double v : values) row.push_back(CsvCell(v));
 }
 
-void AddFigure(CsvSheet& sheet, const Text& name, double value) { sheet.rows.push_back({name, CsvCell(value)}); }
+void AddFigure(CsvSheet& sheet, const Text& name, double value) {
+    if (sheet.gathering) sheet.rows.push_back({name, CsvCell(value)});
+}
 
 bool IsCsvFileName(const Text& name) {
     std::string lower = FileSystemName(name);
@@ -63,6 +66,11 @@ void WriteCsvFile(const Text& name, const CsvSheet& sheet) {
     const std::string path = FileSystemName(name);
     if (path.empty()) Fail(64);
     SaveTarget(path, name).Write(CsvBytes(sheet));
+}
+
+CsvSheet ScreenTable(std::vector<Text> header) {
+    const char* folder = std::getenv("NUVRA_TABLE_DIR");
+    return CsvSheet{std::move(header), {}, folder && *folder};
 }
 
 std::string KeepScreenTable(const CsvSheet& sheet) {

@@ -11,13 +11,15 @@
 struct CsvSheet {
     std::vector<Text> header;  // code page 737, as the screens hold texts
     std::vector<std::vector<Text>> rows;
+    bool gathering = true;  // false: rows added are dropped (nobody keeps them)
 };
 
 // The cell of a number: ExactNumberText, the shortest text that reads back
 // as the same double (".5", "1E-08").
 Text CsvCell(double x);
 
-// Adds a row of numbers, and a row of a name and its number.
+// Adds a row of numbers, and a row of a name and its number (nothing when
+// the sheet is not gathering).
 void AddNumbers(CsvSheet& sheet, const std::vector<double>& values);
 void AddFigure(CsvSheet& sheet, const Text& name, double value);
 
@@ -31,6 +33,10 @@ std::string CsvBytes(const CsvSheet& sheet);
 // replaced whole, a FIFO or device written as it is); fails with the file's
 // error number.
 void WriteCsvFile(const Text& name, const CsvSheet& sheet);
+
+// The sheet of a screen's table for KeepScreenTable: it gathers its rows
+// only when NUVRA_TABLE_DIR is set, so that screens pay nothing otherwise.
+CsvSheet ScreenTable(std::vector<Text> header);
 
 // With NUVRA_TABLE_DIR set, writes the sheet there as the next free
 // "table-NNN.csv" and returns its path; otherwise does nothing and returns

@@ -125,7 +125,7 @@ Double ShowFrequencyTable(const Series& x, int16_t n, const SeriesMean& mean) {
     ClearScreen();
     PrintText(" #    Τιμη    Συχν   Σχ.Συχν. Μεση Αποκλ      (Μεση.Αποκ)²"_t, true);
     RuleLine(3);
-    CsvSheet sheet{{"#", "Τιμη"_t, "Συχν"_t, "Σχ.Συχν."_t, "Μεση Αποκλ"_t, "(Μεση.Αποκ)²"_t}, {}};
+    CsvSheet sheet = ScreenTable({"#", "Τιμη"_t, "Συχν"_t, "Σχ.Συχν."_t, "Μεση Αποκλ"_t, "(Μεση.Αποκ)²"_t});
     const Double count = Real(n);
     Double q = 0;
     int k = 0;
