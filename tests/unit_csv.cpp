@@ -12,6 +12,21 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
+Rows RowsOf(const CsvTable& t) {
+    Rows rows;
+    for (size_t r = 0; r < t.RowCount(); ++r) {
+        const CsvTable::Row row = t.RowAt(r);
+        rows.emplace_back(row.begin(), row.end());
+    }
+    return rows;
+}
+
+std::vector<int> LinesOf(const CsvTable& t) {
+    std::vector<int> lines;
+    for (size_t r = 0; r < t.RowCount(); ++r) lines.push_back(t.LineOf(r));
+    return lines;
+}
+
 TEST(CsvParse, Table) {
     struct Case {
         const char* name;
@@ -53,7 +68,7 @@ TEST(CsvParse, Table) {
         const CsvTable t = ParseCsv(c.bytes);
         EXPECT_EQ(t.separator, c.separator) << c.name;
         EXPECT_EQ(t.decimalComma, c.decimalComma) << c.name;
-        EXPECT_EQ(t.rows, c.rows) << c.name;
+        EXPECT_EQ(RowsOf(t), c.rows) << c.name;
     }
 }
 
@@ -71,7 +86,7 @@ TEST(CsvParse, LinesOfRowsAndQuoting) {
     };
     for (const Case& c : cases) {
         const CsvTable t = ParseCsv(c.bytes);
-        EXPECT_EQ(t.lines, c.lines) << c.name;
+        EXPECT_EQ(LinesOf(t), c.lines) << c.name;
         EXPECT_EQ(t.quoted, c.quoted) << c.name;
     }
 }
@@ -100,10 +115,10 @@ TEST(CsvNumber, Table) {
 TEST(CsvNumber, FieldsOfADecimalCommaFile) {
     const CsvTable t = ParseCsv("x;y\n1,25;3\n;-0,5\n");
     ASSERT_TRUE(t.decimalComma);
-    ASSERT_EQ(t.rows.size(), 3u);
-    EXPECT_EQ(CsvNumber(t.rows[1][0], t.decimalComma), 1.25);
-    EXPECT_EQ(CsvNumber(t.rows[2][0], t.decimalComma), std::nullopt);
-    EXPECT_EQ(CsvNumber(t.rows[2][1], t.decimalComma), -0.5);
+    ASSERT_EQ(t.RowCount(), 3u);
+    EXPECT_EQ(CsvNumber(t.RowAt(1)[0], t.decimalComma), 1.25);
+    EXPECT_EQ(CsvNumber(t.RowAt(2)[0], t.decimalComma), std::nullopt);
+    EXPECT_EQ(CsvNumber(t.RowAt(2)[1], t.decimalComma), -0.5);
 }
 
 }  // namespace

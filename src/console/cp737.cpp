@@ -114,8 +114,11 @@ std::optional<Text> TryCp737(std::string_view utf8) {
     out.reserve(utf8.size());
     size_t pos = 0;
     while (pos < utf8.size()) {
-        if (uint8_t(utf8[pos]) < 0x80) {  // ASCII is the same in both
-            out += utf8[pos++];
+        if (uint8_t(utf8[pos]) < 0x80) {  // ASCII is the same in both: a run of it is copied at once
+            size_t end = pos + 1;
+            while (end < utf8.size() && uint8_t(utf8[end]) < 0x80) ++end;
+            out.append(utf8.substr(pos, end - pos));
+            pos = end;
             continue;
         }
         auto c = NextUtf8(utf8, pos);

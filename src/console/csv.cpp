@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 
@@ -16,6 +17,12 @@ constexpr std::array<char, 3> kSeparators = {'\t', ';', ','};
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+constexpr uint64_t Bit(char c) { return uint64_t(1) << uint8_t(c); }
+constexpr uint64_t kLayoutChars = Bit('"') | Bit('\n') | Bit('\r') | Bit(' ') | Bit('\t') | Bit(';') | Bit(',');
+// The characters that the scan for the separator looks at (all below 64):
+// quotes, line ends, blanks and the candidates.
+bool IsLayoutChar(char c) { return uint8_t(c) < 64 && (kLayoutChars >> uint8_t(c) & 1) != 0; }
 
 // The position of the quote that closes a quoted field whose text starts at
 // pos ("" inside is one quote), or the end of the text.
@@ -50,7 +57,9 @@ std::array<int, 3> SeparatorLineCounts(std::string_view text) {
     bool fieldStart = true;
     for (size_t pos = 0; pos < text.size(); ++pos) {
         const char c = text[pos];
-        if (c == '"' && fieldStart) {
+        if (!IsLayoutChar(c)) {
+            fieldStart = false;
+        } else if (c == '"' && fieldStart) {
             pos = ClosingQuote(text, pos + 1);
             fieldStart = false;
         } else if (IsLineEnd(c)) {
@@ -81,81 +90,6 @@ char GuessSeparator(std::string_view text) {
     return kSeparators[best];
 }
 
-// Splits the text into rows with a known separator.
-class Splitter {
-public:
-    Splitter(std::string_view text, char separator) : text_(text), separator_(separator) {}
-
-    // The rows into the table, with the line each starts on.
-    void Rows(CsvTable& table) {
-        while (pos_ < text_.size()) {
-            table.lines.push_back(line_);
-            table.rows.push_back(Row());
-        }
-        while (!table.rows.empty() && table.rows.back() == std::vector<std::string>{""}) {
-            table.rows.pop_back();
-            table.lines.pop_back();
-        }
-        table.quoted = quoted_;
-    }
-
-private:
-    bool AtRowEnd() const { return pos_ >= text_.size() || IsLineEnd(text_[pos_]); }
-
-    // The fields up to the end of the line, and past the line end.
-    std::vector<std::string> Row() {
-        std::vector<std::string> row;
-        for (;;) {
-            row.push_back(Field());
-            if (AtRowEnd()) break;
-            ++pos_;  // the separator
-        }
-        if (pos_ < text_.size()) {
-            SkipLineEnd(text_, pos_);
-            ++line_;
-        }
-        return row;
-    }
-
-    // One field, leaving pos_ at the separator or line end after it.
-    std::string Field() {
-        size_t start = pos_;
-        while (start < text_.size() && text_[start] == ' ') ++start;
-        if (start < text_.size() && text_[start] == '"') {
-            pos_ = start + 1;
-            quoted_ = true;
-            return QuotedField();
-        }
-        std::string field;
-        while (!AtRowEnd() && text_[pos_] != separator_) field += text_[pos_++];
-        return field;
-    }
-
-    // The text between quotes ("" is one quote); blanks after the closing
-    // quote are dropped, other characters there are kept as they are.
-    std::string QuotedField() {
-        const size_t close = ClosingQuote(text_, pos_);
-        std::string field;
-        for (size_t i = pos_; i < close; ++i) {
-            field += text_[i];
-            if (text_[i] == '"') ++i;  // the second quote of ""
-            // a line end inside the quotes (CR LF counts once)
-            if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= close || text_[i + 1] != '\n'))) ++line_;
-        }
-        pos_ = std::min(close + 1, text_.size());
-        std::string after;
-        while (!AtRowEnd() && text_[pos_] != separator_) after += text_[pos_++];
-        if (after.find_first_not_of(' ') != std::string::npos) field += after;
-        return field;
-    }
-
-    std::string_view text_;
-    char separator_;
-    size_t pos_ = 0;
-    int line_ = 1;
-    bool quoted_ = false;
-};
-
 // A number whose comma could part thousands: one to three digits before it
 // and exactly three after, as "1,250" (after an optional sign).
 bool LooksGrouped(std::string_view field) {
@@ -169,12 +103,12 @@ bool LooksGrouped(std::string_view field) {
 // Decimal comma when some field is a number with a comma in it and none is a
 // number with a decimal point. Between commas (where such a number can only
 // be quoted) some comma must also be one that cannot part thousands.
-bool UsesDecimalComma(const std::vector<std::vector<std::string>>& rows, char separator) {
-    bool comma = false, unambiguous = separator != ',';
-    for (const auto& row : rows) {
-        for (const std::string& field : row) {
-            const bool hasComma = field.find(',') != std::string::npos;
-            const bool hasPoint = field.find('.') != std::string::npos;
+bool UsesDecimalComma(const CsvTable& table) {
+    bool comma = false, unambiguous = table.separator != ',';
+    for (size_t r = 0; r < table.RowCount(); ++r) {
+        for (const std::string_view field : table.RowAt(r)) {
+            const bool hasComma = field.find(',') != std::string_view::npos;
+            const bool hasPoint = field.find('.') != std::string_view::npos;
             if (hasPoint && CsvNumber(field, false)) return false;
             if (hasComma && CsvNumber(field, true)) {
                 comma = true;
@@ -220,13 +154,127 @@ std::optional<std::string> NormalisedNumber(std::string_view field, bool decimal
 
 }  // namespace
 
-CsvTable ParseCsv(const std::string& bytes) {
-    std::string_view text = bytes;
-    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+// ---- the table --------------------------------------------------------------------
+
+int CsvTable::LineOf(size_t r) const {
+    const auto after = std::upper_bound(lineJumps_.begin(), lineJumps_.end(), r,
+                                        [](size_t row, const auto& jump) { return row < jump.first; });
+    if (after == lineJumps_.begin()) return int(r) + 1;
+    const auto& [row, line] = *std::prev(after);
+    return line + int(r - row);
+}
+
+void CsvTable::AddRow(int line) {
+    const size_t r = RowCount();
+    if (line != (r == 0 ? 1 : LineOf(r - 1) + 1)) lineJumps_.emplace_back(uint32_t(r), line);
+    rowEnds_.push_back(uint32_t(fieldEnds_.size()));
+}
+
+void CsvTable::AddField(std::string_view field) {
+    text_ += field;
+    fieldEnds_.push_back(uint32_t(text_.size()));
+    EndRow();
+}
+
+void CsvTable::DropEmptyLastRows() {
+    while (!rowEnds_.empty()) {
+        const Row last = RowAt(RowCount() - 1);
+        if (last.size() != 1 || !last[0].empty()) break;
+        rowEnds_.pop_back();
+        fieldEnds_.pop_back();
+    }
+    while (!lineJumps_.empty() && lineJumps_.back().first >= RowCount()) lineJumps_.pop_back();
+}
+
+// Splits the table's text in place with a known separator: each field's
+// unquoted text is moved down to follow the previous field's, which it can
+// always be, as no field is longer unquoted than it stands in the file.
+class CsvTable::Splitter {
+public:
+    Splitter(CsvTable& table, size_t start) : table_(table), text_(table.text_), pos_(start) {}
+
+    void Rows() {
+        while (pos_ < text_.size()) {
+            table_.AddRow(line_);
+            Row();
+        }
+        table_.text_.resize(written_);
+        table_.DropEmptyLastRows();
+        table_.quoted = quoted_;
+    }
+
+private:
+    bool AtFieldEnd() const { return pos_ >= text_.size() || IsLineEnd(text_[pos_]) || text_[pos_] == table_.separator; }
+    bool AtRowEnd() const { return pos_ >= text_.size() || IsLineEnd(text_[pos_]); }
+
+    // The fields up to the end of the line, and past the line end.
+    void Row() {
+        for (;;) {
+            Field();
+            table_.fieldEnds_.push_back(uint32_t(written_));
+            if (AtRowEnd()) break;
+            ++pos_;  // the separator
+        }
+        table_.EndRow();
+        if (pos_ < text_.size()) {
+            SkipLineEnd(text_, pos_);
+            ++line_;
+        }
+    }
+
+    // One field, leaving pos_ at the separator or line end after it.
+    void Field() {
+        const size_t begin = pos_;
+        size_t start = pos_;
+        while (start < text_.size() && text_[start] == ' ') ++start;
+        if (start < text_.size() && text_[start] == '"') {
+            pos_ = start + 1;
+            quoted_ = true;
+            return QuotedField();
+        }
+        while (!AtFieldEnd()) ++pos_;
+        Keep(begin, pos_);
+    }
+
+    // The text between quotes ("" is one quote); blanks after the closing
+    // quote are dropped, other characters there are kept as they are.
+    void QuotedField() {
+        const size_t close = ClosingQuote(text_, pos_);
+        for (size_t i = pos_; i < close; ++i) {
+            text_[written_++] = text_[i];
+            if (text_[i] == '"') ++i;  // the second quote of ""
+            // a line end inside the quotes (CR LF counts once)
+            if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= close || text_[i + 1] != '\n'))) ++line_;
+        }
+        pos_ = std::min(close + 1, text_.size());
+        const size_t after = pos_;
+        while (!AtFieldEnd()) ++pos_;
+        if (std::string_view(text_).substr(after, pos_ - after).find_first_not_of(' ') != std::string_view::npos)
+            Keep(after, pos_);
+    }
+
+    // Moves [begin, end) of the text down to the end of what is written.
+    void Keep(size_t begin, size_t end) {
+        std::char_traits<char>::move(text_.data() + written_, text_.data() + begin, end - begin);
+        written_ += end - begin;
+    }
+
+    CsvTable& table_;
+    std::string& text_;
+    size_t pos_;
+    size_t written_ = 0;
+    int line_ = 1;
+    bool quoted_ = false;
+};
+
+CsvTable ParseCsv(std::string bytes) {
+    if (bytes.size() > UINT32_MAX) throw std::length_error("ParseCsv: a text of 4 GiB or more");
+    const size_t start = std::string_view(bytes).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     CsvTable table;
-    table.separator = GuessSeparator(text);
-    Splitter(text, table.separator).Rows(table);
-    table.decimalComma = UsesDecimalComma(table.rows, table.separator);
+    table.separator = GuessSeparator(std::string_view(bytes).substr(start));
+    table.text_ = std::move(bytes);
+    CsvTable::Splitter(table, start).Rows();
+    table.decimalComma = UsesDecimalComma(table);
     return table;
 }
 

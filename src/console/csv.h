@@ -4,26 +4,107 @@
 // comma inside a number is its decimal point, quoted fields, a UTF-8
 // byte-order mark and the line ends (CR LF, LF or CR).
 #pragma once
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-struct CsvTable {
+// A table of fields kept lean for files of millions of them: the fields'
+// texts stand one after another in one string, each row is a range of one
+// array of field ends, and the line of a row is stored only where it is not
+// the line after the previous row's.
+class CsvTable {
+public:
+    // The fields of one row, as views into the table; valid while the table
+    // lives unchanged.
+    class Row {
+    public:
+        class Iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = std::string_view;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = std::string_view;
+            Iterator() = default;
+            Iterator(const Row* row, size_t c) : row_(row), c_(c) {}
+            std::string_view operator*() const { return (*row_)[c_]; }
+            Iterator& operator++() {
+                ++c_;
+                return *this;
+            }
+            Iterator operator++(int) { return Iterator(row_, c_++); }
+            bool operator==(const Iterator& other) const { return c_ == other.c_; }
+
+        private:
+            const Row* row_ = nullptr;
+            size_t c_ = 0;
+        };
+
+        size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        // Field c (from 0) of the row.
+        std::string_view operator[](size_t c) const {
+            const uint32_t begin = c == 0 ? begin_ : ends_[c - 1];
+            return std::string_view(text_ + begin, ends_[c] - begin);
+        }
+        Iterator begin() const { return Iterator(this, 0); }
+        Iterator end() const { return Iterator(this, size_); }
+
+    private:
+        friend class CsvTable;
+        Row(const char* text, uint32_t begin, const uint32_t* ends, size_t size)
+            : text_(text), begin_(begin), ends_(ends), size_(size) {}
+        const char* text_;
+        uint32_t begin_;        // where field 0 begins in the text
+        const uint32_t* ends_;  // where each field ends
+        size_t size_;
+    };
+
     // The character between fields: ',', ';' or '\t'.
     char separator = ',';
     // True when numbers write their decimal point as a comma.
     bool decimalComma = false;
+    // True when some field was quoted.
+    bool quoted = false;
+
     // One row a line in file order, each with its fields unquoted. An empty
     // field stays as an empty text (a missing value); rows may differ in
     // length. An empty line is a row of one empty field; the empty lines at
     // the end of the text give no row.
-    std::vector<std::vector<std::string>> rows;
-    // The line of the text (from 1) on which each row starts: a quoted field
+    size_t RowCount() const { return rowEnds_.size(); }
+    Row RowAt(size_t r) const {
+        const uint32_t first = r == 0 ? 0 : rowEnds_[r - 1];
+        const uint32_t begin = first == 0 ? 0 : fieldEnds_[first - 1];
+        return Row(text_.data(), begin, fieldEnds_.data() + first, rowEnds_[r] - first);
+    }
+    // The line of the text (from 1) on which row r starts: a quoted field
     // that holds line ends makes its row span several lines.
-    std::vector<int> lines;
-    // True when some field was quoted.
-    bool quoted = false;
+    int LineOf(size_t r) const;
+
+    // Builds a table: a row that starts on `line`, then its fields in order.
+    void AddRow(int line);
+    void AddField(std::string_view field);
+
+private:
+    class Splitter;
+    friend CsvTable ParseCsv(std::string bytes);
+
+    // The field ends so far make up the last row.
+    void EndRow() { rowEnds_.back() = uint32_t(fieldEnds_.size()); }
+    // Drops the rows of one empty field at the end.
+    void DropEmptyLastRows();
+
+    std::string text_;
+    std::vector<uint32_t> fieldEnds_;  // where field i ends in text_; it begins where field i-1 ends
+    std::vector<uint32_t> rowEnds_;    // the field after the last of row r
+    // The rows whose line is not one more than the previous row's, and their
+    // lines, in row order (a row 0 not on line 1 included).
+    std::vector<std::pair<uint32_t, int>> lineJumps_;
 };
 
 // Splits the bytes of a file. The separator is the one of ',', ';' and '\t'
@@ -37,7 +118,8 @@ struct CsvTable {
 // starts with a quote (after blanks) is quoted: it may hold separators and
 // line ends, "" inside it is one quote, and an unclosed one runs to the end
 // of the text. Blanks around a field are kept except around a quoted one.
-CsvTable ParseCsv(const std::string& bytes);
+// Texts up to 4 GiB are split.
+CsvTable ParseCsv(std::string bytes);
 
 // The number a field holds, with a comma as the decimal point when
 // `decimalComma` is set (then a point is not accepted): an optional sign,

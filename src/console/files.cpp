@@ -180,7 +180,7 @@ Text ReadTextFile(const Text& name, size_t limit, bool* cut) {
         bytes.resize(limit);
         DropCutCharacter(bytes);
     }
-    if (auto cp = TryCp737(bytes)) return *cp;
+    if (auto cp = TryCp737(bytes)) return std::move(*cp);
     return bytes;  // not UTF-8: taken as code page 737 bytes
 }
 

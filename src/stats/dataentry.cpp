@@ -69,15 +69,14 @@ bool ItemReader::AtEnd() const { return stop_ == Stop::kEnd && !data_.cut; }
 void ItemReader::EnterRow(size_t row) {
     row_ = row;
     field_ = pos_ = 0;
-    used_ = row < data_.csv.rows.size() ? UsedFields(data_.csv.rows[row]) : 0;
+    used_ = row < data_.csv.RowCount() ? UsedFields(data_.csv.RowAt(row)) : 0;
 }
 
 // The items of a field lie between blanks, tabs and line ends; a blank field
 // before the last filled one of its row is a stop of its own.
 void ItemReader::Seek() {
-    const auto& rows = data_.csv.rows;
     for (;;) {
-        if (row_ >= rows.size()) {
+        if (row_ >= data_.csv.RowCount()) {
             stop_ = Stop::kEnd;
             return;
         }
@@ -85,15 +84,16 @@ void ItemReader::Seek() {
             EnterRow(row_ + 1);
             continue;
         }
-        const Text& field = rows[row_][field_];
-        if (pos_ == 0 && IsBlankField(field)) {
-            stop_ = Stop::kEmptyField;
-            return;
-        }
+        const std::string_view field = data_.csv.RowAt(row_)[field_];
+        const size_t from = pos_;
         while (pos_ < field.size() && IsItemSeparator(field[pos_])) ++pos_;
         if (pos_ < field.size()) {
-            for (end_ = pos_; end_ < field.size() && !IsItemSeparator(field[end_]);) ++end_;
+            for (end_ = pos_ + 1; end_ < field.size() && !IsItemSeparator(field[end_]);) ++end_;
             stop_ = Stop::kItem;
+            return;
+        }
+        if (from == 0) {  // the whole field is blank
+            stop_ = Stop::kEmptyField;
             return;
         }
         ++field_;
@@ -103,16 +103,16 @@ void ItemReader::Seek() {
 
 FileItem ItemReader::Take() {
     if (stop_ == Stop::kEnd) Fail(data_.cut ? kBadFileMode : kInputPastEnd);
-    const int line = data_.csv.lines[row_];
+    const int line = data_.csv.LineOf(row_);
     if (stop_ == Stop::kEmptyField) RefuseDataFile(EmptyFieldMessage(line));
     if (end_ - pos_ > kLongestItem) Fail(kBadFileMode);
-    FileItem item{data_.csv.rows[row_][field_].substr(pos_, end_ - pos_), line};
+    const FileItem item{data_.csv.RowAt(row_)[field_].substr(pos_, end_ - pos_), line};
     pos_ = end_;
     Seek();
     return item;
 }
 
-Text ItemReader::NextItem() { return Take().text; }
+Text ItemReader::NextItem() { return Text(Take().text); }
 
 double ItemReader::NextReal() {
     // the header's words are passed over by the first number
@@ -121,7 +121,7 @@ double ItemReader::NextReal() {
         Seek();
     }
     const FileItem item = Take();
-    const std::optional<double> value = FieldNumber(data_.form, item.text);
+    const std::optional<double> value = ItemNumber(data_.form, item.text);
     if (!value) RefuseDataFile(NotANumberMessage(item));
     return *value;
 }
@@ -172,14 +172,13 @@ std::vector<size_t> ChooseColumns(const DataText& data, int k) {
     return k == 1 ? AskColumns(data, "Στήλη των τιμών"_t, 1) : AskColumns(data, "Στήλες των Χ,Υ"_t, 2);
 }
 
-const Text& FieldOf(const std::vector<std::string>& row, size_t column) {
-    static const Text kMissing;
-    return column < row.size() ? row[column] : kMissing;
+std::string_view FieldOf(const CsvTable::Row& row, size_t column) {
+    return column < row.size() ? row[column] : std::string_view();
 }
 
 // The number of a field that is not blank; a field that is no number is refused by its line.
 double TableNumber(const DataText& data, size_t row, size_t column) {
-    const FileItem item{FieldOf(data.csv.rows[row], column), data.csv.lines[row]};
+    const FileItem item{FieldOf(data.csv.RowAt(row), column), data.csv.LineOf(row)};
     const std::optional<double> value = FieldNumber(data.form, item.text);
     if (!value) RefuseDataFile(NotANumberMessage(item));
     return *value;
@@ -207,19 +206,19 @@ int16_t ReadRecords(ItemReader& in, int k, Series& x, Series* y) {
 // The row reading of a table: the chosen columns of each data row; a row
 // with an empty chosen field is passed over and counted.
 int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
-    const std::vector<size_t> rows = DataRows(data);
-    if (rows.empty() && k == 1) Fail(kInputPastEnd);
-    if (rows.empty()) return 0;
+    if (DataRowCount(data) == 0 && k == 1) Fail(kInputPastEnd);
+    if (DataRowCount(data) == 0) return 0;
     const std::vector<size_t> chosen = ChooseColumns(data, k);
     int16_t n = 0;
     long skipped = 0;
     bool more = false;
-    for (size_t row : rows) {
+    for (size_t row = 0; row < data.csv.RowCount(); ++row) {
+        if (!IsDataRow(data, row)) continue;
         std::vector<double> values;
         bool missing = false;
         for (size_t column : chosen) {
             // a bad item is refused, even beside an empty one
-            if (IsBlankField(FieldOf(data.csv.rows[row], column)))
+            if (IsBlankField(FieldOf(data.csv.RowAt(row), column)))
                 missing = true;
             else
                 values.push_back(TableNumber(data, row, column));
@@ -265,22 +264,22 @@ ItemReader ReadObservationItems(const Text& name) {
     const size_t dependent = AskColumns(data, "Στήλη της εξαρτημένης μεταβλητής Υ"_t, 1)[0];
     // The items in the own form's order, a row each: the counts, then every
     // observation with its Y last.
-    const std::vector<size_t> rows = DataRows(data);
     DataText items;
     items.form = data.form;
-    items.csv.rows = {{std::to_string(rows.size())}, {std::to_string(columns - 1)}};
-    items.csv.lines = {0, 0};
-    for (size_t row : rows) {
-        const auto& fields = data.csv.rows[row];
-        std::vector<std::string> observation;
+    for (const size_t count : {DataRowCount(data), size_t(columns - 1)}) {
+        items.csv.AddRow(0);
+        items.csv.AddField(std::to_string(count));
+    }
+    for (size_t row = 0; row < data.csv.RowCount(); ++row) {
+        if (!IsDataRow(data, row)) continue;
+        const CsvTable::Row fields = data.csv.RowAt(row);
+        items.csv.AddRow(data.csv.LineOf(row));
         for (size_t c = 0; c < size_t(columns); ++c) {
-            if (IsBlankField(FieldOf(fields, c))) RefuseDataFile(EmptyFieldMessage(data.csv.lines[row]));
+            if (IsBlankField(FieldOf(fields, c))) RefuseDataFile(EmptyFieldMessage(data.csv.LineOf(row)));
             TableNumber(data, row, c);  // one item a field
-            if (c != dependent) observation.push_back(FieldOf(fields, c));
+            if (c != dependent) items.csv.AddField(FieldOf(fields, c));
         }
-        observation.push_back(FieldOf(fields, dependent));
-        items.csv.rows.push_back(std::move(observation));
-        items.csv.lines.push_back(data.csv.lines[row]);
+        items.csv.AddField(FieldOf(fields, dependent));
     }
     return ItemReader(std::move(items));
 }

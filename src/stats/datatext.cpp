@@ -10,7 +10,7 @@
 
 namespace {
 
-bool IsBlankRow(const std::vector<std::string>& row) {
+bool IsBlankRow(const CsvTable::Row& row) {
     return std::all_of(row.begin(), row.end(), IsBlankField);
 }
 
@@ -27,28 +27,29 @@ std::string_view NextItemOf(std::string_view field, size_t& pos) {
     return field.substr(begin, pos - begin);
 }
 
-bool HoldsANumber(const NumberForm& form, const std::vector<std::string>& row) {
-    for (const std::string& field : row) {
+bool HoldsANumber(const NumberForm& form, const CsvTable::Row& row) {
+    for (const std::string_view field : row) {
         size_t pos = 0;
         for (std::string_view item; !(item = NextItemOf(field, pos)).empty();)
-            if (FieldNumber(form, Text(item))) return true;
+            if (FieldNumber(form, item)) return true;
     }
     return false;
 }
 
 int FindHeader(const DataText& data) {
-    const auto& rows = data.csv.rows;
-    for (size_t r = 0; r < rows.size(); ++r) {
-        if (IsBlankRow(rows[r])) continue;
-        return HoldsANumber(data.form, rows[r]) ? -1 : int(r);
+    for (size_t r = 0; r < data.csv.RowCount(); ++r) {
+        const CsvTable::Row row = data.csv.RowAt(r);
+        if (IsBlankRow(row)) continue;
+        return HoldsANumber(data.form, row) ? -1 : int(r);
     }
     return -1;
 }
 
-// An empty field beside one that holds something.
+// An empty field beside one that holds something (a row of one field has none).
 bool HasEmptyField(const CsvTable& csv) {
-    for (const auto& row : csv.rows) {
-        if (!IsBlankRow(row) && std::any_of(row.begin(), row.end(), IsBlankField)) return true;
+    for (size_t r = 0; r < csv.RowCount(); ++r) {
+        const CsvTable::Row row = csv.RowAt(r);
+        if (row.size() >= 2 && !IsBlankRow(row) && std::any_of(row.begin(), row.end(), IsBlankField)) return true;
     }
     return false;
 }
@@ -56,12 +57,13 @@ bool HasEmptyField(const CsvTable& csv) {
 // Two or more lines that all hold the same number of fields, above k.
 bool IsEvenlyWide(const CsvTable& csv, int k) {
     size_t lines = 0, width = 0;
-    for (const auto& row : csv.rows) {
+    for (size_t r = 0; r < csv.RowCount(); ++r) {
+        const CsvTable::Row row = csv.RowAt(r);
         if (IsBlankRow(row)) continue;
         if (lines++ == 0) width = row.size();
-        if (row.size() != width) return false;
+        if (width < 2 || int(width) <= k || row.size() != width) return false;
     }
-    return lines >= 2 && width >= 2 && int(width) > k;
+    return lines >= 2;
 }
 
 // Turns the number's text into one TextToNumber reads in full.
@@ -85,23 +87,24 @@ void DropCutEnd(Text& text) {
 
 }  // namespace
 
-bool IsItemSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-size_t UsedFields(const std::vector<std::string>& row) {
+size_t UsedFields(const CsvTable::Row& row) {
     size_t used = row.size();
     while (used > 0 && IsBlankField(row[used - 1])) --used;
     return used;
 }
 
-bool IsBlankField(const Text& field) {
+bool IsBlankField(std::string_view field) {
     return std::all_of(field.begin(), field.end(), IsItemSeparator);
 }
 
-std::vector<size_t> DataRows(const DataText& data) {
-    std::vector<size_t> rows;
-    for (size_t r = 0; r < data.csv.rows.size(); ++r)
-        if (int(r) != data.headerRow && !IsBlankRow(data.csv.rows[r])) rows.push_back(r);
-    return rows;
+bool IsDataRow(const DataText& data, size_t row) {
+    return int(row) != data.headerRow && !IsBlankRow(data.csv.RowAt(row));
+}
+
+size_t DataRowCount(const DataText& data) {
+    size_t count = 0;
+    for (size_t r = 0; r < data.csv.RowCount(); ++r) count += IsDataRow(data, r) ? 1 : 0;
+    return count;
 }
 
 Text DataFileText(const Text& fileName, bool* byteOrderMark, bool* cut) {
@@ -128,10 +131,14 @@ DataText LoadDataText(const Text& fileName) {
     return data;
 }
 
-std::optional<double> FieldNumber(const NumberForm& form, const Text& field) {
+std::optional<double> FieldNumber(const NumberForm& form, std::string_view field) {
     size_t pos = 0;
     const std::string_view item = NextItemOf(field, pos);
     if (item.empty() || !NextItemOf(field, pos).empty()) return std::nullopt;  // one item, not none or two
+    return ItemNumber(form, item);
+}
+
+std::optional<double> ItemNumber(const NumberForm& form, std::string_view item) {
     if (form.spreadsheet) return CsvNumber(item, form.decimalComma);
     return ConsoleNumber(Text(item));
 }
@@ -142,13 +149,13 @@ bool IsTable(const DataText& data, int k) {
 
 int TableColumns(const DataText& data) {
     size_t columns = 0;
-    for (const auto& row : data.csv.rows) columns = std::max(columns, row.size());
+    for (size_t r = 0; r < data.csv.RowCount(); ++r) columns = std::max(columns, data.csv.RowAt(r).size());
     return int(columns);
 }
 
 Text ColumnName(const DataText& data, int c) {
     if (data.headerRow < 0) return Text();
-    const auto& header = data.csv.rows[size_t(data.headerRow)];
+    const CsvTable::Row header = data.csv.RowAt(size_t(data.headerRow));
     if (size_t(c) >= header.size()) return Text();
     Text name;
     size_t pos = 0;
@@ -165,7 +172,7 @@ void RefuseDataFile(const Text& message) {
 }
 
 Text NotANumberMessage(const FileItem& item) {
-    return LineText(item.line) + "το '"_t + item.text.substr(0, kQuotedItem) + "' δεν είναι αριθμός"_t;
+    return LineText(item.line) + "το '"_t + Text(item.text.substr(0, kQuotedItem)) + "' δεν είναι αριθμός"_t;
 }
 
 Text EmptyFieldMessage(int line) { return LineText(line) + "κενό πεδίο, λείπει μια τιμή"_t; }

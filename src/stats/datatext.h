@@ -5,7 +5,7 @@
 // bad item or an empty field by its line.
 #pragma once
 #include <optional>
-#include <vector>
+#include <string_view>
 
 #include "console/cp737.h"
 #include "console/csv.h"
@@ -48,13 +48,16 @@ DataText LoadDataText(const Text& fileName);
 
 // The number a whole item or field holds in the file's form (blanks around
 // it allowed, none inside); nothing for any other text, an empty one included.
-std::optional<double> FieldNumber(const NumberForm& form, const Text& field);
+std::optional<double> FieldNumber(const NumberForm& form, std::string_view field);
+// The same for a text known to be one item (no blanks, tabs or line ends).
+std::optional<double> ItemNumber(const NumberForm& form, std::string_view item);
 
-bool IsBlankField(const Text& field);
+bool IsBlankField(std::string_view field);
 
-// The rows that hold data: every row but the header and those whose fields
-// are all blank, in file order.
-std::vector<size_t> DataRows(const DataText& data);
+// The rows that hold data are every row but the header and those whose
+// fields are all blank.
+bool IsDataRow(const DataText& data, size_t row);
+size_t DataRowCount(const DataText& data);
 
 // True when the file is a table of columns rather than numbers in sequence:
 // it has a header, a byte-order mark, a quoted field, semicolons or tabs
@@ -69,14 +72,15 @@ int TableColumns(const DataText& data);
 Text ColumnName(const DataText& data, int c);
 
 // Blanks, tabs and line ends, which part the items inside a field.
-bool IsItemSeparator(char c);
+inline bool IsItemSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 // The fields of a row up to its last filled one: those after it are the
 // padding spreadsheets write.
-size_t UsedFields(const std::vector<std::string>& row);
+size_t UsedFields(const CsvTable::Row& row);
 
-// One item of a file and the line it stands on, for the messages.
+// One item of a file and the line it stands on, for the messages; the text
+// is a view into the file's table.
 struct FileItem {
-    Text text;
+    std::string_view text;
     int line = 0;
 };
 

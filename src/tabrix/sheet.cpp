@@ -265,11 +265,11 @@ namespace {
 
 // A field of a CSV file as the contents of a cell: a number, or a label with
 // its line ends made blanks.
-void PutField(Sheet& sheet, Address a, const std::string& field, bool decimalComma) {
+void PutField(Sheet& sheet, Address a, std::string_view field, bool decimalComma) {
     const auto number = CsvNumber(field, decimalComma);
     if (number) return sheet.Put(a, ExactNumberText(*number));
     if (field.empty()) return;
-    Text label = field;
+    Text label(field);
     std::replace_if(label.begin(), label.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     sheet.Put(a, "'" + label.substr(0, kMaxEntry));
 }
@@ -279,9 +279,9 @@ void PutField(Sheet& sheet, Address a, const std::string& field, bool decimalCom
 Text ReadCsvFile(const Text& text, Sheet& sheet) {
     const CsvTable table = ParseCsv(text);
     Sheet read;
-    bool cut = table.rows.size() > size_t(kSheetRows);
-    for (size_t r = 0; r < table.rows.size() && r < size_t(kSheetRows); ++r) {
-        const auto& row = table.rows[r];
+    bool cut = table.RowCount() > size_t(kSheetRows);
+    for (size_t r = 0; r < table.RowCount() && r < size_t(kSheetRows); ++r) {
+        const CsvTable::Row row = table.RowAt(r);
         cut = cut || row.size() > size_t(kSheetColumns);
         for (size_t c = 0; c < row.size() && c < size_t(kSheetColumns); ++c)
             PutField(read, {int(c), int(r)}, row[c], table.decimalComma);
