@@ -78,6 +78,9 @@ std::array<int, 3> SeparatorLineCounts(std::string_view text) {
 }
 
 char GuessSeparator(std::string_view text) {
+    // a column of numbers has no candidate at all: the fast search rules it out first
+    const auto absent = [&](char c) { return text.find(c) == std::string_view::npos; };
+    if (std::all_of(kSeparators.begin(), kSeparators.end(), absent)) return ',';
     const std::array<int, 3> counts = SeparatorLineCounts(text);
     size_t best = kSeparators.size() - 1;  // comma when none occurs
     int bestCount = 0;
@@ -165,8 +168,8 @@ int CsvTable::LineOf(size_t r) const {
 }
 
 void CsvTable::AddRow(int line) {
-    const size_t r = RowCount();
-    if (line != (r == 0 ? 1 : LineOf(r - 1) + 1)) lineJumps_.emplace_back(uint32_t(r), line);
+    if (line != nextLine_) lineJumps_.emplace_back(uint32_t(RowCount()), line);
+    nextLine_ = line + 1;
     rowEnds_.push_back(uint32_t(fieldEnds_.size()));
 }
 
@@ -184,6 +187,7 @@ void CsvTable::DropEmptyLastRows() {
         fieldEnds_.pop_back();
     }
     while (!lineJumps_.empty() && lineJumps_.back().first >= RowCount()) lineJumps_.pop_back();
+    nextLine_ = RowCount() == 0 ? 1 : LineOf(RowCount() - 1) + 1;
 }
 
 // Splits the table's text in place with a known separator: each field's
@@ -191,7 +195,16 @@ void CsvTable::DropEmptyLastRows() {
 // always be, as no field is longer unquoted than it stands in the file.
 class CsvTable::Splitter {
 public:
-    Splitter(CsvTable& table, size_t start) : table_(table), text_(table.text_), pos_(start) {}
+    Splitter(CsvTable& table, size_t start)
+        : table_(table), text_(table.text_), out_(table.text_.data()), separator_(table.separator), pos_(start) {
+        // Room for the fields at once: grown by doubling, the arrays of a large
+        // file would hold on to up to twice what they keep. A field takes a
+        // character and its separator or line end but in files of empty
+        // fields, which grow the arrays; room never written takes no memory.
+        const size_t most = (text_.size() - start) / 2 + 1;
+        table_.fieldEnds_.reserve(most);
+        table_.rowEnds_.reserve(most);
+    }
 
     void Rows() {
         while (pos_ < text_.size()) {
@@ -204,7 +217,13 @@ public:
     }
 
 private:
-    bool AtFieldEnd() const { return pos_ >= text_.size() || IsLineEnd(text_[pos_]) || text_[pos_] == table_.separator; }
+    // Where the field from pos on ends: at a separator, a line end or the end.
+    size_t FieldEnd(size_t pos) const {
+        const std::string_view text = text_;
+        const char separator = separator_;
+        while (pos < text.size() && !IsLineEnd(text[pos]) && text[pos] != separator) ++pos;
+        return pos;
+    }
     bool AtRowEnd() const { return pos_ >= text_.size() || IsLineEnd(text_[pos_]); }
 
     // The fields up to the end of the line, and past the line end.
@@ -224,7 +243,6 @@ private:
 
     // One field, leaving pos_ at the separator or line end after it.
     void Field() {
-        const size_t begin = pos_;
         size_t start = pos_;
         while (start < text_.size() && text_[start] == ' ') ++start;
         if (start < text_.size() && text_[start] == '"') {
@@ -232,8 +250,9 @@ private:
             quoted_ = true;
             return QuotedField();
         }
-        while (!AtFieldEnd()) ++pos_;
-        Keep(begin, pos_);
+        const size_t end = FieldEnd(pos_);
+        Keep(pos_, end);
+        pos_ = end;
     }
 
     // The text between quotes ("" is one quote); blanks after the closing
@@ -241,26 +260,29 @@ private:
     void QuotedField() {
         const size_t close = ClosingQuote(text_, pos_);
         for (size_t i = pos_; i < close; ++i) {
-            text_[written_++] = text_[i];
+            out_[written_++] = text_[i];
             if (text_[i] == '"') ++i;  // the second quote of ""
             // a line end inside the quotes (CR LF counts once)
             if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= close || text_[i + 1] != '\n'))) ++line_;
         }
-        pos_ = std::min(close + 1, text_.size());
-        const size_t after = pos_;
-        while (!AtFieldEnd()) ++pos_;
-        if (std::string_view(text_).substr(after, pos_ - after).find_first_not_of(' ') != std::string_view::npos)
-            Keep(after, pos_);
+        const size_t after = std::min(close + 1, text_.size());
+        pos_ = FieldEnd(after);
+        if (text_.substr(after, pos_ - after).find_first_not_of(' ') != std::string_view::npos) Keep(after, pos_);
     }
 
-    // Moves [begin, end) of the text down to the end of what is written.
+    // Moves [begin, end) of the text down to the end of what is written: a
+    // forward copy, as the writing never passes the reading.
     void Keep(size_t begin, size_t end) {
-        std::char_traits<char>::move(text_.data() + written_, text_.data() + begin, end - begin);
-        written_ += end - begin;
+        char* const out = out_;
+        size_t written = written_;
+        for (size_t i = begin; i < end; ++i) out[written++] = out[i];
+        written_ = written;
     }
 
     CsvTable& table_;
-    std::string& text_;
+    const std::string_view text_;  // what is read, over the same bytes as out_
+    char* const out_;
+    const char separator_;
     size_t pos_;
     size_t written_ = 0;
     int line_ = 1;

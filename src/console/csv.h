@@ -105,6 +105,7 @@ private:
     // The rows whose line is not one more than the previous row's, and their
     // lines, in row order (a row 0 not on line 1 included).
     std::vector<std::pair<uint32_t, int>> lineJumps_;
+    int nextLine_ = 1;  // the line of a row added now that makes no jump
 };
 
 // Splits the bytes of a file. The separator is the one of ',', ';' and '\t'

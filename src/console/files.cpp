@@ -119,10 +119,12 @@ void SyncFolder(const std::string& path) {
 
 // Reads at most `most` bytes. A file that is not regular (a FIFO, a device)
 // is read only when it is ready, so its wait can be left with Esc.
-std::string ReadUpTo(int fd, size_t most, bool regular, const Text& shownName) {
+std::string ReadUpTo(int fd, size_t most, const struct stat& st, const Text& shownName) {
     std::optional<KeyboardWait> wait;
-    if (!regular) wait.emplace("Αναμονή για το αρχείο "_t + shownName, kPathFileAccess);
+    if (!S_ISREG(st.st_mode)) wait.emplace("Αναμονή για το αρχείο "_t + shownName, kPathFileAccess);
     std::string bytes;
+    // A regular file's size is known: its text is read without being moved as it grows.
+    if (!wait) bytes.reserve(std::min(size_t(st.st_size), most));
     std::string buf(size_t(1) << 16, '\0');
     for (;;) {
         if (wait) wait->Until(fd, POLLIN);
@@ -172,7 +174,7 @@ Text ReadTextFile(const Text& name, size_t limit, bool* cut) {
     }
     Check(fstat(file.fd, &st) == 0);
     if (S_ISDIR(st.st_mode)) Fail(kPathFileAccess);
-    std::string bytes = ReadUpTo(file.fd, limit + 1, S_ISREG(st.st_mode), Cp737(path));
+    std::string bytes = ReadUpTo(file.fd, limit + 1, st, Cp737(path));
     const bool longer = bytes.size() > limit;
     if (longer && !cut) Fail(kBadFileMode);  // more than its reader can use: a layout error
     if (cut) *cut = longer;
@@ -180,6 +182,8 @@ Text ReadTextFile(const Text& name, size_t limit, bool* cut) {
         bytes.resize(limit);
         DropCutCharacter(bytes);
     }
+    const auto ascii = [](char c) { return uint8_t(c) < 0x80; };
+    if (std::all_of(bytes.begin(), bytes.end(), ascii)) return bytes;  // the same in code page 737
     if (auto cp = TryCp737(bytes)) return std::move(*cp);
     return bytes;  // not UTF-8: taken as code page 737 bytes
 }

@@ -94,7 +94,9 @@ size_t UsedFields(const CsvTable::Row& row) {
 }
 
 bool IsBlankField(std::string_view field) {
-    return std::all_of(field.begin(), field.end(), IsItemSeparator);
+    for (const char c : field)
+        if (!IsItemSeparator(c)) return false;
+    return true;
 }
 
 bool IsDataRow(const DataText& data, size_t row) {
