@@ -58,6 +58,8 @@ TEST(CsvParse, Table) {
         {"commas: a decimal point rules the comma out", "\"1,5\",2.5\n", ',', false, {{"1,5", "2.5"}}},
         {"semicolons: three decimals are decimals", "1,250;2\n", ';', true, {{"1,250", "2"}}},
         {"blanks kept around plain fields, dropped around quoted", " a , \"b\" \n", ',', false, {{" a ", "b"}}},
+        {"text after a closing quote kept, the fields after it unshifted", "\"a\"\"b\"x y,2\n3,\"\"\n", ',', false,
+         {{"a\"bx y", "2"}, {"3", ""}}},
         {"quote inside a plain field is literal", "5\" disk,3\n", ',', false, {{"5\" disk", "3"}}},
         {"unterminated quote takes the rest", "\"open,1\n2", ',', false, {{"open,1\n2"}}},
         {"no separator: one field a line", "7\n8\n", ',', false, {{"7"}, {"8"}}},

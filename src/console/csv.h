@@ -23,27 +23,7 @@ public:
     // lives unchanged.
     class Row {
     public:
-        class Iterator {
-        public:
-            using iterator_category = std::forward_iterator_tag;
-            using value_type = std::string_view;
-            using difference_type = std::ptrdiff_t;
-            using pointer = void;
-            using reference = std::string_view;
-            Iterator() = default;
-            Iterator(const Row* row, size_t c) : row_(row), c_(c) {}
-            std::string_view operator*() const { return (*row_)[c_]; }
-            Iterator& operator++() {
-                ++c_;
-                return *this;
-            }
-            Iterator operator++(int) { return Iterator(row_, c_++); }
-            bool operator==(const Iterator& other) const { return c_ == other.c_; }
-
-        private:
-            const Row* row_ = nullptr;
-            size_t c_ = 0;
-        };
+        class Iterator;
 
         size_t size() const { return size_; }
         bool empty() const { return size_ == 0; }
@@ -52,17 +32,18 @@ public:
             const uint32_t begin = c == 0 ? begin_ : ends_[c - 1];
             return std::string_view(text_ + begin, ends_[c] - begin);
         }
-        Iterator begin() const { return Iterator(this, 0); }
-        Iterator end() const { return Iterator(this, size_); }
+        Iterator begin() const;
+        Iterator end() const;
 
     private:
         friend class CsvTable;
+        Row() = default;
         Row(const char* text, uint32_t begin, const uint32_t* ends, size_t size)
             : text_(text), begin_(begin), ends_(ends), size_(size) {}
-        const char* text_;
-        uint32_t begin_;        // where field 0 begins in the text
-        const uint32_t* ends_;  // where each field ends
-        size_t size_;
+        const char* text_ = nullptr;
+        uint32_t begin_ = 0;              // where field 0 begins in the text
+        const uint32_t* ends_ = nullptr;  // where each field ends
+        size_t size_ = 0;
     };
 
     // The character between fields: ',', ';' or '\t'.
@@ -108,6 +89,32 @@ private:
     int nextLine_ = 1;  // the line of a row added now that makes no jump
 };
 
+// The fields of a row in order, for loops and algorithms.
+class CsvTable::Row::Iterator {
+public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+    Iterator() = default;
+    Iterator(const Row& row, size_t c) : row_(row), c_(c) {}
+    std::string_view operator*() const { return row_[c_]; }
+    Iterator& operator++() {
+        ++c_;
+        return *this;
+    }
+    Iterator operator++(int) { return Iterator(row_, c_++); }
+    bool operator==(const Iterator& other) const { return c_ == other.c_; }
+
+private:
+    Row row_;
+    size_t c_ = 0;
+};
+
+inline CsvTable::Row::Iterator CsvTable::Row::begin() const { return Iterator(*this, 0); }
+inline CsvTable::Row::Iterator CsvTable::Row::end() const { return Iterator(*this, size_); }
+
 // Splits the bytes of a file. The separator is the one of ',', ';' and '\t'
 // that occurs outside quotes on most lines, preferring tab, then semicolon,
 // then comma on a tie; a text with none of them is one field a line (comma).
@@ -119,7 +126,7 @@ private:
 // starts with a quote (after blanks) is quoted: it may hold separators and
 // line ends, "" inside it is one quote, and an unclosed one runs to the end
 // of the text. Blanks around a field are kept except around a quoted one.
-// Texts up to 4 GiB are split.
+// A text of 4 GiB or more is refused (std::length_error).
 CsvTable ParseCsv(std::string bytes);
 
 // The number a field holds, with a comma as the decimal point when
