@@ -217,11 +217,10 @@ public:
     }
 
 private:
+    bool EndsField(char c) const { return IsLineEnd(c) || c == separator_; }
     // Where the field from pos on ends: at a separator, a line end or the end.
     size_t FieldEnd(size_t pos) const {
-        const std::string_view text = text_;
-        const char separator = separator_;
-        while (pos < text.size() && !IsLineEnd(text[pos]) && text[pos] != separator) ++pos;
+        while (pos < text_.size() && !EndsField(text_[pos])) ++pos;
         return pos;
     }
     bool AtRowEnd() const { return pos_ >= text_.size() || IsLineEnd(text_[pos_]); }
@@ -250,9 +249,7 @@ private:
             quoted_ = true;
             return QuotedField();
         }
-        const size_t end = FieldEnd(pos_);
-        Keep(pos_, end);
-        pos_ = end;
+        KeepToFieldEnd();
     }
 
     // The text between quotes ("" is one quote); blanks after the closing
@@ -267,15 +264,20 @@ private:
         }
         const size_t after = std::min(close + 1, text_.size());
         pos_ = FieldEnd(after);
-        if (text_.substr(after, pos_ - after).find_first_not_of(' ') != std::string_view::npos) Keep(after, pos_);
+        if (text_.substr(after, pos_ - after).find_first_not_of(' ') == std::string_view::npos) return;
+        pos_ = after;
+        KeepToFieldEnd();
     }
 
-    // Moves [begin, end) of the text down to the end of what is written: a
-    // forward copy, as the writing never passes the reading.
-    void Keep(size_t begin, size_t end) {
+    // Moves the text from pos_ to the end of the field down to the end of
+    // what is written, as it is read (the writing never passes the reading),
+    // and leaves pos_ at the field's end. The places are kept in locals, which
+    // the stores cannot change.
+    void KeepToFieldEnd() {
         char* const out = out_;
-        size_t written = written_;
-        for (size_t i = begin; i < end; ++i) out[written++] = out[i];
+        size_t pos = pos_, written = written_;
+        while (pos < text_.size() && !EndsField(text_[pos])) out[written++] = text_[pos++];
+        pos_ = pos;
         written_ = written;
     }
 
