@@ -206,8 +206,9 @@ int16_t ReadRecords(ItemReader& in, int k, Series& x, Series* y) {
 // The row reading of a table: the chosen columns of each data row; a row
 // with an empty chosen field is passed over and counted.
 int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
-    if (DataRowCount(data) == 0 && k == 1) Fail(kInputPastEnd);
-    if (DataRowCount(data) == 0) return 0;
+    const size_t dataRows = DataRowCount(data);
+    if (dataRows == 0 && k == 1) Fail(kInputPastEnd);
+    if (dataRows == 0) return 0;
     const std::vector<size_t> chosen = ChooseColumns(data, k);
     int16_t n = 0;
     long skipped = 0;
