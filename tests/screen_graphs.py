@@ -1,11 +1,13 @@
 """The graph of a fit as a file: the screen's own PNG read back (the Y numbers
 beside their ticks in every mode), and the report graphs drawn for print."""
 import os
+import re
 import sys
 import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(__file__))
+import nist_regression as nist  # noqa: E402
 import screen_multireg  # noqa: E402
 from png_rows import png_rows  # noqa: E402
 from screen_twovar import FIVE, decode_png, run_file  # noqa: E402
@@ -98,6 +100,20 @@ class ReportGraphs(unittest.TestCase):
                     return sum(1 for p in pixels if max(abs(a - b) for a, b in zip(p, colour)) <= 2)
                 self.assertGreater(near((26, 64, 166)), 5 * 100)  # points of radius 8
                 self.assertGreater(near((204, 26, 26)), 1000)
+
+    def test_a_long_equation_wraps_above_the_plot(self):
+        # Filip's polynomial of order 10: eleven terms, wider than the page on one line
+        m = screen_multireg
+        r = m.run(m.from_file(10) + ' {Enter}{Esc} 0{Enter}', display='vga', env={'NUVRA_GRAPH_DIR': '.'},
+                  files={'d.dat': m.data_file(nist.Certified('Filip').pairs())})
+        svg = ET.fromstring(r.files['graph-001.svg'])
+        frame = next(p for p in svg.iter(SVG + 'path') if 'stroke-width:1.5' in (p.get('style') or ''))
+        left, top, right, _, _, bottom = [float(v) for v in re.findall(r'[-\d.]+', frame.get('d'))[:6]]
+        glyphs = [(float(u.get('x')), float(u.get('y'))) for u in svg.iter(SVG + 'use')]
+        self.assertEqual([g for g in glyphs if not 0 <= g[0] < 800], [])
+        self.assertEqual([g for g in glyphs if left < g[0] < right and top < g[1] < bottom], [])
+        lines_above = sorted({y for _, y in glyphs if y < top})
+        self.assertGreaterEqual(len(lines_above), 3, lines_above)  # the title and the equation in two lines or more
 
 
 if __name__ == '__main__':

@@ -19,11 +19,16 @@
 namespace {
 
 // The plot's rectangle on the page, leaving room for the title above, the
-// tick numbers and axis names left and below.
+// tick numbers and axis names left and below. Its top moves down by a line
+// step for each line of the subtitle past the first.
 constexpr double kPlotLeft = 100;
 constexpr double kPlotRight = 770;
 constexpr double kPlotTop = 90;
 constexpr double kPlotBottom = 520;
+constexpr double kSubtitleTop = 52;
+constexpr double kSubtitleLineStep = 20;
+constexpr double kSubtitleSize = 15;
+constexpr double kSubtitleWidth = kReportWidth - 40;
 constexpr int kTickTarget = 6;
 constexpr int kPngScale = 2;
 constexpr const char* kFontFamily = "DejaVu Sans";
@@ -54,14 +59,15 @@ Range Padded(Range r) {
     return {std::max(r.lo - pad, -kMax), std::min(r.hi + pad, kMax)};
 }
 
-// Page coordinates of data values.
+// Page coordinates of data values, in a plot whose top edge is `top`.
 struct Mapping {
     Range x, y;
+    double top = kPlotTop;
     double X(double v) const { return kPlotLeft + x.Fraction(v) * (kPlotRight - kPlotLeft); }
-    double Y(double v) const { return kPlotBottom - y.Fraction(v) * (kPlotBottom - kPlotTop); }
+    double Y(double v) const { return kPlotBottom - y.Fraction(v) * (kPlotBottom - top); }
 };
 
-Mapping MappingOf(const ReportGraph& g) {
+Mapping MappingOf(const ReportGraph& g, double top) {
     Range x, y;
     for (const auto& list : {&g.points, &g.curve})
         for (const auto& [px, py] : *list) {
@@ -69,7 +75,7 @@ Mapping MappingOf(const ReportGraph& g) {
             x.Take(px);
             y.Take(py);
         }
-    return {Padded(x), Padded(y)};
+    return {Padded(x), Padded(y), top};
 }
 
 cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -111,7 +117,7 @@ void DrawAxes(cairo_t* cr, const Mapping& m) {
     for (double v : xs) {
         const double px = m.X(v);
         SetGrey(cr, 0.88);
-        Line(cr, px, kPlotTop, px, kPlotBottom);
+        Line(cr, px, m.top, px, kPlotBottom);
         SetGrey(cr, 0);
         Line(cr, px, kPlotBottom, px, kPlotBottom + 6);
         PlaceText(cr, PlainNumber(v, xStep), px, kPlotBottom + 10, 0.5, 0);
@@ -125,33 +131,44 @@ void DrawAxes(cairo_t* cr, const Mapping& m) {
         PlaceText(cr, PlainNumber(v, yStep), kPlotLeft - 10, py, 1, 0.5);
     }
     cairo_set_line_width(cr, 1.5);
-    cairo_rectangle(cr, kPlotLeft, kPlotTop, kPlotRight - kPlotLeft, kPlotBottom - kPlotTop);
+    cairo_rectangle(cr, kPlotLeft, m.top, kPlotRight - kPlotLeft, kPlotBottom - m.top);
     cairo_stroke(cr);
 }
 
-void DrawAxisNames(cairo_t* cr, const ReportGraph& g) {
+void DrawAxisNames(cairo_t* cr, const Mapping& m, const ReportGraph& g) {
     SetFont(cr, 15, true);
     SetGrey(cr, 0);
     PlaceText(cr, g.xName, (kPlotLeft + kPlotRight) / 2, kPlotBottom + 40, 0.5, 0);
     cairo_save(cr);
-    cairo_translate(cr, 22, (kPlotTop + kPlotBottom) / 2);
+    cairo_translate(cr, 22, (m.top + kPlotBottom) / 2);
     cairo_rotate(cr, -M_PI / 2);
     PlaceText(cr, g.yName, 0, 0, 0.5, 0);
     cairo_restore(cr);
 }
 
-void DrawTitle(cairo_t* cr, const ReportGraph& g) {
+// The subtitle's lines as they fit the page in its font.
+std::vector<std::string> SubtitleLines(cairo_t* cr, const ReportGraph& g) {
+    SetFont(cr, kSubtitleSize, false);
+    return WrapWords(g.subtitle, kSubtitleWidth, [cr](const std::string& text) {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, text.c_str(), &e);
+        return e.x_advance;
+    });
+}
+
+void DrawTitle(cairo_t* cr, const ReportGraph& g, const std::vector<std::string>& subtitle) {
     SetGrey(cr, 0);
     SetFont(cr, 20, true);
     PlaceText(cr, g.title, kReportWidth / 2.0, 18, 0.5, 0);
-    SetFont(cr, 15, false);
-    PlaceText(cr, g.subtitle, kReportWidth / 2.0, 52, 0.5, 0);
+    SetFont(cr, kSubtitleSize, false);
+    for (size_t i = 0; i < subtitle.size(); ++i)
+        PlaceText(cr, subtitle[i], kReportWidth / 2.0, kSubtitleTop + kSubtitleLineStep * double(i), 0.5, 0);
 }
 
 // The curve inside the plot only; a non-finite value breaks it.
 void DrawCurve(cairo_t* cr, const Mapping& m, const ReportGraph& g) {
     cairo_save(cr);
-    cairo_rectangle(cr, kPlotLeft, kPlotTop, kPlotRight - kPlotLeft, kPlotBottom - kPlotTop);
+    cairo_rectangle(cr, kPlotLeft, m.top, kPlotRight - kPlotLeft, kPlotBottom - m.top);
     cairo_clip(cr);
     cairo_set_source_rgb(cr, 0.80, 0.10, 0.10);
     cairo_set_line_width(cr, 2.2);
@@ -187,12 +204,14 @@ void DrawPoints(cairo_t* cr, const Mapping& m, const ReportGraph& g) {
 void DrawGraph(cairo_t* cr, const ReportGraph& g) {
     SetGrey(cr, 1);
     cairo_paint(cr);
-    const Mapping m = MappingOf(g);
+    const std::vector<std::string> subtitle = SubtitleLines(cr, g);
+    const double extraLines = subtitle.empty() ? 0 : double(subtitle.size() - 1);
+    const Mapping m = MappingOf(g, kPlotTop + kSubtitleLineStep * extraLines);
     DrawAxes(cr, m);
     DrawCurve(cr, m, g);
     DrawPoints(cr, m, g);
-    DrawAxisNames(cr, g);
-    DrawTitle(cr, g);
+    DrawAxisNames(cr, m, g);
+    DrawTitle(cr, g, subtitle);
 }
 
 // cairo and fontconfig keep the fonts they have found until the program
@@ -234,6 +253,28 @@ std::vector<double> NiceTicks(double lo, double hi, int target) {
         ticks.push_back(v == 0 ? 0.0 : v);  // no negative zero
     }
     return ticks;
+}
+
+std::vector<std::string> WrapWords(const std::string& text, double width,
+                                   const std::function<double(const std::string&)>& measure) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t start = std::min(text.find_first_not_of(' ', at), text.size());
+        if (start == text.size()) break;
+        const size_t end = std::min(text.find(' ', start), text.size());
+        const std::string gap = text.substr(at, start - at), word = text.substr(start, end - start);
+        if (line.empty() || measure(line + gap + word) > width) {
+            if (!line.empty()) lines.push_back(line);
+            line = word;
+        } else {
+            line += gap + word;
+        }
+        at = end;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 std::string PlainNumber(double value, double step) {
