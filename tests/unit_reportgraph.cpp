@@ -39,6 +39,23 @@ TEST(NiceTicks, StepsOfOneTwoOrFiveInsideTheRange) {
     EXPECT_TRUE(NiceTicks(0, INFINITY, 6).empty());
 }
 
+TEST(NiceTicks, ARangeOfAFewRoundingStepsEndsWithDistinctTicks) {
+    // Spans of two to four doubles: the multiples of the step there are more
+    // than a double holds, so the same value came back for every next tick.
+    const std::pair<double, double> ranges[] = {
+        {1e9, 1e9 + 4.76837158203125e-07}, {1e16, 1e16 + 4}, {-1e17, -1e17 + 16}, {1e300, std::nextafter(1e300, 2e300)}};
+    for (const auto& [lo, hi] : ranges) {
+        const std::vector<double> ticks = NiceTicks(lo, hi, 6);
+        EXPECT_LE(ticks.size(), 6u) << lo;
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_TRUE(ticks[i] >= lo && ticks[i] <= hi) << lo;
+            if (i > 0) {
+                EXPECT_GT(ticks[i], ticks[i - 1]) << lo;
+            }
+        }
+    }
+}
+
 TEST(PlainNumber, DecimalsOfTheStepAndATrueMinus) {
     struct Case {
         double value, step;

@@ -247,9 +247,15 @@ std::vector<double> NiceTicks(double lo, double hi, int target) {
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     const double norm = raw / magnitude;
     const double step = (norm < 1.5 ? 1 : norm < 3.5 ? 2 : norm < 7.5 ? 5 : 10) * magnitude;
+    // At most 1.5 * target + 1 multiples lie in the range. Where the step is
+    // below the rounding of the values, k + i is k again, or two multiples
+    // are the same double: each tick is kept once and the count stays bounded.
+    const double first = std::ceil(lo / step);
     std::vector<double> ticks;
-    for (double k = std::ceil(lo / step); k * step <= hi; ++k) {
-        const double v = k * step;
+    for (int i = 0; i <= 2 * target + 1; ++i) {
+        const double v = (first + i) * step;
+        if (v > hi) break;
+        if (!ticks.empty() && v <= ticks.back()) continue;
         ticks.push_back(v == 0 ? 0.0 : v);  // no negative zero
     }
     return ticks;
