@@ -115,6 +115,30 @@ class ReportGraphs(unittest.TestCase):
         lines_above = sorted({y for _, y in glyphs if y < top})
         self.assertGreaterEqual(len(lines_above), 3, lines_above)  # the title and the equation in two lines or more
 
+    def test_tick_numbers_stand_on_the_page_apart_from_each_other_and_the_axis_name(self):
+        # (what, pairs): long numbers on either axis, far from 0 with fractional steps
+        cases = (('Y near 1E+09', '1,1000000000.5 2,1000000001.25 3,1000000001.5 4,1000000002.75'),
+                 ('X near 1E+09', ' '.join(f'{1e9 + i * 0.0002!r},{y}' for i, y in enumerate((1, 3, 2, 5, 4, 6, 5, 7)))))
+        for what, pairs in cases:
+            with self.subTest(what):
+                svg = ET.fromstring(run_file(pairs, 'xx', display='vga', env={'NUVRA_GRAPH_DIR': '.'})
+                                    .files['graph-001.svg'])
+                # each text drawn is a group of glyphs: (left, right, baseline), the
+                # right edge one advance past the last glyph
+                runs = []
+                for group in svg.iter(SVG + 'g'):
+                    xs = [float(u.get('x')) for u in group.findall(SVG + 'use')]
+                    if xs:
+                        advance = (xs[-1] - xs[0]) / (len(xs) - 1) if len(xs) > 1 else 8
+                        runs.append((xs[0], xs[-1] + advance, float(group.find(SVG + 'use').get('y'))))
+                self.assertEqual([r for r in runs if r[0] < 0 or r[1] > 800], [])
+                overlapping = [(a, b) for i, a in enumerate(runs) for b in runs[i + 1:]
+                               if abs(a[2] - b[2]) < 1 and a[0] < b[1] and b[0] < a[1]]
+                self.assertEqual(overlapping, [])
+                # the Y name, one glyph turned upright left of the Y numbers, ends
+                # at its baseline's x: every number starts right of it
+                name = next(r for r in runs if r[0] < 60 and r[1] - r[0] == 8)
+                self.assertEqual([r for r in runs if r is not name and r[0] < name[0] + 3], [])
 
 if __name__ == '__main__':
     unittest.main()
