@@ -1,11 +1,13 @@
 """The graph of a fit as a file: the screen's own PNG read back (the Y numbers
 beside their ticks in every mode), and the report graphs drawn for print."""
 import os
+import re
 import sys
 import unittest
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(__file__))
+import nist_regression as nist  # noqa: E402
 import screen_multireg  # noqa: E402
 from png_rows import png_rows  # noqa: E402
 from screen_twovar import FIVE, decode_png, run_file  # noqa: E402
@@ -99,6 +101,44 @@ class ReportGraphs(unittest.TestCase):
                 self.assertGreater(near((26, 64, 166)), 5 * 100)  # points of radius 8
                 self.assertGreater(near((204, 26, 26)), 1000)
 
+    def test_a_long_equation_wraps_above_the_plot(self):
+        # Filip's polynomial of order 10: eleven terms, wider than the page on one line
+        m = screen_multireg
+        r = m.run(m.from_file(10) + ' {Enter}{Esc} 0{Enter}', display='vga', env={'NUVRA_GRAPH_DIR': '.'},
+                  files={'d.dat': m.data_file(nist.Certified('Filip').pairs())})
+        svg = ET.fromstring(r.files['graph-001.svg'])
+        frame = next(p for p in svg.iter(SVG + 'path') if 'stroke-width:1.5' in (p.get('style') or ''))
+        left, top, right, _, _, bottom = [float(v) for v in re.findall(r'[-\d.]+', frame.get('d'))[:6]]
+        glyphs = [(float(u.get('x')), float(u.get('y'))) for u in svg.iter(SVG + 'use')]
+        self.assertEqual([g for g in glyphs if not 0 <= g[0] < 800], [])
+        self.assertEqual([g for g in glyphs if left < g[0] < right and top < g[1] < bottom], [])
+        lines_above = sorted({y for _, y in glyphs if y < top})
+        self.assertGreaterEqual(len(lines_above), 3, lines_above)  # the title and the equation in two lines or more
+
+    def test_tick_numbers_stand_on_the_page_apart_from_each_other_and_the_axis_name(self):
+        # (what, pairs): long numbers on either axis, far from 0 with fractional steps
+        cases = (('Y near 1E+09', '1,1000000000.5 2,1000000001.25 3,1000000001.5 4,1000000002.75'),
+                 ('X near 1E+09', ' '.join(f'{1e9 + i * 0.0002!r},{y}' for i, y in enumerate((1, 3, 2, 5, 4, 6, 5, 7)))))
+        for what, pairs in cases:
+            with self.subTest(what):
+                svg = ET.fromstring(run_file(pairs, 'xx', display='vga', env={'NUVRA_GRAPH_DIR': '.'})
+                                    .files['graph-001.svg'])
+                # each text drawn is a group of glyphs: (left, right, baseline), the
+                # right edge one advance past the last glyph
+                runs = []
+                for group in svg.iter(SVG + 'g'):
+                    xs = [float(u.get('x')) for u in group.findall(SVG + 'use')]
+                    if xs:
+                        advance = (xs[-1] - xs[0]) / (len(xs) - 1) if len(xs) > 1 else 8
+                        runs.append((xs[0], xs[-1] + advance, float(group.find(SVG + 'use').get('y'))))
+                self.assertEqual([r for r in runs if r[0] < 0 or r[1] > 800], [])
+                overlapping = [(a, b) for i, a in enumerate(runs) for b in runs[i + 1:]
+                               if abs(a[2] - b[2]) < 1 and a[0] < b[1] and b[0] < a[1]]
+                self.assertEqual(overlapping, [])
+                # the Y name, one glyph turned upright left of the Y numbers, ends
+                # at its baseline's x: every number starts right of it
+                name = next(r for r in runs if r[0] < 60 and r[1] - r[0] == 8)
+                self.assertEqual([r for r in runs if r is not name and r[0] < name[0] + 3], [])
 
 if __name__ == '__main__':
     unittest.main()

@@ -27,7 +27,7 @@ if not TMUX:
 
 
 def clean_env(**extra):
-    env = {k: v for k, v in os.environ.items() if not k.startswith('NUVRA_') and k not in ('NO_COLOR', 'TMUX')}
+    env = {k: v for k, v in os.environ.items() if not k.startswith('NUVRA_') and k not in ('NO_COLOR', 'TMUX', 'STY')}
     env.update(NUVRA_DISPLAY='vga', TERM='xterm-256color', LANG='C.UTF-8')
     env.update(extra)
     return env
@@ -312,6 +312,21 @@ class InTmux(unittest.TestCase):
                     self.assertEqual(''.join(outside).strip(), '')
                     p.keys('x')
                     p.wait(lambda s: 'Nuvra-Graph' not in s)
+                finally:
+                    p.close()
+
+    def test_the_capability_query_leaves_the_pane_title_alone(self):
+        # tmux takes an APC string (the kitty graphics query) for the pane's
+        # title, which its status line shows: inside tmux it is not sent
+        for env in ('', 'TERM=xterm-256color TMUX=/tmp/tmux-0/default,1,0'):
+            with self.subTest(env=env):
+                p = Pane()
+                try:
+                    title = p.tmux('display', '-p', '-t', 't', '#{pane_title}')
+                    p.start_nuvra(env=env, display='auto')
+                    p.keys('Escape')
+                    self.assertEqual(p.status(), 0)
+                    self.assertEqual(p.tmux('display', '-p', '-t', 't', '#{pane_title}'), title)
                 finally:
                     p.close()
 

@@ -71,12 +71,13 @@ TEST(InlineImage, OscWithSizeCellsAndBase64) {
               "\x1b]1337;File=inline=1;size=12;width=80;height=29;preserveAspectRatio=0:" + Base64(png) + "\a");
 }
 
-TEST(CapabilityQuery, AttributesLastAndNoStringsForTheLinuxConsole) {
-    const std::string full = CapabilityQuery(false);
+TEST(CapabilityQuery, AttributesLastNoApcToAMultiplexerNoStringsToTheLinuxConsole) {
+    const std::string full = CapabilityQuery(QueryHost::Terminal);
     EXPECT_TRUE(full.ends_with("\x1b[c"));
     EXPECT_NE(full.find("\x1b_Gi=31,"), std::string::npos);
     EXPECT_NE(full.find("\x1b[>0q"), std::string::npos);
-    EXPECT_EQ(CapabilityQuery(true), "\x1b[16t\x1b[c");
+    EXPECT_EQ(CapabilityQuery(QueryHost::Multiplexer), "\x1b[>0q\x1b[16t\x1b[c");
+    EXPECT_EQ(CapabilityQuery(QueryHost::LinuxConsole), "\x1b[16t\x1b[c");
 }
 
 TEST(CapabilityReplies, KittyAndTerminalNames) {

@@ -39,6 +39,23 @@ TEST(NiceTicks, StepsOfOneTwoOrFiveInsideTheRange) {
     EXPECT_TRUE(NiceTicks(0, INFINITY, 6).empty());
 }
 
+TEST(NiceTicks, ARangeOfAFewRoundingStepsEndsWithDistinctTicks) {
+    // Spans of two to four doubles: the multiples of the step there are more
+    // than a double holds, so the same value came back for every next tick.
+    const std::pair<double, double> ranges[] = {
+        {1e9, 1e9 + 4.76837158203125e-07}, {1e16, 1e16 + 4}, {-1e17, -1e17 + 16}, {1e300, std::nextafter(1e300, 2e300)}};
+    for (const auto& [lo, hi] : ranges) {
+        const std::vector<double> ticks = NiceTicks(lo, hi, 6);
+        EXPECT_LE(ticks.size(), 6u) << lo;
+        for (size_t i = 0; i < ticks.size(); ++i) {
+            EXPECT_TRUE(ticks[i] >= lo && ticks[i] <= hi) << lo;
+            if (i > 0) {
+                EXPECT_GT(ticks[i], ticks[i - 1]) << lo;
+            }
+        }
+    }
+}
+
 TEST(PlainNumber, DecimalsOfTheStepAndATrueMinus) {
     struct Case {
         double value, step;
@@ -51,22 +68,45 @@ TEST(PlainNumber, DecimalsOfTheStepAndATrueMinus) {
     for (const Case& c : cases) EXPECT_EQ(PlainNumber(c.value, c.step), c.text) << c.value;
 }
 
+// The text with each '~' a no-break space.
+std::string NoBreak(std::string text) {
+    for (size_t at; (at = text.find('~')) != std::string::npos;) text.replace(at, 1, "\u00a0");
+    return text;
+}
+
 TEST(EquationText, HighestPowerFirstSignsAndPowersOfTen) {
     struct Case {
         std::vector<double> c;
         const char* text;
     };
     const Case cases[] = {
-        {{1.3, 0.9}, "Y = 0.9·X + 1.3"},
-        {{-1.3, -0.9}, "Y = −0.9·X − 1.3"},
-        {{3, -0.25, 1.5}, "Y = 1.5·X² − 0.25·X + 3"},
-        {{0, 2}, "Y = 2·X"},
-        {{0, 0}, "Y = 0"},
-        {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-7}, "Y = 1×10⁻⁷·X¹¹ + 1"},
-        {{2.5e6, 1.0 / 3}, "Y = 0.333333·X + 2.5×10⁶"},
-        {{9.99999996e-5}, "Y = 1×10⁻⁴"},
+        {{1.3, 0.9}, "Y~=~0.9·X +~1.3"},
+        {{-1.3, -0.9}, "Y~=~−0.9·X −~1.3"},
+        {{3, -0.25, 1.5}, "Y~=~1.5·X² −~0.25·X +~3"},
+        {{0, 2}, "Y~=~2·X"},
+        {{0, 0}, "Y~=~0"},
+        {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-7}, "Y~=~1×10⁻⁷·X¹¹ +~1"},
+        {{2.5e6, 1.0 / 3}, "Y~=~0.333333·X +~2.5×10⁶"},
+        {{9.99999996e-5}, "Y~=~1×10⁻⁴"},
     };
-    for (const Case& c : cases) EXPECT_EQ(EquationText(c.c), c.text);
+    for (const Case& c : cases) EXPECT_EQ(EquationText(c.c), NoBreak(c.text));
+}
+
+TEST(WrapWords, GreedyLinesThatKeepTheirSpaces) {
+    struct Case {
+        const char* text;
+        double width;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"Y = a  R2", 100, {"Y = a  R2"}},
+        {"aa bb  cc", 5, {"aa bb", "cc"}},        // the spaces at a break are dropped
+        {"aa bb  cc", 7, {"aa bb", "cc"}},
+        {" abcdefgh ij ", 3, {"abcdefgh", "ij"}},  // a word too wide stands alone
+        {"   ", 3, {}},
+    };
+    const auto bytes = [](const std::string& s) { return double(s.size()); };
+    for (const Case& c : cases) EXPECT_EQ(WrapWords(c.text, c.width, bytes), c.lines) << c.text;
 }
 
 Series At1(Series v) {
@@ -80,7 +120,7 @@ TEST(FitReportGraph, PointsTitleAndTheCurveBetweenTheExtremeX) {
     const ReportGraph line =
         FitReportGraph(x, y, 4, {"Γραμμική", {1.0, 1.0}, 0.25}, [](Double v) { return v + Double(1); });
     EXPECT_EQ(line.title, "Γραμμική");
-    EXPECT_EQ(line.subtitle, "Y = 1·X + 1        R² = 0.2500");
+    EXPECT_EQ(line.subtitle, NoBreak("Y~=~1·X +~1        R²~=~0.2500"));
     EXPECT_EQ((std::pair{line.xName, line.yName}), (std::pair<std::string, std::string>{"X", "Y"}));
     EXPECT_EQ(line.points.size(), 4u);
     EXPECT_EQ(line.points[0], (std::pair{3.0, 5.0}));
@@ -89,7 +129,7 @@ TEST(FitReportGraph, PointsTitleAndTheCurveBetweenTheExtremeX) {
     EXPECT_EQ(line.curve.back(), (std::pair{5.0, 6.0}));
 
     const ReportGraph parabola = FitReportGraph(x, y, 4, {"", {0, 0, 1}, NAN}, [](Double v) { return v * v; });
-    EXPECT_EQ(parabola.subtitle, "Y = 1·X²        R² δεν ορίζεται");
+    EXPECT_EQ(parabola.subtitle, NoBreak("Y~=~1·X²        R²~δεν~ορίζεται"));
     ASSERT_EQ(parabola.curve.size(), 401u);
     for (const auto& [cx, cy] : parabola.curve) EXPECT_DOUBLE_EQ(cy, cx * cx);
     EXPECT_EQ(parabola.curve.front().first, 1.0);

@@ -31,9 +31,10 @@ ImageProtocol BestProtocol(const TerminalGraphics& g) {
     return ImageProtocol::None;
 }
 
-std::string CapabilityQuery(bool linuxConsole) {
+std::string CapabilityQuery(QueryHost host) {
     std::string out;
-    if (!linuxConsole) out += KittyCommand("i=31,s=1,v=1,a=q,t=d,f=24", "AAAA") + "\x1b[>0q";
+    if (host == QueryHost::Terminal) out += KittyCommand("i=31,s=1,v=1,a=q,t=d,f=24", "AAAA");
+    if (host != QueryHost::LinuxConsole) out += "\x1b[>0q";
     return out + "\x1b[16t\x1b[c";
 }
 

@@ -21,12 +21,18 @@ enum class ImageProtocol { None, Sixel, Kitty, InlineImages };
 // (braille cells or text only).
 ImageProtocol BestProtocol(const TerminalGraphics& g);
 
+// What the capability query is sent to: a terminal; a terminal multiplexer
+// (tmux, GNU screen), which takes an APC string for the window's title and
+// passes no kitty images; or the Linux console, which would print the kitty
+// query and XTVERSION as text.
+enum class QueryHost { Terminal, Multiplexer, LinuxConsole };
+
 // The capability query, sent once at start-up without waiting for the reply:
-// a kitty graphics query, the terminal's name and version (XTVERSION), the
-// cell size in pixels, and last the Primary Device Attributes, which every
-// terminal answers, so that its reply marks the end of the others. The Linux
-// console, which would print the first two as text, is asked only the last two.
-std::string CapabilityQuery(bool linuxConsole);
+// a kitty graphics query (to a terminal only), the terminal's name and
+// version (XTVERSION, not to the Linux console), the cell size in pixels, and
+// last the Primary Device Attributes, which every terminal answers, so that
+// its reply marks the end of the others.
+std::string CapabilityQuery(QueryHost host);
 
 // Reads the body of an APC string (between ESC _ and ST): true for the kitty
 // graphics reply "Gi=...;OK" to the query.

@@ -19,12 +19,23 @@
 namespace {
 
 // The plot's rectangle on the page, leaving room for the title above, the
-// tick numbers and axis names left and below.
+// tick numbers and axis names left and below. Its top moves down by a line
+// step for each line of the subtitle past the first, its left edge right
+// where the widest Y number needs more room.
 constexpr double kPlotLeft = 100;
 constexpr double kPlotRight = 770;
 constexpr double kPlotTop = 90;
 constexpr double kPlotBottom = 520;
+constexpr double kSubtitleTop = 52;
+constexpr double kSubtitleLineStep = 20;
+constexpr double kSubtitleSize = 15;
+constexpr double kSubtitleWidth = kReportWidth - 40;
 constexpr int kTickTarget = 6;
+constexpr double kTickSize = 13;
+constexpr double kTickGap = 10;      // between the frame and a tick's number
+constexpr double kYNameRoom = 40;    // left of the Y numbers, for the axis name
+constexpr double kNumberSpace = 12;  // at least between two X numbers
+constexpr double kPageMargin = 4;
 constexpr int kPngScale = 2;
 constexpr const char* kFontFamily = "DejaVu Sans";
 
@@ -54,14 +65,18 @@ Range Padded(Range r) {
     return {std::max(r.lo - pad, -kMax), std::min(r.hi + pad, kMax)};
 }
 
-// Page coordinates of data values.
+// Page coordinates of data values, in the plot from (left, top) to
+// (kPlotRight, kPlotBottom).
 struct Mapping {
     Range x, y;
-    double X(double v) const { return kPlotLeft + x.Fraction(v) * (kPlotRight - kPlotLeft); }
-    double Y(double v) const { return kPlotBottom - y.Fraction(v) * (kPlotBottom - kPlotTop); }
+    double left = kPlotLeft;
+    double top = kPlotTop;
+    double X(double v) const { return left + x.Fraction(v) * (kPlotRight - left); }
+    double Y(double v) const { return kPlotBottom - y.Fraction(v) * (kPlotBottom - top); }
 };
 
-Mapping MappingOf(const ReportGraph& g) {
+// The padded ranges of the finite points and curve values, in the plot's first place.
+Mapping RangesOf(const ReportGraph& g) {
     Range x, y;
     for (const auto& list : {&g.points, &g.curve})
         for (const auto& [px, py] : *list) {
@@ -92,7 +107,58 @@ void PlaceText(cairo_t* cr, const std::string& text, double x, double y, double 
     cairo_show_text(cr, text.c_str());
 }
 
+double InkWidth(cairo_t* cr, const std::string& text) {
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, text.c_str(), &e);
+    return e.width;
+}
+
 void SetGrey(cairo_t* cr, double level) { cairo_set_source_rgb(cr, level, level, level); }
+
+// The ticks of an axis and the step their numbers are written to.
+struct Ticks {
+    std::vector<double> values;
+    double step = 1;
+    std::string Number(size_t i) const { return PlainNumber(values[i], step); }
+};
+
+Ticks TicksOf(const Range& r, int target) {
+    Ticks t{NiceTicks(r.lo, r.hi, target)};
+    if (t.values.size() > 1) t.step = t.values[1] - t.values[0];
+    return t;
+}
+
+// The middle of an X number of that width under the tick at px, moved in
+// from the page's edges where it would reach past them.
+double XNumberMiddle(double px, double width) {
+    return std::max(kPageMargin + width / 2, std::min(px, kReportWidth - kPageMargin - width / 2));
+}
+
+// Whether the X numbers (in the tick font) stand apart from each other.
+bool XNumbersApart(cairo_t* cr, const Mapping& m, const Ticks& t) {
+    double lastRight = -INFINITY;
+    for (size_t i = 0; i < t.values.size(); ++i) {
+        const double width = InkWidth(cr, t.Number(i));
+        const double middle = XNumberMiddle(m.X(t.values[i]), width);
+        if (middle - width / 2 < lastRight + kNumberSpace) return false;
+        lastRight = middle + width / 2;
+    }
+    return true;
+}
+
+// The most X ticks, about the target or fewer, whose numbers stand apart.
+Ticks XTicksThatFit(cairo_t* cr, const Mapping& m) {
+    for (int target = kTickTarget; target > 1; --target)
+        if (Ticks t = TicksOf(m.x, target); XNumbersApart(cr, m, t)) return t;
+    return TicksOf(m.x, 1);
+}
+
+// Where the parts stand on the page: the subtitle's lines, the plot and the ticks.
+struct Layout {
+    std::vector<std::string> subtitle;
+    Mapping m;
+    Ticks x, y;
+};
 
 void Line(cairo_t* cr, double x1, double y1, double x2, double y2) {
     cairo_move_to(cr, x1, y1);
@@ -101,57 +167,80 @@ void Line(cairo_t* cr, double x1, double y1, double x2, double y2) {
 }
 
 // Grid lines, tick marks and numbers of both axes, then the frame.
-void DrawAxes(cairo_t* cr, const Mapping& m) {
-    SetFont(cr, 13, false);
+void DrawAxes(cairo_t* cr, const Layout& l) {
+    const Mapping& m = l.m;
+    SetFont(cr, kTickSize, false);
     cairo_set_line_width(cr, 1);
-    const std::vector<double> xs = NiceTicks(m.x.lo, m.x.hi, kTickTarget);
-    const std::vector<double> ys = NiceTicks(m.y.lo, m.y.hi, kTickTarget);
-    const double xStep = xs.size() > 1 ? xs[1] - xs[0] : 1;
-    const double yStep = ys.size() > 1 ? ys[1] - ys[0] : 1;
-    for (double v : xs) {
-        const double px = m.X(v);
+    for (size_t i = 0; i < l.x.values.size(); ++i) {
+        const double px = m.X(l.x.values[i]);
         SetGrey(cr, 0.88);
-        Line(cr, px, kPlotTop, px, kPlotBottom);
+        Line(cr, px, m.top, px, kPlotBottom);
         SetGrey(cr, 0);
         Line(cr, px, kPlotBottom, px, kPlotBottom + 6);
-        PlaceText(cr, PlainNumber(v, xStep), px, kPlotBottom + 10, 0.5, 0);
+        const std::string number = l.x.Number(i);
+        PlaceText(cr, number, XNumberMiddle(px, InkWidth(cr, number)), kPlotBottom + kTickGap, 0.5, 0);
     }
-    for (double v : ys) {
-        const double py = m.Y(v);
+    for (size_t i = 0; i < l.y.values.size(); ++i) {
+        const double py = m.Y(l.y.values[i]);
         SetGrey(cr, 0.88);
-        Line(cr, kPlotLeft, py, kPlotRight, py);
+        Line(cr, m.left, py, kPlotRight, py);
         SetGrey(cr, 0);
-        Line(cr, kPlotLeft - 6, py, kPlotLeft, py);
-        PlaceText(cr, PlainNumber(v, yStep), kPlotLeft - 10, py, 1, 0.5);
+        Line(cr, m.left - 6, py, m.left, py);
+        PlaceText(cr, l.y.Number(i), m.left - kTickGap, py, 1, 0.5);
     }
     cairo_set_line_width(cr, 1.5);
-    cairo_rectangle(cr, kPlotLeft, kPlotTop, kPlotRight - kPlotLeft, kPlotBottom - kPlotTop);
+    cairo_rectangle(cr, m.left, m.top, kPlotRight - m.left, kPlotBottom - m.top);
     cairo_stroke(cr);
 }
 
-void DrawAxisNames(cairo_t* cr, const ReportGraph& g) {
+void DrawAxisNames(cairo_t* cr, const Mapping& m, const ReportGraph& g) {
     SetFont(cr, 15, true);
     SetGrey(cr, 0);
-    PlaceText(cr, g.xName, (kPlotLeft + kPlotRight) / 2, kPlotBottom + 40, 0.5, 0);
+    PlaceText(cr, g.xName, (m.left + kPlotRight) / 2, kPlotBottom + 40, 0.5, 0);
     cairo_save(cr);
-    cairo_translate(cr, 22, (kPlotTop + kPlotBottom) / 2);
+    cairo_translate(cr, 22, (m.top + kPlotBottom) / 2);
     cairo_rotate(cr, -M_PI / 2);
     PlaceText(cr, g.yName, 0, 0, 0.5, 0);
     cairo_restore(cr);
 }
 
-void DrawTitle(cairo_t* cr, const ReportGraph& g) {
+// The subtitle's lines as they fit the page in its font.
+std::vector<std::string> SubtitleLines(cairo_t* cr, const ReportGraph& g) {
+    SetFont(cr, kSubtitleSize, false);
+    return WrapWords(g.subtitle, kSubtitleWidth, [cr](const std::string& text) {
+        cairo_text_extents_t e;
+        cairo_text_extents(cr, text.c_str(), &e);
+        return e.x_advance;
+    });
+}
+
+// The subtitle's lines, the plot moved down below them and right of the
+// widest Y number, the Y ticks and as many X ticks as stand apart.
+Layout LayOut(cairo_t* cr, const ReportGraph& g) {
+    Layout l{SubtitleLines(cr, g), RangesOf(g), {}, {}};
+    l.y = TicksOf(l.m.y, kTickTarget);
+    if (l.subtitle.size() > 1) l.m.top += kSubtitleLineStep * double(l.subtitle.size() - 1);
+    SetFont(cr, kTickSize, false);
+    double widest = 0;
+    for (size_t i = 0; i < l.y.values.size(); ++i) widest = std::max(widest, InkWidth(cr, l.y.Number(i)));
+    l.m.left = std::max(kPlotLeft, kYNameRoom + widest + kTickGap);
+    l.x = XTicksThatFit(cr, l.m);
+    return l;
+}
+
+void DrawTitle(cairo_t* cr, const ReportGraph& g, const std::vector<std::string>& subtitle) {
     SetGrey(cr, 0);
     SetFont(cr, 20, true);
     PlaceText(cr, g.title, kReportWidth / 2.0, 18, 0.5, 0);
-    SetFont(cr, 15, false);
-    PlaceText(cr, g.subtitle, kReportWidth / 2.0, 52, 0.5, 0);
+    SetFont(cr, kSubtitleSize, false);
+    for (size_t i = 0; i < subtitle.size(); ++i)
+        PlaceText(cr, subtitle[i], kReportWidth / 2.0, kSubtitleTop + kSubtitleLineStep * double(i), 0.5, 0);
 }
 
 // The curve inside the plot only; a non-finite value breaks it.
 void DrawCurve(cairo_t* cr, const Mapping& m, const ReportGraph& g) {
     cairo_save(cr);
-    cairo_rectangle(cr, kPlotLeft, kPlotTop, kPlotRight - kPlotLeft, kPlotBottom - kPlotTop);
+    cairo_rectangle(cr, m.left, m.top, kPlotRight - m.left, kPlotBottom - m.top);
     cairo_clip(cr);
     cairo_set_source_rgb(cr, 0.80, 0.10, 0.10);
     cairo_set_line_width(cr, 2.2);
@@ -187,12 +276,12 @@ void DrawPoints(cairo_t* cr, const Mapping& m, const ReportGraph& g) {
 void DrawGraph(cairo_t* cr, const ReportGraph& g) {
     SetGrey(cr, 1);
     cairo_paint(cr);
-    const Mapping m = MappingOf(g);
-    DrawAxes(cr, m);
-    DrawCurve(cr, m, g);
-    DrawPoints(cr, m, g);
-    DrawAxisNames(cr, g);
-    DrawTitle(cr, g);
+    const Layout l = LayOut(cr, g);
+    DrawAxes(cr, l);
+    DrawCurve(cr, l.m, g);
+    DrawPoints(cr, l.m, g);
+    DrawAxisNames(cr, l.m, g);
+    DrawTitle(cr, g, l.subtitle);
 }
 
 // cairo and fontconfig keep the fonts they have found until the program
@@ -228,12 +317,40 @@ std::vector<double> NiceTicks(double lo, double hi, int target) {
     const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
     const double norm = raw / magnitude;
     const double step = (norm < 1.5 ? 1 : norm < 3.5 ? 2 : norm < 7.5 ? 5 : 10) * magnitude;
+    // At most 1.5 * target + 1 multiples lie in the range. Where the step is
+    // below the rounding of the values, k + i is k again, or two multiples
+    // are the same double: each tick is kept once and the count stays bounded.
+    const double first = std::ceil(lo / step);
     std::vector<double> ticks;
-    for (double k = std::ceil(lo / step); k * step <= hi; ++k) {
-        const double v = k * step;
+    for (int i = 0; i <= 2 * target + 1; ++i) {
+        const double v = (first + i) * step;
+        if (v > hi) break;
+        if (!ticks.empty() && v <= ticks.back()) continue;
         ticks.push_back(v == 0 ? 0.0 : v);  // no negative zero
     }
     return ticks;
+}
+
+std::vector<std::string> WrapWords(const std::string& text, double width,
+                                   const std::function<double(const std::string&)>& measure) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t start = std::min(text.find_first_not_of(' ', at), text.size());
+        if (start == text.size()) break;
+        const size_t end = std::min(text.find(' ', start), text.size());
+        const std::string gap = text.substr(at, start - at), word = text.substr(start, end - start);
+        if (line.empty() || measure(line + gap + word) > width) {
+            if (!line.empty()) lines.push_back(line);
+            line = word;
+        } else {
+            line += gap + word;
+        }
+        at = end;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 std::string PlainNumber(double value, double step) {

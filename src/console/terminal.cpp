@@ -820,6 +820,19 @@ private:
         return term && std::string_view(term).starts_with("linux");
     }
 
+    // Inside tmux or GNU screen: their variables, or a TERM of theirs (as
+    // it comes through ssh).
+    static bool InMultiplexer() {
+        const auto value = [](const char* name) { return std::string_view(std::getenv(name) ? std::getenv(name) : ""); };
+        const std::string_view term = value("TERM");
+        return !value("TMUX").empty() || !value("STY").empty() || term.starts_with("screen") || term.starts_with("tmux");
+    }
+
+    static QueryHost HostOfQuery() {
+        if (LinuxConsole()) return QueryHost::LinuxConsole;
+        return InMultiplexer() ? QueryHost::Multiplexer : QueryHost::Terminal;
+    }
+
     // Braille cells need UTF-8; the Linux console's fonts have none.
     bool HasBraille() const { return utf8_ && !LinuxConsole(); }
 
@@ -832,7 +845,7 @@ private:
             cellHeight_ = ws.ws_ypixel / ws.ws_row;
         }
         fflush(stdout);
-        WriteAll(CapabilityQuery(LinuxConsole()));
+        WriteAll(CapabilityQuery(HostOfQuery()));
     }
 
     // `auto` is settled when the program first asks which modes there are,

@@ -103,6 +103,8 @@ Double PlotY(const GraphFrame& frame, Double y, int top) {
 // ---- the report graph ----------------------------------------------------------
 
 constexpr int kReportCurveSteps = 400;
+// Holds a sign to its term and R² to its value where the report wraps the line.
+constexpr const char* kNoBreak = "\u00a0";
 
 // The exponent of a power as superscript digits, nothing for 1.
 std::string Superscript(int n) {
@@ -131,10 +133,11 @@ std::string Coefficient(double magnitude) {
 }
 
 std::string R2Text(double r2) {
-    if (std::isnan(r2)) return "R² δεν ορίζεται";
+    const std::string r2Is = std::string("R²") + kNoBreak;
+    if (std::isnan(r2)) return r2Is + "δεν" + kNoBreak + "ορίζεται";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "R² = %.4f", r2);
-    return buf;
+    std::snprintf(buf, sizeof buf, "%.4f", r2);
+    return r2Is + "=" + kNoBreak + buf;
 }
 
 }  // namespace
@@ -233,11 +236,11 @@ std::string EquationText(const std::vector<double>& coefficients) {
         if (out.empty())
             out = c < 0 ? "−" : "";
         else
-            out += c < 0 ? " − " : " + ";
+            out += std::string(c < 0 ? " −" : " +") + kNoBreak;
         out += Coefficient(std::fabs(c));
         if (k > 0) out += "·X" + Superscript(int(k));
     }
-    return "Y = " + (out.empty() ? std::string("0") : out);
+    return std::string("Y") + kNoBreak + "=" + kNoBreak + (out.empty() ? std::string("0") : out);
 }
 
 ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit,
