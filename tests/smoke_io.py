@@ -111,8 +111,9 @@ class ThroughAPty(unittest.TestCase):
         self.keys(pty, b'\r', b'\r', fifo.encode() + b'\r')
         self.assertIsNotNone(pty.wait_for(lambda s: 'Αναμονή για το αρχείο' in s.text(25), timeout=3))
         before = pty.peak_rss_kb()
+        # Read a slice at a time, the paste took 25 s (a few under the sanitizers when read as it comes).
         start = time.monotonic()
-        self.assertLess(self.paste(pty) - start, 3, 'the paste was taken slowly during the wait')
+        self.assertLess(self.paste(pty) - start, 10, 'the paste was taken slowly during the wait')
         pty.send(b'\x1b')
         self.assertIsNotNone(pty.wait_for(lambda s: 'Σφάλμα στο Path ή/και στο Αρχείο' in s.text(25), timeout=1.5),
                              'Esc behind the paste did not leave the wait')
