@@ -128,6 +128,10 @@ class Entry(unittest.TestCase):
         self.assertEqual(slot(r, 4, 1), "-.123457 ")
         self.assertEqual(slot(r, 4, 2), "   1E-20 ")
         self.assertEqual(status(tab("+12345678{Enter}")), "A1: 12345678 = 1.234568E+07")
+        # the largest doubles round, in their column, past the double range
+        r = tab("+1.7976931348623157e308{Enter}{Right}-1.7976931348623157e308{Enter}", timeout=10)
+        self.assertEqual([slot(r, 4, 0), slot(r, 4, 1)], ["1.8E+308 ", " -2E+308 "])
+        self.assertEqual(status(r), "B1: -1.7976931348623157e308 = -1.797693E+308")
 
 
 class Formulas(unittest.TestCase):
@@ -367,6 +371,7 @@ class Files(unittest.TestCase):
             ("/Lnone.tbx", {}, "Αδύνατη η ανάγνωση του none.tbx: To Αρχείο δεν βρέθηκε"),
             ("/Snone/x.tbx", {}, "Αδύνατη η εγγραφή του none/x.tbx: To Path δεν βρέθηκε"),
             ("/Lbad.tbx", {'bad.tbx': "A1 1\nhello\n"}, "Δεν φορτώθηκε: Η γραμμή 2 δεν ορίζει κελί: hello"),
+            ("/Lbig.tbx", {'big.tbx': "A1 1\nA2 1E400\n"}, "Δεν φορτώθηκε: Η γραμμή 2 έχει πολύ μεγάλο αριθμό: 1E400"),
             ("/Lnone.csv", {}, "Αδύνατη η ανάγνωση του none.csv: To Αρχείο δεν βρέθηκε"),
         ]
         for keys, files, refused in cases:

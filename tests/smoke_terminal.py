@@ -19,6 +19,7 @@ from smoke_vt import PtyProgram  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXE = os.path.abspath(os.environ.get('NUVRA_EXE') or os.path.join(HERE, '..', 'build', 'nuvra'))
+TABRIX = os.path.join(os.path.dirname(EXE), 'tabrix')
 DRIVER = os.path.abspath(os.environ.get('SMOKE_DRIVER') or os.path.join(HERE, '..', 'build', 'tests', 'smoke_driver'))
 TMUX = shutil.which('tmux')
 if not TMUX:
@@ -191,6 +192,24 @@ class InTmux(unittest.TestCase):
         p.keys('Escape')
         self.assertEqual(p.status(), 0)
 
+    def test_the_spreadsheet_at_a_notice_asks_for_its_own_size_and_keeps_changes(self):
+        p = self.pane
+        p.tmux('resize-window', '-t', 't', '-x', '100', '-y', '30')
+        p.run(f'NUVRA_DISPLAY=vga {TABRIX}; echo "STA""TUS=$?"')
+        p.wait(lambda s: 'A1:' in s and '/ Μενού' in s)
+        p.type('+5')
+        p.keys('Enter')
+        p.wait(lambda s: 'A1: 5 = 5' in s)
+        # the sheet follows the window down to 80 x 25, and the notice says so
+        p.tmux('resize-window', '-t', 't', '-x', '70', '-y', '20')
+        p.wait(lambda s: 'Το παράθυρο είναι μικρό.' in s and '80 × 25' in s)
+        p.keys('Escape')  # leaves, but not past the unsaved changes
+        time.sleep(0.3)
+        p.tmux('resize-window', '-t', 't', '-x', '100', '-y', '30')
+        p.wait(lambda s: 'Το φύλλο άλλαξε. Να φυλαχτεί;' in s)
+        p.type('ο')
+        self.assertEqual(p.status(), 0)
+
     def test_command_output_stays_under_the_prompt_and_the_shell_hint_shows(self):
         p = self.pane
         p.start_nuvra()
@@ -318,6 +337,11 @@ class ThroughAPty(unittest.TestCase):
         self.assertEqual(pty.finish(), 1)
         self.assertNotIn(b'\x1b', bytes(pty.output))
         self.assertIn(b'TERM=dumb', bytes(pty.output))
+        pty = PtyProgram([TABRIX], clean_env(TERM='dumb'))  # the spreadsheet's message is its own
+        pty.pump(0.5)
+        self.assertEqual(pty.finish(), 1)
+        self.assertTrue(bytes(pty.output).startswith(b'tabrix: the terminal type TERM=dumb'), bytes(pty.output))
+        self.assertNotIn(b'NUVRA', bytes(pty.output))
 
     def test_greek_in_a_latin_locale(self):
         pty = PtyProgram([EXE], clean_env(LANG='C', LC_ALL='C'))

@@ -36,6 +36,12 @@ TEST(CsvParse, Table) {
         {"quoted semicolons do not choose the separator", "\"a;b\",c\n\"d;e\",f\n", ',', false,
          {{"a;b", "c"}, {"d;e", "f"}}},
         {"quoted number with a decimal comma", "\"1,5\";2\n", ';', true, {{"1,5", "2"}}},
+        {"commas: quoted decimal commas", "x,y\n\"1,5\",2\n\"-0,25\",\"1,250\"\n", ',', true,
+         {{"x", "y"}, {"1,5", "2"}, {"-0,25", "1,250"}}},
+        {"commas: a comma that may part thousands is no decimal mark", "\"1,250\",\"12,500\"\n", ',', false,
+         {{"1,250", "12,500"}}},
+        {"commas: a decimal point rules the comma out", "\"1,5\",2.5\n", ',', false, {{"1,5", "2.5"}}},
+        {"semicolons: three decimals are decimals", "1,250;2\n", ';', true, {{"1,250", "2"}}},
         {"blanks kept around plain fields, dropped around quoted", " a , \"b\" \n", ',', false, {{" a ", "b"}}},
         {"quote inside a plain field is literal", "5\" disk,3\n", ',', false, {{"5\" disk", "3"}}},
         {"unterminated quote takes the rest", "\"open,1\n2", ',', false, {{"open,1\n2"}}},
@@ -48,6 +54,25 @@ TEST(CsvParse, Table) {
         EXPECT_EQ(t.separator, c.separator) << c.name;
         EXPECT_EQ(t.decimalComma, c.decimalComma) << c.name;
         EXPECT_EQ(t.rows, c.rows) << c.name;
+    }
+}
+
+TEST(CsvParse, LinesOfRowsAndQuoting) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> lines;
+        bool quoted;
+    };
+    const Case cases[] = {
+        {"one row a line, any line end", "1\r\n2\r3\n\n5\n", {1, 2, 3, 4, 5}, false},
+        {"a quoted field over lines", "a,\"x\r\ny\ry\nz\"\n2,3\n", {1, 5}, true},
+        {"empty lines at the end give no row", "1\n\n\n", {1}, false},
+    };
+    for (const Case& c : cases) {
+        const CsvTable t = ParseCsv(c.bytes);
+        EXPECT_EQ(t.lines, c.lines) << c.name;
+        EXPECT_EQ(t.quoted, c.quoted) << c.name;
     }
 }
 

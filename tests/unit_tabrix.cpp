@@ -346,6 +346,8 @@ TEST(TabrixFiles, ReadingIsLenientWithContentsAndStrictWithAddresses) {
     EXPECT_EQ(SheetFileLines(s), (std::vector<Text>{"A1 'Hello world", "B2 7", "D4 'A1+", "E5 'x"}));
     Sheet kept = FileFixture();
     EXPECT_EQ(Utf8(ReadSheetFile("A1 1\nX 5\n", kept)), "Η γραμμή 2 δεν ορίζει κελί: X 5");
+    // a number beyond the double range would become a label that sums leave out
+    EXPECT_EQ(Utf8(ReadSheetFile("A1 1\nA2 -1e999 \n", kept)), "Η γραμμή 2 έχει πολύ μεγάλο αριθμό: -1e999");
     EXPECT_EQ(SheetFileLines(kept), SheetFileLines(FileFixture()));
 }
 

@@ -86,11 +86,17 @@ class Splitter {
 public:
     Splitter(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
-    std::vector<std::vector<std::string>> Rows() {
-        std::vector<std::vector<std::string>> rows;
-        while (pos_ < text_.size()) rows.push_back(Row());
-        while (!rows.empty() && rows.back() == std::vector<std::string>{""}) rows.pop_back();
-        return rows;
+    // The rows into the table, with the line each starts on.
+    void Rows(CsvTable& table) {
+        while (pos_ < text_.size()) {
+            table.lines.push_back(line_);
+            table.rows.push_back(Row());
+        }
+        while (!table.rows.empty() && table.rows.back() == std::vector<std::string>{""}) {
+            table.rows.pop_back();
+            table.lines.pop_back();
+        }
+        table.quoted = quoted_;
     }
 
 private:
@@ -104,7 +110,10 @@ private:
             if (AtRowEnd()) break;
             ++pos_;  // the separator
         }
-        if (pos_ < text_.size()) SkipLineEnd(text_, pos_);
+        if (pos_ < text_.size()) {
+            SkipLineEnd(text_, pos_);
+            ++line_;
+        }
         return row;
     }
 
@@ -114,6 +123,7 @@ private:
         while (start < text_.size() && text_[start] == ' ') ++start;
         if (start < text_.size() && text_[start] == '"') {
             pos_ = start + 1;
+            quoted_ = true;
             return QuotedField();
         }
         std::string field;
@@ -129,6 +139,8 @@ private:
         for (size_t i = pos_; i < close; ++i) {
             field += text_[i];
             if (text_[i] == '"') ++i;  // the second quote of ""
+            // a line end inside the quotes (CR LF counts once)
+            if (text_[i] == '\n' || (text_[i] == '\r' && (i + 1 >= close || text_[i + 1] != '\n'))) ++line_;
         }
         pos_ = std::min(close + 1, text_.size());
         std::string after;
@@ -140,21 +152,37 @@ private:
     std::string_view text_;
     char separator_;
     size_t pos_ = 0;
+    int line_ = 1;
+    bool quoted_ = false;
 };
 
+// A number whose comma could part thousands: one to three digits before it
+// and exactly three after, as "1,250" (after an optional sign).
+bool LooksGrouped(std::string_view field) {
+    const size_t first = field.find_first_not_of(" \t+-");
+    const size_t comma = field.find(',');
+    const size_t last = field.find_last_not_of(" \t");
+    const size_t before = comma - first;
+    return comma != std::string_view::npos && before >= 1 && before <= 3 && last - comma == 3;
+}
+
 // Decimal comma when some field is a number with a comma in it and none is a
-// number with a decimal point.
-bool UsesDecimalComma(const std::vector<std::vector<std::string>>& rows) {
-    bool comma = false;
+// number with a decimal point. Between commas (where such a number can only
+// be quoted) some comma must also be one that cannot part thousands.
+bool UsesDecimalComma(const std::vector<std::vector<std::string>>& rows, char separator) {
+    bool comma = false, unambiguous = separator != ',';
     for (const auto& row : rows) {
         for (const std::string& field : row) {
             const bool hasComma = field.find(',') != std::string::npos;
             const bool hasPoint = field.find('.') != std::string::npos;
             if (hasPoint && CsvNumber(field, false)) return false;
-            if (hasComma && CsvNumber(field, true)) comma = true;
+            if (hasComma && CsvNumber(field, true)) {
+                comma = true;
+                unambiguous = unambiguous || !LooksGrouped(field);
+            }
         }
     }
-    return comma;
+    return comma && unambiguous;
 }
 
 // Checks the number grammar and gives the text with a point for strtod.
@@ -197,8 +225,8 @@ CsvTable ParseCsv(const std::string& bytes) {
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     CsvTable table;
     table.separator = GuessSeparator(text);
-    table.rows = Splitter(text, table.separator).Rows();
-    table.decimalComma = table.separator != ',' && UsesDecimalComma(table.rows);
+    Splitter(text, table.separator).Rows(table);
+    table.decimalComma = UsesDecimalComma(table.rows, table.separator);
     return table;
 }
 

@@ -12,21 +12,28 @@
 struct CsvTable {
     // The character between fields: ',', ';' or '\t'.
     char separator = ',';
-    // True when numbers write their decimal point as a comma (only with ';'
-    // or '\t' as the separator).
+    // True when numbers write their decimal point as a comma.
     bool decimalComma = false;
     // One row a line in file order, each with its fields unquoted. An empty
     // field stays as an empty text (a missing value); rows may differ in
     // length. An empty line is a row of one empty field; the empty lines at
     // the end of the text give no row.
     std::vector<std::vector<std::string>> rows;
+    // The line of the text (from 1) on which each row starts: a quoted field
+    // that holds line ends makes its row span several lines.
+    std::vector<int> lines;
+    // True when some field was quoted.
+    bool quoted = false;
 };
 
 // Splits the bytes of a file. The separator is the one of ',', ';' and '\t'
 // that occurs outside quotes on most lines, preferring tab, then semicolon,
 // then comma on a tie; a text with none of them is one field a line (comma).
-// With ';' or '\t' the decimal comma is taken when some field reads as a
-// number with a comma in it and none as a number with a point. A field that
+// The decimal comma is taken when some field reads as a number with a comma
+// in it and none as a number with a point; with ',' as the separator (such
+// numbers are quoted, as spreadsheets in Greek settings write them) one of
+// them must also have a comma that cannot part thousands ("1,5", not only
+// "1,250", which is left unread rather than guessed). A field that
 // starts with a quote (after blanks) is quoted: it may hold separators and
 // line ends, "" inside it is one quote, and an unclosed one runs to the end
 // of the text. Blanks around a field are kept except around a quoted one.

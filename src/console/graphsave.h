@@ -6,6 +6,14 @@
 
 struct ReportGraph;
 
+// The folder for kept files that an environment variable's value names (the
+// value of getenv), or the empty text when the variable is unset or empty; a
+// name that is no folder fails with error 76.
+std::string KeepingFolder(const char* value);
+// The first "stem-NNN.extension" (NNN from 001) in the folder that does not
+// exist yet, so that the files of one run and of earlier runs are all kept.
+std::string NextNumberedPath(const std::string& folder, const char* stem, const char* extension);
+
 // Saves the current graphics screen (pixels with the text grid drawn over
 // them) as the next free "graph-NNN.png" in the folder NUVRA_GRAPH_DIR names
 // and returns the file's path. Does nothing (and returns the empty text) when

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -232,7 +233,7 @@ void CheckTerminalType() {
     del_curterm(cur_term);
     if (!usable)
         Unusable(std::string("the terminal type TERM=") + term +
-                 " cannot place the cursor; NUVRA needs a full-screen terminal (for example xterm-256color)");
+                 " cannot place the cursor; a full-screen terminal is needed (for example xterm-256color)");
 }
 
 // Greek needs UTF-8 between the program and the terminal, whatever the locale.
@@ -872,8 +873,11 @@ private:
     void ShowNotice(int rows, int cols) {
         if (!tooSmall_) fullRedraw_ = true;
         tooSmall_ = true;
-        if (!fullRedraw_ && noticeFor_ == std::pair(LINES, COLS)) return;
-        noticeFor_ = {LINES, COLS};
+        // Drawn again when the terminal's size or the size asked for changes
+        // (a program that fits its grid to the window asks for less).
+        const std::array<int, 4> shownFor{LINES, COLS, rows, cols};
+        if (!fullRedraw_ && noticeFor_ == shownFor) return;
+        noticeFor_ = shownFor;
         fullRedraw_ = false;
         werase(stdscr);
         const std::string notice[] = {
@@ -1144,7 +1148,7 @@ private:
     bool fullRedraw_ = true;
     bool redrawNext_ = false;
     bool tooSmall_ = false;
-    std::pair<int, int> noticeFor_{0, 0};
+    std::array<int, 4> noticeFor_{};
     int shownMode_ = 0;
     std::vector<Cell> shown_;     // the text cells as last put in the window
     Framebuffer sentPicture_;     // the picture of the last image sent

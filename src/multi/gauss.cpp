@@ -11,6 +11,7 @@
 #include "multi/filenumber.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
 namespace {
@@ -73,13 +74,17 @@ void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<double>
     EndLine();
 }
 
+// The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR).
 void ListUnknowns(const std::vector<double>& b, int16_t n) {
+    CsvSheet sheet = ScreenTable({"Άγνωστος"_t, "Τιμή"_t});
     for (int i = 1; i <= n; ++i) {
         NextZone();
         NextZone();
         PrintText("X(" + IntText(i) + ") =", false);
         PrintText(NumberText(b[i]));
+        AddFigure(sheet, "X(" + IntText(i) + ")", b[i]);
     }
+    KeepScreenTable(sheet);
 }
 
 void SolveSystemFile(const Text& name) {

@@ -14,6 +14,7 @@
 #include "multi/lsqfit.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
 namespace {
@@ -110,7 +111,7 @@ std::optional<Regression> TypeObservations() {
 // File path: the counts and the observations. A count of 0 or below reads
 // no observation, and the fit is then not determined.
 std::optional<Regression> ReadObservations(const Text& name) {
-    ItemReader in(name);
+    ItemReader in = ReadObservationItems(name);
     const int16_t nobs = ToInt16(in.NextReal());
     if (nobs > kMaxObservations) {
         TooManyObservations();
@@ -134,6 +135,16 @@ void BlankRuleBlank(Printer& out) {
 
 // The report on the output device; each figure is worked out as its line
 // is printed, so a failing division stops the report there.
+// The figures of fit, each worked out when it is asked for.
+int16_t DegreesOfFreedom(const Regression& fit) { return ToInt16(int(fit.nobs) - fit.nvar - 1); }
+Double RSquared(const Regression& fit) {
+    const Double ssr = fit.solution.explained, sse = fit.solution.residual;
+    return ssr / (ssr + sse);
+}
+Double StandardError(const Regression& fit) {
+    return Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
+}
+
 void Report(const Regression& fit, Printer& out) {
     BlankRuleBlank(out);
     out.Print("Y =", false);
@@ -148,18 +159,26 @@ void Report(const Regression& fit, Printer& out) {
     }
     out.EndLine();
     BlankRuleBlank(out);
-    const Double ssr = fit.solution.explained, sse = fit.solution.residual;
-    const int16_t df = ToInt16(int(fit.nobs) - fit.nvar - 1);
     out.Print("Συντελεστής Απόκλισης R²:"_t, false);
-    out.PrintNumber(ssr / (ssr + sse));
+    out.PrintNumber(RSquared(fit));
     out.EndLine();
     out.Print("Σταθερά Λάθους (SE)     :"_t, false);
-    out.PrintNumber(Double(fit.solution.spread) * Sqrt(sse / Double(df)));
+    out.PrintNumber(StandardError(fit));
     out.EndLine();
     out.Print("Βαθμοί Ελευθερίας (dF)  :"_t, false);
-    out.PrintNumber(df);
+    out.PrintNumber(DegreesOfFreedom(fit));
     out.EndLine();
     BlankRuleBlank(out);
+}
+
+// The report's figures as a CSV table.
+CsvSheet ReportSheet(const Regression& fit) {
+    CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
+    for (int k = 0; k <= fit.nvar; ++k) AddFigure(sheet, "b(" + IntText(int16_t(k)) + ")", fit.Coefficient(k));
+    AddFigure(sheet, "R²"_t, RSquared(fit));
+    AddFigure(sheet, "SE", StandardError(fit));
+    AddFigure(sheet, "dF", DegreesOfFreedom(fit));
+    return sheet;
 }
 
 // Fitted Y for typed X values, each time from the constant term; 0 for any
@@ -184,7 +203,8 @@ void EvaluateFit(const Regression& fit) {
 void Solve(Regression& fit) {
     Text device = InputText("> Συσκευή Εξόδου? (<CR> = Οθόνη):"_t);
     if (device.empty()) device = "scrn:";
-    OpenOutput(kChannel, device);
+    const bool toCsv = IsCsvFileName(device);
+    if (!toCsv) OpenOutput(kChannel, device);
     if (!fit.Solve()) {
         PrintText(Text());
         PrintText("*** Αόριστη Λύση ***"_t);
@@ -192,7 +212,10 @@ void Solve(Regression& fit) {
         WaitAnyKey();
         return;
     }
-    Report(fit, Channel(kChannel));
+    if (toCsv)
+        WriteCsvFile(device, ReportSheet(fit));
+    else
+        Report(fit, Channel(kChannel));
     CloseChannel(kChannel);
     WaitAnyKey();
     PrintText(Text());

@@ -17,6 +17,7 @@
 #include "shell/methods.h"
 #include "shell/nuvra.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 #include "stats/fitgraph.h"
 
@@ -163,8 +164,20 @@ void PolyReport(Printer& out, const PolyFit& fit) {
     out.Print(rule);
 }
 
-// The report on the screen ("SCRN:"), a file or the printer ("LPT1") on channel 3.
+// The report's figures as a CSV table.
+CsvSheet PolySheet(const PolyFit& fit) {
+    CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
+    for (int i = 0; i <= fit.m; ++i) AddFigure(sheet, "a(" + IntText(int16_t(i)) + ")", fit.a[size_t(i)]);
+    const std::pair<const char*, double> figures[] = {{"R²", fit.r2}, {"F", fit.f},         {"|R|", fit.r},
+                                                      {"d.f. F1", fit.m}, {"Σταθ.Απ", fit.se}, {"d.f. F2", fit.df2}};
+    for (const auto& [label, value] : figures) AddFigure(sheet, Cp737(label), value);
+    return sheet;
+}
+
+// The report on the screen ("SCRN:"), a file or the printer ("LPT1") on
+// channel 3; a ".csv" file gets the figures as a table.
 void WriteReport(const Text& device, const PolyFit& fit) {
+    if (IsCsvFileName(device)) return WriteCsvFile(device, PolySheet(fit));
     OpenOutput(3, device);
     PolyReport(Channel(3), fit);
     CloseChannel(3);

@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
 namespace {
@@ -117,12 +118,14 @@ void SortAscending(Series& x, int16_t n) {
     std::stable_sort(x.begin() + 1, x.begin() + 1 + n);
 }
 
-// The second screen: one row per distinct value of the sorted series. Returns
-// the sum of the squared values, taken value by value.
+// The second screen: one row per distinct value of the sorted series, also
+// kept as a CSV table with every digit (NUVRA_TABLE_DIR). Returns the sum of
+// the squared values, taken value by value.
 Double ShowFrequencyTable(const Series& x, int16_t n, const SeriesMean& mean) {
     ClearScreen();
     PrintText(" #    Τιμη    Συχν   Σχ.Συχν. Μεση Αποκλ      (Μεση.Αποκ)²"_t, true);
     RuleLine(3);
+    CsvSheet sheet = ScreenTable({"#", "Τιμη"_t, "Συχν"_t, "Σχ.Συχν."_t, "Μεση Αποκλ"_t, "(Μεση.Αποκ)²"_t});
     const Double count = Real(n);
     Double q = 0;
     int k = 0;
@@ -132,12 +135,14 @@ Double ShowFrequencyTable(const Series& x, int16_t n, const SeriesMean& mean) {
         ++k;
         const Double value = x[size_t(j)];
         const Double deviation = -mean.DeviationOf(value);
-        PrintPicture("#### ####.## #### ####.####  ######.###     #######.#### ",
-                     {double(k), value, double(f), Real(f) / count, deviation, deviation * deviation});
+        const std::vector<double> row{double(k), value, double(f), Real(f) / count, deviation, deviation * deviation};
+        PrintPicture("#### ####.## #### ####.####  ######.###     #######.#### ", row);
+        AddNumbers(sheet, row);
         j += f - 1;
         q += Real(f) * value * value;
     }
     EndLine();
+    KeepScreenTable(sheet);
     return q;
 }
 

@@ -10,6 +10,7 @@
 
 #include "shell/nuvra.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 #include "stats/regress.h"
 
@@ -222,6 +223,20 @@ bool ReadPairs(Pairs& p) {
     return true;
 }
 
+// An output that keeps nothing: the report's lines when its figures go to a CSV file.
+class DiscardedLines : public Printer {
+public:
+    int Column() const override { return column_; }
+
+protected:
+    void Put(uint8_t) override { ++column_; }
+    void LineEnd() override { column_ = 1; }
+    int Width() const override { return 0; }
+
+private:
+    int column_ = 1;
+};
+
 // The name of the output device; the empty answer is the screen.
 Text AskOutputDevice() {
     const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
@@ -264,12 +279,16 @@ void EquationHeading(Printer& out, const char* title) {
 // A printed equation: text, number, text, number, text; the numbers are
 // coefficients of the form's line.
 enum class Coefficient { kA, kB, kExpA };
+// `name` and `formula` (A and B in the order the equation prints them) label
+// the form's row in a CSV report.
 struct EquationText {
     const char* before;
     Coefficient first;
     const char* middle;
     Coefficient second;
     const char* after;
+    const char* name;
+    const char* formula;
 };
 
 Double CoefficientOf(Coefficient c, const LineFit& fit) {
@@ -281,7 +300,10 @@ Double CoefficientOf(Coefficient c, const LineFit& fit) {
     return Exp(fit.a);
 }
 
-void EquationLine(Printer& out, const EquationText& e, const LineFit& fit) {
+// The equation's line, and its row with the figures of `curve` in the sheet.
+void EquationLine(Printer& out, const EquationText& e, const LineFit& fit, const CurveFit& curve, CsvSheet& sheet) {
+    sheet.rows.push_back({Cp737(e.name), Cp737(e.formula), CsvCell(CoefficientOf(e.first, fit)),
+                          CsvCell(CoefficientOf(e.second, fit)), CsvCell(curve.r2), CsvCell(curve.r), CsvCell(curve.f)});
     out.TabTo(9);
     out.Print(Cp737(e.before), false);
     out.PrintNumber(CoefficientOf(e.first, fit));
@@ -293,9 +315,10 @@ void EquationLine(Printer& out, const EquationText& e, const LineFit& fit) {
 // ---- the reports of the six forms -------------------------------------------------
 
 // Equation 1: the line, its R², |R|, slope and F.
-void ReportLinear(Printer& out, const LineFit& line) {
+void ReportLinear(Printer& out, const LineFit& line, CsvSheet& sheet) {
     EquationHeading(out, "  Εξίσωση 1     (Γραμμική Παλινδρόμηση)");
-    EquationLine(out, {"Υ =", Coefficient::kB, "X +(", Coefficient::kA, ")"}, line);
+    EquationLine(out, {"Υ =", Coefficient::kB, "X +(", Coefficient::kA, ")", "Γραμμική", "Y = A*X + B"}, line,
+                 {line.r2, line.r, line.f}, sheet);
     FigureAt(out, 9, "R²=", line.r2);
     out.NextZone();
     out.NextZone();  // past an empty item
@@ -313,7 +336,7 @@ void ReportLinear(Printer& out, const LineFit& line) {
 }
 
 // Equation 2: Y linear in ln X, when every X is above 0.
-void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
+void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms, CsvSheet& sheet) {
     if (!AllPositive(p.x, p.n)) return;
     TakeOffsets(p.x, p.u, p.n, kLnTransform, p.uBase);
     const LineFit offsets = FitLine(p.u, p.v, p.n);
@@ -321,8 +344,10 @@ void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
     forms[kAntiLog] = KeptForm(offsets, fit, fit.r2, kLnTransform, kNoTransform, p);
     ClearScreen();
     EquationHeading(out, "  Εξίσωση 2     (Αντι-λογαριθμική Παλινδρόμηση)");
-    EquationLine(out, {"Υ =", Coefficient::kB, "* Ln(X) +(", Coefficient::kA, ")"}, fit);
-    FitFigures(out, {fit.r2, fit.r, fit.f});
+    const CurveFit figures{fit.r2, fit.r, fit.f};
+    EquationLine(out, {"Υ =", Coefficient::kB, "* Ln(X) +(", Coefficient::kA, ")", "Αντι-λογαριθμική", "Y = A*Ln(X) + B"},
+                 fit, figures, sheet);
+    FitFigures(out, figures);
 }
 
 // Equations 3 and 4: V = g(Y) linear in X (form #1, when every Y is above 0)
@@ -338,44 +363,45 @@ struct CurvedEquation {
 
 const CurvedEquation kLogarithmic{
     "  Εξίσωση  3    (Λογαριθμική Παλινδρόμηση)", kLnTransform, ExpCurveR2,
-    {"Υ = (", Coefficient::kExpA, ")* e^( X*", Coefficient::kB, ")"},
-    {"Y =(", Coefficient::kExpA, ")* X^", Coefficient::kB, ""}};
+    {"Υ = (", Coefficient::kExpA, ")* e^( X*", Coefficient::kB, ")", "Λογαριθμική #1", "Y = A*e^(B*X)"},
+    {"Y =(", Coefficient::kExpA, ")* X^", Coefficient::kB, "", "Λογαριθμική #2", "Y = A*X^B"}};
 // The second hyperbolic form shows the slope first: 1/Y = a + b/X is Y = X / (b + a·X).
 const CurvedEquation kHyperbolic{
     "  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)", kReciprocalTransform, RecipCurveR2,
-    {"Υ = 1 / (", Coefficient::kA, "+(", Coefficient::kB, "* X))"},
-    {"Y = X / (", Coefficient::kB, "+(", Coefficient::kA, "* X))"}};
+    {"Υ = 1 / (", Coefficient::kA, "+(", Coefficient::kB, "* X))", "Υπερβολική #1", "Y = 1/(A + B*X)"},
+    {"Y = X / (", Coefficient::kB, "+(", Coefficient::kA, "* X))", "Υπερβολική #2", "Y = X/(A + B*X)"}};
 
 // Fits the work series and reports one curved form, under the equation's
 // title when one is given; returns what the form keeps. The curve is measured
 // about the first Y, from which V was taken.
 FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* title, const EquationText& text,
-                         const Transform& u, const Pairs& p, Double meanY) {
+                         const Transform& u, const Pairs& p, Double meanY, CsvSheet& sheet) {
     const LineFit offsets = FitLine(p.u, p.v, p.n);
     const CurveFit curve = e.measure(p.u, p.y, p.n, offsets.a, offsets.b, meanY, p.y[1]);
     const LineFit fit = Rebased(offsets, p.uBase, p.vBase);
     if (title) EquationHeading(out, title);
-    EquationLine(out, text, fit);
+    EquationLine(out, text, fit, curve, sheet);
     FitFigures(out, curve);
     return KeptForm(offsets, fit, curve.r2, u, e.transform, p);
 }
 
 void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double meanY, FormFit& first,
-                      FormFit& second) {
+                      FormFit& second, CsvSheet& sheet) {
     if (!AllPositive(p.y, p.n)) return;
     TakeOffsets(p.x, p.u, p.n, kNoTransform, p.uBase);
     TakeOffsets(p.y, p.v, p.n, e.transform, p.vBase);
-    first = ReportCurvedForm(out, e, e.title, e.first, kNoTransform, p, meanY);
+    first = ReportCurvedForm(out, e, e.title, e.first, kNoTransform, p, meanY, sheet);
     out.EndLine();
     if (!AllPositive(p.x, p.n)) return;
     TakeOffsets(p.x, p.u, p.n, e.transform, p.uBase);
-    second = ReportCurvedForm(out, e, nullptr, e.second, e.transform, p, meanY);
+    second = ReportCurvedForm(out, e, nullptr, e.second, e.transform, p, meanY, sheet);
 }
 
 // The statistics screen and graph (with a graphics display), then the six
 // forms on the output device; returns what the prediction loop needs. The
 // line is that of the pairs, fitted to their offsets from the first pair.
-FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const LineFit& line, bool onScreen) {
+FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const LineFit& line, bool onScreen,
+                      CsvSheet& sheet) {
     if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n, line);
     ClearScreen();
     ReportRule(out, kDoubleRule);
@@ -387,15 +413,15 @@ FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const Line
     ReportRule(out, kDoubleRule);
     out.EndLine();
     out.EndLine();
-    ReportLinear(out, line);
+    ReportLinear(out, line, sheet);
     if (onScreen) WaitAnyKey();
     ClearScreen();
 
     FormFits forms{};
     forms[kLinear] = KeptForm(offsets, line, line.r2, kNoTransform, kNoTransform, p);
-    ReportAntiLog(out, p, forms);
-    ReportCurvedPair(out, kLogarithmic, p, line.meanV, forms[kLog1], forms[kLog2]);
-    ReportCurvedPair(out, kHyperbolic, p, line.meanV, forms[kHyperbolic1], forms[kHyperbolic2]);
+    ReportAntiLog(out, p, forms, sheet);
+    ReportCurvedPair(out, kLogarithmic, p, line.meanV, forms[kLog1], forms[kLog2], sheet);
+    ReportCurvedPair(out, kHyperbolic, p, line.meanV, forms[kHyperbolic1], forms[kHyperbolic2], sheet);
     ReportRule(out, kDoubleRule);
     return forms;
 }
@@ -467,7 +493,10 @@ void RunTwoVariable() {
     EndLine();
     if (!ReadPairs(p)) return;
     const Text device = AskOutputDevice();
-    OpenOutput(kReportChannel, device);
+    // A ".csv" file gets the forms' figures as a table instead of the report's lines.
+    const bool toCsv = IsCsvFileName(device);
+    DiscardedLines discarded;
+    if (!toCsv) OpenOutput(kReportChannel, device);
     p.u = p.x;
     p.v = p.y;
     TakeOffsets(p.x, p.u, p.n, kNoTransform, p.uBase);
@@ -475,11 +504,16 @@ void RunTwoVariable() {
     const LineFit offsets = FitLine(p.u, p.v, p.n);
     const LineFit line = Rebased(offsets, p.uBase, p.vBase);
     const bool onScreen = device == kScreenDevice;
-    const FormFits forms = ReportModels(Channel(kReportChannel), p, offsets, line, onScreen);
+    CsvSheet sheet{{"Εξίσωση"_t, "Τύπος"_t, "A", "B", "R²"_t, "|R|", "F"}, {}};
+    const FormFits forms = ReportModels(toCsv ? static_cast<Printer&>(discarded) : Channel(kReportChannel), p,
+                                        offsets, line, onScreen, sheet);
     if (onScreen) {
         WaitAnyKey();
         PredictionLoop(forms);
     }
-    CloseChannel(kReportChannel);
+    if (toCsv)
+        WriteCsvFile(device, sheet);
+    else
+        CloseChannel(kReportChannel);
     OfferHandOver(p);
 }

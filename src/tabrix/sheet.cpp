@@ -34,6 +34,12 @@ std::optional<double> WholeNumber(const Text& t) {
     return x;
 }
 
+// Whether the contents read as a number beyond the double range ("1E999").
+bool OversizedNumber(const Text& contents) {
+    const auto number = WholeNumber(Trimmed(contents));
+    return number && !(std::fabs(*number) <= DBL_MAX);
+}
+
 // A number with every digit it needs to read back the same; a label quoted
 // when it holds a comma or a quote.
 Text CsvField(const SheetCell& cell) {
@@ -228,7 +234,10 @@ Text ReadSheetFile(const Text& text, Sheet& sheet) {
         const size_t blank = line.find(' ');
         const auto address = ParseAddress(line.substr(0, blank));
         if (!address) return "Η γραμμή "_t + std::to_string(number) + " δεν ορίζει κελί: "_t + line.substr(0, 40);
-        read.Put(*address, blank == Text::npos ? Text() : line.substr(blank + 1));
+        const Text contents = blank == Text::npos ? Text() : line.substr(blank + 1);
+        if (OversizedNumber(contents))
+            return "Η γραμμή "_t + std::to_string(number) + " έχει πολύ μεγάλο αριθμό: "_t + Trimmed(contents).substr(0, 40);
+        read.Put(*address, contents);
     }
     read.Recalculate();
     sheet = std::move(read);

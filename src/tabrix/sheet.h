@@ -81,8 +81,8 @@ Text ValueText(const SheetCell& cell);
 // blank and its contents.
 std::vector<Text> SheetFileLines(const Sheet& sheet);
 // Reads a sheet file's text into `sheet` and recalculates it. A line that
-// names no cell refuses the whole file with a message naming the line, and
-// `sheet` stays as it was.
+// names no cell, or holds a number beyond the double range, refuses the whole
+// file with a message naming the line, and `sheet` stays as it was.
 Text ReadSheetFile(const Text& text, Sheet& sheet);
 // The values, comma-separated, a line for each row from 1 to the last row in
 // use, over the columns from A to the last in use: numbers with every digit

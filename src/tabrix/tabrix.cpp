@@ -9,6 +9,7 @@
 #include "tabrix/tabrix.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -112,10 +113,13 @@ void PrintAt(int row, int column, const Text& text, int foreground, int backgrou
 }
 
 // The number rounded to `digits` significant digits, as RealText writes it.
+// Near the largest double the rounded figure may lie beyond it (1.8E+308):
+// that text is kept as it is, already in RealText's exponent form.
 Text RoundedText(double x, int digits) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.*G", digits, x);
-    return RealText(std::strtod(buf, nullptr));
+    const double rounded = std::strtod(buf, nullptr);
+    return std::isfinite(rounded) ? RealText(rounded) : Text(buf);
 }
 
 // A number's RealText, with fewer digits where it does not fit in `width`.
@@ -577,8 +581,10 @@ bool SheetKey(View& v, const Text& key) {
 }
 
 // One key on the sheet; nothing while the program goes on, else its exit
-// status. Ctrl-C leaves as /Q does, with the status of an interrupt; a
-// second Ctrl-C at the question ends the program at once.
+// status. Ctrl-C leaves as /Q does, with the status of an interrupt, and so
+// does the Esc that leaves while the window is too small to show the sheet
+// (the question shows once the window is enlarged); a second Ctrl-C or Esc
+// at the question ends the program at once.
 std::optional<int> SheetStep(View& v) {
     const Text message = v.message;
     v.message.clear();
@@ -586,8 +592,8 @@ std::optional<int> SheetStep(View& v) {
         const Text key = AwaitKey(v, [&] { DrawSheet(v, message); });
         if (!SheetKey(v, key)) return 0;
     } catch (const RunEnded& end) {
-        if (end.status != kInterruptedStatus) throw;
-        if (MayDiscard(v)) return kInterruptedStatus;
+        if (end.status != kInterruptedStatus && end.status != 0) throw;
+        if (MayDiscard(v)) return end.status;
     } catch (const Failure& f) {
         v.message = "Σφάλμα: "_t + ErrorText(f.code);
     }
