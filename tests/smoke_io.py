@@ -18,6 +18,8 @@ from smoke_terminal import EXE, TMUX, Pane, clean_env  # noqa: E402
 from smoke_vt import PtyProgram  # noqa: E402
 
 DOWN = b'\x1b[B'
+# Under AddressSanitizer freed memory is held back unless told not to.
+QUARANTINE_OFF = 'quarantine_size_mb=0:thread_local_quarantine_size_kb=0'
 
 
 class ThroughAPty(unittest.TestCase):
@@ -37,11 +39,10 @@ class ThroughAPty(unittest.TestCase):
             pty.send(k)
             pty.pump(0.1)
 
-    def test_a_5_mb_paste_leaves_memory_flat_and_the_program_idle(self):
-        # (Under AddressSanitizer freed memory is held back unless told not to.)
-        pty = self.start(ASAN_OPTIONS='quarantine_size_mb=0:thread_local_quarantine_size_kb=0')
-        before = pty.peak_rss_kb()
-        paste = b'a' * (5 << 20)
+    def paste(self, pty, size=5 << 20):
+        """Writes `size` bytes of 'a' as a paste while the program's output is
+        read; the time the last byte was taken."""
+        paste = b'a' * size
         written = []
 
         def writer():
@@ -53,6 +54,12 @@ class ThroughAPty(unittest.TestCase):
         while t.is_alive():
             pty.pump(0.05)
         t.join()
+        return written[0]
+
+    def test_a_5_mb_paste_leaves_memory_flat_and_the_program_idle(self):
+        pty = self.start(ASAN_OPTIONS=QUARANTINE_OFF)
+        before = pty.peak_rss_kb()
+        written = [self.paste(pty)]
         # Idle within a second of the paste: no CPU over a quarter of a second.
         idle = None
         while idle is None and time.monotonic() < written[0] + 3:
@@ -96,6 +103,23 @@ class ThroughAPty(unittest.TestCase):
         self.assertIsNotNone(pty.wait_for(lambda s: 'N U V R A' in s.text(5), timeout=5))
         self.keys(pty, b'\x1b', b'\x1b')
         self.assertEqual(pty.finish(), 0)
+
+    def test_a_paste_during_a_wait_is_bounded_and_esc_after_it_leaves_the_wait(self):
+        fifo = os.path.join(self.dir, 'p.fifo')
+        os.mkfifo(fifo)
+        pty = self.start(ASAN_OPTIONS=QUARANTINE_OFF)
+        self.keys(pty, b'\r', b'\r', fifo.encode() + b'\r')
+        self.assertIsNotNone(pty.wait_for(lambda s: 'Αναμονή για το αρχείο' in s.text(25), timeout=3))
+        before = pty.peak_rss_kb()
+        # Read a slice at a time, the paste took 25 s (a few under the sanitizers when read as it comes).
+        start = time.monotonic()
+        self.assertLess(self.paste(pty) - start, 10, 'the paste was taken slowly during the wait')
+        pty.send(b'\x1b')
+        self.assertIsNotNone(pty.wait_for(lambda s: 'Σφάλμα στο Path ή/και στο Αρχείο' in s.text(25), timeout=1.5),
+                             'Esc behind the paste did not leave the wait')
+        self.assertLess(pty.peak_rss_kb() - before, 4096, 'memory grew with the paste')
+        os.kill(pty.pid, signal.SIGTERM)
+        pty.finish()
 
     def test_what_the_print_command_says_stays_off_the_screen(self):
         data = os.path.join(self.dir, 'o.dat')

@@ -15,6 +15,10 @@ constexpr char kEsc = 27;
 constexpr char kCtrlC = 3;
 // The terminal ends the run with this status for Ctrl-C (128 + SIGINT).
 constexpr int kInterruptStatus = 130;
+// How many typed keys one step takes at most: a paste is read at the pace the
+// keys come (and Esc behind it is seen), yet the descriptors are still
+// watched between steps.
+constexpr size_t kKeysPerStep = size_t(1) << 18;
 
 }  // namespace
 
@@ -57,15 +61,24 @@ void KeyboardWait::Until(int fd, short events) {
     }
 }
 
+// Reads what has been typed, the keyboard first, then the device again at
+// once for as long as keys come. The keys kept are bounded as the keyboard's
+// buffer is: those beyond it are dropped with one beep.
 void KeyboardWait::TakeKeys() {
     Keyboard& keys = TheKeyboard();
-    while (!keys.Empty()) {
-        Text key = keys.Pop();
+    for (size_t taken = 0; taken < kKeysPerStep; ++taken) {
+        Text key = keys.Empty() ? PollKey() : keys.Pop();
+        if (key.empty()) return;
         if (key.size() == 1 && (key[0] == kEsc || key[0] == kCtrlC)) {
             kept_.clear();  // typed for what is now abandoned
             Fail(abandonError_);
         }
-        kept_.push_back(std::move(key));
+        if (kept_.size() < Keyboard::kTypeAhead) {
+            kept_.push_back(std::move(key));
+        } else if (!droppedKeys_) {
+            droppedKeys_ = true;
+            Beep();
+        }
     }
 }
 

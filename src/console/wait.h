@@ -13,8 +13,8 @@
 // for them alone; then the bottom row says what is waited for, and each step
 // waits a short slice for them and lets the keyboard be read, so the screen
 // stays live. Esc or Ctrl-C gives up through the failure path with
-// `abandonError`. Other keys typed meanwhile are kept and put back in the
-// keyboard when the wait ends.
+// `abandonError`. Other keys typed meanwhile are kept (as many as the
+// keyboard holds) and put back in the keyboard when the wait ends.
 class KeyboardWait {
 public:
     KeyboardWait(const Text& what, int16_t abandonError);
@@ -40,6 +40,7 @@ private:
     int16_t abandonError_;
     Clock::time_point began_;
     std::vector<Cell> hiddenRow_;  // the bottom row under the strip, while it shows
-    std::deque<Text> kept_;        // keys typed during the wait
+    std::deque<Text> kept_;        // keys typed during the wait, at most a keyboard's buffer of them
+    bool droppedKeys_ = false;     // keys beyond those were dropped (and the beep given)
     Clock::time_point keysRead_;
 };
