@@ -83,7 +83,9 @@ bool FitWindow(View& v) {
 // the wait as the terminal's Ctrl-C does.
 Text AwaitKey(View& v, const std::function<void()>& draw) {
     FitWindow(v);
-    draw();
+    // Keys already typed (a paste) are taken first: the sheet is drawn once
+    // they are used up, not before every one of them.
+    if (TheKeyboard().Empty()) draw();
     while (!WaitKeyOrTimer(SecondsTimer() + kWindowCheckSeconds))
         if (FitWindow(v)) draw();
     const Text key = ReadKey();
