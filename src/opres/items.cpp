@@ -10,14 +10,14 @@ constexpr size_t kQuotedItem = 20;
 
 }  // namespace
 
-float NextNumber(ItemReader& in) {
+double NextNumber(ItemReader& in) {
     const Text item = in.NextItem();
     size_t end = 0;
     bool digits = false;
     const double value = TextToNumber(item, &end, &digits);
     if (!digits || end < item.size())
         throw FileRefusal{" λάθος σύνταξη: το '"_t + item.substr(0, kQuotedItem) + "' δεν είναι αριθμός"_t};
-    return Single(Double(value));
+    return Double::Fit(value);
 }
 
 int16_t NextCount(ItemReader& in, const Text& what) {
@@ -25,6 +25,10 @@ int16_t NextCount(ItemReader& in, const Text& what) {
     if (count <= 0) throw FileRefusal{" λάθος σύνταξη: "_t + what + " πρέπει να είναι θετικός"_t};
     return count;
 }
+
+Text FileNumberText(double x) { return Text(x < 0 ? "" : " ") + ExactNumberText(x) + " "; }
+
+void WriteFileNumber(Printer& file, double x) { file.Print(FileNumberText(x), false); }
 
 void ShowRefusal(const FileRefusal& refusal) {
     if (CursorColumn() != 1) EndLine();
