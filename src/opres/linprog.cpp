@@ -12,6 +12,7 @@
 #include <fstream>
 #include <new>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "console/console.h"
@@ -30,8 +31,14 @@ constexpr double kCostTolerance = 1e-9;         // a reduced cost below minus th
 constexpr double kFeasibilityTolerance = 1e-9;  // a basic value below minus this is infeasible
 // An objective within this fraction of the sum of its terms' magnitudes is 0.
 constexpr double kObjectiveNoise = 1e-11;
-// Degenerate passes in a row after which Bland's rule chooses, until a pass moves.
+// Degenerate passes in a row after which the bounds are perturbed (each basic
+// value raised by a random amount of about kPerturbation, which breaks the
+// ties), at most kPerturbationRounds times a solve; after those, Bland's rule
+// chooses while degenerate passes repeat. The model's own bounds come back
+// before any answer is taken.
 constexpr int kDegenerateRun = 10;
+constexpr double kPerturbation = 1e-7;
+constexpr int kPerturbationRounds = 3;
 constexpr long long kLeastPassLimit = 1000000;
 constexpr char kEsc = 27;
 
@@ -73,20 +80,25 @@ uint64_t LargestWord(const Words& w) {
     return m;
 }
 
-// row(l) = row(l) - pivot(l)·f for l = 0 … n - 1; returns the largest
-// magnitude bits of the new row, so that a fault costs no extra pass.
+// row(l) = row(l) - pivot(l)·f for l = 0 … n - 1 (with f = 0 the row stays),
+// and squares(l) += row(l)² of the new row; returns the largest magnitude bits
+// of the new row, so that neither a fault nor the column norms of the pricing
+// cost an extra pass over the tableau.
 [[gnu::target_clones("avx2", "default")]]
-uint64_t SubtractMultiple(double* row, const double* pivot, double f, int n) {
+uint64_t UpdateRow(double* row, const double* pivot, double f, double* squares, int n) {
     Doubles d;
     for (int k = 0; k < kLanes; ++k) d[k] = f;
     Words largest{};
     int l = 0;
     for (; l + kLanes <= n; l += kLanes) {
-        Doubles a, p;
+        Doubles a, p, q;
         std::memcpy(&a, row + l, sizeof a);
         std::memcpy(&p, pivot + l, sizeof p);
+        std::memcpy(&q, squares + l, sizeof q);
         a = a - p * d;
+        q = q + a * a;
         std::memcpy(row + l, &a, sizeof a);
+        std::memcpy(squares + l, &q, sizeof q);
         Words w;
         std::memcpy(&w, &a, sizeof w);
         w &= kMagnitudeMask;
@@ -95,6 +107,7 @@ uint64_t SubtractMultiple(double* row, const double* pivot, double f, int n) {
     uint64_t result = LargestWord(largest);
     for (; l < n; ++l) {
         row[l] = row[l] - pivot[l] * f;
+        squares[l] += row[l] * row[l];
         uint64_t w;
         std::memcpy(&w, &row[l], sizeof w);
         result = std::max(result, w & kMagnitudeMask);
@@ -210,11 +223,32 @@ struct RatioRow {
 class Passes {
 public:
     Passes(Tableau& t, int rows, int vars, const PassWatch& watch, long long limit, long long& passes)
-        : t_(t), rows_(rows), h_(rows + 1), g_(vars + rows + 1), watch_(watch), limit_(limit),
-          passes_(passes), basis_(size_t(rows) + 1) {
-        for (int i = 1; i <= rows_; ++i) basis_[size_t(i)] = vars + i;
+        : t_(t), rows_(rows), vars_(vars), h_(rows + 1), g_(vars + rows + 1), watch_(watch), limit_(limit),
+          passes_(passes), basis_(size_t(rows) + 1), squares_(size_t(g_) + 1, 0.0), unwanted_(squares_),
+          bounds_(size_t(rows) + 1, 0.0) {
+        for (int i = 1; i <= rows_; ++i) {
+            basis_[size_t(i)] = vars + i;
+            bounds_[size_t(i)] = t_(i, g_);
+            UpdateRow(t_.Row(i) + 1, t_.Row(i) + 1, 0, squares_.data() + 1, g_);
+        }
     }
 
+    // A feasible basis where the slack basis is not one, then the optimum.
+    // An answer found on perturbed bounds is judged again on the model's own.
+    PassEnd Solve() {
+        for (;;) {
+            PassEnd end = FindFeasibleBasis();
+            if (end == PassEnd::Infeasible && Unperturb()) continue;
+            if (end != PassEnd::Optimal) return end;
+            if (Unperturb() && !InfeasibleRows().empty()) continue;
+            end = Optimise();
+            // an unbounded column is one whatever the bounds
+            if (end == PassEnd::Optimal && Unperturb() && !InfeasibleRows().empty()) continue;
+            return end;
+        }
+    }
+
+private:
     // A basis whose values are all >= 0 (within the tolerance): Optimal when one
     // was found (the passes go on with Optimise), Infeasible when none exists.
     PassEnd FindFeasibleBasis() {
@@ -252,11 +286,10 @@ public:
         }
     }
 
-    const std::vector<int>& Basis() const { return basis_; }
-
-private:
-    // Counts the pass; false (with end_ set) when the limit is passed or the watch stops it.
+    // Counts the pass; false (with end_ set) when the limit is passed or the
+    // watch stops it. Perturbs the bounds when degenerate passes repeat.
     bool NextPass() {
+        if (degenerate_ >= kDegenerateRun && perturbations_ < kPerturbationRounds) Perturb();
         ++passes_;
         if (passes_ > limit_) {
             end_ = PassEnd::Limit;
@@ -270,6 +303,32 @@ private:
     }
 
     bool Bland() const { return degenerate_ >= kDegenerateRun; }
+
+    // Raises every feasible basic value by a random amount in [1, 2) times
+    // kPerturbation, so that no ratio ties at 0.
+    void Perturb() {
+        std::uniform_real_distribution<double> amount(kPerturbation, 2 * kPerturbation);
+        for (int i = 1; i <= rows_; ++i)
+            if (t_(i, g_) >= -kFeasibilityTolerance) t_(i, g_) += amount(random_);
+        perturbed_ = true;
+        ++perturbations_;
+        degenerate_ = 0;
+    }
+
+    // The bound column from the model's bounds again (each row is its first
+    // form plus the combination of the rows its slack columns record); false
+    // when the bounds were not perturbed.
+    bool Unperturb() {
+        if (!perturbed_) return false;
+        for (int i = 1; i <= h_; ++i) {
+            const double* row = t_.Row(i);
+            double value = 0;
+            for (int k = 1; k <= rows_; ++k) value += row[vars_ + k] * bounds_[size_t(k)];
+            t_(i, g_) = value;
+        }
+        perturbed_ = false;
+        return true;
+    }
 
     std::vector<int> InfeasibleRows() {
         std::vector<int> rows;
@@ -291,23 +350,32 @@ private:
             }
         }
         int e = 0;
+        double best = 0;
         for (int j = 1; j < g_; ++j) {
             if (!(sum[size_t(j)] < -kCostTolerance && least[size_t(j)] < -kPivotTolerance)) continue;
             if (Bland()) return j;
-            if (e == 0 || sum[size_t(j)] < sum[size_t(e)]) e = j;
+            const double steepness = Steepness(sum[size_t(j)], j);
+            if (steepness > best) best = steepness, e = j;
         }
         return e;
     }
 
-    // The column with the most negative reduced cost (Bland: the first
-    // negative one); 0 when none is below the tolerance.
+    // How fast a reduced cost d improves the objective along column j per unit
+    // of distance moved (squared): the steepest edge, whose column norms the
+    // pivots keep up to date.
+    double Steepness(double d, int j) const { return d * d / (1 + squares_[size_t(j)]); }
+
+    // The column of the steepest edge among those with a negative reduced
+    // cost (Bland: the first of them); 0 when none is below the tolerance.
     int EnteringColumn() {
         const double* objective = t_.Row(h_);
         int e = 0;
+        double best = 0;
         for (int j = 1; j < g_; ++j) {
             if (!(objective[j] < -kCostTolerance)) continue;
             if (Bland()) return j;
-            if (e == 0 || objective[j] < objective[e]) e = j;
+            const double steepness = Steepness(objective[j], j);
+            if (steepness > best) best = steepness, e = j;
         }
         return e;
     }
@@ -335,36 +403,43 @@ private:
         return chosen->row;
     }
 
+    // Divides the pivot row by the pivot and subtracts its multiples from
+    // every other row, the objective row too; the column norms come anew.
     void Pivot(int r, int e) {
         double* pivotRow = t_.Row(r);
         const double p = pivotRow[e];
-        uint64_t largest = 0;
-        for (int j = 1; j <= g_; ++j) {
-            pivotRow[j] /= p;
-            uint64_t w;
-            std::memcpy(&w, &pivotRow[j], sizeof w);
-            largest = std::max(largest, w & kMagnitudeMask);
-        }
+        for (int j = 1; j <= g_; ++j) pivotRow[j] /= p;
         pivotRow[e] = 1;
+        std::fill(squares_.begin(), squares_.end(), 0.0);
+        uint64_t largest = 0;
         for (int i = 1; i <= h_; ++i) {
-            if (i == r) continue;
             double* row = t_.Row(i);
-            const double f = row[e];
-            if (f == 0) continue;
-            largest = std::max(largest, SubtractMultiple(row + 1, pivotRow + 1, f, g_));
-            row[e] = 0;
+            const double f = i == r ? 0 : row[e];
+            double* squares = i == h_ ? unwanted_.data() : squares_.data();  // no norms for the objective row
+            largest = std::max(largest, UpdateRow(row + 1, pivotRow + 1, f, squares + 1, g_));
+            if (i != r) row[e] = 0;
         }
         CheckMagnitude(largest);
         basis_[size_t(r)] = e;
     }
 
+public:
+    const std::vector<int>& Basis() const { return basis_; }
+
+private:
     Tableau& t_;
-    int rows_, h_, g_;
+    int rows_, vars_, h_, g_;
     const PassWatch& watch_;
     long long limit_;
     long long& passes_;
     std::vector<int> basis_;  // the column of the basic variable of each row
-    int degenerate_ = 0;      // degenerate passes in a row
+    std::vector<double> squares_;   // the squared norm of each column over the rows 1..rows
+    std::vector<double> unwanted_;  // where the objective row's squares go
+    std::vector<double> bounds_;    // the first bound column
+    int degenerate_ = 0;            // degenerate passes in a row
+    bool perturbed_ = false;
+    int perturbations_ = 0;
+    std::mt19937 random_{1993};
     PassEnd end_ = PassEnd::Optimal;
 };
 
@@ -411,7 +486,7 @@ SimplexOutcome MinWithoutDual(Tableau& t, const Problem& p, const PassWatch& wat
     t.Clear();
     FillTableau(t, p, true);
     Passes passesOn(t, p.Rows(), p.Vars(), watch, limit, passes);
-    const PassEnd end = passesOn.Optimise();
+    const PassEnd end = passesOn.Solve();
     if (end == PassEnd::Optimal) return SimplexOutcome::Unbounded;
     if (end == PassEnd::Unbounded) return SimplexOutcome::NoSolution;
     return OutcomeOf(end);
@@ -690,8 +765,7 @@ SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long lo
     FillTableau(t, p, false);
     SimplexResult result;
     Passes passes(t, p.Rows(), p.Vars(), watch, limit, result.passes);
-    PassEnd end = passes.FindFeasibleBasis();
-    if (end == PassEnd::Optimal) end = passes.Optimise();
+    const PassEnd end = passes.Solve();
     switch (end) {
         case PassEnd::Optimal:
             ReadOptimum(p, t, passes.Basis(), result);
