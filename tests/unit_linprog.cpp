@@ -295,6 +295,59 @@ TEST(SolveSimplex, AgreesWithTheExactEnumerationOnRandomModels) {
         EXPECT_GE(outcomes[o], 60) << int(o);
 }
 
+// Models whose bounds are A x0 for a point x0 of mostly zeros: most vertices
+// lie on many more rows than they need, so nearly every pass is degenerate.
+LpModel DegenerateModel(std::mt19937& gen, int16_t n, int16_t m) {
+    std::uniform_int_distribution<int> coefficient(-5, 9), value(0, 5), zero(0, 9);
+    std::vector<double> x0(static_cast<size_t>(n));
+    for (double& v : x0) v = zero(gen) < 8 ? 0 : value(gen);
+    LpModel model{"MAX", n, m, {}, {}, {}};
+    for (int i = 0; i < m; ++i) {
+        double b = 0;
+        for (int j = 0; j < n; ++j) {
+            model.a.push_back(zero(gen) < 4 ? 0 : coefficient(gen));
+            b += model.a.back() * x0[size_t(j)];
+        }
+        model.b.push_back(b);
+    }
+    // a row that bounds every variable, so that an optimum exists
+    model.m = int16_t(m + 1);
+    model.a.insert(model.a.end(), size_t(n), 1.0);
+    model.b.push_back(10.0 * n);
+    for (int j = 0; j < n; ++j) model.c.push_back(coefficient(gen));
+    return model;
+}
+
+// The "MIN" model whose dual is the "MAX" model given.
+LpModel DualOf(const LpModel& model) {
+    LpModel dual{"MIN", model.m, model.n, {}, model.c, model.b};
+    for (int j = 1; j <= model.n; ++j)
+        for (int i = 1; i <= model.m; ++i) dual.a.push_back(model.A(i, j));
+    return dual;
+}
+
+TEST(SolveSimplex, DegenerateModelsEndWithACertificate) {
+    // the optimum x of the model and y of its dual prove each other: both
+    // feasible, with equal objectives
+    std::mt19937 gen(54);
+    std::uniform_int_distribution<int> size(30, 60);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("model " + std::to_string(round));
+        const LpModel model = DegenerateModel(gen, int16_t(size(gen)), int16_t(size(gen)));
+        const LpModel dual = DualOf(model);
+        const SimplexResult x = SolveSimplex(model), y = SolveSimplex(dual);
+        ASSERT_EQ(x.outcome, SimplexOutcome::Optimal);
+        ASSERT_EQ(y.outcome, SimplexOutcome::Optimal);
+        EXPECT_LT(x.passes, 1000);
+        ExpectFeasible(model, x.x);
+        ExpectFeasible(dual, y.x);
+        const double cx = std::inner_product(model.c.begin(), model.c.end(), x.x.begin(), 0.0);
+        const double by = std::inner_product(model.b.begin(), model.b.end(), y.x.begin(), 0.0);
+        EXPECT_LT(Relative(cx, by), 1e-9) << cx << " " << by;
+        EXPECT_LT(Relative(x.z, cx), 1e-9);
+    }
+}
+
 TEST(SolveSimplex, LargeModelsWithinThePassLimit) {
     // 200 variables and 200 constraints, some bounds negative
     std::mt19937 gen(7);
