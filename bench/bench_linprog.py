@@ -1,6 +1,7 @@
 """The linear-programming screen against GLPK's glpsol (Debian glpk-utils).
 
-1. Time: dense random models (1000 x 1000 and 4000 x 4000 unless told), each
+1. Time: random models of 1000 x 1000 and 4000 x 4000 unless told (dense
+   positive ones, and ones of both signs that need a feasible basis first), each
    run once through the whole screen (reading, showing, solving) headless, and
    once through glpsol on the same model in CPLEX LP form.
 2. Agreement: a few hundred small random models of mixed signs (optimal,
@@ -32,6 +33,20 @@ def dense_model(kind, n, m, gen):
     a = [[gen.randint(1, 100) for _ in range(n)] for _ in range(m)]
     b = [gen.randint(100, 10000) * (n // 10 + 1) for _ in range(m)]
     c = [gen.randint(1, 100) for _ in range(n)]
+    return kind, a, b, c
+
+
+def phase_one_model(kind, n, m, gen):
+    """Coefficients of both signs, 60 in 100 of them not 0, bounds A x0 plus a
+    little for a point x0 of mostly zeros: the slack basis breaks many rows, and
+    many vertices are degenerate; a last row bounds every variable."""
+    sign = 1 if kind == 'MAX' else -1
+    x0 = [gen.choice([0, 0, gen.randint(0, 5)]) for _ in range(n)]
+    a = [[gen.randint(-5, 9) if gen.random() < 0.6 else 0 for _ in range(n)] for _ in range(m - 1)]
+    b = [sum(p * q for p, q in zip(row, x0)) + sign * gen.choice([0, gen.randint(0, 5)]) for row in a]
+    a.append([sign] * n)
+    b.append(sign * 10 * n)
+    c = [gen.randint(-5, 9) for _ in range(n)]
     return kind, a, b, c
 
 
@@ -128,11 +143,13 @@ def main():
         print('| model | NUVRA | glpsol | NUVRA / glpsol | outcome, objective |')
         print('|---|---|---|---|---|')
         for size in map(int, args.sizes.split(',')):
-            model = dense_model('MAX', size, size, gen)
-            ours, theirs = run_nuvra(folder, model), run_glpsol(folder, model)
-            print(f'| MAX {size} x {size} dense | {ours[2]:.2f} s | {theirs[2]:.2f} s | {ours[2] / theirs[2]:.2f} '
-                  f'| {ours[0]} {ours[1]} / {theirs[0]} {theirs[1]} |', flush=True)
-            status |= not same(ours, theirs)
+            for name, model in (('dense', dense_model('MAX', size, size, gen)),
+                                ('phase one', phase_one_model('MAX', size, size, gen)),
+                                ('phase one', phase_one_model('MIN', size, size, gen))):
+                ours, theirs = run_nuvra(folder, model), run_glpsol(folder, model)
+                print(f'| {model[0]} {size} x {size} {name} | {ours[2]:.2f} s | {theirs[2]:.2f} s | {ours[2] / theirs[2]:.2f} '
+                      f'| {ours[0]} {ours[1]} / {theirs[0]} {theirs[1]} |', flush=True)
+                status |= not same(ours, theirs)
         counts, wrong = {}, []
         for k in range(args.models):
             model = mixed_model(gen)

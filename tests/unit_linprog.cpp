@@ -348,6 +348,18 @@ TEST(SolveSimplex, DegenerateModelsEndWithACertificate) {
     }
 }
 
+TEST(SolveSimplex, TableauSharedAmongThreads) {
+    // 801 rows of 1602 cells: the pivots share the rows between two threads
+    std::mt19937 gen(800);
+    const LpModel model = DegenerateModel(gen, 800, 800);
+    const SimplexResult x = SolveSimplex(model), y = SolveSimplex(DualOf(model));
+    ASSERT_EQ(x.outcome, SimplexOutcome::Optimal);
+    ASSERT_EQ(y.outcome, SimplexOutcome::Optimal);
+    ExpectFeasible(model, x.x);
+    ExpectFeasible(DualOf(model), y.x);
+    EXPECT_LT(Relative(x.z, y.z), 1e-9);
+}
+
 TEST(SolveSimplex, LargeModelsWithinThePassLimit) {
     // 200 variables and 200 constraints, some bounds negative
     std::mt19937 gen(7);

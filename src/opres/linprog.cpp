@@ -14,6 +14,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "opres/items.h"
@@ -35,11 +36,16 @@ constexpr double kObjectiveNoise = 1e-11;
 // value raised by a random amount of about kPerturbation, which breaks the
 // ties), at most kPerturbationRounds times a solve; after those, Bland's rule
 // chooses while degenerate passes repeat. The model's own bounds come back
-// before any answer is taken.
+// before any answer is taken. The search for a feasible basis shifts the costs
+// by such amounts in the same way.
 constexpr int kDegenerateRun = 10;
 constexpr double kPerturbation = 1e-7;
 constexpr int kPerturbationRounds = 3;
 constexpr long long kLeastPassLimit = 1000000;
+// A pivot shares the rows of a tableau among up to kMostThreads threads, one
+// for every kCellsPerThread cells (4 MB).
+constexpr size_t kCellsPerThread = size_t(1) << 19;
+constexpr size_t kMostThreads = 4;
 constexpr char kEsc = 27;
 
 // ---- the tableau ---------------------------------------------------------------
@@ -80,15 +86,24 @@ uint64_t LargestWord(const Words& w) {
     return m;
 }
 
+// What a row update finds out about the new row: the largest magnitude bits
+// (above those of the largest finite double: an infinity or a NaN) and the
+// sum of the squares.
+struct RowSums {
+    uint64_t largest = 0;
+    double squares = 0;
+};
+
 // row(l) = row(l) - pivot(l)·f for l = 0 … n - 1 (with f = 0 the row stays),
-// and squares(l) += row(l)² of the new row; returns the largest magnitude bits
-// of the new row, so that neither a fault nor the column norms of the pricing
-// cost an extra pass over the tableau.
+// and squares(l) += row(l)² of the new row; so neither a fault nor the norms
+// of the columns and rows that the pricing uses cost an extra pass over the
+// tableau.
 [[gnu::target_clones("avx2", "default")]]
-uint64_t UpdateRow(double* row, const double* pivot, double f, double* squares, int n) {
+RowSums UpdateRow(double* row, const double* pivot, double f, double* squares, int n) {
     Doubles d;
     for (int k = 0; k < kLanes; ++k) d[k] = f;
     Words largest{};
+    Doubles sum{};
     int l = 0;
     for (; l + kLanes <= n; l += kLanes) {
         Doubles a, p, q;
@@ -96,7 +111,9 @@ uint64_t UpdateRow(double* row, const double* pivot, double f, double* squares, 
         std::memcpy(&p, pivot + l, sizeof p);
         std::memcpy(&q, squares + l, sizeof q);
         a = a - p * d;
-        q = q + a * a;
+        const Doubles a2 = a * a;
+        q = q + a2;
+        sum = sum + a2;
         std::memcpy(row + l, &a, sizeof a);
         std::memcpy(squares + l, &q, sizeof q);
         Words w;
@@ -104,13 +121,15 @@ uint64_t UpdateRow(double* row, const double* pivot, double f, double* squares, 
         w &= kMagnitudeMask;
         largest = largest > w ? largest : w;
     }
-    uint64_t result = LargestWord(largest);
+    RowSums result{LargestWord(largest), 0};
+    for (int k = 0; k < kLanes; ++k) result.squares += sum[k];
     for (; l < n; ++l) {
         row[l] = row[l] - pivot[l] * f;
         squares[l] += row[l] * row[l];
+        result.squares += row[l] * row[l];
         uint64_t w;
         std::memcpy(&w, &row[l], sizeof w);
-        result = std::max(result, w & kMagnitudeMask);
+        result.largest = std::max(result.largest, w & kMagnitudeMask);
     }
     return result;
 }
@@ -224,55 +243,61 @@ class Passes {
 public:
     Passes(Tableau& t, int rows, int vars, const PassWatch& watch, long long limit, long long& passes)
         : t_(t), rows_(rows), vars_(vars), h_(rows + 1), g_(vars + rows + 1), watch_(watch), limit_(limit),
-          passes_(passes), basis_(size_t(rows) + 1), squares_(size_t(g_) + 1, 0.0), unwanted_(squares_),
-          bounds_(size_t(rows) + 1, 0.0) {
+          passes_(passes), basis_(size_t(rows) + 1), squares_(Parts(h_, g_), std::vector<double>(size_t(g_) + 1, 0.0)),
+          unwanted_(size_t(g_) + 1, 0.0), bounds_(size_t(rows) + 1, 0.0),
+          objective_(t_.Row(h_), t_.Row(h_) + g_ + 1), rowSquares_(size_t(h_) + 1, 0.0) {
         for (int i = 1; i <= rows_; ++i) {
             basis_[size_t(i)] = vars + i;
             bounds_[size_t(i)] = t_(i, g_);
-            UpdateRow(t_.Row(i) + 1, t_.Row(i) + 1, 0, squares_.data() + 1, g_);
+            rowSquares_[size_t(i)] = UpdateRow(t_.Row(i) + 1, t_.Row(i) + 1, 0, squares_[0].data() + 1, g_).squares;
         }
     }
 
     // A feasible basis where the slack basis is not one, then the optimum.
-    // An answer found on perturbed bounds is judged again on the model's own.
+    // An optimum found on perturbed bounds is judged again on the model's own.
     PassEnd Solve() {
         for (;;) {
             PassEnd end = FindFeasibleBasis();
-            if (end == PassEnd::Infeasible && Unperturb()) continue;
             if (end != PassEnd::Optimal) return end;
-            if (Unperturb() && !InfeasibleRows().empty()) continue;
             end = Optimise();
             // an unbounded column is one whatever the bounds
-            if (end == PassEnd::Optimal && Unperturb() && !InfeasibleRows().empty()) continue;
+            if (end == PassEnd::Optimal && Unperturb() && MostInfeasibleRow() != 0) continue;
             return end;
         }
     }
 
 private:
-    // A basis whose values are all >= 0 (within the tolerance): Optimal when one
-    // was found (the passes go on with Optimise), Infeasible when none exists.
+    // A basis whose values are all >= 0 (within the tolerance), by the dual
+    // simplex method on costs raised until every reduced cost is positive (so
+    // that the basis is dual feasible and no ratio ties at 0); the model's
+    // costs come back at the end. Optimal when such a basis was found (the
+    // passes go on with Optimise), Infeasible when a row proves there is none:
+    // a negative value that no variable can raise.
     PassEnd FindFeasibleBasis() {
+        if (MostInfeasibleRow() == 0) return PassEnd::Optimal;
+        int shifts = 0;
+        ShiftCosts();
         for (;;) {
-            std::vector<int> infeasible = InfeasibleRows();
-            if (infeasible.empty()) return PassEnd::Optimal;
+            const int r = MostInfeasibleRow();
+            if (r == 0) break;
             if (!NextPass()) return end_;
-            const int e = PhaseOneColumn(infeasible);
-            if (e == 0) return PassEnd::Infeasible;
-            std::vector<RatioRow> candidates;
-            std::vector<char> isInfeasible(size_t(h_), 0);
-            for (int i : infeasible) isInfeasible[size_t(i)] = 1;
-            for (int i = 1; i <= rows_; ++i) {
-                const double a = t_(i, e), v = t_(i, g_);
-                if (!isInfeasible[size_t(i)] && a > kPivotTolerance) candidates.push_back({i, v, a});
-                if (isInfeasible[size_t(i)] && a < -kPivotTolerance) candidates.push_back({i, -v, -a});
+            const int e = DualEnteringColumn(r);
+            if (e == 0) {
+                RestoreCosts();
+                return PassEnd::Infeasible;
             }
-            Pivot(LeavingRow(candidates), e);
+            Pivot(r, e);
+            if (degenerate_ >= kDegenerateRun && shifts++ < kPerturbationRounds) ShiftCosts();
         }
+        RestoreCosts();
+        degenerate_ = 0;
+        return PassEnd::Optimal;
     }
 
     // The optimum from a feasible basis, or Unbounded.
     PassEnd Optimise() {
         for (;;) {
+            if (degenerate_ >= kDegenerateRun && perturbations_ < kPerturbationRounds) Perturb();
             if (!NextPass()) return end_;
             const int e = EnteringColumn();
             if (e == 0) return PassEnd::Optimal;
@@ -286,10 +311,66 @@ private:
         }
     }
 
+    // The row whose value lies furthest below 0 for the length of its row
+    // (the dual steepest edge), among those below minus the tolerance; 0 when none.
+    int MostInfeasibleRow() {
+        int r = 0;
+        double best = 0;
+        for (int i = 1; i <= rows_; ++i) {
+            const double v = t_(i, g_);
+            if (!(v < -kFeasibilityTolerance)) continue;
+            const double length = rowSquares_[size_t(i)] - v * v;  // the bound column left out
+            const double steepness = length > 0 ? v * v / length : INFINITY;  // no entry: a proof at once
+            if (r == 0 || steepness > best) best = steepness, r = i;
+        }
+        return r;
+    }
+
+    // The dual ratio test on row r: among the columns whose entry can raise
+    // the row's value, the one whose reduced cost reaches 0 first (Harris's
+    // two passes, the largest entry within the tolerance); 0 when none can.
+    int DualEnteringColumn(int r) {
+        const double* row = t_.Row(r);
+        const double* objective = t_.Row(h_);
+        double bound = INFINITY;
+        for (int j = 1; j < g_; ++j)
+            if (row[j] < -kPivotTolerance) bound = std::min(bound, (objective[j] + kCostTolerance) / -row[j]);
+        int e = 0;
+        for (int j = 1; j < g_; ++j)
+            if (row[j] < -kPivotTolerance && objective[j] / -row[j] <= bound && (e == 0 || row[j] < row[e])) e = j;
+        if (e != 0) degenerate_ = objective[e] <= kCostTolerance ? degenerate_ + 1 : 0;
+        return e;
+    }
+
+    // Raises every reduced cost of a column outside the basis to a random
+    // amount in [1, 2) times kPerturbation above the larger of it and 0.
+    void ShiftCosts() {
+        std::vector<char> basic(size_t(g_) + 1, 0);
+        for (int i = 1; i <= rows_; ++i) basic[size_t(basis_[size_t(i)])] = 1;
+        std::uniform_real_distribution<double> amount(kPerturbation, 2 * kPerturbation);
+        double* objective = t_.Row(h_);
+        for (int j = 1; j < g_; ++j)
+            if (!basic[size_t(j)]) objective[j] = std::max(objective[j], 0.0) + amount(random_);
+        degenerate_ = 0;
+    }
+
+    // The objective row from the model's costs again: its first form plus each
+    // row times the cost of the variable basic in it.
+    void RestoreCosts() {
+        double* objective = t_.Row(h_);
+        std::copy(objective_.begin(), objective_.end(), objective);
+        for (int i = 1; i <= rows_; ++i) {
+            const double cost = -objective_[size_t(basis_[size_t(i)])];
+            if (cost == 0) continue;
+            const double* row = t_.Row(i);
+            for (int j = 1; j <= g_; ++j) objective[j] += cost * row[j];
+        }
+        for (int i = 1; i <= rows_; ++i) objective[basis_[size_t(i)]] = 0;
+    }
+
     // Counts the pass; false (with end_ set) when the limit is passed or the
-    // watch stops it. Perturbs the bounds when degenerate passes repeat.
+    // watch stops it.
     bool NextPass() {
-        if (degenerate_ >= kDegenerateRun && perturbations_ < kPerturbationRounds) Perturb();
         ++passes_;
         if (passes_ > limit_) {
             end_ = PassEnd::Limit;
@@ -330,40 +411,10 @@ private:
         return true;
     }
 
-    std::vector<int> InfeasibleRows() {
-        std::vector<int> rows;
-        for (int i = 1; i <= rows_; ++i)
-            if (t_(i, g_) < -kFeasibilityTolerance) rows.push_back(i);
-        return rows;
-    }
-
-    // The column that lowers the sum of the infeasibilities fastest (Bland: the
-    // first that lowers it), among those with an entry that can make an
-    // infeasible row feasible; 0 when none does.
-    int PhaseOneColumn(const std::vector<int>& infeasible) {
-        std::vector<double> sum(size_t(g_), 0.0), least(size_t(g_), 0.0);
-        for (int i : infeasible) {
-            const double* row = t_.Row(i);
-            for (int j = 1; j < g_; ++j) {
-                sum[size_t(j)] += row[j];
-                least[size_t(j)] = std::min(least[size_t(j)], row[j]);
-            }
-        }
-        int e = 0;
-        double best = 0;
-        for (int j = 1; j < g_; ++j) {
-            if (!(sum[size_t(j)] < -kCostTolerance && least[size_t(j)] < -kPivotTolerance)) continue;
-            if (Bland()) return j;
-            const double steepness = Steepness(sum[size_t(j)], j);
-            if (steepness > best) best = steepness, e = j;
-        }
-        return e;
-    }
-
     // How fast a reduced cost d improves the objective along column j per unit
     // of distance moved (squared): the steepest edge, whose column norms the
     // pivots keep up to date.
-    double Steepness(double d, int j) const { return d * d / (1 + squares_[size_t(j)]); }
+    double Steepness(double d, int j) const { return d * d / (1 + squares_[0][size_t(j)]); }
 
     // The column of the steepest edge among those with a negative reduced
     // cost (Bland: the first of them); 0 when none is below the tolerance.
@@ -404,23 +455,53 @@ private:
     }
 
     // Divides the pivot row by the pivot and subtracts its multiples from
-    // every other row, the objective row too; the column norms come anew.
+    // every other row, the objective row too; the column norms come anew. The
+    // rows are shared among the threads of a large tableau.
     void Pivot(int r, int e) {
         double* pivotRow = t_.Row(r);
         const double p = pivotRow[e];
         for (int j = 1; j <= g_; ++j) pivotRow[j] /= p;
         pivotRow[e] = 1;
-        std::fill(squares_.begin(), squares_.end(), 0.0);
-        uint64_t largest = 0;
-        for (int i = 1; i <= h_; ++i) {
-            double* row = t_.Row(i);
-            const double f = i == r ? 0 : row[e];
-            double* squares = i == h_ ? unwanted_.data() : squares_.data();  // no norms for the objective row
-            largest = std::max(largest, UpdateRow(row + 1, pivotRow + 1, f, squares + 1, g_));
-            if (i != r) row[e] = 0;
-        }
-        CheckMagnitude(largest);
+        for (std::vector<double>& part : squares_) std::fill(part.begin(), part.end(), 0.0);
+        std::vector<uint64_t> largest(squares_.size(), 0);
+        const RowSums pivotSums = UpdateRow(pivotRow + 1, pivotRow + 1, 0, squares_[0].data() + 1, g_);
+        largest[0] = pivotSums.largest;
+        rowSquares_[size_t(r)] = pivotSums.squares;
+        std::vector<std::thread> helpers;
+        for (size_t k = 1; k < squares_.size(); ++k)
+            helpers.emplace_back([this, r, e, k, &largest] { largest[k] = UpdateRows(r, e, k); });
+        largest[0] = std::max(largest[0], UpdateRows(r, e, 0));
+        for (std::thread& helper : helpers) helper.join();
+        for (size_t k = 1; k < squares_.size(); ++k)
+            for (int j = 1; j <= g_; ++j) squares_[0][size_t(j)] += squares_[k][size_t(j)];
+        CheckMagnitude(*std::max_element(largest.begin(), largest.end()));
         basis_[size_t(r)] = e;
+    }
+
+    // Part k of the rows other than the pivot row r, each less its multiple of
+    // the pivot row; their squares go to squares_[k].
+    uint64_t UpdateRows(int r, int e, size_t k) {
+        const double* pivotRow = t_.Row(r);
+        const int parts = int(squares_.size());
+        const int first = 1 + int(k) * h_ / parts, last = (int(k) + 1) * h_ / parts;
+        uint64_t largest = 0;
+        for (int i = first; i <= last; ++i) {
+            if (i == r) continue;
+            double* row = t_.Row(i);
+            double* squares = i == h_ ? unwanted_.data() : squares_[k].data();  // no norms for the objective row
+            const RowSums sums = UpdateRow(row + 1, pivotRow + 1, row[e], squares + 1, g_);
+            largest = std::max(largest, sums.largest);
+            rowSquares_[size_t(i)] = sums.squares;
+            row[e] = 0;
+        }
+        return largest;
+    }
+
+    // One part of the rows a thread, for every kCellsPerThread cells of the
+    // tableau; set by the size alone, so that the sums (and the passes) are the
+    // same on every machine.
+    static size_t Parts(int h, int g) {
+        return std::clamp<size_t>(size_t(h) * size_t(g) / kCellsPerThread, 1, kMostThreads);
     }
 
 public:
@@ -433,9 +514,13 @@ private:
     long long limit_;
     long long& passes_;
     std::vector<int> basis_;  // the column of the basic variable of each row
-    std::vector<double> squares_;   // the squared norm of each column over the rows 1..rows
+    // squares_[0]: the squared norm of each column over the rows 1..rows; the
+    // others: the parts of the sum that the helper threads make
+    std::vector<std::vector<double>> squares_;
     std::vector<double> unwanted_;  // where the objective row's squares go
-    std::vector<double> bounds_;    // the first bound column
+    std::vector<double> bounds_;     // the first bound column
+    std::vector<double> objective_;  // the first objective row
+    std::vector<double> rowSquares_; // the sum of the squares of each row
     int degenerate_ = 0;            // degenerate passes in a row
     bool perturbed_ = false;
     int perturbations_ = 0;

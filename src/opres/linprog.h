@@ -48,9 +48,10 @@ void CheckMemory(size_t bytes, double bytesFree = 0);
 long long DefaultPassLimit(int16_t n, int16_t m);
 
 // Solves a "MAX" model as given and a "MIN" model through its dual, on the
-// tableau of the slack basis: first a feasible basis (by minimising the sum of
-// the infeasibilities) where the slack basis is not one, then the optimum.
-// Bland's rule takes over while degenerate passes repeat, so no basis recurs.
+// tableau of the slack basis: where that basis is not feasible, first a
+// feasible one (by the dual simplex method on shifted costs), then the optimum
+// by steepest-edge passes; perturbed bounds break ties while degenerate passes
+// repeat (the model's own bounds judge the answer), Bland's rule after that.
 SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch = {}, long long passLimit = 0);
 
 // The watch of the screen: once a solve has run half a second, its pass count
