@@ -48,6 +48,8 @@ TEST(ComputeTimes, SmallNetworks) {
          {0, 3, 0, 5}},
         // a dangling task longer than the whole project starts before the start
         {"negative time", Make({{10, {1}}, {0, {1}}}), TimesEnd::Negative, 0, {}, {}},
+        // the same task without predecessors: only its late start tells
+        {"negative start", Make({{10, {}}, {0, {1}}}), TimesEnd::Negative, 0, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

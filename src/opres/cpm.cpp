@@ -22,7 +22,7 @@ constexpr double kRelativeTolerance = 1e-9;
 
 // ---- the passes ---------------------------------------------------------------
 
-// For every task, the tasks that have it as a predecessor (once each).
+// For every task, the tasks that have it as a predecessor (as often as they list it).
 std::vector<std::vector<int16_t>> Successors(const Network& network) {
     std::vector<std::vector<int16_t>> successors(size_t(network.n) + 1);
     for (int k = 1; k <= network.n; ++k)
@@ -82,17 +82,21 @@ void ForwardPass(const Network& network, const std::vector<int16_t>& order, Netw
     times.total = times.early[size_t(network.n)];
 }
 
-// LF(k) is the smallest LS of the tasks after it, T when there are none.
+// LF(k) is the smallest LS of the tasks after it, T when there are none. A
+// late finish below 0 is a negative time, and so is a late start below 0 (which
+// otherwise shows in the late finish of a predecessor; a task read from a file
+// may have none).
 void BackwardPass(const Network& network, const std::vector<int16_t>& order,
                   const std::vector<std::vector<int16_t>>& successors, NetworkTimes& times) {
     for (auto k = order.rbegin(); k != order.rend(); ++k) {
         double finish = times.total;
         for (int16_t j : successors[size_t(*k)]) finish = std::min(finish, times.late[size_t(j)]);
-        if (finish < -times.tolerance) {
+        const double start = Double(finish) - Double(network.duration[size_t(*k)]);
+        if (finish < -times.tolerance || start < -times.tolerance) {
             times.end = TimesEnd::Negative;
             return;
         }
-        times.late[size_t(*k)] = Double(finish) - Double(network.duration[size_t(*k)]);
+        times.late[size_t(*k)] = start;
     }
 }
 

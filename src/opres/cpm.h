@@ -1,6 +1,7 @@
 // The network of the critical-path screen and its forward and backward passes,
 // shared by the screen and its unit tables.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,12 +29,12 @@ struct NetworkTimes {
     std::vector<double> early; // ES(k)
     std::vector<double> late;  // LS(k)
 
-    // Critical: a slack at or below the tolerance.
-    bool Critical(int k) const { return late[size_t(k)] - early[size_t(k)] <= tolerance; }
+    // Critical: a slack within the tolerance of 0.
+    bool Critical(int k) const { return std::fabs(late[size_t(k)] - early[size_t(k)]) <= tolerance; }
 };
 
 // The passes in an order where every task comes after its predecessors, so
 // their numbering does not matter: forward, then backward, which stops at the
-// first late finish below minus the tolerance. A cycle of predecessors ends
-// before any pass.
+// first late finish or start below minus the tolerance. A cycle of
+// predecessors ends before any pass.
 NetworkTimes ComputeTimes(const Network& network);
