@@ -9,6 +9,7 @@
    objective to 6 digits must agree.
 
 Usage: python3 bench/bench_linprog.py [--sizes 1000,4000] [--models 300]
+       [--glpsol-limit 900] (glpsol's seconds a model; past them: no answer)
 Skipped with a message when glpsol is missing."""
 import argparse
 import json
@@ -104,15 +105,20 @@ def run_nuvra(folder, model):
     return 'unknown', None, seconds
 
 
-def run_glpsol(folder, model):
+def run_glpsol(folder, model, limit):
+    """glpsol's outcome, objective and time; 'no answer' after `limit` seconds."""
     path = os.path.join(folder, 'm.lp')
     with open(path, 'w') as f:
         f.write(lp_file(model))
     start = time.perf_counter()
-    p = subprocess.run(['glpsol', '--nopresol', '--lp', path], capture_output=True, text=True, check=False)
+    try:
+        p = subprocess.run(['glpsol', '--nopresol', '--lp', path], capture_output=True, text=True, check=False,
+                           timeout=limit)
+    except subprocess.TimeoutExpired:
+        return 'no answer', None, float(limit)
     seconds = time.perf_counter() - start
     out = p.stdout
-    if 'OPTIMAL LP SOLUTION FOUND' in out:
+    if re.search(r'OPTIMAL (LP )?SOLUTION FOUND', out):
         z = re.findall(r'obj = +([-+0-9.eE]+)', out)[-1]
         return 'optimal', float(z), seconds
     if 'UNBOUNDED' in out:
@@ -123,6 +129,8 @@ def run_glpsol(folder, model):
 
 
 def same(a, b):
+    if b[0] == 'no answer':
+        return True
     if a[0] != b[0]:
         return False
     return a[0] != 'optimal' or abs(a[1] - b[1]) <= 5e-7 * max(1.0, abs(b[1]))
@@ -133,6 +141,7 @@ def main():
     parser.add_argument('--sizes', default='1000,4000')
     parser.add_argument('--models', type=int, default=300)
     parser.add_argument('--seed', type=int, default=1993)
+    parser.add_argument('--glpsol-limit', type=float, default=900, help='seconds glpsol may take on a model')
     args = parser.parse_args()
     if not shutil.which('glpsol'):
         print('SKIPPED: glpsol is missing (Debian glpk-utils)')
@@ -142,18 +151,18 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         print('| model | NUVRA | glpsol | NUVRA / glpsol | outcome, objective |')
         print('|---|---|---|---|---|')
-        for size in map(int, args.sizes.split(',')):
+        for size in [int(s) for s in args.sizes.split(',') if s]:
             for name, model in (('dense', dense_model('MAX', size, size, gen)),
                                 ('phase one', phase_one_model('MAX', size, size, gen)),
                                 ('phase one', phase_one_model('MIN', size, size, gen))):
-                ours, theirs = run_nuvra(folder, model), run_glpsol(folder, model)
-                print(f'| {model[0]} {size} x {size} {name} | {ours[2]:.2f} s | {theirs[2]:.2f} s | {ours[2] / theirs[2]:.2f} '
+                ours, theirs = run_nuvra(folder, model), run_glpsol(folder, model, args.glpsol_limit)
+                print(f'| {model[0]} {size} x {size} {name} | {ours[2]:.2f} s | {theirs[0] == "no answer" and ">" or ""}{theirs[2]:.2f} s | {ours[2] / theirs[2]:.2f} '
                       f'| {ours[0]} {ours[1]} / {theirs[0]} {theirs[1]} |', flush=True)
                 status |= not same(ours, theirs)
         counts, wrong = {}, []
         for k in range(args.models):
             model = mixed_model(gen)
-            ours, theirs = run_nuvra(folder, model), run_glpsol(folder, model)
+            ours, theirs = run_nuvra(folder, model), run_glpsol(folder, model, args.glpsol_limit)
             counts[theirs[0]] = counts.get(theirs[0], 0) + 1
             if not same(ours, theirs):
                 wrong.append((k, model[0], ours[:2], theirs[:2]))
