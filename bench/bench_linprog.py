@@ -9,7 +9,7 @@
    objective to 6 digits must agree.
 
 Usage: python3 bench/bench_linprog.py [--sizes 1000,4000] [--models 300]
-       [--glpsol-limit 900] (glpsol's seconds a model; past them: no answer)
+       [--glpsol-limit 300] (glpsol's seconds a model; past them: no answer)
 Skipped with a message when glpsol is missing."""
 import argparse
 import json
@@ -141,7 +141,7 @@ def main():
     parser.add_argument('--sizes', default='1000,4000')
     parser.add_argument('--models', type=int, default=300)
     parser.add_argument('--seed', type=int, default=1993)
-    parser.add_argument('--glpsol-limit', type=float, default=900, help='seconds glpsol may take on a model')
+    parser.add_argument('--glpsol-limit', type=float, default=300, help='seconds glpsol may take on a model')
     args = parser.parse_args()
     if not shutil.which('glpsol'):
         print('SKIPPED: glpsol is missing (Debian glpk-utils)')
