@@ -1,6 +1,7 @@
-"""The linear-systems benchmark: the solver against plain loops, Eigen and
-LAPACK for N = 100, 300 and 1000, reading a system file of a million numbers,
-and the whole screen on a system of 1000 equations through the headless run.
+"""The linear-systems benchmark, in double precision: the solver against plain
+loops, Eigen's FullPivLU and PartialPivLU and LAPACK for N = 100, 300 and
+1000, reading a system file of a million numbers, and the whole screen on a
+system of 1000 equations through the headless run.
 Installs Eigen and LAPACK (Debian libeigen3-dev, liblapack-dev) when missing."""
 import os
 import random

@@ -162,7 +162,7 @@ def table(n, d):
 
 def main():
     if not shutil.which('dialog'):
-        raise SystemExit('bench: dialog is missing; scripts/deps installs it (Debian package dialog)')
+        raise SystemExit('bench: dialog is missing; scripts/deps test installs it (Debian package dialog)')
     n = measure(Nuvra)
     d = measure(Dialog)
     text = table(n, d)

@@ -8,11 +8,12 @@ EXE = os.path.abspath(os.environ.get('NUVRA_EXE') or os.path.join(os.path.dirnam
 
 
 class Run:
-    def __init__(self, status, snaps, stderr, folder_files):
+    def __init__(self, status, snaps, stderr, folder_files, modes):
         self.status = status
         self.snaps = snaps
         self.stderr = stderr
         self.files = folder_files
+        self.modes = modes  # every path in the folder (links not followed) -> its st_mode
 
     @property
     def last(self):
@@ -30,15 +31,18 @@ class Run:
         return int(self.snaps[i]['attr'][r - 1][2 * (c - 1):2 * c], 16)
 
 
-def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, timeout=60, exe=EXE):
+def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, timeout=60, exe=EXE, prepare=None):
     """Runs the program (`exe`, nuvra unless told) over a key script in a
-    fresh folder holding `files` (name -> bytes or str); returns the Run with
-    the snapshots and the files left in the folder afterwards."""
+    fresh folder holding `files` (name -> bytes or str) and whatever
+    `prepare(folder)` makes there; returns the Run with the snapshots and the
+    regular files left in the folder afterwards."""
     with tempfile.TemporaryDirectory() as d:
         for name, content in (files or {}).items():
             mode = 'wb' if isinstance(content, bytes) else 'w'
             with open(os.path.join(d, name), mode, **({} if mode == 'wb' else {'encoding': 'utf-8', 'newline': ''})) as f:
                 f.write(content)
+        if prepare:
+            prepare(d)
         kf, df = os.path.join(d, '.keys'), os.path.join(d, '.dump')
         with open(kf, 'w', encoding='utf-8') as f:
             f.write(keys)
@@ -52,7 +56,15 @@ def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, t
                 snaps = [json.loads(line) for line in f if line.strip()]
         left = {}
         for name in os.listdir(d):
-            if not name.startswith('.'):
-                with open(os.path.join(d, name), 'rb') as f:
+            path = os.path.join(d, name)
+            if not name.startswith('.') and os.path.isfile(path) and os.access(path, os.R_OK):
+                with open(path, 'rb') as f:
                     left[name] = f.read()
-        return Run(p.returncode, snaps, p.stderr.decode('utf-8', 'replace'), left)
+        modes = {}
+        for top, dirs, names in os.walk(d):
+            for name in dirs + names:
+                path = os.path.join(top, name)
+                modes[os.path.relpath(path, d)] = os.lstat(path).st_mode
+        for own in ('.keys', '.dump'):
+            modes.pop(own, None)
+        return Run(p.returncode, snaps, p.stderr.decode('utf-8', 'replace'), left, modes)

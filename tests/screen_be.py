@@ -1,9 +1,10 @@
-"""The break-even screen: its refusals, the table in single precision with the
-break-even rows in reverse video, and the arrow line, through the headless
-device."""
-import struct
+"""The break-even screen: its refusals, the table against exact rational
+arithmetic on the typed decimals with the break-even rows in reverse video,
+and the arrow line, through the headless device."""
+import math
 import unittest
-from decimal import ROUND_HALF_UP, Decimal
+from decimal import ROUND_HALF_UP, Decimal, localcontext
+from fractions import Fraction
 
 from harness import run
 from opres_common import before, centred, keys_in, rows
@@ -13,16 +14,14 @@ REVERSE, NORMAL, BRIGHT = 0xE0, 0x07, 0x0F
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
 
 
-def f32(x):
-    return struct.unpack('f', struct.pack('f', x))[0]
-
-
 def number(x):
-    """The console text of a single-precision value and its trailing blank:
+    """The console text of an exact value (a fraction) and its trailing blank:
     7 significant digits, fixed or exponent form."""
     if x == 0:
         return " 0 "
-    d = Decimal(abs(x))
+    with localcontext() as c:
+        c.prec = 40
+        d = Decimal(abs(x.numerator)) / x.denominator
     d = d.quantize(Decimal(1).scaleb(d.adjusted() - 6), rounding=ROUND_HALF_UP).normalize()
     _, digit_tuple, e = d.as_tuple()
     digits = "".join(map(str, digit_tuple))
@@ -40,28 +39,37 @@ def number(x):
     return ("-" if x < 0 else " ") + text + " "
 
 
+def zoned(first, second):
+    """Two items with NextZone between them: the second starts at the next
+    14-column zone after the first."""
+    return first.ljust((len(first) // 14 + 1) * 14) + second
+
+
 def table(fc, v):
-    """The rows (sales, profit, reversed) as the screen computes them in single precision."""
-    fc, v = f32(fc), f32(v)
-    bep = f32(fc / f32(1 - v))
-    upper, step, s = f32(bep * f32(1.5)), f32(bep / 20), f32(bep * f32(0.5))
+    """The break-even and the rows (sales, profit, reversed), exactly, for the
+    fixed cost and ratio as typed: sales from half to one and a half times the
+    break-even in 20 steps, rounded half up."""
+    fc, v = Fraction(fc), Fraction(v)
+    bep = fc / (1 - v)
+    mark = math.floor(bep + Fraction(1, 2))
     out = []
-    while s <= upper:
-        r = float(int(f32(s + 0.5) // 1))
-        out.append((r, f32(f32(r * f32(1 - v)) - fc), r == float(int(f32(bep + 0.5) // 1))))
-        s = f32(s + step)
+    for k in range(21):
+        r = math.floor(bep * Fraction(10 + k, 20) + Fraction(1, 2))
+        out.append((Fraction(r), r * (1 - v) - fc, r == mark))
     return bep, out
 
 
 class BreakEven(unittest.TestCase):
-    def check_table(self, fc, v, typed):
-        r = run(OPEN + typed)
+    def check_table(self, fc, v):
+        r = run(OPEN + fc + '{Enter}' + v + '{Enter}')
         bep, expected = table(fc, v)
         screen = r.screen()
         self.assertEqual(screen[:2], rows("Πωλήσεις      Εσοδα", "─" * 25))
         for n, (sales, profit, reversed_) in enumerate(expected):
             row = 3 + n
-            text = number(sales).ljust(14) + number(profit)
+            text = zoned(number(sales), number(profit))
+            if row == 13:  # the arrow from column 30 covers a profit in zone 3
+                text = text[:29]
             with self.subTest(row=row):
                 self.assertEqual(screen[row - 1][:len(text)], text)
                 attrs = {r.attr(row, c) for c in range(1, len(text) + 1)}
@@ -75,7 +83,7 @@ class BreakEven(unittest.TestCase):
         return r, expected
 
     def test_fixed_cost_1000_half_variable_cost(self):
-        r, rows_ = self.check_table(1000, 0.5, '1000{Enter}.5{Enter}')
+        r, rows_ = self.check_table('1000', '.5')
         self.assertEqual(len(rows_), 21)
         self.assertEqual([s for s, _, rev in rows_ if rev], [2000])
         self.assertEqual(r.row(3)[:20], " 1000         -500  ")
@@ -86,15 +94,31 @@ class BreakEven(unittest.TestCase):
         self.assertEqual(s[3:8], rows("", centred("Αυτή η ρουτίνα ερευνά το σημείο απ'οπου η επιχείρηση"),
                                       centred("αρχίζει να κερδίζει (ή να αποφεύγει το χρέος)"), "", "Πάγιο Κόστος:"))
 
-    def test_inexact_ratio_gives_tiny_profits(self):
-        r, _ = self.check_table(1000, 0.6, '1000{Enter}.6{Enter}')
-        self.assertEqual(r.row(13)[:28], " 2500         -6.103516E-05 ")
-        self.assertEqual(r.row(23)[:24], " 3750          499.9999 ")
+    def test_ratios_that_binary_fractions_do_not_hold(self):
+        # 1 - .6 is not .4 in binary: the break-even profit is still 0 and the
+        # last row 500
+        r, _ = self.check_table('1000', '.6')
+        self.assertEqual(r.row(13)[:17], " 2500          0 ")
+        self.assertEqual(r.row(23)[:19], " 3750          500 ")
+        # break-even rows at 5 and ties that round half up (7.5 to 8); a ratio
+        # near 1; fractional costs and profits; a large fixed cost
+        for fc, v in (('1', '.8'), ('1', '.82'), ('300', '.4'), ('99', '.99'), ('12345', '.37'),
+                      ('2.75', '.15'), ('1E6', '.123'), ('7', '.3')):
+            with self.subTest(fc=fc, v=v):
+                self.check_table(fc, v)
+
+    def test_profits_far_below_the_sales(self):
+        # near the break-even the profit cancels sales and fixed cost: 1E9 and
+        # 1E-7 give -1E-05 at 1000000100 sales; sales of 1E15 and more are
+        # whole numbers that round to themselves, so the break-even row is 0
+        for fc, v in (('1E9', '.0000001'), ('1E15', '.5'), ('1E300', '.5')):
+            with self.subTest(fc=fc, v=v):
+                self.check_table(fc, v)
 
     def test_small_break_even_marks_neighbouring_rows(self):
-        _, rows_ = self.check_table(5, 0.5, '5{Enter}.5{Enter}')
+        _, rows_ = self.check_table('5', '.5')
         self.assertEqual([n for n, (_, _, rev) in enumerate(rows_) if rev], [9, 10])
-        _, rows_ = self.check_table(2, 0.5, '2{Enter}.5{Enter}')
+        _, rows_ = self.check_table('2', '.5')
         self.assertEqual([s for s, _, rev in rows_ if rev], [4] * 5)
 
     def test_refusals_ask_again_with_their_messages(self):

@@ -1,8 +1,11 @@
 """The linear-systems screen: typed and read systems, the system file, the
-display lines, the listed unknowns, the singular message and the failures."""
+display lines, the listed unknowns against exact rational solutions, the
+singular message in every row order and the failures."""
+import itertools
 import random
 import unittest
 
+from exact import number_text, solve
 from harness import run
 from screen_rows import KEY_STRIP, RULE, failure_strip, pad, snapshot_with, title_box, typed
 
@@ -81,12 +84,11 @@ class FilePath(unittest.TestCase):
 
     def test_failures_show_their_strip(self):
         cases = [
-            ('1 0 5', 'Διαίρεση με το Μηδέν'),          # the zero matrix
-            ('2 0 0 1 0 0 2', 'Διαίρεση με το Μηδέν'),
             ('2 1 2 3 4 5', 'Λάθος Διάταξη Αρχείου'),    # fewer numbers than 1 + N(N + 1)
             ('-1', 'Λάθος διαδικασία  ( Error: 9 )'),     # negative count
             ('100000 1 2', 'Υπερχείληση'),               # beyond a 16-bit count
-            ('1 2 1E39', 'Υπερχείληση'),                 # beyond single precision
+            ('1 2 1E309', 'Υπερχείληση'),                # beyond the double range
+            ('2 .5 0 1.7E308 0 1 1', 'Υπερχείληση'),     # a solution beyond it
         ]
         for content, message in cases:
             r = run(OPEN + typed('bad.dat'), files={'bad.dat': content})
@@ -118,6 +120,60 @@ class FilePath(unittest.TestCase):
         self.assertEqual(r.screen()[6:8], [
             '1234.5*X(1) + 1234.5*X(2) + 1234.5*X(3) + 1234.5*X(4) + 1234.5*X(5) + 1234.5*X(6',
             pad(') + 1234.5*X(7) + 1234.5*X(8) + 1234.5*X(9) = 1234.5 ')])
+
+
+def system_file(rows, rhs):
+    return f'{len(rows)}\r\n' + ''.join(' '.join(map(str, row + [b])) + '\r\n' for row, b in zip(rows, rhs))
+
+
+def listed_unknowns(r):
+    """The texts after "X(i) =" of the listed unknowns, in order."""
+    return [row.rstrip()[row.index('=') + 1:] for row in r.screen() if row.startswith(' ' * 28 + 'X(')]
+
+
+class Exactness(unittest.TestCase):
+    SYSTEMS = [
+        # decimals that binary cannot hold, a solution in thirds
+        ([[.1, .2, .3], [.4, .5, .6], [.7, .8, 1.0]], [1, 2, 4]),
+        # the largest element off the diagonal: pivots in every column order
+        ([[1, 7, 2, 0], [3, 1, 9, 4], [8, 2, 1, 1], [0, 5, 3, 6]], [1, -2, 3, .5]),
+        # coefficients of very different sizes
+        ([[1e-6, 3], [2, 5e5]], [1, 7]),
+        # Hilbert's matrix of order 5 (condition 5E+05), in decimals
+        ([[round(1 / (i + j + 1), 12) for j in range(5)] for i in range(5)], [1, 0, 0, 0, 1]),
+    ]
+
+    def test_unknowns_are_the_exact_solution_to_every_digit_shown(self):
+        for rows, rhs in self.SYSTEMS:
+            with self.subTest(rows=rows):
+                x = solve(rows, rhs)
+                r = run(OPEN + typed('s.dat'), files={'s.dat': system_file(rows, rhs)})
+                self.assertEqual(listed_unknowns(r), [number_text(v) for v in x])
+
+    def test_singular_in_every_order_of_the_rows(self):
+        singular = [
+            [[1, 2, 3], [2, 4, 6], [1, 1, 1]],
+            [[0, 0, 0], [1, 2, 0], [3, 1, 4]],
+            [[.1, .2, .7], [.3, .6, 1.1], [.4, .8, 1.8]],  # row 3 = row 1 + row 2, not exact in binary
+            [[0, 0], [0, 0]],
+            [[0]],
+        ]
+        for rows in singular:
+            self.assertIsNone(solve(rows, [1] * len(rows)))
+            for order in itertools.permutations(rows):
+                with self.subTest(rows=order):
+                    r = run(OPEN + typed('s.dat'), files={'s.dat': system_file(list(order), [1] * len(rows))})
+                    shown = [row.rstrip() for row in r.screen()]
+                    at = shown.index(' ' * 14 + 'Συντελεστές:')
+                    self.assertEqual(shown[at + 1], 'Σφάλμα - Ανώμαλος Πίνακας')
+                    self.assertEqual(r.row(25), KEY_STRIP)
+
+    def test_typed_digits_reach_the_file_and_the_solution(self):
+        # 1000000.1 needs eight digits: the file keeps them all
+        r = run(OPEN + typed('', 's.dat', 2, 1000000.1, 1, 2000000.3, 1, -1, 0))
+        self.assertEqual(r.files['s.dat'], b' 2 \r\n 1000000.1  1  2000000.3 \r\n 1 -1  0 \r\n')
+        x = solve([[1000000.1, 1], [1, -1]], [2000000.3, 0])
+        self.assertEqual(listed_unknowns(r), [number_text(v) for v in x])
 
 
 if __name__ == '__main__':

@@ -1,19 +1,19 @@
 """Multiple linear regression: typed and read observations, the observation
 file, the report on the screen, in a file and on the printer, the evaluation
-loop, the indeterminate message and the failures; the NIST Longley data
-against the same arithmetic done independently in single precision."""
+loop, the indeterminate message and the failures; the NIST Longley and Norris
+data against their certified values, and decimal data against the exact
+least-squares fit."""
 import math
-import os
-import struct
 import unittest
 
+import exact
+import nist_regression as nist
 from harness import run
 from screen_rows import KEY_STRIP, RULE, failure_strip, pad, snapshot_with, title_box, typed
 
 TITLE = title_box('Πολλαπλή Γραμμική Παλινδρόμηση')
 OPEN = '{Enter}{Down}{Down}{Enter}'  # statistics submenu, entry 3
 DOUBLING = b' 3 \r\n 1 \r\n 1  2 \r\n 2  4 \r\n 3  6 \r\n'  # (1; 2), (2; 4), (3; 6)
-LONGLEY = os.path.join(os.path.dirname(__file__), '..', '..', 'shared', 'reference', 'nist', 'Longley.dat')
 REPORT = ('\r\n\r\nY = 0 + 2 X1 \r\n\r\n\r\n'
           'Συντελεστής Απόκλισης R²: 1 \r\nΣταθερά Λάθους (SE)     : 0 \r\nΒαθμοί Ελευθερίας (dF)  : 1 \r\n'
           '\r\n\r\n').encode('utf-8')
@@ -118,13 +118,13 @@ class FilePath(unittest.TestCase):
         self.assertIn(pad('Βαθμοί Ελευθερίας (dF)  : 98 '), r.screen())
 
     def test_more_variables_than_the_arrays_hold(self):
-        # 99 variables fit; one more reaches past the arrays with the first
-        # observation instead of starting an elimination of cubic cost
+        # 99 variables fit; one more, or a negative count, is refused before
+        # any observation instead of starting a fit of cubic cost
         def one_observation(nvar):
             return f'1 {nvar} ' + ' '.join(['1'] * (nvar + 1))
         r = run(OPEN + typed('v.dat'), files={'v.dat': one_observation(99)})
         self.assertEqual(r.row(6), pad('> Συσκευή Εξόδου? (<CR> = Οθόνη):'))
-        for nvar in (100, 3000):
+        for nvar in (100, 3000, -1):
             r = run(OPEN + typed('v.dat'), files={'v.dat': one_observation(nvar)}, timeout=20)
             self.assertEqual(r.row(25), failure_strip('Λάθος διαδικασία  ( Error: 9 )'), nvar)
 
@@ -144,7 +144,7 @@ class FilePath(unittest.TestCase):
             self.assertEqual(rows[at + 1:24], [''] * (23 - at))
 
     def test_file_errors(self):
-        for content, message in (('3 1  1 2  2 4  3', 'Λάθος Διάταξη Αρχείου'), ('2 1 1 1E39 2 2', 'Υπερχείληση')):
+        for content, message in (('3 1  1 2  2 4  3', 'Λάθος Διάταξη Αρχείου'), ('2 1 1 1E309 2 2', 'Υπερχείληση')):
             r = run(OPEN + typed('f.dat'), files={'f.dat': content})
             self.assertEqual(r.row(25), failure_strip(message), content)
         r = run(OPEN + typed('nothere.dat'))
@@ -155,74 +155,75 @@ class FilePath(unittest.TestCase):
         self.assertEqual(r.row(25), failure_strip('To Path δεν βρέθηκε'))
 
 
-# ---- the NIST Longley data -----------------------------------------------------
+# ---- the figures against certified and exact values ---------------------------
 
-def f32(x):
-    """x rounded to single precision: a double operation on single operands,
-    rounded once, gives the correctly rounded single result."""
-    return struct.unpack('f', struct.pack('f', x))[0]
-
-
-def single_precision_fit(observations, nvar):
-    """The normal equations, the elimination and the figures of the screen,
-    every operation rounded to single precision."""
-    last = nvar + 2
-    a = [[0.0] * (last + 1) for _ in range(nvar + 2)]
-    s = [0.0] * (last + 1)
-    for obs in observations:
-        v = [0.0, 1.0] + [f32(float(t)) for t in obs]
-        for i in range(1, nvar + 2):
-            for j in range(1, last + 1):
-                a[i][j] = f32(f32(v[i] * v[j]) + a[i][j])
-        for i in range(1, nvar + 2):
-            s[i] = a[i][last]
-        s[last] = f32(s[last] + f32(v[last] * v[last]))
-    c = [0.0] + [a[1][k] for k in range(1, nvar + 2)]
-    for k in range(1, nvar + 2):
-        r = next(r for r in range(k, nvar + 2) if a[r][k] != 0)
-        a[k], a[r] = a[r], a[k]
-        piv = f32(1 / a[k][k])
-        a[k] = [f32(x * piv) for x in a[k]]
-        for i in range(1, nvar + 2):
-            if i != k:
-                f = -a[i][k]
-                a[i] = [f32(f32(a[k][j] * f) + a[i][j]) for j in range(last + 1)]
-    b = [a[i + 1][last] for i in range(nvar + 1)]
-    nobs = len(observations)
-    ssr = 0.0
-    for k in range(2, nvar + 2):
-        ssr = f32(ssr + f32(f32(s[k] - f32(f32(c[k] * s[1]) / nobs)) * b[k - 1]))
-    sst = f32(s[last] - f32(f32(s[1] * s[1]) / nobs))
-    df = nobs - nvar - 1
-    return b, f32(ssr / sst), f32(math.sqrt(abs(f32(f32(sst - ssr) / df)))), df
+def observation_file(observations):
+    return f'{len(observations)}\r\n{len(observations[0]) - 1}\r\n' + \
+        ''.join(' '.join(map(str, o)) + '\r\n' for o in observations)
 
 
-def printed_numbers(equation):
-    """The coefficients of the printed equation 'Y = b0 +b1 X1 …', in order."""
-    return [float(t) for t in equation[len('Y ='):].split() if t != '+' and not t.startswith('X')]
+def report_figures(report):
+    """The coefficients, R², SE and dF of a report file's text."""
+    lines = report.decode('utf-8').split('\r\n')
+    equation = next(line for line in lines if line.startswith('Y ='))
+    b = [float(t) for t in equation[len('Y ='):].split() if t != '+' and not t.startswith('X')]
+    value = {label: float(next(line for line in lines if line.startswith(label)).split(':')[1])
+             for label in ('Συντελεστής Απόκλισης R²', 'Σταθερά Λάθους (SE)', 'Βαθμοί Ελευθερίας (dF)')}
+    return b, value['Συντελεστής Απόκλισης R²'], value['Σταθερά Λάθους (SE)'], int(value['Βαθμοί Ελευθερίας (dF)'])
 
 
-class Longley(unittest.TestCase):
-    def test_agrees_with_single_precision_arithmetic(self):
-        with open(LONGLEY, encoding='ascii') as f:
-            rows = [line.split() for line in f.read().splitlines()[60:76]]
-        observations = [row[1:] + row[:1] for row in rows]  # X1 … X6, then Y
-        content = '16\n6\n' + '\n'.join(' '.join(o) for o in observations) + '\n'
-        r = run(OPEN + typed('longley.dat', 'rep.txt'), files={'longley.dat': content})
-        report = r.files['rep.txt'].decode('utf-8').split('\r\n')
-        b, r2, se, df = single_precision_fit(observations, 6)
-        shown = printed_numbers(report[2])
-        self.assertEqual(len(shown), 7)
-        for got, want in zip(shown, b):
-            self.assertAlmostEqual(got, want, delta=abs(want) * 6e-7)
-        self.assertAlmostEqual(float(report[5].split(':')[1]), r2, delta=6e-7)
-        self.assertAlmostEqual(float(report[6].split(':')[1]), se, delta=se * 6e-7)
-        self.assertEqual(int(report[7].split(':')[1]), df)
-        # single precision cannot reach the certified values from the normal
-        # equations: R² = .9867052 against the certified .995479, and the
-        # coefficients are not even of the right sign (B0 459043.5 against
-        # -3482258.6)
-        self.assertEqual(report[5], 'Συντελεστής Απόκλισης R²: .9867052 ')
+def fitted_report(observations):
+    r = run(OPEN + typed('obs.dat', 'rep.txt'), files={'obs.dat': observation_file(observations)})
+    return report_figures(r.files['rep.txt'])
+
+
+class Certified(unittest.TestCase):
+    def test_every_figure_of_longley_and_norris_to_six_digits(self):
+        for name in ('Longley', 'Norris'):
+            with self.subTest(name):
+                c = nist.Certified(name)
+                b, r2, se, df = fitted_report(c.observations())
+                self.assertEqual(len(b), len(c.b))
+                shown = b + [r2, se]
+                certified = c.b + [c.r2, c.residual_sd]
+                self.assertGreaterEqual(min(nist.lre(v, w) for v, w in zip(shown, certified)), 6,
+                                        list(zip(shown, certified)))
+                self.assertEqual(df, c.df)
+
+
+class Exact(unittest.TestCase):
+    # twelve observations of three variables in decimals, X3 nearly X1 + X2
+    OBSERVATIONS = [[round(.1 * i, 1), (i * 7) % 5 + .25, round(.1 * i + (i * 7) % 5 + .01 * (i % 3), 2),
+                     round(3 + .5 * i - .2 * ((i * 7) % 5) + .03 * (i % 4), 2)] for i in range(1, 13)]
+
+    def test_coefficients_r2_and_se_are_the_exact_least_squares_figures(self):
+        columns = [[o[j] for o in self.OBSERVATIONS] for j in range(3)]
+        b_exact, ssr, sse = exact.least_squares(columns, [o[3] for o in self.OBSERVATIONS])
+        b, r2, se, df = fitted_report(self.OBSERVATIONS)
+        self.assertEqual(df, 8)
+        self.assertEqual([exact.number_text(v) for v in b], [exact.number_text(v) for v in b_exact])
+        self.assertEqual(exact.number_text(r2), exact.number_text(ssr / (ssr + sse)))
+        self.assertEqual(exact.number_text(se), exact.number_text(math.sqrt(sse / 8)))
+
+    def test_dependence_left_inexact_by_rounding_is_indeterminate(self):
+        cases = [
+            # X3 = X1 + X2 in decimals: binary rounding leaves no exact zero
+            [[.1 * i, .3 * i * i % 1.7, .1 * i + .3 * i * i % 1.7, i % 4 + .5] for i in range(1, 9)],
+            # X2 = X1 + 1000000: X2 is held to some 1E-10, a difference that
+            # is large beside X2's spread but not beside its values
+            [[f'.{37 * i % 97:02d}', f'1000000.{37 * i % 97:02d}', i % 4 + .5] for i in range(1, 9)],
+        ]
+        for observations in cases:
+            observations = [[str(v) for v in o] for o in observations]
+            r = run(OPEN + typed('obs.dat', ''), files={'obs.dat': observation_file(observations)})
+            self.assertIn(pad('*** Αόριστη Λύση ***'), r.screen(), observations)
+
+    def test_typed_digits_are_kept_in_the_file(self):
+        r = run(OPEN + typed('', 3, 1, 'o.dat', 1000000.1, 1, 1000000.2, 3, 1000000.4, 6.5, ''))
+        self.assertEqual(r.files['o.dat'], b' 3 \r\n 1 \r\n 1000000.1  1 \r\n 1000000.2  3 \r\n 1000000.4  6.5 \r\n')
+        b_exact, _, _ = exact.least_squares([[1000000.1, 1000000.2, 1000000.4]], [1, 3, 6.5])
+        self.assertIn(pad('Y =' + exact.number_text(b_exact[0]) + ' +' + exact.number_text(b_exact[1]) + ' X1 '),
+                      r.screen())
 
 
 if __name__ == '__main__':

@@ -1,14 +1,13 @@
 """Polynomial regression through the headless device: the keyboard and file
 paths, the order question, the report on the screen, in a file and on the
 printer, the evaluation loop, the failures, the passes on the same data and the
-accuracy of the fit. Expected numbers come from the independent model in
-polymodel.py."""
+accuracy of the fit. Expected numbers are the exact least-squares figures of
+polymodel.py and NIST's certified values."""
 import math
-import os
-import re
-import sys
 import unittest
+from fractions import Fraction
 
+import nist_regression as nist
 import polymodel as pm
 from decimal import Context, Decimal, ROUND_HALF_UP
 
@@ -19,7 +18,6 @@ TITLE = "║" + " " * 27 + "Πολυωνυμική Παλινδρόμηση" + "
 RULE = "─" * 70
 SIX = [('1', '2.1'), ('2', '3.9'), ('3', '6.2'), ('4', '7.8'), ('5', '10.1'), ('6', '12.2')]
 SQUARES = [('1', '1'), ('2', '4'), ('3', '9'), ('4', '16'), ('5', '25')]
-NIST = os.path.join(os.path.dirname(__file__), '..', '..', 'shared', 'reference', 'nist')
 
 
 def typed_pairs(pairs):
@@ -40,7 +38,7 @@ def data_file(pairs):
 
 
 def model(pairs, order):
-    return pm.fit(pm.singles(x for x, _ in pairs), pm.singles(y for _, y in pairs), order)
+    return pm.fit([x for x, _ in pairs], [y for _, y in pairs], order)
 
 
 def zone(text):
@@ -122,11 +120,9 @@ class KeyboardPath(Report):
         row = find_row(r, "Χ=? 0", done)
         self.assertEqual(r.row(row - 1, done), ' ' * 80)
         self.assertEqual(r.row(row - 2, done), RULE.ljust(80))
-        values = [('0', 0.0), ('7', 7.0), ('-1.5', -1.5)]
-        for n, (typed, x) in enumerate(values):
+        for n, typed in enumerate(['0', '7', '-1.5']):
             self.assertEqual(r.row(row + n, done).rstrip(),
-                             f"Χ=? {typed} ==> Υ=" + pm.number_text(pm.value(fit['a'], x)))
-        self.assertEqual(pm.number_text(pm.value(fit['a'], 0.0)), pm.number_text(fit['a'][0]))
+                             f"Χ=? {typed} ==> Υ=" + pm.number_text(pm.exact_value(fit['a'], typed)))
         self.assertEqual(r.row(row + 3, done).rstrip(), "Χ=? abc")
         # the line end before the question ends the open answer line; the one
         # after the key ends the question's line
@@ -206,31 +202,37 @@ class OrderQuestion(unittest.TestCase):
 
 class Failures(Report):
     def test_no_solution_message_and_back_to_the_submenu(self):
-        pairs = [('2', '1'), ('2', '2'), ('2', '3')]
-        self.assertIsNone(model(pairs, 2))
-        r = run(from_file(2) + ' ', display='none', files={'d.dat': data_file(pairs)})
-        wait = snapshot_with(r, "* Πατήστε ενα πλήκτρο *")
-        self.assertEqual(r.row(7, wait), ' ' * 80)
-        self.assertEqual(r.row(8, wait).rstrip(), "*** Δεν υπάρχει λύση ***")
-        self.assertEqual(r.row(25, wait).strip(), "* Πατήστε ενα πλήκτρο *")
-        self.assertTrue(at_submenu(r))
+        for pairs in ([('2', '1'), ('2', '2'), ('2', '3')],
+                      # two distinct X in decimals: X² depends on X, yet not exactly in binary
+                      [('.1', '1'), ('.3', '2'), ('.1', '3'), ('.3', '1.5')]):
+            with self.subTest(pairs=pairs):
+                self.assertIsNone(model(pairs, 2))
+                r = run(from_file(2) + ' ', display='none', files={'d.dat': data_file(pairs)})
+                wait = snapshot_with(r, "* Πατήστε ενα πλήκτρο *")
+                self.assertEqual(r.row(7, wait), ' ' * 80)
+                self.assertEqual(r.row(8, wait).rstrip(), "*** Δεν υπάρχει λύση ***")
+                self.assertEqual(r.row(25, wait).strip(), "* Πατήστε ενα πλήκτρο *")
+                self.assertTrue(at_submenu(r))
 
-    def test_arithmetic_faults_end_in_the_strip_before_any_report(self):
-        negative_r2 = [('6', '1000.1'), ('1', '1000.1'), ('7', '999.9'), ('2', '1000')]
-        cases = [
-            (SQUARES, 2, "Υπερχείληση"),  # exact fit: F = MSR / 1E-37 beyond the single range
-            (negative_r2, 2, "Λάθος διαδικασία  ( Error: 5 )"),  # |R| of a rounded negative R²
-        ]
-        for pairs, order, text in cases:
-            with self.subTest(text=text):
-                with self.assertRaises(pm.Fault) as fault:
-                    model(pairs, order)
-                self.assertEqual(fault.exception.code, 6 if text == "Υπερχείληση" else 5)
-                r = run(keyboard(pairs, order), display='none')
-                self.assertEqual(r.row(25).strip(), f">>> {text} <<<")
-                self.assertEqual({r.attr(25, c) for c in range(1, 80)}, {0xE0})
-                self.assertFalse(any(row.startswith("Εξίσωση") for row in r.screen()))
-                self.assertEqual(r.snaps[-1]['tones'], [[50 * i, 3 / i] for i in range(8, 0, -1)])
+    def test_an_exact_fit_is_reported_with_the_stand_in_divisor(self):
+        # SSE = 0, so MSE is 1E-37 and F = MSR / 1E-37; the coefficients 0 come
+        # out as rounding errors of the size of the data's last bits
+        r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(SQUARES)})
+        lines = r.files['rep.txt'].decode('utf-8').split('\r\n')
+        a = [float(next(l for l in lines if f'a({i}) =' in l).split('=')[1]) for i in range(3)]
+        self.assertLess(max(abs(a[0]), abs(a[1])), 1e-13)
+        self.assertEqual(a[2], 1)
+        fit = model(SQUARES, 2)
+        self.assertEqual(fit['se'], 0)
+        self.assertEqual(lines[-6:-2], report_lines(fit)[-5:-1])
+        self.assertIn('F : 1.87E+39 ', lines[-5])
+
+    def test_r2_stays_in_zero_to_one_when_the_fit_explains_almost_nothing(self):
+        # nearly flat data: the sums of squares are split by an orthogonal
+        # transformation, never formed as a difference that rounds below 0
+        pairs = [('6', '1000.1'), ('1', '1000.1'), ('7', '999.9'), ('2', '1000')]
+        r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
+        self.assertEqual(r.files['rep.txt'], report_bytes(model(pairs, 2)))
 
     def test_no_degrees_of_freedom_left_shows_the_stand_in(self):
         pairs = [('1', '1'), ('2', '1'), ('3', '2')]
@@ -301,29 +303,28 @@ def exponent_picture(v):
 
 def graph_frame(pairs, fit, width, height):
     """The rounded ranges of the graph, widened by the curve at the extreme X."""
-    xs, ys = pm.singles(x for x, _ in pairs), pm.singles(y for _, y in pairs)
+    xs, ys = pm.doubles(x for x, _ in pairs), pm.doubles(y for _, y in pairs)
     imin, imax = xs.index(min(xs)), xs.index(max(xs))
-    rounding = pm.f32(0.999)
+    rounding = 0.999
     ymin, ymax = min(ys), max(ys)
     for v in (pm.value(fit['a'], xs[imin]), pm.value(fit['a'], xs[imax])):
         ymin, ymax = min(ymin, v), max(ymax, v)
-    return dict(xmin=math.floor(pm.f32(xs[imin] - rounding)), xmax=math.floor(pm.f32(xs[imax] + rounding)),
-                ymin=math.floor(pm.f32(ymin - rounding)), ymax=math.floor(pm.f32(ymax + rounding)),
+    return dict(xmin=math.floor(xs[imin] - rounding), xmax=math.floor(xs[imax] + rounding),
+                ymin=math.floor(ymin - rounding), ymax=math.floor(ymax + rounding),
                 first=xs[imin], last=xs[imax], width=width, height=height)
 
 
 def curve_vertices(fit, g):
     """The pixels the curve joins: from X(imin) in steps of four pixels."""
-    f = pm.f32
-    dx = f((g['xmax'] - g['xmin']) / g['width'])
-    dy = f((g['ymax'] - g['ymin']) / g['height'])
-    step = f(4 * dx)
+    dx = (g['xmax'] - g['xmin']) / g['width']
+    dy = (g['ymax'] - g['ymin']) / g['height']
+    step = 4 * dx
     x, points = g['first'], []
     while x <= g['last']:
-        px = f(f(f(x - g['xmin']) / dx) + 80)
-        py = f(f(f(g['ymax'] - pm.value(fit['a'], x)) / dy) + 4)
+        px = (x - g['xmin']) / dx + 80
+        py = (g['ymax'] - pm.value(fit['a'], x)) / dy + 4
         points.append((round(px), round(py)))
-        x = f(x + step)
+        x = x + step
     return points
 
 
@@ -346,12 +347,12 @@ class Graph(unittest.TestCase):
                 r, i = self.graph_run(SIX, display, env={'NUVRA_GRAPH_DIR': '.'})
                 self.assertEqual(r.snaps[i]['mode'], mode)
                 g = graph_frame(SIX, fit, width, height)
-                step = pm.f32((g['xmax'] - g['xmin']) / 5)
+                step = (g['xmax'] - g['xmin']) / 5
                 text = r.row(row, i)
                 for t, column in enumerate(columns):
-                    number = exponent_picture(pm.f32(g['xmin'] + pm.f32(step * t)))
+                    number = exponent_picture(g['xmin'] + step * t)
                     self.assertEqual(text[column - 1:column + 7], number, f'tick {t}')
-                self.assertEqual(r.row(row + 1 if mode != 11 else row - 1, i)[:5], "Y / X")
+                self.assertEqual(r.row(row + 1 if mode != 11 else row, i)[:5], "Y / X")
                 self.assertTrue(r.files['graph-001.png'].startswith(b'\x89PNG'))
                 # the key ends the graph; the next pass starts on the text screen
                 after = r.snaps[i + 1]
@@ -374,12 +375,12 @@ class Graph(unittest.TestCase):
                 self.assertEqual(pixel(r.snaps[i], (x1 + x2) // 2, (y1 + y2) // 2), 0)
 
     def test_curve_ends_where_the_step_no_longer_advances_x(self):
-        # X near 2^24, where singles are 2 apart and a step of four pixels is far less
-        pairs = [(str(16777216 + 2 * k), y) for k, y in enumerate(['2', '5', '5', '2', '3', '5'])]
+        # X near 2^53, where doubles are 2 apart and a step of four pixels is far less
+        pairs = [(str(2 ** 53 + 2 * k), y) for k, y in enumerate(['2', '5', '5', '2', '3', '5'])]
         fit = model(pairs, 2)
         mode, width, height, _, _ = MODES['vga']
         g = graph_frame(pairs, fit, width, height)
-        self.assertEqual(pm.f32(g['first'] + pm.f32(4 * pm.f32((g['xmax'] - g['xmin']) / width))), g['first'])
+        self.assertEqual(g['first'] + 4 * (g['xmax'] - g['xmin']) / width, g['first'])
         r, i = self.graph_run(pairs, 'vga', timeout=20)
         self.assertEqual(r.row(5, i + 1).rstrip(), "> Τάξη του πολυωνύμου:")
 
@@ -389,57 +390,60 @@ class Graph(unittest.TestCase):
         self.assertEqual(r.screen()[5:], [' ' * 80] * 20)
 
 
-def nist_pairs(name):
-    """The (x, y) texts of a NIST data set (its columns are y then x)."""
-    with open(os.path.join(NIST, name + '.dat'), encoding='ascii') as f:
-        lines = f.read().splitlines()
-    start = next(i for i, line in enumerate(lines) if re.match(r'\s*Data:\s+y\s+x', line))
-    return [(p[1], p[0]) for p in (line.split() for line in lines[start + 1:] if line.strip())]
+class Certified(unittest.TestCase):
+    def test_x_far_from_zero_gives_the_exact_figures(self):
+        # years as X: the powers of X agree in their first nine digits
+        pairs = [(str(1000 + i), str(round(3 * i + .05 * i * i - (i % 3) * .4, 2))) for i in range(11)]
+        for order in (2, 3):
+            with self.subTest(order=order):
+                r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertEqual(r.files['rep.txt'], report_bytes(model(pairs, order)))
 
+    def test_values_at_x_far_from_zero_are_the_fitted_values(self):
+        # in the powers of X near 1000000 the terms cancel in their first
+        # eleven digits: the values are taken in the variable of the fit
+        pairs = [(str(1000000 + i), y) for i, y in enumerate(['2.1', '2.5', '2.4', '3.3', '3.1', '3.9', '4.6', '4.2'])]
+        fit = model(pairs, 3)
+        typed = ['1000000', '1000003.5', '1000007', '1000012']
+        r = run(from_file(3) + ' ' + ''.join(x + '{Enter}' for x in typed) + '{Enter}',
+                display='none', files={'d.dat': data_file(pairs)})
+        rows = [row.rstrip() for row in r.screen()]
+        for x in typed:
+            self.assertIn(f"Χ=? {x} ==> Υ=" + pm.number_text(pm.exact_value(fit['a'], x)), rows)
 
-def nist_certified(name, count):
-    """The certified B0 … B(count-1) of a NIST data set."""
-    with open(os.path.join(NIST, name + '.dat'), encoding='ascii') as f:
-        text = f.read()
-    return [float(re.search(rf'^\s*B{i}\s+(\S+)', text, re.M).group(1)) for i in range(count)]
+    def test_y_far_below_or_above_one_gives_the_figures_scaled(self):
+        # the squares of such Y leave the double range; the figures do not
+        fit = model(SIX, 2)
+        for e in (-170, 160):
+            with self.subTest(e=e):
+                scale = Fraction(10) ** e
+                pairs = [(x, y + f'E{e:+d}') for x, y in SIX]
+                scaled = dict(fit, a=[c * scale for c in fit['a']], se=Fraction(fit['se']) * scale)
+                r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertEqual(r.files['rep.txt'], report_bytes(scaled))
 
+    SETS = [('Pontius', 2), ('Filip', 10)] + [(f'Wampler{i}', 5) for i in range(1, 6)]
 
-class Accuracy(unittest.TestCase):
-    # data set, order, whether NIST certifies this order, the fewest correct
-    # digits observed over a(0) … a(m) of the single-precision fit (None: the
-    # normal equations in single precision leave no correct digit in some of them)
-    SETS = [
-        ('six pairs', SIX, 2, False, 4),
-        ('Pontius', 'Pontius', 2, True, 2),
-        ('Norris', 'Norris', 2, False, 2),
-        ('Wampler1', 'Wampler1', 5, True, None),
-        ('Wampler2', 'Wampler2', 5, True, 1),
-        ('Wampler3', 'Wampler3', 5, True, None),
-        ('Wampler4', 'Wampler4', 5, True, None),
-        ('Wampler5', 'Wampler5', 5, True, None),
-    ]
+    def shown_figures(self, c, order):
+        r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none',
+                files={'d.dat': data_file(c.pairs())})
+        lines = r.files['rep.txt'].decode('utf-8').split('\r\n')
+        a = [float(next(l for l in lines if f'a({i}) =' in l).split('=')[1]) for i in range(order + 1)]
+        rows = [l for l in lines if ':' in l][-3:]
+        numbers = [float(t) for row in rows for t in row.replace('│', ' ').split() if t[0] in '-.0123456789']
+        return a, dict(zip(['r2', 'f', 'r', 'df1', 'se', 'df2'], numbers))
 
-    def test_printed_fit_is_the_prescribed_single_precision_fit(self):
-        table = ['set        m  digits of a(0) … a(m) against the exact least-squares fit']
-        for label, source, order, certified, fewest in self.SETS:
-            with self.subTest(label):
-                pairs = nist_pairs(source) if isinstance(source, str) else source
-                expected = model(pairs, order)
-                r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none',
-                        files={'d.dat': data_file(pairs)})
-                self.assertEqual(r.files['rep.txt'], report_bytes(expected))
-                exact = pm.exact_fit([x for x, _ in pairs], [y for _, y in pairs], order)
-                if certified:
-                    # the rational fit is the reference: it reproduces NIST's certified values
-                    for b, e in zip(nist_certified(source, order + 1), exact['a']):
-                        self.assertGreaterEqual(pm.digits_agreeing(b, e), 12)
-                digits = [pm.digits_agreeing(a, e) for a, e in zip(expected['a'], exact['a'])]
-                r2_digits = pm.digits_agreeing(expected['r2'], exact['r2'])
-                if fewest is not None:
-                    self.assertGreaterEqual(min(digits), fewest)
-                self.assertGreaterEqual(r2_digits, 6)
-                table.append(f'{label:10} {order}  {digits}  R² {r2_digits}')
-        print('\n'.join(table), file=sys.stderr)
+    def test_every_figure_shown_to_six_digits(self):
+        for name, order in self.SETS:
+            with self.subTest(name):
+                c = nist.Certified(name)
+                a, shown = self.shown_figures(c, order)
+                # an exact fit has SSE = 0: F is MSR / 1E-37, the stand-in's value
+                f = c.f if c.f is not None else c.regression_ms / 1e-37
+                pairs = list(zip(a, c.b)) + [(shown['r2'], c.r2), (shown['r'], math.sqrt(c.r2)),
+                                             (shown['se'], c.residual_sd), (shown['f'], f)]
+                self.assertGreaterEqual(min(nist.lre(v, w) for v, w in pairs), 6, pairs)
+                self.assertEqual((shown['df1'], shown['df2']), (order, c.df))
 
 
 if __name__ == '__main__':

@@ -1,27 +1,39 @@
 """One-variable statistics through the headless device: keyboard and file
-entry, the three result screens against a single-precision reference computed
-here in the order of entry, the failures and the 32767-value limit."""
+entry, the three result screens against an exact reference computed here
+(rational arithmetic on the values as read, square roots to 50 digits), the
+NIST univariate sets against their certified values, the failures and the
+32767-value limit."""
 import math
 import os
-import struct
+import re
 import unittest
 from decimal import ROUND_HALF_UP, Decimal, localcontext
+from fractions import Fraction
 
 from harness import run
 
-NIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'shared', 'reference', 'nist')
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data')
 ENTRY = '{Enter}{Enter}'  # statistics, entry 1
 KEY_PROMPT = ' ' * 29 + '* Πατήστε ενα πλήκτρο *' + ' ' * 28
 TABLE_HEADER = ' #    Τιμη    Συχν   Σχ.Συχν. Μεση Αποκλ      (Μεση.Αποκ)²'
 MOMENTS_HEADER = 'Μεσος (μ)   Διασπορα (σ²)   Τυπ.Αποκλ.(σ)  Μεση Aποκλιση'
 
-# ---- an independent single-precision reference ---------------------------------
+# ---- an exact reference ------------------------------------------------------------
 
 
-def f32(x):
-    """x rounded to single precision (one IEEE operation when x is an exact
-    double result of single operands)."""
-    return struct.unpack('<f', struct.pack('<f', x))[0]
+def exact(x):
+    """x (a Fraction, an int or a float) as a Decimal of 60 digits."""
+    with localcontext() as c:
+        c.prec = 60
+        x = Fraction(x)
+        return Decimal(x.numerator) / Decimal(x.denominator)
+
+
+def root(x):
+    """The square root of a Fraction to 60 digits."""
+    with localcontext() as c:
+        c.prec = 60
+        return exact(x).sqrt()
 
 
 def leading_digits(x, n):
@@ -29,7 +41,7 @@ def leading_digits(x, n):
     place of the point: |x| = 0.digits x 10^point."""
     with localcontext() as c:
         c.prec = 1000
-        d = Decimal(abs(x))
+        d = abs(exact(x) if not isinstance(x, Decimal) else x)
         point = d.adjusted() + 1
         digits = str(d.scaleb(n - point).quantize(Decimal(1), rounding=ROUND_HALF_UP))
     if len(digits) > n:
@@ -83,7 +95,7 @@ def exponent_field(x, before, after):
 def fixed_field(x, before, after):
     with localcontext() as c:
         c.prec = 1000
-        text = format(Decimal(abs(x)).quantize(Decimal(1).scaleb(-after), rounding=ROUND_HALF_UP), 'f')
+        text = format(abs(exact(x) if not isinstance(x, Decimal) else x).quantize(Decimal(1).scaleb(-after), rounding=ROUND_HALF_UP), 'f')
     integer, _, fraction = text.partition('.')
     integer = '' if integer == '0' else integer
     sign = '-' if x < 0 else ''
@@ -111,49 +123,49 @@ def scrolled(lines):
 
 
 class Reference:
-    """The three screens for a series in its order of entry, every operation
-    rounded to single precision as the screen does it."""
+    """The three screens for a series (the doubles the program reads), every
+    figure computed exactly: the mean, the variance and the mean absolute
+    deviation as fractions, the roots to 60 digits."""
 
     def __init__(self, values):
-        x = [f32(float(v)) for v in values]
+        x = [Fraction(float(v)) for v in values]
         n = len(x)
-        s = 0.0
-        for v in x:
-            s = f32(s + v)
-        mean = f32(s / n)
-        d1 = d2 = 0.0
-        for v in x:
-            d = f32(v - mean)
-            d1, d2 = f32(d1 + d), f32(d2 + f32(d * d))
-        sigma = f32(math.sqrt(f32(d2 / (n - 1))))
+        s = sum(x)
+        mean = s / n
+        variance = sum((v - mean) ** 2 for v in x) / (n - 1)
+        sigma = root(variance)
+        absolute = sum(abs(v - mean) for v in x) / n
+        with localcontext() as c:
+            c.prec = 60
+            coefficient = num(sigma / exact(mean)) if mean else ''
+            probable = Decimal('0.6745') * sigma
+            mean_error = sigma / root(n)
         self.n, self.sum, self.mean, self.sigma = n, s, mean, sigma
         self.moments = scrolled(
             ['', '', '▀' * 80, ''] +
             zones('Πλ.Τιμων', 'Αρθροισμα Τιμων') + zones(num(n), num(s)) + ['', '',
              MOMENTS_HEADER, '─' * 80] +
-            zones(num(mean), num(f32(sigma * sigma)), num(sigma), num(d1)) + ['', ''] +
+            zones(num(mean), num(variance), num(sigma), num(absolute)) + ['', ''] +
             zones('Πιθανο Σφαλμα', '     Συντελεστης Διακυμανσης') +
-            zones(num(f32(f32(0.6745) * sigma)), '', num(f32(n / mean))) + ['',
-             'Τυπικο Σφαλμα για το ΜΕΣΟ = ' + num(f32(math.sqrt(f32(sigma * f32(sigma / n))))),
+            zones(num(probable), '', coefficient) + ['',
+             'Τυπικο Σφαλμα για το ΜΕΣΟ = ' + num(mean_error),
              '▀' * 80, ''])
-        ordered = sorted(x)  # stable, like the exchange sort
-        rows, q, j = [], 0.0, 0
+        ordered = sorted(x)
+        rows, q, j = [], Fraction(0), 0
         while j < n:
             f = 1
             while j + f < n and ordered[j + f] == ordered[j]:
                 f += 1
             v = ordered[j]
-            dev = f32(mean - v)
-            rows.append(table_row(len(rows) + 1, v, f, f32(f / n), dev, f32(dev * dev)))
-            q = f32(q + f32(f32(f * v) * v))
+            rows.append(table_row(len(rows) + 1, v, f, Fraction(f, n), mean - v, (mean - v) ** 2))
+            q += f * v * v
             j += f
         self.table = scrolled([TABLE_HEADER, '▀' * 80] + rows + [''])
         self.extremes = scrolled(
             ['═' * 80, ''] +
             zones('Μεγιστη τιμη', 'Ελαχιστη τιμη') + zones(num(ordered[-1]), num(ordered[0])) + ['',
-             '(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²=' + num(f32(math.sqrt(q))) + '<==>  X = ' + num(mean) + ' ± ' +
-            num(f32(sigma / f32(math.sqrt(n)))),
-            '═' * 80, '', ''])
+             '(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²=' + num(root(q)) + '<==>  X = ' + num(mean) + ' ± ' + num(mean_error),
+             '═' * 80, '', ''])
 
     def screens(self):
         return [self.moments, self.table, self.extremes]
@@ -177,7 +189,7 @@ def result_screens(r):
 
 def data_lines(name):
     """The data of a NIST univariate file (lines 61 on), with its CR LF ends."""
-    with open(os.path.join(NIST, name), 'rb') as f:
+    with open(os.path.join(DATA, name), 'rb') as f:
         return f.read().split(b'\r\n')[60:]
 
 
@@ -205,9 +217,9 @@ class ResultScreens(ScreenCase):
             'Πλ.Τιμων      Αρθροισμα Τιμων',
             ' 8             40', '', '',
             MOMENTS_HEADER, '─' * 80,
-            ' 5             4.571428      2.13809       0', '', '',
+            ' 5             4.571429      2.13809       1.5', '', '',
             'Πιθανο Σφαλμα      Συντελεστης Διακυμανσης',
-            ' 1.442142                    1.6', '',
+            ' 1.442142                    .427618', '',
             'Τυπικο Σφαλμα για το ΜΕΣΟ =  .7559289',
             '▀' * 80])
         self.assertEqual(moments[18:], [''] * 6)
@@ -235,8 +247,12 @@ class ResultScreens(ScreenCase):
 
     def test_series_shapes(self):
         cases = {
-            # summed in the order of entry, each .5 is lost: the mean shows 2000000, not 2000001
             'descending order of entry': [10000000, .5, .5, .5, .5],
+            # the sum does not depend on the order of entry: 1, not 0
+            'a value lost beside large ones': ['1E16', 1, '-1E16'],
+            # spread far beyond the leading digits: σ = .1
+            'offset values': ['1000000000.1', '1000000000.2', '1000000000.3'],
+            'years': [1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010],
             'largest value 0': [-3, -1, 0],
             'identical values': [2.5, 2.5, 2.5, 2.5],
             'values beyond the table fields': [123456.7, -98765.4, 0.001, 12000],
@@ -245,8 +261,8 @@ class ResultScreens(ScreenCase):
         for name, values in cases.items():
             with self.subTest(name):
                 self.assertScreens(run(by_keyboard(values) + 'abc'), Reference(values))
-        r = run(by_keyboard([10000000, .5, .5, .5, .5]) + 'abc')
-        self.assertEqual(result_screens(r)[0][10][:9], ' 2000000 ')
+        r = run(by_keyboard(['1E16', 1, '-1E16']) + 'abc')
+        self.assertEqual(result_screens(r)[0][5][:17], ' 3             1 ')
 
     def test_data_file_with_mixed_separators(self):
         r = run(ENTRY + 'mix.dat{Enter}abc', files={'mix.dat': b'1 2,3\r\n4\n\n  5.5 ,\t-1E1\r\n'})
@@ -326,17 +342,38 @@ class Failures(unittest.TestCase):
         rows = [row.rstrip() for row in r.screen(i)]
         self.assertEqual(rows[2:8], ['▀' * 80, '', 'Πλ.Τιμων      Αρθροισμα Τιμων', ' 1             5', '', ''])
         self.assertEqual(rows[8:24], [''] * 16)
-        # a mean of 0: the count over the mean, after the probable error
-        r = run(ENTRY + 'zero.dat{Enter}x', files={'zero.dat': b'-1,1'})
-        i = self.assertStrip(r, 'Διαίρεση με το Μηδέν')
-        rows = [row.rstrip() for row in r.screen(i)]
-        self.assertEqual(rows[10], ' 0             2             1.414214      0')
-        self.assertEqual(rows[13:16], ['Πιθανο Σφαλμα      Συντελεστης Διακυμανσης', ' .953887', ''])
-        # a sum beyond the single-precision range
-        r = run(ENTRY + 'big.dat{Enter}x', files={'big.dat': b'3E38\r\n3E38\r\n'})
+        # a sum beyond the double range; values beyond the single range are fine
+        r = run(ENTRY + 'big.dat{Enter}x', files={'big.dat': b'1.5E308\r\n1.5E308\r\n'})
         self.assertStrip(r, 'Υπερχείληση')
         for s in r.snaps:
             self.assertFalse({'inf', 'nan', 'INF', 'NAN'} & set(' '.join(s['text']).split()))
+        r = run(ENTRY + 'big.dat{Enter}abc', files={'big.dat': b'3E38\r\n4E38\r\n'})
+        self.assertEqual(result_screens(r)[0][5].rstrip(), ' 2             7E+38')
+
+
+class Statistics(ScreenCase):
+    def test_a_mean_of_zero_leaves_the_coefficient_of_variation_empty(self):
+        r = run(ENTRY + 'zero.dat{Enter}abc', files={'zero.dat': b'-1,1'})
+        self.assertScreens(r, Reference([-1, 1]))
+        rows = [row.rstrip() for row in result_screens(r)[0]]
+        self.assertEqual(rows[10], ' 0             2             1.414214      1')
+        self.assertEqual(rows[13:17], ['Πιθανο Σφαλμα      Συντελεστης Διακυμανσης', ' .953887', '',
+                                       'Τυπικο Σφαλμα για το ΜΕΣΟ =  1'])
+
+    def test_labelled_statistics_by_their_textbook_definitions(self):
+        # mean absolute deviation Σ|x - μ| / n, coefficient of variation σ / μ
+        # with the σ shown beside it (divisor n - 1), standard error σ / √n
+        values = [3, -1, 4, 1, -5, 9, 2, 6]
+        x = [Fraction(v) for v in values]
+        n, mean = len(x), Fraction(sum(values), len(values))
+        sigma = math.sqrt(sum((v - mean) ** 2 for v in x) / (n - 1))
+        shown = result_screens(run(by_keyboard(values) + 'abc'))[0]
+        zone = lambda row, k: float(shown[row][14 * k:14 * k + 14])
+        self.assertAlmostEqual(zone(10, 3), float(sum(abs(v - mean) for v in x) / n), places=6)
+        self.assertAlmostEqual(zone(14, 2), sigma / float(mean), places=6)
+        self.assertAlmostEqual(float(shown[16].split('=')[1]), sigma / math.sqrt(n), places=6)
+        negative = result_screens(run(by_keyboard([-2, -4, -6]) + 'abc'))[0]
+        self.assertEqual(negative[14].split(), ['1.349', '-.5'])  # σ = 2, μ = -4
 
 
 class Capacity(ScreenCase):
@@ -356,31 +393,41 @@ class Capacity(ScreenCase):
         self.assertFalse(any('Χρησιμοποιήθηκαν' in ''.join(s['text']) for s in r.snaps))
 
 
-# Observed accuracy on the NIST StRD univariate sets (relative error of the
-# displayed value against the certified one). Single precision holds about 7
-# digits, and the sums run in the order of entry, so sets whose values differ
-# only beyond the 7th digit lose everything:
-#   set        mean        standard deviation
-#   PiDigits   1.2e-08     8.1e-07
-#   Lottery    4.7e-08     7.0e-08
-#   Lew        1.4e-08     5.7e-08
-#   Mavro      4.4e-08     2.2e-05
-#   Michelso   4.5e-08     2.2e-05
-#   NumAcc1    exact       exact
-#   NumAcc2    5.1e-06     2.8e-06
-#   NumAcc3    1.4e-07     0.82      (0.1822601 for 0.1)
-#   NumAcc4    2.8e-06     280       (28.014 for 0.1: 10000000.1 is not a single)
-# The test holds the screens to the single-precision values computed here.
+def certified(name, label):
+    """A certified value from the header of a NIST univariate file."""
+    with open(os.path.join(DATA, name + '.dat'), encoding='ascii') as f:
+        for line in f:
+            if line.startswith(label):
+                return Decimal(line.split(':')[-1].split()[0])
+    raise AssertionError(label)
+
+
+def lre(shown, value):
+    """The number of correct significant digits of a shown text."""
+    shown, value = Decimal(shown.strip()), Decimal(value)
+    if shown == value:
+        return 99
+    return float(-((shown - value).copy_abs() / value.copy_abs()).log10())
+
+
+# Every figure of the three screens of the NIST StRD univariate sets against
+# the exact reference, and the mean and the standard deviation against the
+# certified values: the shown 7 digits agree (log relative error above 6) on
+# every set, NumAcc3 and NumAcc4 included, whose values differ only in the 8th
+# and 9th digits.
 class ReferenceData(ScreenCase):
     SETS = ['PiDigits', 'Lottery', 'Lew', 'Mavro', 'Michelso', 'NumAcc1', 'NumAcc2', 'NumAcc3', 'NumAcc4']
 
-    @unittest.skipUnless(os.path.isdir(NIST), 'no NIST reference data')
     def test_nist_univariate_sets(self):
         for name in self.SETS:
             with self.subTest(name):
                 lines = data_lines(name + '.dat')
                 r = run(ENTRY + 'y.dat{Enter}abc', files={'y.dat': b'\r\n'.join(lines)})
                 self.assertScreens(r, Reference([v.decode() for v in lines if v.strip()]))
+                mean, _, sigma = result_screens(r)[0][10].split()[:3]
+                self.assertGreater(lre(mean, certified(name, 'Sample Mean')), 6, mean)
+                self.assertGreater(lre(sigma, certified(name, 'Sample Standard Deviation')), 6, sigma)
+                self.assertEqual(result_screens(r)[2][5].split()[6], mean)
 
 
 if __name__ == '__main__':

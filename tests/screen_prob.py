@@ -1,6 +1,12 @@
 """The normal and inverse normal screens, the binomial and Poisson screens and
-the trigonometric calculator, through the headless device."""
+the trigonometric calculator, through the headless device; their figures
+against references computed here exactly (fractions, integers) or to 28
+digits and more (decimal)."""
+import math
+import re
 import unittest
+from decimal import Decimal, localcontext
+from fractions import Fraction
 
 from harness import run
 
@@ -33,6 +39,81 @@ def entry_screen(title, left, header, entry_row):
                                RULE] + [""] * 11
 
 
+def machin_pi():
+    """π to 95 digits, by Machin's formula."""
+    with localcontext() as c:
+        c.prec = 95
+
+        def arctan_inverse(n):
+            total, term, k = Decimal(0), Decimal(1) / n, 0
+            while term > Decimal(10) ** -95:
+                total += (term if k % 2 == 0 else -term) / (2 * k + 1)
+                term /= n * n
+                k += 1
+            return total
+        return 16 * arctan_inverse(5) - 4 * arctan_inverse(239)
+
+
+PI = machin_pi()
+
+
+def phi(z):
+    """P(value <= z) for the standard normal distribution, from the Taylor
+    series of the error function at 90 digits: for |z| <= 10 the largest term
+    is below 1E22, so the cancellation leaves more than 60 digits, and the
+    tail Φ(-10) ~ 7.6E-24 keeps more than 40."""
+    with localcontext() as c:
+        c.prec = 90
+        x = Decimal(z) / Decimal(2).sqrt()
+        total, term, n = Decimal(0), x, 0  # term = (-1)^n x^(2n+1) / n!
+        while abs(term) > Decimal(10) ** -85:
+            total += term / (2 * n + 1)
+            n += 1
+            term = -term * x * x / n
+        value = (1 + 2 / PI.sqrt() * total) / 2
+    return +value
+
+
+def density(z):
+    z = Decimal(z)
+    return (-z * z / 2).exp() / (2 * PI).sqrt()
+
+
+def upper_tail(z):
+    """P(value > z): from phi up to a score of 10; beyond, the density times
+    Laplace's continued fraction 1 / (z + 1 / (z + 2 / (z + 3 / ...))), of
+    which 200 levels leave far more than 40 digits there."""
+    if z <= 10:
+        return phi(-z)
+    with localcontext() as c:
+        c.prec = 60
+        fraction = Decimal(0)
+        for k in range(200, 0, -1):
+            fraction = k / (z + fraction)
+        return density(z) / (z + fraction)
+
+
+def upper_quantile(p):
+    """The score whose upper tail is p (0 < p <= .5): Newton's iteration on
+    the tail from √(-2 ln p), above the root, until the step is below 1E-25."""
+    p = Decimal(p)
+    z = (-2 * p.ln()).sqrt()
+    while True:
+        step = (upper_tail(z) - p) / density(z)
+        z += step
+        if abs(step) < Decimal('1e-25'):
+            return z
+
+
+def shown_numbers(text):
+    """The numbers of a row, overflow marks and percent signs taken off."""
+    return [Decimal(t) for t in re.findall(r"-?\d*\.?\d+(?:E[-+]\d+)?", text.replace('%', ' '))]
+
+
+def half_unit_of_seventh_digit(x):
+    return Decimal(5).scaleb(math.floor(abs(x).log10()) - 7) if x else Decimal(0)
+
+
 def in_submenu(r, entry):
     """True when the last snapshot shows the probability submenu with its bar on `entry`."""
     return r.row(3)[38:41] == "-2-" and r.attr(4 + entry, 15) == 0xE0
@@ -42,6 +123,12 @@ class ScreenCase(unittest.TestCase):
     def assertRows(self, r, first, rows, i=-1):
         for n, row in enumerate(rows):
             self.assertEqual(r.row(first + n, i), pad(row), f"row {first + n}")
+
+    def assertRounded(self, shown, exact, half_unit, what):
+        """The shown figure is the exact one rounded: within half a unit of its
+        last place (a hair more, for a tie that binary fractions resolve either way)."""
+        self.assertLessEqual(abs(Decimal(shown) - Decimal(exact)), Decimal(half_unit) * (1 + Decimal('1e-9')),
+                             f"{what}: shown {shown}, exact {exact}")
 
     def assertNormalColours(self, r, last_row=24):
         for row in range(1, last_row + 1):
@@ -73,23 +160,52 @@ class Normal(ScreenCase):
                 r = run(NORMAL + '100{Enter}15{Enter}' + typed + '{Enter}')
                 self.assertEqual(r.row(13), pad("X:>" + rest))
 
+    def test_figures_against_the_distribution_function(self):
+        # every shown digit of Z, F and the three percentages, for means of 0
+        # and others, tails to Φ(-6), and a score of .01 from a deviation of .01
+        cases = [('0', '1', '1.96'), ('0', '1', '-1'), ('0', '1', '0'), ('0', '2.5', '-3.3'), ('100', '15', '130'),
+                 ('100', '15', '77.5'), ('-5', '.5', '-4.2'), ('0', '1', '4.5'), ('0', '1', '-6'),
+                 ('10', '3', '10.0004'), ('100', '.01', '100.0001'), ('1E6', '.3', '1000000.17'),
+                 # a deviation whose product with √(2π) leaves the double range
+                 ('0', '1E308', '1E308')]
+        for mean, deviation, x in cases:
+            with self.subTest(mean=mean, deviation=deviation, x=x):
+                r = run(NORMAL + mean + '{Enter}' + deviation + '{Enter}' + x + '{Enter}')
+                z_shown, f_shown, p_shown, q_shown, half_shown = shown_numbers(r.row(13))
+                difference = Decimal(x) - Decimal(mean)
+                z = abs(difference) / Decimal(deviation)
+                p = phi(z if difference >= 0 else -z)
+                self.assertRounded(z_shown, z, '.0005', "Z")
+                self.assertRounded(f_shown, density(z) / Decimal(deviation), '.000005', "F")
+                self.assertRounded(p_shown, 100 * p, '.0005', "P")
+                self.assertRounded(q_shown, 100 * (1 - p), '.0005', "1-P")
+                self.assertRounded(half_shown, 100 * p - 50, '.0005', ".5-P")
+
     def test_a_new_value_replaces_the_row(self):
         r = run(NORMAL + '100{Enter}15{Enter}300{Enter}130{Enter}')
         self.assertEqual(r.row(13), pad("X:>         2.000    0.00360       97.725%    2.275%     47.725%     "))
 
     def test_a_tiny_deviation_overflows_the_density_field(self):
         r = run(NORMAL + '100{Enter}.01{Enter}100.0001{Enter}')
-        self.assertEqual(r.row(13), pad("X:>         0.010    %39.89227       50.396%   49.604%      0.396%    "))
+        self.assertEqual(r.row(13), pad("X:>         0.010    %39.89223       50.399%   49.601%      0.399%    "))
 
-    def test_ends_on_an_empty_or_blank_entry_and_on_a_zero_mean(self):
-        for keys in ('{Enter}', '0{Enter}', '100{Enter}15{Enter}{Enter}', '100{Enter}15{Enter}   {Enter}'):
+    def test_ends_on_an_empty_or_blank_entry(self):
+        for keys in ('{Enter}', '   {Enter}', '100{Enter}15{Enter}{Enter}', '100{Enter}15{Enter}   {Enter}'):
             with self.subTest(keys=keys):
                 r = run(NORMAL + keys)
                 self.assertTrue(in_submenu(r, 1))
                 self.assertEqual(r.last['tones'], [])
 
-    def test_a_score_beyond_the_single_range_fails(self):
+    def test_a_typed_zero_is_a_mean(self):
+        r = run(NORMAL + '0{Enter}1{Enter}1.96{Enter}')
+        self.assertRows(r, 5, ["Μέσος:0", "Τυπ.Απόκλιση:1"])
+        self.assertEqual(r.row(13), pad("X:>         1.960    0.05844       97.500%    2.500%     47.500%    "))
+
+    def test_scores_beyond_the_single_and_the_double_range(self):
+        # 1E60 no longer fails: it overflows its picture field
         r = run(NORMAL + '100{Enter}1E-30{Enter}1E30{Enter}')
+        self.assertEqual(r.row(13), pad("X:>        % 1.000E+60    0.00000       %100.000%    0.000%     50.000%    "))
+        r = run(NORMAL + '100{Enter}1E-300{Enter}1E300{Enter}')
         self.assertEqual(r.row(25).strip(), OVERFLOW)
 
 
@@ -108,7 +224,7 @@ class Deviation(ScreenCase):
 
 
 class InverseNormal(ScreenCase):
-    ROW_05 = "  α: .05       1.645211      124.6782      75.32183"
+    ROW_05 = "  α: .05       1.644854      124.6728      75.3272"
 
     def test_screen_for_one_area(self):
         r = run(INVERSE + '100{Enter}15{Enter}.05{Enter}')
@@ -121,9 +237,9 @@ class InverseNormal(ScreenCase):
     def test_rows_of_areas(self):
         cases = [
             ('.05', self.ROW_05),
-            ('.95', "  α: .05       1.645211      75.32183      124.6782"),
+            ('.95', "  α: .05       1.644854      75.3272       124.6728"),
             ('.95{Enter}.05', self.ROW_05),  # reflection depends only on the value itself
-            ('.975', "  α: .025      1.960395      70.59408      129.4059"),
+            ('.975', "  α: .025      1.959964      70.60054      129.3995"),
         ]
         for typed, row in cases:
             with self.subTest(alpha=typed):
@@ -131,12 +247,31 @@ class InverseNormal(ScreenCase):
                 self.assertEqual(r.row(13), pad(row))
                 self.assertEqual(r.row(14), RULE)
 
-    def test_a_half_gives_the_mean_on_both_sides(self):
+    def test_figures_against_the_quantile(self):
+        # all seven digits of Z and of both values, tails from 1E-10, areas
+        # near one half, reflected areas, and a mean of 0
+        cases = [('100', '15', a) for a in ('.05', '.95', '.025', '.975', '.3', '.001', '1E-10', '.4999', '.99')]
+        cases += [('0', '1', '.025'), ('-3', '.2', '.1'), ('1E6', '2', '.9999')]
+        # areas below the normal doubles, whose tail and density underflow
+        cases += [('0', '1', '1E-300'), ('0', '1', '1E-310'), ('100', '15', '1E-320'), ('0', '1', '5E-324')]
+        for mean, deviation, typed in cases:
+            with self.subTest(mean=mean, deviation=deviation, alpha=typed):
+                r = run(INVERSE + mean + '{Enter}' + deviation + '{Enter}' + typed + '{Enter}')
+                _, z_shown, first_shown, second_shown = shown_numbers(r.row(13)[5:])
+                reflected = Decimal(typed) > Decimal('.5')
+                # the area the double holds: a subnormal one keeps only a few of the typed digits
+                held = Decimal(float(typed)) if Decimal(typed) < Decimal('1E-300') else Decimal(typed)
+                z = upper_quantile(1 - held if reflected else held)
+                upper = Decimal(mean) + z * Decimal(deviation)
+                lower = Decimal(mean) - z * Decimal(deviation)
+                first, second = (lower, upper) if reflected else (upper, lower)
+                self.assertRounded(z_shown, z, half_unit_of_seventh_digit(z), "Z")
+                self.assertRounded(first_shown, first, half_unit_of_seventh_digit(first), "X(1-p(α))")
+                self.assertRounded(second_shown, second, half_unit_of_seventh_digit(second), "X(p(α))")
+
+    def test_a_half_gives_a_zero_score_and_the_mean_on_both_sides(self):
         r = run(INVERSE + '100{Enter}15{Enter}.5{Enter}')
-        fields = r.row(13)[5:].split()
-        self.assertEqual(fields[0], ".5")
-        self.assertLess(abs(float(fields[1])), 1e-6)
-        self.assertEqual(fields[2:], ["100", "100"])
+        self.assertEqual(r.row(13)[5:].split(), [".5", "0", "100", "100"])
 
     def test_areas_outside_the_range_are_refused_with_a_beep(self):
         for typed in ('0', '-.2', '1.5', 'abc'):
@@ -150,10 +285,20 @@ class InverseNormal(ScreenCase):
         r = run(INVERSE + '100{Enter}15{Enter}1{Enter}')
         self.assertEqual(r.row(25).strip(), DIVISION)
 
-    def test_ends_on_an_empty_entry_and_on_a_zero_mean(self):
-        for keys in ('0{Enter}', '100{Enter}15{Enter}.05{Enter}{Enter}'):
+    def test_ends_on_an_empty_entry_and_a_typed_zero_is_a_mean(self):
+        for keys in ('{Enter}', '100{Enter}15{Enter}.05{Enter}{Enter}'):
             with self.subTest(keys=keys):
                 self.assertTrue(in_submenu(run(INVERSE + keys), 2))
+        r = run(INVERSE + '0{Enter}1{Enter}.025{Enter}')
+        self.assertEqual(r.row(13), pad("  α: .025      1.959964      1.959964     -1.959964"))
+
+
+def binomial_terms(n, k, p):
+    """P(exactly k) and P(at most k) as exact fractions, p given as a decimal text."""
+    p = Fraction(p)
+    a, b = p.numerator, p.denominator
+    terms = [math.comb(n, i) * a ** i * (b - a) ** (n - i) for i in range(k + 1)]
+    return Fraction(terms[-1], b ** n), Fraction(sum(terms), b ** n)
 
 
 class Binomial(ScreenCase):
@@ -194,6 +339,23 @@ class Binomial(ScreenCase):
                 self.assertRows(r, 9, answers[1:] + ["λ, κ, p? "])
                 self.assertEqual(r.last['tones'], RISING * refusals)
 
+    def test_figures_against_exact_fractions_up_to_a_thousand_trials(self):
+        # the counts whose coefficient or power left the range before, and
+        # probabilities near 0 and 1
+        cases = [(5, 3, '.25'), (20, 7, '.35'), (100, 50, '.5'), (269, 134, '.5'), (270, 135, '.5'),
+                 (200, 100, '.999'), (1000, 500, '.5'), (1000, 300, '.3'), (1000, 2, '.001'),
+                 (1000, 990, '.99'), (1000, 1000, '.999'), (1000, 0, '1E-5'), (777, 400, '.51')]
+        r = run(BINOMIAL + ''.join(f'{n},{k},{p}{{Enter}}' for n, k, p in cases))
+        for row, (n, k, p) in enumerate(cases, start=8):
+            with self.subTest(line=(n, k, p)):
+                prefix = f"λ, κ, p? {n},{k},{p} ==>  "
+                self.assertEqual(r.row(row)[:len(prefix)], prefix)
+                term_shown, sum_shown = shown_numbers(r.row(row)[len(prefix):])
+                term, total = binomial_terms(n, k, p)
+                self.assertRounded(term_shown, Decimal(100 * term.numerator) / term.denominator, '.0005', "P(κ)")
+                self.assertRounded(sum_shown, Decimal(100 * total.numerator) / total.denominator, '.0005', "ΣP(κ)")
+        self.assertEqual(r.row(25).strip(), "")
+
     def test_lines_that_do_not_fit_the_fields_are_asked_again(self):
         for line in ('5,3', '5,3,.25,1', 'a,3,.25', '5,3,x', '40000,3,.5'):
             with self.subTest(line=line):
@@ -214,14 +376,20 @@ class Binomial(ScreenCase):
         r = run(BINOMIAL + '{F10}{Home}{Enter}{F10}')
         self.assertEqual(r.row(5), pad("Μέσος:"))
 
-    def test_overflow_of_large_trials_and_of_the_single_term(self):
-        for line in ('270,135,.5', '269,134,.5', '200,100,.999'):
-            with self.subTest(line=line):
-                r = run(BINOMIAL + line + '{Enter}')
-                self.assertEqual(r.row(25).strip(), OVERFLOW)
-        # the F10 text stays set after the failure
-        r = run(BINOMIAL + '270,135,.5{Enter}{Enter}{Enter}{F10}')
-        self.assertRows(r, 5, ["Μέσος:0,0,0", "Redo from start", "Μέσος:"])
+
+def poisson_terms(last, mean):
+    """(count, P, Σ) for the counts 0 to `last`, to 50 digits, λ given as a decimal text."""
+    with localcontext() as c:
+        c.prec = 50
+        mean = Decimal(mean)
+        p = (-mean).exp()
+        rows, total = [], Decimal(0)
+        for i in range(last + 1):
+            if i:
+                p = p * mean / i
+            total += p
+            rows.append((i, +p, +total))
+        return rows
 
 
 class Poisson(ScreenCase):
@@ -259,6 +427,22 @@ class Poisson(ScreenCase):
                 r = run(POISSON + line + '{Enter}')
                 self.assertRows(r, 8, ["K, λ? " + line] + self.TABLE_HEAD + rows + [""] * (13 - len(rows)))
 
+    def test_terms_against_high_precision_values(self):
+        # every visible row; a λ of 750 and of 1000, whose e^-λ is below the
+        # double range, still gives the terms around its mean
+        for line in ('12,3.7', '20,.001', '9,-1.3', '160,150', '760,750', '1000,1000'):
+            with self.subTest(line=line):
+                r = run(POISSON + line + '{Enter}')
+                last, mean = line.split(',')
+                expected = poisson_terms(int(last), mean)
+                shown = [shown_numbers(r.row(row)) for row in range(1, 25)
+                         if re.match(r"^ ?%?\d+ +%?-?\d*\.\d{6} +%?-?\d*\.\d{6} *$", r.row(row))]
+                self.assertGreaterEqual(len(shown), min(int(last) + 1, 13))
+                self.assertEqual([int(count) for count, _, _ in shown], [i for i, _, _ in expected[-len(shown):]])
+                for (count, p_shown, sum_shown), (_, p, total) in zip(shown, expected[-len(shown):]):
+                    self.assertRounded(p_shown, p, '.0000005', f"P({count})")
+                    self.assertRounded(sum_shown, total, '.0000005', f"Σ({count})")
+
     def test_a_long_table_scrolls_and_counts_from_100_overflow_their_field(self):
         r = run(POISSON + '100,90{Enter}')
         self.assertEqual(r.row(24)[:4], "%100")
@@ -278,7 +462,8 @@ class Poisson(ScreenCase):
         self.assertEqual(r.row(5), pad("Μέσος:"))
 
     def test_a_large_negative_mean_overflows(self):
-        r = run(POISSON + '3,-100{Enter}')
+        # e^1000 is beyond the double range
+        r = run(POISSON + '3,-1000{Enter}')
         self.assertEqual(r.row(25).strip(), OVERFLOW)
 
 
@@ -303,7 +488,9 @@ class TrigCalculator(ScreenCase):
     def test_coordinates_to_angle_and_distance(self):
         cases = [('1', '1', " 45 ", " 1.414214 "), ('-1', '1', " 135 ", " 1.414214 "),
                  ('-1', '-1', " 225 ", " 1.414214 "), ('1', '-1', " 315 ", " 1.414214 "),
-                 ('1', '0', " 0 ", " 1 "), ('-1', '0', " 180 ", " 1 "), ('3', '4', " 53.1301 ", " 5 ")]
+                 ('1', '0', " 0 ", " 1 "), ('-1', '0', " 180 ", " 1 "), ('3', '4', " 53.1301 ", " 5 "),
+                 # squares below and beyond the double range, distances within it
+                 ('1E-300', '1E-300', " 45 ", " 1.414214E-300 "), ('-1E200', '1E200', " 135 ", " 1.414214E+200 ")]
         for x, y, angle, distance in cases:
             with self.subTest(x=x, y=y):
                 r = run(TRIG + '1' + x + '{Enter}' + y + '{Enter}')
@@ -312,18 +499,29 @@ class TrigCalculator(ScreenCase):
                                 [""] * 9)
                 self.assertEqual(r.row(25).strip(), "* Πατήστε ενα πλήκτρο *")
 
-    def test_angle_and_distance_to_coordinates(self):
-        # π is taken as 3.141592653589, so a right angle leaves X a little above 0
-        cases = [('90', '2', 7.93e-13, 2), ('-90', '1', 3.97e-13, -1), ('45', '2', 1.414214, 1.414214),
-                 ('180', '1', -1, 7.93e-13)]
+    def assertCoordinates(self, angle, distance, x, y):
+        r = run(TRIG + '2' + angle + '{Enter}' + distance + '{Enter}')
+        self.assertRows(r, 8, ["", "", "Ορισε την Γωνία:" + angle, "Ορισε Απόσταση :" + distance, ""])
+        self.assertRows(r, 13, ["     X=" + x, "     Y=" + y] + [""] * 9)
+
+    def test_whole_quarter_turns_give_exact_coordinates(self):
+        cases = [('0', '2', " 2 ", " 0 "), ('90', '2', " 0 ", " 2 "), ('180', '1', "-1 ", " 0 "),
+                 ('270', '3', " 0 ", "-3 "), ('360', '2', " 2 ", " 0 "), ('-90', '1', " 0 ", "-1 "),
+                 ('-180', '1', "-1 ", " 0 "), ('-270', '1', " 0 ", " 1 "), ('450', '1', " 0 ", " 1 "),
+                 ('-720', '5', " 5 ", " 0 "), ('9000000000000180', '4', "-4 ", " 0 ")]
         for angle, distance, x, y in cases:
             with self.subTest(angle=angle):
-                r = run(TRIG + '2' + angle + '{Enter}' + distance + '{Enter}')
-                self.assertRows(r, 8, ["", "", "Ορισε την Γωνία:" + angle, "Ορισε Απόσταση :" + distance, ""])
-                for row, prefix, value in ((13, "     X=", x), (14, "     Y=", y)):
-                    self.assertTrue(r.row(row).startswith(prefix))
-                    self.assertAlmostEqual(float(r.row(row)[7:]) / value, 1, places=2)
-                self.assertRows(r, 15, [""] * 9)
+                self.assertCoordinates(angle, distance, x, y)
+
+    def test_other_angles_against_the_reduced_angle(self):
+        # a turn of 1E6° is 2777 turns and 280°
+        for angle, reduced in (('45', 45), ('30', 30), ('-60', -60), ('1E6', 280), ('123.4', 123.4)):
+            with self.subTest(angle=angle):
+                r = run(TRIG + '2' + angle + '{Enter}2{Enter}')
+                (x_shown,), (y_shown,) = shown_numbers(r.row(13)), shown_numbers(r.row(14))
+                x, y = 2 * math.cos(math.radians(reduced)), 2 * math.sin(math.radians(reduced))
+                self.assertRounded(x_shown, x, half_unit_of_seventh_digit(Decimal(x)), "X")
+                self.assertRounded(y_shown, y, half_unit_of_seventh_digit(Decimal(y)), "Y")
 
     def test_after_a_conversion_a_key_redraws_the_menu(self):
         r = run(TRIG + '11{Enter}1{Enter}x')

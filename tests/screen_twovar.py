@@ -1,55 +1,47 @@
 """Two-variable statistics through the headless device: the statistics
 screen, the graph's pixels and text in modes 2, 3 and 11, the six regression
 forms on the screen and in report files, the prediction loop, the failures and
-the saved PNG. Expected numbers come from an independent single-precision
-model of the computations below."""
+the saved PNG. Expected figures come from a reference computed here to 50
+digits on the doubles the program reads (Python decimal), the NIST linear sets
+from their certified values."""
 import math
 import os
 import struct
 import tempfile
 import unittest
-import zlib
-from decimal import Decimal, ROUND_HALF_UP
+from decimal import Decimal, ROUND_HALF_UP, localcontext, getcontext
 
 from harness import run
+from png_rows import png_rows
 
+getcontext().prec = 50
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data')
 STATS2 = '{Enter}{Down}{Enter}'
 FIVE = '1,2 2,3 3,5 4,4 5,6'
+YEARS = ' '.join(f'{x},{y}' for x, y in zip(range(1000, 1011),
+                                           [3001, 3006, 3007, 3011, 3014, 3017, 3019, 3023, 3026, 3029, 3032]))
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
 
 
-# ---- single precision and number texts ------------------------------------------
+# ---- the graph's pixels are worked out in double, as Python's floats are -----------
 
-def f32(v):
-    return struct.unpack('f', struct.pack('f', v))[0]
-
-
-class F(float):
-    """A single-precision value: every operation is rounded to single."""
-    def __new__(cls, v):
-        return float.__new__(cls, f32(float(v)))
-
-    def __add__(a, b): return F(float(a) + float(b))
-    def __radd__(a, b): return F(float(b) + float(a))
-    def __sub__(a, b): return F(float(a) - float(b))
-    def __rsub__(a, b): return F(float(b) - float(a))
-    def __mul__(a, b): return F(float(a) * float(b))
-    def __rmul__(a, b): return F(float(b) * float(a))
-    def __truediv__(a, b): return F(float(a) / float(b))
-    def __rtruediv__(a, b): return F(float(b) / float(a))
+F = float
 
 
-def ln(v): return F(math.log(v))
-def exp(v): return F(math.exp(v))
-def sqrt(v): return F(math.sqrt(v))
+# ---- number texts ----------------------------------------------------------------
+
+def D(v):
+    """The exact value of a double (or an int) as a Decimal."""
+    return v if isinstance(v, Decimal) else Decimal(float(v)) if not isinstance(v, int) else Decimal(v)
 
 
 def number_text(x):
     """A blank or "-", then 7 significant digits in the fixed or the exponent form."""
+    x = D(x)
     sign = '-' if x < 0 else ' '
-    if x == 0:
+    if abs(x) < Decimal('1e-40'):  # 0, or the reference's own rounding at 50 digits
         return ' 0'
-    d = Decimal(abs(float(x)))
+    d = abs(x)
     q = d.quantize(Decimal(1).scaleb(d.adjusted() - 6), rounding=ROUND_HALF_UP).as_tuple()
     all_digits = ''.join(map(str, q.digits))
     digits = all_digits.rstrip('0')
@@ -70,65 +62,55 @@ def exponent_picture(v):
     return ('-' if v < 0 else ' ') + f'{abs(v):.1E}'
 
 
-# ---- the model: the line, the forms, the reports ----------------------------------
+# ---- the reference: the line, the forms, the reports ----------------------------------
 
-def sums(u, v):
-    """ΣU, ΣV, ΣU², ΣV², ΣU·V in order."""
-    su = sv = suu = svv = suv = F(0)
-    for a, b in zip(u, v):
-        su, sv, suu, svv, suv = su + a, sv + b, suu + a * a, svv + b * b, suv + a * b
-    return su, sv, suu, svv, suv
+GUARD = Decimal('1e-36')  # a zero SSE in F
+
+
+def regression_f(ssr, sse, n):
+    return ssr / ((sse if sse != 0 else GUARD) / (n - 2))
 
 
 class Line:
+    """The least-squares line V = a + b·U and its figures, to 50 digits."""
     def __init__(self, u, v):
         n = len(u)
-        N = F(n)
-        su, sv, suu, svv, suv = sums(u, v)
-        self.mu, self.mv = su / N, sv / N
-        var_u = (suu - N * self.mu * self.mu) / F(n - 1)
-        var_v = (svv - N * self.mv * self.mv) / F(n - 1)
-        self.sdu, self.sdv = sqrt(var_u), sqrt(abs(var_v))
-        d = N * suu - su * su
-        self.a = (sv * suu - su * suv) / d
-        self.b = (N * suv - su * sv) / d
-        self.r2 = max(self.b * self.b * var_u / var_v, F(0))
-        self.r = sqrt(self.r2)
-        ssr = self.b * (suv - su / N * sv)
-        sse = (svv - sv / N * sv) - ssr
-        self.f = F(n - 2) * ssr / (sse if sse != 0 else F(1e-36))
+        self.mu, self.mv = sum(u) / n, sum(v) / n
+        suu = sum((p - self.mu) ** 2 for p in u)
+        svv = sum((q - self.mv) ** 2 for q in v)
+        suv = sum((p - self.mu) * (q - self.mv) for p, q in zip(u, v))
+        self.sdu, self.sdv = (suu / (n - 1)).sqrt(), (svv / (n - 1)).sqrt()
+        self.b = suv / suu
+        self.a = self.mv - self.b * self.mu
+        sse = sum((q - self.a - self.b * p) ** 2 for p, q in zip(u, v))
+        ssr = self.b * suv
+        self.r2 = ssr / svv
+        self.r = self.r2.sqrt()
+        self.correlation = suv / (suu * svv).sqrt()
+        self.f = regression_f(ssr, sse, n)
+        self.se = (sse / (n - 2)).sqrt()
 
 
 def curve_r2(u, y, mean_y, estimate):
-    s1 = s2 = F(0)
-    for ui, yi in zip(u, y):
-        e = yi - estimate(ui)
-        s2 += e * e
-        s1 += (yi - mean_y) * (yi - mean_y)
-    r2 = max(F(1) - s2 / s1, F(0))
-    return r2, sqrt(r2)
+    """R², |R| and F of a curve against Y; 0 for a curve worse than the mean."""
+    s2 = sum((yi - estimate(ui)) ** 2 for ui, yi in zip(u, y))
+    s1 = sum((yi - mean_y) ** 2 for yi in y)
+    explained = s1 - s2
+    if explained <= 0:
+        return Decimal(0), Decimal(0), Decimal(0)
+    r2 = explained / s1
+    return r2, r2.sqrt(), regression_f(explained, s2, len(y))
 
 
 def exp_r2(u, y, a, b, m):
-    return curve_r2(u, y, m, lambda ui: exp(ui * b + a))
+    return curve_r2(u, y, m, lambda ui: (ui * b + a).exp())
 
 
 def recip_r2(u, y, a, b, m):
     def estimate(ui):
         t = ui * b + a
-        return F(1) / (t if t != 0 else F(1e-6))
+        return 1 / (t if t != 0 else Decimal('1e-6'))
     return curve_r2(u, y, m, estimate)
-
-
-def residual_variance(x, y):
-    n = len(x)
-    N = F(n)
-    sx, sy, sxx, syy, sxy = sums(x, y)
-    mx, my = sx / N, sy / N
-    sxy_ = sxy - sx * my
-    slope = sxy_ / (sxx - sx * mx)
-    s2 = ((syy - sy * my) - slope * sxy_) / F(n - 2)
-    return s2 if s2 != 0 else F(1e-36)
 
 
 class Out:
@@ -183,12 +165,11 @@ class Out:
 class Model:
     """The reports (as screen pages) and the kept coefficients of the six forms."""
     def __init__(self, pairs):
-        x = [F(a) for a, _ in pairs]
-        y = [F(b) for _, b in pairs]
-        n = len(x)
-        s2 = residual_variance(x, y)
+        x = [D(a) for a, _ in pairs]
+        y = [D(b) for _, b in pairs]
         line = Line(x, y)
-        self.kept = [(line.a, line.b, line.r2)] + [(F(0), F(0), F(0))] * 5
+        self.line = line
+        self.kept = [(line.a, line.b, line.r2)] + [(Decimal(0), Decimal(0), Decimal(0))] * 5
         o = Out()
         o.rule('═')
         o.figure('Μέσος Χ    :', line.mu)
@@ -205,50 +186,49 @@ class Model:
         o.end()
         o.equation('Υ =', line.b, 'X +(', line.a, ')')
         o.tab(9), o.text('R²='), o.num(line.r2), o.zone(), o.zone(), o.text('│R│='), o.num(line.r), o.end()
-        o.tab(9), o.text('Κλίση-Υ='), o.num(line.b), o.zone(), o.zone(), o.text(' F ='),
-        o.num(F(n - 2) * line.b / s2), o.end()
+        o.tab(9), o.text('Κλίση-Υ='), o.num(line.b), o.zone(), o.zone(), o.text(' F ='), o.num(line.f), o.end()
         o.rule('═')
         o.end()
         self.page1 = o.lines[:-1]
         o.lines = ['']
         positive_x, positive_y = all(v > 0 for v in x), all(v > 0 for v in y)
         if positive_x:
-            fit = Line([ln(v) for v in x], y)
+            fit = Line([v.ln() for v in x], y)
             self.kept[1] = (fit.a, fit.b, fit.r2)
             self.heading(o, '  Εξίσωση 2     (Αντι-λογαριθμική Παλινδρόμηση)')
             o.equation('Υ =', fit.b, '* Ln(X) +(', fit.a, ')')
             o.figures(fit.r2, fit.r, fit.f)
         if positive_y:
-            v = [ln(b) for b in y]
+            v = [b.ln() for b in y]
             fit = Line(x, v)
-            r2, r = exp_r2(x, y, fit.a, fit.b, line.mv)
+            r2, r, f = exp_r2(x, y, fit.a, fit.b, line.mv)
             self.kept[2] = (fit.a, fit.b, r2)
             self.heading(o, '  Εξίσωση  3    (Λογαριθμική Παλινδρόμηση)')
-            o.equation('Υ = (', exp(fit.a), ')* e^( X*', fit.b, ')')
-            o.figures(r2, r, fit.f)
+            o.equation('Υ = (', fit.a.exp(), ')* e^( X*', fit.b, ')')
+            o.figures(r2, r, f)
             o.end()
             if positive_x:
-                u = [ln(a) for a in x]
+                u = [a.ln() for a in x]
                 fit = Line(u, v)
-                r2, r = exp_r2(u, y, fit.a, fit.b, line.mv)
+                r2, r, f = exp_r2(u, y, fit.a, fit.b, line.mv)
                 self.kept[3] = (fit.a, fit.b, r2)
-                o.equation('Y =(', exp(fit.a), ')* X^', fit.b, '')
-                o.figures(r2, r, fit.f)
-            v = [F(1) / b for b in y]
+                o.equation('Y =(', fit.a.exp(), ')* X^', fit.b, '')
+                o.figures(r2, r, f)
+            v = [1 / b for b in y]
             fit = Line(x, v)
-            r2, r = recip_r2(x, y, fit.a, fit.b, line.mv)
+            r2, r, f = recip_r2(x, y, fit.a, fit.b, line.mv)
             self.kept[4] = (fit.a, fit.b, r2)
             self.heading(o, '  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)')
             o.equation('Υ = 1 / (', fit.a, '+(', fit.b, '* X))')
-            o.figures(r2, r, fit.f)
+            o.figures(r2, r, f)
             o.end()
             if positive_x:
-                u = [F(1) / a for a in x]
+                u = [1 / a for a in x]
                 fit = Line(u, v)
-                r2, r = recip_r2(u, y, fit.a, fit.b, line.mv)
+                r2, r, f = recip_r2(u, y, fit.a, fit.b, line.mv)
                 self.kept[5] = (fit.a, fit.b, r2)
                 o.equation('Y = X / (', fit.b, '+(', fit.a, '* X))')
-                o.figures(r2, r, fit.f)
+                o.figures(r2, r, f)
         o.rule('═')
         self.page2 = o.lines[:-1]
 
@@ -267,13 +247,13 @@ class Model:
 
     def prediction_rows(self, x, count=6):
         """The first `count` lines of the prediction loop at x."""
-        x = F(x)
+        x = D(x)
         values = [
             lambda a, b: b * x + a,
-            lambda a, b: ln(x) * b + a,
-            lambda a, b: exp(a) * exp(x * b),
-            lambda a, b: exp(a) * F(math.pow(x, b)),
-            lambda a, b: F(1) / (x * b + a),
+            lambda a, b: x.ln() * b + a,
+            lambda a, b: (a + x * b).exp(),  # e^a · e^(x·b), whose factors may lie beyond any range
+            lambda a, b: (a + b * x.ln()).exp(),
+            lambda a, b: 1 / (x * b + a),
             lambda a, b: x / (x * a + b),
         ]
         rows = []
@@ -312,34 +292,24 @@ def run_file(pairs_text, keys_after_device, device='', display='none', env=None)
 # ---- the statistics screen ----------------------------------------------------------------
 
 def statistics_rows(pairs):
-    """The statistics screen of the pairs, rows 1 to 20, from the model."""
-    x = [F(a) for a, _ in pairs]
-    y = [F(b) for _, b in pairs]
-    n = len(x)
-    N = F(n)
-    sx, sy, sxx, syy, sxy = sums(x, y)
-    mx, my = sx / N, sy / N
-    slope = (N * sxy - sx * sy) / (N * sxx - sx * sx)
-    intercept = my - slope * mx
-    sse = dx2 = dy2 = dxdy = F(0)
-    for a, b in zip(x, y):
-        e = b - (slope * a + intercept)
-        sse += e * e
-        dx2, dy2, dxdy = dx2 + (a - mx) * (a - mx), dy2 + (b - my) * (b - my), dxdy + (a - mx) * (b - my)
-    figures = [('Συντελεστής Σφαλματος       =', sqrt(sse / F(n - 1))),
-               ('Σταθερά Απόκλισης του X     =', sqrt((sxx - sx * sx / N) / F(n - 1))),
-               ('Σταθερά Απόκλισης του Y     =', sqrt((syy - sy * sy / N) / F(n - 1))),
-               ('Συντελεστής Συσχέτισης      =', dxdy / sqrt(dx2 * dy2))]
-    count = 'Αριθμός στοιχείων του αρχείου  =' + number_text(n)
+    """The statistics screen of the pairs, rows 1 to 20, from the reference."""
+    x = [D(a) for a, _ in pairs]
+    y = [D(b) for _, b in pairs]
+    line = Line(x, y)
+    figures = [('Συντελεστής Σφαλματος       =', line.se),
+               ('Σταθερά Απόκλισης του X     =', line.sdu),
+               ('Σταθερά Απόκλισης του Y     =', line.sdv),
+               ('Συντελεστής Συσχέτισης      =', line.correlation)]
+    count = 'Αριθμός στοιχείων του αρχείου  =' + number_text(len(x))
     centred = round(40 - len(count) / 2)
     pair = lambda l, a, r, b: (l + number_text(a) + ' ').ljust(39) + r + number_text(b) + ' '
     rows = ['═' * 80, ' ' * (centred - 1) + count, '',
             pair('X Ελάχιστο       =', min(x), 'Y Ελάχιστο       =', min(y)),
             pair('X Μέγιστο        =', max(x), 'Y Μέγιστο        =', max(y)),
             pair('Πλάτος του X     =', max(x) - min(x), 'Πλάτος του Y     =', max(y) - min(y)),
-            pair('Μέση τιμή του X  =', mx, 'Mέση τιμή του Y  =', my), '', '═' * 80,
-            'Εξίσωση της Παλινδρομικής Γραμμής ═════> Y = ' + number_text(slope) + ' * X + (' +
-            number_text(intercept) + ' )', '═' * 80, '', ' ' * 9 + 'Αλλα Στατιστικά στοιχεία :', '']
+            pair('Μέση τιμή του X  =', line.mu, 'Mέση τιμή του Y  =', line.mv), '', '═' * 80,
+            'Εξίσωση της Παλινδρομικής Γραμμής ═════> Y = ' + number_text(line.b) + ' * X + (' +
+            number_text(line.a) + ' )', '═' * 80, '', ' ' * 9 + 'Αλλα Στατιστικά στοιχεία :', '']
     rows += [label + number_text(v) + ' ' for label, v in figures] + ['', '═' * 80]
     return page_rows(rows)
 
@@ -361,7 +331,8 @@ class StatisticsScreen(unittest.TestCase):
         rows = rows_of(r, -1)
         self.assertEqual(rows[:20], statistics_rows([(1, 2), (2, 3), (3, 5), (4, 4), (5, 6)]))
         self.assertIn('Y =  .9 * X + ( 1.3 )', rows[9])
-        self.assertEqual(rows[14].split('=')[1].strip()[:5], '.6892')
+        # the standard error of estimate √(SSE / (n - 2)) = √(1.9 / 3)
+        self.assertEqual(rows[14].split('=')[1].strip(), '.7958224')
         self.assertEqual(rows[17].split('=')[1].strip(), '.9')
 
     def test_without_graphics_the_reports_begin_at_once(self):
@@ -391,19 +362,19 @@ def rint(v):
 
 
 # The tables of the graph for each mode: plot size, X tick columns (first
-# pixel), X number columns, Y tick rows, Y number rows, caption and X-number rows.
+# pixel), X number columns, Y tick rows, Y number rows (the text row that holds
+# the tick's pixel row), caption and X-number rows.
 MODES = {
     'cga': dict(mode=2, W=530, H=176, xticks=[79, 184.8, 290.6, 396.4, 502.2, 608],
                 xcols=[6, 17, 29, 40, 52, 63], yticks=[3, 38.2, 73.4, 108.6, 143.8, 179],
-                caption=25, numbers=24),
+                ynumbers=[1, 5, 10, 14, 19, 23], caption=25, numbers=24),
     'hercules': dict(mode=3, W=630, H=313, xticks=[79, 204.8, 330.6, 456.4, 582.2, 708],
                      xcols=[6, 19, 33, 46, 60, 73], yticks=[3, 65.6, 128.2, 190.8, 253.4, 316],
-                     caption=25, numbers=24),
+                     ynumbers=[1, 5, 10, 14, 19, 23], caption=25, numbers=24),
     'vga': dict(mode=11, W=530, H=456, xticks=[79, 184.8, 290.6, 396.4, 502.2, 608],
                 xcols=[6, 19, 33, 46, 59, 72], yticks=[3, 94.2, 185.4, 276.6, 367.8, 459],
-                caption=29, numbers=30),
+                ynumbers=[1, 6, 12, 18, 24, 29], caption=30, numbers=30),
 }
-Y_NUMBER_ROWS = [1, 5, 10, 14, 19, 23]
 CROSS = {(dx, dy) for dx in (-1, 0) for dy in range(-2, 3)} | {(dx, 0) for dx in range(-4, 4)}
 
 
@@ -412,8 +383,9 @@ def graph_run(display, pairs_text=FIVE, env=None):
     return r, first(r, lambda s: s['mode'] != 0)
 
 
-# The line of the statistics screen for the worked example: sums 15, 20, 69, 55.
-FIVE_SLOPE = (F(5) * F(69) - F(15) * F(20)) / (F(5) * F(55) - F(15) * F(15))
+# The line of the statistics screen for the worked example, from the means 3
+# and 4 and the sums of products about them, 9 and 10.
+FIVE_SLOPE = F(9) / F(10)
 FIVE_INTERCEPT = F(4) - FIVE_SLOPE * F(3)
 
 
@@ -451,7 +423,7 @@ class Graph(unittest.TestCase):
                 text = s['text']
                 for c, v in zip(t['xcols'], range(6)):
                     self.assertEqual(text[t['numbers'] - 1][c - 1:c + 7], exponent_picture(v), c)
-                for row, v in zip(Y_NUMBER_ROWS, [6, 5, 4, 3, 2, 1]):
+                for row, v in zip(t['ynumbers'], [6, 5, 4, 3, 2, 1]):
                     self.assertEqual(text[row - 1][:8], exponent_picture(v), row)
                 self.assertEqual(text[t['caption'] - 1][:6], 'Y / X ')
                 self.assertEqual(text[0][32:49], '** Nuvra-Graph **')
@@ -473,18 +445,33 @@ class Graph(unittest.TestCase):
                 self.assertEqual(r.snaps[i + 1]['mode'], 0)
                 self.assertNotIn('pixels', r.snaps[i + 1])
 
+    def test_points_of_large_x_keep_their_own_places(self):
+        # X 100000000.2 ... 100000001: a single precision value has steps of 8
+        # there, which put every point on the same column
+        xs = [100000000 + k / 5 for k in range(1, 6)]
+        r, i = graph_run('vga', ' '.join(f'{x!r},{y}' for x, y in zip(xs, [2, 3, 5, 4, 6])))
+        lit = lit_pixels(r.snaps[i])
+        t = MODES['vga']
+        xmin, xmax = math.floor(xs[0] - 0.999), math.floor(xs[-1] + 0.999)
+        for x, y in zip(xs, [2, 3, 5, 4, 6]):
+            px = rint((x - xmin) / (xmax - xmin) * t['W'] + 80)
+            py = rint((6 - y) / (6 - 1) * t['H'] + 3)
+            self.assertLessEqual({(px + dx, py + dy) for dx, dy in CROSS}, lit, (x, y))
+
     def test_three_pairs_in_mode_2(self):
         r, i = graph_run('cga', '1,2 2,4 3,6')
         text = r.snaps[i]['text']
         self.assertEqual([text[23][c - 1:c + 7] for c in MODES['cga']['xcols']],
                          [' 0.0E+00', ' 6.0E-01', ' 1.2E+00', ' 1.8E+00', ' 2.4E+00', ' 3.0E+00'])
-        self.assertEqual([text[r_ - 1][:8] for r_ in Y_NUMBER_ROWS],
+        self.assertEqual([text[r_ - 1][:8] for r_ in MODES['cga']['ynumbers']],
                          [' 6.0E+00', ' 5.0E+00', ' 4.0E+00', ' 3.0E+00', ' 2.0E+00', ' 1.0E+00'])
 
     def test_graph_saved_as_png(self):
         with tempfile.TemporaryDirectory() as folder:
             r, i = graph_run('vga', env={'NUVRA_GRAPH_DIR': folder})
-            self.assertEqual(os.listdir(folder), ['graph-001.png'])
+            # the screen's PNG, with the report graph beside it (tests/screen_graphs.py)
+            self.assertEqual(sorted(os.listdir(folder)),
+                             ['graph-001-report.png', 'graph-001.pdf', 'graph-001.png', 'graph-001.svg'])
             with open(os.path.join(folder, 'graph-001.png'), 'rb') as f:
                 width, height, black = decode_png(f.read())
         self.assertEqual((width, height), (640, 480))
@@ -496,39 +483,9 @@ class Graph(unittest.TestCase):
 
 def decode_png(data):
     """Width, height and the set of black pixels of a 1-bit grey PNG."""
-    assert data[:8] == b'\x89PNG\r\n\x1a\n'
-    pos, idat = 8, b''
-    while pos < len(data):
-        length = struct.unpack('>I', data[pos:pos + 4])[0]
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-        if kind == b'IHDR':
-            width, height, depth, colour = struct.unpack('>IIBB', body[:10])
-            assert (depth, colour) == (1, 0)
-        elif kind == b'IDAT':
-            idat += body
-        pos += 12 + length
-    raw = zlib.decompress(idat)
-    stride = (width + 7) // 8
-    previous = bytearray(stride)
-    black = set()
-    for y in range(height):
-        kind, row = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for k in range(stride):
-            left, up, corner = (row[k - 1] if k else 0), previous[k], (previous[k - 1] if k else 0)
-            if kind == 1:
-                row[k] = (row[k] + left) & 255
-            elif kind == 2:
-                row[k] = (row[k] + up) & 255
-            elif kind == 3:
-                row[k] = (row[k] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                row[k] = (row[k] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        for x in range(width):
-            if not row[x // 8] & (0x80 >> (x % 8)):
-                black.add((x, y))
-        previous = row
+    width, height, depth, colour, rows = png_rows(data)
+    assert (depth, colour) == (1, 0)
+    black = {(x, y) for y, row in enumerate(rows) for x in range(width) if not row[x // 8] & (0x80 >> (x % 8))}
     return width, height, black
 
 
@@ -540,6 +497,7 @@ PAIR_SETS = {
     'a negative Y: equations 3 and 4 left out': '1,-1 2,3 3,5 4,4 5,6.5',
     'both: only equation 1': '0,-2 1,3 2,5.5 3,4',
     'scattered decimals': '0.5,7.25 1.25,6.5 2.75,5.125 3.5,5.5 6,2.75 7.125,1.5',
+    'an outlier: both hyperbolic curves fit worse than the mean': '1,1 2,1.2 3,1 4,1.1 5,30',
 }
 
 
@@ -562,10 +520,24 @@ class Reports(unittest.TestCase):
     def test_worked_example_figures(self):
         lines = Model(pairs_of(FIVE)).file_bytes().decode('utf-8').split('\r\n')
         printed = '\n'.join(lines)
-        for figure in ['Υ = .9 X +( 1.3 )', 'F = 4.263156', 'Υ = 2.243494 * Ln(X) +( 1.851859 )',
-                       'Υ = ( 1.768936 )* e^( X* .2484906 )', 'Y =( 2.017932 )* X^ .6410217',
-                       'Y = X / ( .3967794 +( .1088041 * X))']:
+        for figure in ['Υ = .9 X +( 1.3 )', 'F = 12.78947', 'Υ = 2.243495 * Ln(X) +( 1.851858 )',
+                       'Υ = ( 1.768936 )* e^( X* .2484907 )', 'Y =( 2.017931 )* X^ .6410219',
+                       'Y = X / ( .3967793 +( .1088041 * X))']:
             self.assertIn(figure, printed)
+
+    def test_every_f_goes_with_the_r2_beside_it(self):
+        # F = (n - 2) · R² / (1 - R²), never negative; an R² of 0 has an F of 0
+        for what, text in PAIR_SETS.items():
+            n = len(pairs_of(text))
+            lines = run_file(text, '', device='rep.txt').files['rep.txt'].decode('utf-8').split('\r\n')
+            r2s = [float(line.split('R²=')[1].split()[0]) for line in lines if 'R²=' in line]
+            fs = [float(line.split('F =')[1]) for line in lines if 'F =' in line]
+            self.assertEqual(len(r2s), len(fs), what)
+            for r2, f in zip(r2s, fs):
+                with self.subTest(what, r2=r2):
+                    self.assertGreaterEqual(f, 0)
+                    self.assertAlmostEqual(f, (n - 2) * r2 / (1 - r2), delta=f * 2e-6)
+        self.assertIn(0.0, r2s)  # the outlier's hyperbolic forms
 
     def test_on_the_screen_with_key_waits(self):
         model = Model(pairs_of(FIVE))
@@ -614,6 +586,14 @@ class PredictionLoop(unittest.TestCase):
         for value, known in zip(values, [3.55, 3.9076, 3.2924, 3.6307, 3.0534, 3.7381]):
             self.assertAlmostEqual(value, known, delta=5e-5)
 
+    def test_values_far_from_zero(self):
+        # X about 1E15 and Y about 10: b·x + a cancels in its sixteenth digit
+        # (13.0625 for 13.00326), and e^(x·b) of the forms in X overflows
+        pairs = [(1000000000000000 + i, 10 + .3 * i + ((i * 7919) % 11 - 5) * .01) for i in range(20)]
+        text = ' '.join(f'{x!r},{y!r}' for x, y in pairs)
+        r = self.loop(text, '1000000000000010{Enter}')
+        self.assertEqual(rows_of(r, -1)[3:9], page_rows(Model(pairs_of(text)).prediction_rows(1000000000000010)))
+
     def test_empty_and_non_numeric_answers_end_the_loop(self):
         for typed in ['', 'abc', '0.0']:
             with self.subTest(typed=typed):
@@ -647,7 +627,7 @@ class Failures(unittest.TestCase):
             ('two pairs', '1,2 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
             ('every X equal', '2,1 2,3 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
             ('every Y equal', '1,3 2,3 3,3', '>>> Διαίρεση με το Μηδέν <<<'),
-            ('an exact fit whose F overflows', '1,1000 2,2000 3,3000', '>>> Υπερχείληση <<<'),
+            ('squares beyond the double range', '1,1E200 2,-1E200 3,3E200', '>>> Υπερχείληση <<<'),
         ]
         for what, text, strip in cases:
             with self.subTest(what):
@@ -659,8 +639,107 @@ class Failures(unittest.TestCase):
 
     def test_an_exact_fit_within_range_shows_its_guarded_figures(self):
         r = run_file('1,2 2,4 3,6', '', device='rep.txt')
-        self.assertEqual(r.files['rep.txt'], Model(pairs_of('1,2 2,4 3,6')).file_bytes())
-        self.assertIn('F = 2E+36', r.files['rep.txt'].decode('utf-8'))
+        # The line is exact in double too: SSE is 0 and F = SSR / (1e-36 / (n - 2)).
+        # The curved forms that fit exactly (Y = 2·X^1) leave an SSE of rounding
+        # size instead: their F is only known to be huge.
+        got = r.files['rep.txt'].decode('utf-8').split('\r\n')
+        want = Model(pairs_of('1,2 2,4 3,6')).file_bytes().decode('utf-8').split('\r\n')
+        self.assertEqual(len(got), len(want))
+        for g, w in zip(got, want):
+            self.assertEqual(g.split('F =')[0], w.split('F =')[0])
+            if 'F =' in w and float(w.split('F =')[1]) > 1e30:
+                self.assertGreater(float(g.split('F =')[1]), 1e30)
+            else:
+                self.assertEqual(g, w)
+        self.assertIn(' F = 8E+36', got[14])
+
+
+def nist_pairs(name):
+    """The pairs of a NIST linear file as the text "x,y" lines (its data are y x)."""
+    with open(os.path.join(DATA, name + '.dat'), encoding='ascii') as f:
+        lines = f.read().split('\n')
+    start = max(i for i, line in enumerate(lines) if line.startswith('Data:')) + 1
+    rows = [line.split() for line in lines[start:] if line.strip()]
+    return ''.join(f'{x},{y}\r\n' for y, x in rows)
+
+
+def nist_certified(name):
+    """B0, B1, the residual standard deviation, R² and F certified for a NIST linear file."""
+    with open(os.path.join(DATA, name + '.dat'), encoding='ascii') as f:
+        words = {line.split()[0]: line.split() for line in f if line.split()}
+    return {'b0': Decimal(words['B0'][1]), 'b1': Decimal(words['B1'][1]),
+            'se': Decimal(words['Standard'][2]), 'r2': Decimal(words['R-Squared'][1]),
+            'f': Decimal(words['Regression'][4])}
+
+
+def lre(shown, value):
+    """The correct significant digits of a shown text (99 when it is exact)."""
+    shown = Decimal(shown.strip())
+    if shown == value:
+        return 99
+    return float(-((shown - value).copy_abs() / value.copy_abs()).log10())
+
+
+class ReferenceData(unittest.TestCase):
+    def figures_run(self, text):
+        """The statistics screen and the report file of the pairs."""
+        r = run_file(text, 'xx', device='rep.txt', display='vga')
+        screen = rows_of(r, first(r, lambda s: s['text'][1].strip().startswith('Αριθμός')))
+        return screen, r.files['rep.txt'].decode('utf-8').split('\r\n')
+
+    def test_norris_against_its_certified_values(self):
+        text = nist_pairs('Norris')
+        screen, report = self.figures_run(text)
+        model = Model(pairs_of(text))
+        self.assertEqual(screen[:20], statistics_rows(pairs_of(text)))
+        self.assertEqual('\r\n'.join(report).encode('utf-8'), model.file_bytes())
+        c = nist_certified('Norris')
+        slope, intercept = report[12].split('=')[1].replace('X +(', ' ').replace(')', ' ').split()
+        shown = {'b1': slope, 'b0': intercept, 'r2': report[13].split('R²=')[1].split()[0],
+                 'f': report[14].split('F =')[1], 'se': screen[14].split('=')[1]}
+        for key, text_ in shown.items():
+            self.assertGreater(lre(text_, c[key]), 6, key)
+        self.assertEqual(screen[9].split('Y = ')[1].split('*')[0].strip(), slope)
+        self.assertEqual(screen[9].split('(')[1].split(')')[0].strip(), intercept)
+
+    def test_no_intercept_sets_against_the_exact_reference(self):
+        # The screen fits Y = b·X + a; the certified no-intercept figures of these
+        # sets have no counterpart among its figures, so every figure is held to
+        # the exact reference of the line with intercept.
+        for name in ('NoInt1', 'NoInt2'):
+            with self.subTest(name):
+                text = nist_pairs(name)
+                screen, report = self.figures_run(text)
+                self.assertEqual(screen[:20], statistics_rows(pairs_of(text)))
+                self.assertEqual('\r\n'.join(report).encode('utf-8'), Model(pairs_of(text)).file_bytes())
+
+    def test_years_as_x(self):
+        screen, report = self.figures_run(YEARS)
+        self.assertEqual(screen[:20], statistics_rows(pairs_of(YEARS)))
+        self.assertEqual('\r\n'.join(report).encode('utf-8'), Model(pairs_of(YEARS)).file_bytes())
+        # Sxx = 110, Sxy = 333, mean Y = 33185/11: slope 333/110, intercept 33185/11 - 1005 · 333/110
+        self.assertIn('Υ = 3.027273 X +(-25.59091 )', report[12])
+        self.assertIn('R²= .9964863', report[13])
+        self.assertIn('Y =  3.027273 * X + (-25.59091 )', screen[9])
+
+    def test_close_values_far_from_zero(self):
+        # X a few units apart about 1E9, Y about 5E8: ln X, ln Y, 1/X and 1/Y of
+        # such values differ only beyond their eighth digit, and the curved
+        # forms kept their figures only to five or six digits
+        pairs = [(1000000000 + 37 * i, 500000003 + 18.5 * i + ((i * 7919) % 11 - 5) * .37) for i in range(20)]
+        text = ' '.join(f'{x!r},{y!r}' for x, y in pairs)
+        screen, report = self.figures_run(text)
+        self.assertEqual(screen[:20], statistics_rows(pairs_of(text)))
+        self.assertEqual('\r\n'.join(report).encode('utf-8'), Model(pairs_of(text)).file_bytes())
+
+    def test_typed_pairs_are_saved_digit_for_digit(self):
+        typed = ['1000000.1,-.30000000000000004', '.5,2.5E-10', '3.25,1234567.89']
+        keys = STATS2 + '{Enter}' + ''.join(p + '{Enter}' for p in typed) + '{F10}{Enter}rep.txt{Enter}'
+        r = run(keys, display='none')
+        self.assertEqual(r.files['2VAR.DAT'], ''.join(p + '\r\n' for p in typed).encode())
+        back = run_file(r.files['2VAR.DAT'], '', device='rep.txt')
+        self.assertEqual(back.files['rep.txt'], r.files['rep.txt'])
+        self.assertEqual(r.files['rep.txt'], Model(pairs_of(' '.join(typed))).file_bytes())
 
 
 class Capacity(unittest.TestCase):

@@ -1,8 +1,11 @@
 """Smoke tests of the real terminal device: nuvra in an 80 x 25 tmux pane read
 back through capture-pane, and through pseudo-terminals where the test plays
 the terminal (queries answered or not, sixel output)."""
+import base64
 import os
+import re
 import shutil
+import struct
 import signal
 import subprocess
 import sys
@@ -16,10 +19,11 @@ from smoke_vt import PtyProgram  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXE = os.path.abspath(os.environ.get('NUVRA_EXE') or os.path.join(HERE, '..', 'build', 'nuvra'))
+TABRIX = os.path.join(os.path.dirname(EXE), 'tabrix')
 DRIVER = os.path.abspath(os.environ.get('SMOKE_DRIVER') or os.path.join(HERE, '..', 'build', 'tests', 'smoke_driver'))
 TMUX = shutil.which('tmux')
 if not TMUX:
-    print('SKIPPED: tmux is missing (scripts/deps installs it)')
+    print('SKIPPED: tmux is missing (scripts/deps test installs it)')
 
 
 def clean_env(**extra):
@@ -94,10 +98,10 @@ class Pane:
             time.sleep(0.05)
         raise AssertionError('the pane never showed what was expected:\n' + self.screen())
 
-    def start_nuvra(self, env=''):
+    def start_nuvra(self, env='', display='vga'):
         """Runs nuvra and, after it, records its status and the terminal modes."""
         before, after = os.path.join(self.dir, 'before'), os.path.join(self.dir, 'after')
-        self.run(f'stty -g > {before}; {env} NUVRA_DISPLAY=vga {EXE}; echo "STA""TUS=$?"; stty -g > {after}')
+        self.run(f'stty -g > {before}; {env} NUVRA_DISPLAY={display} {EXE}; echo "STA""TUS=$?"; stty -g > {after}')
         self.wait(lambda s: 'N U V R A' in s)
         return before, after
 
@@ -162,16 +166,49 @@ class InTmux(unittest.TestCase):
                 finally:
                     p.close()
 
-    def test_small_terminal_shows_a_notice_and_goes_on_where_it_was(self):
+    def test_small_terminal_notice_drops_keys_and_the_screen_stands_centred(self):
         p = self.pane
         p.start_nuvra()
         p.tmux('resize-window', '-t', 't', '-x', '60', '-y', '20')
         p.wait(lambda s: 'Το παράθυρο είναι μικρό.' in s and '80 × 25' in s)
-        p.keys('Down')  # typed while the notice shows: kept for later
-        p.tmux('resize-window', '-t', 't', '-x', '100', '-y', '30')
-        s = p.wait(lambda s: 'N U V R A' in s and 'Κατανομές Πιθανοτήτων' in s)
+        p.keys('Down', 'Enter')  # typed while the notice shows: dropped
+        time.sleep(0.3)
+        p.tmux('resize-window', '-t', 't', '-x', '120', '-y', '40')
+        s = p.wait(lambda s: 'N U V R A' in s and 'Αναλύσεις / Συσχετίσεις' in s)
         self.assertNotIn('μικρό', s)
-        self.assertEqual(s.split('\n')[3][20:64], '╔' + '═' * 42 + '╗')
+        rows = s.split('\n')
+        # the 80 x 25 screen centred in 120 x 40: rows 8 to 32, columns 21 to 100
+        self.assertEqual(rows[7 + 3][20 + 20:20 + 64], '╔' + '═' * 42 + '╗')
+        self.assertEqual(rows[7 + 3][:40].strip() + rows[7 + 3][104:].strip(), '')
+        self.assertEqual([r for r in rows[:7] + rows[32:] if r.strip()], [])
+        p.keys('Enter')  # the first entry is still the chosen one
+        p.wait(lambda s: 'Στατιστικές για 1 Μεταβλητή' in s)
+
+    def test_esc_at_a_notice_leaves_the_program(self):
+        p = self.pane
+        p.start_nuvra()
+        p.tmux('resize-window', '-t', 't', '-x', '60', '-y', '20')
+        p.wait(lambda s: 'Το παράθυρο είναι μικρό.' in s)
+        p.keys('Escape')
+        self.assertEqual(p.status(), 0)
+
+    def test_the_spreadsheet_at_a_notice_asks_for_its_own_size_and_keeps_changes(self):
+        p = self.pane
+        p.tmux('resize-window', '-t', 't', '-x', '100', '-y', '30')
+        p.run(f'NUVRA_DISPLAY=vga {TABRIX}; echo "STA""TUS=$?"')
+        p.wait(lambda s: 'A1:' in s and '/ Μενού' in s)
+        p.type('+5')
+        p.keys('Enter')
+        p.wait(lambda s: 'A1: 5 = 5' in s)
+        # the sheet follows the window down to 80 x 25, and the notice says so
+        p.tmux('resize-window', '-t', 't', '-x', '70', '-y', '20')
+        p.wait(lambda s: 'Το παράθυρο είναι μικρό.' in s and '80 × 25' in s)
+        p.keys('Escape')  # leaves, but not past the unsaved changes
+        time.sleep(0.3)
+        p.tmux('resize-window', '-t', 't', '-x', '100', '-y', '30')
+        p.wait(lambda s: 'Το φύλλο άλλαξε. Να φυλαχτεί;' in s)
+        p.type('ο')
+        self.assertEqual(p.status(), 0)
 
     def test_command_output_stays_under_the_prompt_and_the_shell_hint_shows(self):
         p = self.pane
@@ -211,8 +248,10 @@ class InTmux(unittest.TestCase):
         p = Pane(rows=30)
         try:
             p.run(f'{DRIVER}; echo "STA""TUS=$?"')
-            s = p.wait(lambda s: 'TEXT FIRST' in s)
-            self.assertEqual(s.split('\n')[24], '.' * 79 + '#')
+            s = p.wait(lambda s: 'TEXT FIRST' in s and '.' * 79 + '#' in s)
+            # the 25 rows stand centred in the 30 of the pane: rows 3 to 27
+            self.assertEqual(s.split('\n')[2].rstrip(), 'TEXT FIRST')
+            self.assertEqual(s.split('\n')[26], '.' * 79 + '#')
             p.keys('x')
             s = p.wait(lambda s: 'Y / X' in s.replace('\u2800', ' '))
             rows = s.split('\n')
@@ -226,6 +265,55 @@ class InTmux(unittest.TestCase):
             self.assertEqual(int(p.wait(lambda s: 'STATUS=' in s).split('STATUS=')[1].split()[0]), 0)
         finally:
             p.close()
+
+    def test_keys_at_the_graph_notice_are_dropped(self):
+        # VGA's braille grid needs 30 rows: at 25 the graph is only a notice
+        p = self.pane
+        p.run(f'NUVRA_DISPLAY=vga {DRIVER}; echo "STA""TUS=$?"')
+        p.wait(lambda s: 'TEXT FIRST' in s)
+        p.keys('x')
+        p.wait(lambda s: '80 × 30' in s)
+        p.keys('x', 'x', 'Enter')
+        time.sleep(0.3)
+        p.tmux('resize-window', '-t', 't', '-x', '80', '-y', '30')
+        s = p.wait(lambda s: 'Y / X' in s.replace('\u2800', ' '))
+        self.assertNotIn('TEXT AGAIN', s)
+        p.keys('x')
+        p.wait(lambda s: 'TEXT AGAIN' in s)
+        p.keys('x')
+        self.assertEqual(int(p.wait(lambda s: 'STATUS=' in s).split('STATUS=')[1].split()[0]), 0)
+
+    def test_auto_shows_the_regression_graph_in_braille_in_every_window(self):
+        # (columns, rows, the mode's text grid rows, its top-left row and column in the pane)
+        for cols, rows, grid, top, left in ((80, 25, 25, 0, 0), (120, 40, 30, 5, 20)):
+            with self.subTest(window=(cols, rows)):
+                p = Pane(rows=rows, cols=cols)
+                try:
+                    data = os.path.join(p.dir, 'p.dat')
+                    with open(data, 'w') as f:
+                        f.write('1,2\r\n2,3\r\n3,5\r\n4,4\r\n5,6\r\n')
+                    p.start_nuvra(display='auto')
+                    p.keys('Enter', 'Down', 'Enter')
+                    p.wait(lambda s: 'Αρχείο Δεδομένων' in s)
+                    p.run(data)
+                    p.wait(lambda s: 'Συσκευή Εξόδου' in s)
+                    p.keys('Enter')
+                    p.wait(lambda s: 'Παλινδρομικής Γραμμής' in s)
+                    p.keys('x')
+                    # the whole screen has come once the caption on its last row has
+                    shown = p.wait(lambda s: '** Nuvra-Graph **' in s.replace('\u2800', ' ')
+                                   and 'Y / X' in s.replace('\u2800', ' '))
+                    lines = shown.replace('\u2800', ' ').split('\n')
+                    self.assertEqual(lines[top][left + 32:left + 49], '** Nuvra-Graph **')
+                    self.assertEqual(lines[top + grid - 1][left:left + 5], 'Y / X')
+                    plot = ''.join(line[left + 10:left + 70] for line in lines[top + 1:top + grid - 2])
+                    self.assertGreater(sum('\u2801' <= ch <= '\u28ff' for ch in plot), 60)  # the axes, marks, line
+                    outside = [line[:left] + line[left + 80:] for line in lines[:top] + lines[top + grid:]]
+                    self.assertEqual(''.join(outside).strip(), '')
+                    p.keys('x')
+                    p.wait(lambda s: 'Nuvra-Graph' not in s)
+                finally:
+                    p.close()
 
     def test_no_color_keeps_strips_in_reverse_video(self):
         p = self.pane
@@ -249,6 +337,11 @@ class ThroughAPty(unittest.TestCase):
         self.assertEqual(pty.finish(), 1)
         self.assertNotIn(b'\x1b', bytes(pty.output))
         self.assertIn(b'TERM=dumb', bytes(pty.output))
+        pty = PtyProgram([TABRIX], clean_env(TERM='dumb'))  # the spreadsheet's message is its own
+        pty.pump(0.5)
+        self.assertEqual(pty.finish(), 1)
+        self.assertTrue(bytes(pty.output).startswith(b'tabrix: the terminal type TERM=dumb'), bytes(pty.output))
+        self.assertNotIn(b'NUVRA', bytes(pty.output))
 
     def test_greek_in_a_latin_locale(self):
         pty = PtyProgram([EXE], clean_env(LANG='C', LC_ALL='C'))
@@ -274,7 +367,7 @@ class ThroughAPty(unittest.TestCase):
     def test_attributes_reply_chooses_sixel_and_text_mode_clears_the_image(self):
         answers = {b'\x1b[c': b'\x1b[?62;4;22c', b'\x1b[16t': b'\x1b[6;16;8t'}
         pty = PtyProgram([DRIVER], clean_env(), rows=30, answers=answers)
-        self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT FIRST' in s.text(1)))
+        self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT FIRST' in s.text(3)))  # centred
         pty.send(b'x')
         pty.pump(0.8)
         out = bytes(pty.output)
@@ -284,9 +377,59 @@ class ThroughAPty(unittest.TestCase):
         self.assertNotIn(b'\x1b[?62', out)  # the reply never echoes as typed keys
         mark = len(out)
         pty.send(b'x')
-        self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT AGAIN' in s.text(1)))
+        self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT AGAIN' in s.text(3)))
         self.assertIn(b'\x1b[2J', bytes(pty.output)[mark:])
         pty.send(b'x')
+        self.assertEqual(pty.finish(), 0)
+
+    def test_kitty_and_inline_images_carry_the_png(self):
+        kitty = b'\x1b_Gi=31;OK\x1b\\'
+        iterm = b'\x1bP>|iTerm2 3.4.19\x1b\\'
+        # (protocol, its reply, terminal size, the text screen's first row, the
+        # picture's rows and where it is placed: centred, 30 rows in 40)
+        cases = (('kitty', kitty, (30, 80), 3, 29, b'\x1b[1;1H'), ('inline', iterm, (40, 100), 8, 30, b'\x1b[6;11H'))
+        for name, reply, (rows, cols), top, height, place in cases:
+            with self.subTest(name):
+                answers = {b'\x1b[c': reply + b'\x1b[?62;22c'}
+                pty = PtyProgram([DRIVER], clean_env(), rows=rows, cols=cols, answers=answers)
+                self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT FIRST' in s.text(top)[10 if cols > 80 else 0:]))
+                mark = len(pty.output)
+                pty.send(b'x')
+                pty.pump(0.8)
+                out = bytes(pty.output)[mark:]
+                if name == 'kitty':
+                    commands = re.findall(rb'\x1b_G([^;\x1b]*)(?:;([^\x1b]*))?\x1b\\', out)
+                    keys = [k for k, _ in commands]
+                    self.assertEqual(keys[0], b'a=d,d=A,q=2')
+                    self.assertTrue(keys[1].startswith(b'a=T,f=100,t=d,i=1,q=2,C=1,c=80,r=%d,' % height), keys[1])
+                    self.assertTrue(out[:out.find(b'\x1b_Ga=d')].endswith(place))
+                    self.assertEqual(keys[-1][-3:], b'm=0')
+                    png = base64.b64decode(b''.join(payload for _, payload in commands[1:]))
+                else:
+                    found = re.search(rb'\x1b\]1337;File=inline=1;size=(\d+);width=80;height=%d;'
+                                      rb'preserveAspectRatio=0:([A-Za-z0-9+/=]*)\x07' % height, out)
+                    self.assertIsNotNone(found)
+                    self.assertTrue(out[:found.start()].endswith(place))
+                    png = base64.b64decode(found.group(2))
+                    self.assertEqual(len(png), int(found.group(1)))
+                self.assertEqual(png[:8], b'\x89PNG\r\n\x1a\n')
+                self.assertEqual(struct.unpack('>II', png[16:24]), (640, 480))
+                self.assertNotIn(b'\x1bP', out)  # no sixel besides
+                self.assertNotIn('TEXT AGAIN', '\n'.join(pty.screen.lines()))  # the replies typed no keys
+                pty.send(b'x')
+                self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT AGAIN' in s.text(top)))
+                pty.send(b'x')
+                self.assertEqual(pty.finish(), 0)
+
+    def test_a_terminal_that_does_not_answer_costs_no_wait(self):
+        # Braille then, at once: the query was sent at the start and not waited for.
+        pty = PtyProgram([DRIVER], clean_env(NUVRA_DISPLAY='auto'), rows=30)
+        self.assertIsNotNone(pty.wait_for(lambda s: 'TEXT FIRST' in s.text(3)))
+        pty.send(b'x')
+        took = pty.wait_for(lambda s: 'Y / X' in s.text(2).replace('\u2800', ' '))
+        self.assertIsNotNone(took)
+        self.assertLess(took, 0.2)
+        pty.send(b'xx')
         self.assertEqual(pty.finish(), 0)
 
     def test_tones_go_to_the_wav_file_in_terminal_and_headless_runs(self):

@@ -68,7 +68,7 @@ class VtScreen:
                 return 0 if len(data) - i < 32 else 2
             self._csi(m.group(1).decode(), m.group(3).decode())
             return m.end() - i
-        if nxt == b'P':  # a DCS string (a sixel image), up to ST
+        if nxt in (b'P', b'_'):  # a DCS string (a sixel image) or an APC string (kitty), up to ST
             end = data.find(b'\x1b\\', i)
             return 0 if end < 0 else end + 2 - i
         if nxt in (b'(', b')'):

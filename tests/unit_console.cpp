@@ -31,6 +31,33 @@ TEST(Printing, DeferredWrapAndScrolling) {
     EXPECT_EQ(CursorColumn(), 1);
 }
 
+TEST(Printing, ScrolledRowsStayInOrderForEveryTurnOfTheRing) {
+    for (Screen s : {Screen{}, [] { Screen g; g.SetMode(11); return g; }()}) {
+        const int last = s.rows - 1;
+        for (int lines = 0; lines <= 3 * last; ++lines) {
+            s.Clear();
+            s.At(s.rows, 1).code = '#';  // the strip row never moves
+            for (int k = 0; k < lines; ++k) {
+                s.At(last, 1).code = uint8_t('A' + k % 26);
+                s.At(last, 2).code = uint8_t('0' + k / 26);
+                if (k + 1 < lines) s.ScrollUp();
+            }
+            std::vector<std::string> seen, inOrder;
+            for (int r = 1; r <= s.rows; ++r) seen.push_back({char(s.At(r, 1).code), char(s.At(r, 2).code)});
+            s.InRowOrder();
+            for (int r = 1; r <= s.rows; ++r)
+                inOrder.push_back({char(s.cells[size_t(r - 1) * s.cols].code), char(s.cells[size_t(r - 1) * s.cols + 1].code)});
+            EXPECT_EQ(seen, inOrder) << lines;
+            for (int r = 1; r <= last; ++r) {
+                const int k = lines - 1 - (last - r);  // the line that shows on row r
+                const std::string expected = k < 0 ? "  " : std::string{char('A' + k % 26), char('0' + k / 26)};
+                EXPECT_EQ(seen[size_t(r - 1)], expected) << lines << " lines, row " << r;
+            }
+            EXPECT_EQ(seen.back(), "# ");
+        }
+    }
+}
+
 TEST(Printing, RowTwentyFiveScrollsTheAreaAbove) {
     FreshConsole();
     MoveCursor(1, 1);
@@ -333,12 +360,12 @@ TEST(Channels, FilesAreWrittenInUtf8WithCrLfAndReplacedOnClose) {
         EXPECT_EQ(f.code, 76);
     }
     try {
-        ReadTextFile(Cp737((dir / "missing").string()));
+        ReadTextFile(Cp737((dir / "missing").string()), 1000);
         ADD_FAILURE();
     } catch (const Failure& f) {
         EXPECT_EQ(f.code, 53);
     }
-    EXPECT_EQ(ReadTextFile(Cp737(path)).substr(0, 2), "Αβ"_t);
+    EXPECT_EQ(ReadTextFile(Cp737(path), 1000).substr(0, 2), "Αβ"_t);
     std::filesystem::remove_all(dir);
 }
 

@@ -66,17 +66,17 @@ TEST_F(DataFiles, SeparatorsLineEndsAndRecordsAcrossLines) {
     struct Case {
         const char* bytes;
         Series one;                        // read as one series
-        std::vector<std::pair<float, float>> pairs;  // read as pairs
+        std::vector<std::pair<double, double>> pairs;  // read as pairs
     };
     const Case cases[] = {
         {"1 2,3\r\n4\r\n", {1, 2, 3, 4}, {{1, 2}, {3, 4}}},
         {"1 2,3\n4", {1, 2, 3, 4}, {{1, 2}, {3, 4}}},
-        {"\r\n\r\n  ,\t1,,, 2 ,\r\n\r\n", {1, 2}, {{1, 2}}},
+        {"\r\n\r\n   1, 2 \r\n\r\n", {1, 2}, {{1, 2}}},
         {"1\n\n2\n3 4\n", {1, 2, 3, 4}, {{1, 2}, {3, 4}}},
-        {"1.5,-2\r\n.5,-.25\r\n", {1.5f, -2, .5f, -.25f}, {{1.5f, -2}, {.5f, -.25f}}},
-        {"1E3 2.5D-1 &H10 7%", {1000, .25f, 16, 7}, {{1000, .25f}, {16, 7}}},
-        // an item that is not a number reads as TextToNumber reads it
-        {"abc 12abc 0 -0.5", {0, 12, 0, -.5f}, {{0, 12}, {0, -.5f}}},
+        {"1.5 -2\r\n.5 -.25\r\n", {1.5, -2, .5, -.25}, {{1.5, -2}, {.5, -.25}}},
+        {"1E3 2.5D-1 &H10 7%", {1000, .25, 16, 7}, {{1000, .25}, {16, 7}}},
+        // a single line is a sequence, however many numbers it holds
+        {"1,2,3,4", {1, 2, 3, 4}, {{1, 2}, {3, 4}}},
     };
     for (const Case& c : cases) {
         const Text name = Write("d.dat", c.bytes);
@@ -95,7 +95,7 @@ TEST_F(DataFiles, SeparatorsLineEndsAndRecordsAcrossLines) {
 
 TEST_F(DataFiles, EmptyFilesAndFileErrors) {
     Series x, y;
-    for (const char* bytes : {"", " \r\n,\t\n"}) {
+    for (const char* bytes : {"", " \r\n , \t\r\n"}) {
         const Text name = Write("e.dat", bytes);
         EXPECT_EQ(FailureOf([&] { ReadDataFile(name, 1, x); }), kInputPastEnd);
         EXPECT_EQ(ReadDataFile(name, 2, x, &y), 0);
@@ -138,6 +138,38 @@ TEST_F(DataFiles, MillionNumbersAreReadInOnePass) {
     EXPECT_LT(seconds, 60.0);
 }
 
+TEST(SeriesFigures, SumAndMeanKeepTheDigitsOfEveryValue) {
+    struct Case {
+        const char* what;
+        Series x;
+        double sum, high, mean;
+    };
+    const Case cases[] = {
+        {"a value lost beside large ones in a plain sum", {0, 1e16, 1, -1e16}, 1, 1.0 / 3, 1.0 / 3},
+        {"small values after a large one", {0, 1e8, 1e-9, 1e-9, 1e-9, -1e8}, 3e-9, 6e-10, 6e-10},
+        {"integers", {0, 1000, 1001, 1002, 1003}, 4006, 1001.5, 1001.5},
+    };
+    for (const Case& c : cases) {
+        const int16_t n = int16_t(c.x.size() - 1);
+        EXPECT_DOUBLE_EQ(SeriesSum(c.x, n), c.sum) << c.what;
+        const SeriesMean m = MeanOf(c.x, n);
+        EXPECT_DOUBLE_EQ(m.high, c.high) << c.what;
+        EXPECT_DOUBLE_EQ(m.Value(), c.mean) << c.what;
+    }
+    // Values whose mean a double cannot hold: its low part brings the
+    // deviations to the digits of the values. The reference takes them from
+    // the middle value, whose differences to the others are exact in double.
+    const Series offset{0, 1000000000.1, 1000000000.2, 1000000000.3};
+    const SeriesMean m = MeanOf(offset, 3);
+    const long double middle = (offset[1] - offset[2]) + (offset[3] - offset[2]);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_NEAR(double(m.DeviationOf(offset[size_t(i)])), double((offset[size_t(i)] - offset[2]) - middle / 3),
+                    1e-16) << i;
+    EXPECT_NE(double(m.low), 0);
+    EXPECT_EQ(FailureOf([] { MeanOf(Series{0}, 0); }), kDivisionByZero);
+    EXPECT_EQ(FailureOf([] { SeriesSum(Series{0, 1.7e308, 1.7e308}, 2); }), kOverflow);
+}
+
 TEST_F(DataFiles, WriteFormAndReadingBack) {
     Series x{0, 1, .5, 12, -.25, 12345678, 1e-8, 1000000.1, 0.1 + 0.2, -1.5e-300, 1e39};
     Series y{0, 2, -3, 0, 100, -1, 1};
@@ -173,14 +205,14 @@ TEST_F(DataFiles, ALongerFileIsReadUpToTheLimitWithANotice) {
     Series more;
     EXPECT_EQ(ReadDataFile(Write("more.dat", values + "5\r\n6\r\n"), 1, more), kSeriesLimit);
     EXPECT_EQ(more.size(), size_t(kSeriesLimit) + 1);  // the series never grows past the limit
-    EXPECT_EQ(more[kSeriesLimit], float(kSeriesLimit));
+    EXPECT_EQ(more[kSeriesLimit], double(kSeriesLimit));
     EXPECT_EQ(RowsHolding("Χρησιμοποιήθηκαν μόνο οι πρώτες 32767 τιμές του αρχείου"), 1);
     EXPECT_GE(device.now - before, 3.0);  // the notice stays three seconds
 
     FreshConsole({"k"});  // a key ends the notice early and is used up
     Series px, py;
     EXPECT_EQ(ReadDataFile(Write("pairs.dat", values + values + "1 2"), 2, px, &py), kSeriesLimit);
-    EXPECT_EQ(py[kSeriesLimit], float(kSeriesLimit));
+    EXPECT_EQ(py[kSeriesLimit], double(kSeriesLimit));
     EXPECT_EQ(RowsHolding("Χρησιμοποιήθηκαν μόνο τα πρώτα 32767 ζεύγη του αρχείου"), 1);
     EXPECT_TRUE(TheKeyboard().Empty());
 }
@@ -207,6 +239,159 @@ std::string Repeat(const std::string& glyph, int n) {
     return out;
 }
 
+// ---- spreadsheet tables -------------------------------------------------------------
+
+// What a file reads as on the one-variable (k = 1) or a pair screen (k = 2),
+// with the answers typed to the column question.
+struct TableCase {
+    const char* what;
+    std::string bytes;
+    int k;
+    std::vector<std::string> answers;
+    Series x, y;
+    const char* notice;  // the line shown after the reading, or ""
+};
+
+TEST_F(DataFiles, TablesAreReadByTheirColumns) {
+    const TableCase cases[] = {
+        {"comma, header, CR LF", "x,y\r\n1.5,2\r\n3,-4\r\n", 2, {}, {1.5, 3}, {2, -4}, ""},
+        {"semicolons and decimal commas", "x;y\n1,5;2,25\n-3;4E-1\n", 2, {}, {1.5, -3}, {2.25, .4}, ""},
+        {"tabs, decimal commas, a byte-order mark", "\xEF\xBB\xBF" "a\tb\r\n0,5\t1E3\r\n2\t3\r\n", 2, {},
+         {.5, 2}, {1000, 3}, ""},
+        {"CR line ends", "x,y\r1,2\r3,4\r", 2, {}, {1, 3}, {2, 4}, ""},
+        {"LF line ends, no header, as wide as the records", "1;2\n3;4\n", 2, {}, {1, 3}, {2, 4}, ""},
+        {"quoted fields and a Greek header: the second column", "\"Όνομα\";\"Τιμή\"\n\"Α; Β\";\"1,5\"\n\"Γ\";2\n", 1,
+         {"2"}, {1.5, 2}, {}, ""},
+        {"more columns: X and Y named", "id,x,y,z\n1,10,20,30\n2,11,21,31\n", 2, {"3,2"}, {20, 21}, {10, 11}, ""},
+        {"more columns: one named", "id,x,y,z\n1,10,20,30\n2,11,21,31\n", 1, {"4"}, {30, 31}, {}, ""},
+        {"no header: columns by number", "1,2,3\n4,5,6\n", 2, {"1,3"}, {1, 4}, {3, 6}, ""},
+        {"answers out of range are asked again", "1,2,3\n4,5,6\n", 1, {"0", "4", "2"}, {2, 5}, {}, ""},
+        {"the columns not chosen may hold words", "name,v\nabc,1\ndef,2\n", 1, {"2"}, {1, 2}, {}, ""},
+        {"a header over one column", "v\n1\n2\n", 1, {}, {1, 2}, {}, ""},
+        {"a file of pairs on the one-variable screen", "1,2\r\n3,4\r\n", 1, {"2"}, {2, 4}, {}, ""},
+        {"missing values: skipped one by one", "a,b\n1,2\n,3\n4,\n5,6\n", 1, {"1"}, {1, 4, 5}, {},
+         "Παραλείφθηκε 1 κενή τιμή του αρχείου"},
+        {"missing values: whole rows skipped", "a,b\n1,2\n,3\n4,\n5,6\n\n", 2, {}, {1, 5}, {2, 6},
+         "Παραλείφθηκαν 2 γραμμές του αρχείου με κενή τιμή"},
+        {"a short row lacks its last field", "a;b;c\n1;2;3\n4;5\n", 2, {"2,3"}, {2}, {3},
+         "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"},
+        {"a blank row is no row", "x,y\n1,2\n,\n3,4\n", 2, {}, {1, 3}, {2, 4}, ""},
+    };
+    for (const TableCase& c : cases) {
+        FakeDevice& device = FreshConsole(Lines(c.answers));
+        const Text name = Write("t.csv", c.bytes);
+        Series x(1), y(1);
+        const int16_t n = ReadDataFile(name, c.k, x, c.k == 2 ? &y : nullptr);
+        EXPECT_EQ(Values(x, n), c.x) << c.what;
+        if (c.k == 2) {
+            EXPECT_EQ(Values(y, n), c.y) << c.what;
+        }
+        EXPECT_TRUE(device.script.empty()) << c.what << ": every answer asked for";
+        if (*c.notice) EXPECT_EQ(RowsHolding(c.notice), 1) << c.what;
+        else EXPECT_EQ(RowsHolding("Παραλείφθ"), 0) << c.what;
+    }
+}
+
+TEST_F(DataFiles, TheColumnQuestion) {
+    FreshConsole(Lines({"9", "2,x", "2,3"}));
+    Series x(1), y(1);
+    ReadDataFile(Write("q.csv", "Έτος;Ύψος;Βάρος\n1990;1,7;70\n1991;1,8;80\n"), 2, x, &y);
+    EXPECT_EQ(Row(1), "Στήλες: 1=Έτος  2=Ύψος  3=Βάρος");
+    EXPECT_EQ(Row(2), "> Στήλες των Χ,Υ (1-3):9");  // refused: one column only
+    EXPECT_EQ(Row(3), "Redo from start");
+    EXPECT_EQ(Row(4), "> Στήλες των Χ,Υ (1-3):2,x");
+    EXPECT_EQ(Row(5), "Redo from start");
+    EXPECT_EQ(Row(6), "> Στήλες των Χ,Υ (1-3):2,3");
+    EXPECT_EQ(Values(x, 2), (Series{1.7, 1.8}));
+    EXPECT_EQ(Values(y, 2), (Series{70, 80}));
+    // without a header only the numbers of the columns are offered
+    FreshConsole(Lines({"0", "3"}));
+    Series one(1);
+    EXPECT_EQ(ReadDataFile(Write("n.csv", "1,2,3\n4,5,6\n"), 1, one), 2);
+    EXPECT_EQ(Row(1), "> Στήλη των τιμών (1-3):0");
+    EXPECT_EQ(Row(2), "> Στήλη των τιμών (1-3):3");
+    EXPECT_EQ(Values(one, 2), (Series{3, 6}));
+    // a character code page 737 lacks, in a file marked as UTF-8; long words cut
+    FreshConsole(Lines({"2"}));
+    ReadDataFile(Write("c.csv", "\xEF\xBB\xBFΚόστος (€);Τιμή σε χιλιάδες ευρώ ανά έτος\n1;2\n3;4\n"), 1, one);
+    EXPECT_EQ(Row(1), "Στήλες: 1=Κόστος (?)  2=Τιμή σε χιλιάδες ευρ");
+    EXPECT_EQ(Values(one, 2), (Series{2, 4}));
+}
+
+// A file refused by the line of its bad item: the message, a key, error 54.
+struct Refusal {
+    const char* what;
+    std::string bytes;
+    int k;
+    std::vector<std::string> answers;
+    const char* message;
+};
+
+TEST_F(DataFiles, ItemsThatAreNoNumberAreRefusedByTheirLine) {
+    const Refusal cases[] = {
+        {"a word in the program's own form", "1,2\r\n3,abc\r\n", 2, {}, "Γραμμή 2: το 'abc' δεν είναι αριθμός"},
+        {"a number with letters after it", "1 2\n12abc 4\n", 2, {}, "Γραμμή 2: το '12abc' δεν είναι αριθμός"},
+        {"a word in a table", "x;y\n1,5;2\n3;abc\n", 2, {}, "Γραμμή 3: το 'abc' δεν είναι αριθμός"},
+        {"both decimal marks in a table", "x;y\n1,5;2\n3;4.5\n", 2, {}, "Γραμμή 2: το '1,5' δεν είναι αριθμός"},
+        {"a percentage in a table", "x,y\n1,50%\n", 2, {}, "Γραμμή 2: το '50%' δεν είναι αριθμός"},
+        {"lines counted through a quoted header", "\"a\nb\",c\n1,2\nx,3\n", 2, {},
+         "Γραμμή 4: το 'x' δεν είναι αριθμός"},
+        {"a bad item beside an empty one", "a,b\n1,2\nz,\n", 2, {}, "Γραμμή 3: το 'z' δεν είναι αριθμός"},
+        {"a long item is cut", "h\n123456789012345678901234567890x\n", 1, {},
+         "Γραμμή 2: το '12345678901234567890' δεν είναι αριθμός"},
+    };
+    for (const Refusal& c : cases) {
+        std::vector<Text> keys = Lines(c.answers);
+        keys.push_back("k");  // the key that ends the message
+        FakeDevice& device = FreshConsole(keys);
+        const Text name = Write("bad.dat", c.bytes);
+        Series x(1), y(1);
+        EXPECT_EQ(FailureOf([&] { ReadDataFile(name, c.k, x, &y); }), kBadFileMode) << c.what;
+        EXPECT_EQ(RowsHolding(c.message), 1) << c.what;
+        EXPECT_TRUE(device.script.empty()) << c.what << ": the message waits for the key";
+    }
+}
+
+TEST_F(DataFiles, ItemFilesRefuseEmptyFieldsAndPassOverPadding) {
+    // a spreadsheet's system: padding after the count, decimal commas
+    ItemReader padded(Write("sys.csv", "2;;\r\n1,5;2;3\r\n4;5;6\r\n"));
+    for (double expected : {2.0, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(padded.NextReal(), expected);
+    EXPECT_TRUE(padded.AtEnd());
+
+    ItemReader model(Write("lp.csv", "MAX;;\n2;;\n"));
+    EXPECT_EQ(model.NextItem(), "MAX");  // the kind is read as text, not passed over as a header
+    EXPECT_EQ(model.NextReal(), 2);
+
+    ItemReader titled(Write("net.dat", "Δίκτυο έργου\n3\n"));
+    EXPECT_EQ(titled.NextReal(), 3);  // a first line without numbers is a header
+
+    FreshConsole({"k"});
+    ItemReader gap(Write("gap.dat", "2\r\n1,,5\r\n"));
+    EXPECT_EQ(gap.NextReal(), 2);
+    EXPECT_EQ(gap.NextReal(), 1);
+    EXPECT_EQ(FailureOf([&] { gap.NextReal(); }), kBadFileMode);
+    EXPECT_EQ(RowsHolding("Γραμμή 2: κενό πεδίο, λείπει μια τιμή"), 1);
+}
+
+TEST_F(DataFiles, ObservationTablesPutTheChosenDependentVariableLast) {
+    FreshConsole(Lines({"0", "1"}));
+    ItemReader table(ReadObservationItems(Write("obs.csv", "y,x1,x2\n3,1,2\n6,4,5\n")));
+    EXPECT_EQ(Row(1), "Στήλες: 1=y  2=x1  3=x2");
+    EXPECT_EQ(Row(3), "> Στήλη της εξαρτημένης μεταβλητής Υ (1-3):1");
+    for (double expected : {2.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(table.NextReal(), expected);
+    EXPECT_TRUE(table.AtEnd());
+
+    // the program's own form is read as it stands, no question asked
+    FreshConsole();
+    ItemReader own(ReadObservationItems(Write("obs.dat", " 2 \r\n 2 \r\n 1  2  3 \r\n 4  5  6 \r\n")));
+    for (double expected : {2.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(own.NextReal(), expected);
+
+    // every field must be filled
+    FreshConsole(Lines({"3", "k"}));
+    EXPECT_EQ(FailureOf([&] { ReadObservationItems(Write("gap.csv", "x1;x2;y\n1;2;3\n4;;6\n")); }), kBadFileMode);
+    EXPECT_EQ(RowsHolding("Γραμμή 3: κενό πεδίο, λείπει μια τιμή"), 1);
+}
+
 TEST(KeyboardEntry, SeriesRefusesZeroTextsOnly) {
     FreshConsole(Lines({"5", "abc", "0.0", "00", "-0", "0", "12abc", "1 2", ""}));
     Series x;
@@ -225,7 +410,7 @@ TEST(KeyboardEntry, SeriesEndsAtTheLimitAsIfTheNextAnswerWereEmpty) {
     Series x;
     EXPECT_EQ(EnterSeries(x), kSeriesLimit);
     EXPECT_EQ(x.size(), size_t(kSeriesLimit) + 1);
-    EXPECT_EQ(x[kSeriesLimit], 1.5f);
+    EXPECT_EQ(x[kSeriesLimit], 1.5);
     EXPECT_EQ(Row(22), " 32767 ? 1.5");
     EXPECT_EQ(Row(23), "Συμπληρώθηκαν 32767 τιμές, το όριο: τέλος εισαγωγής");
     EXPECT_EQ(device.script.size(), 2u);  // the answer after the limit is never asked for
@@ -237,7 +422,7 @@ TEST(KeyboardEntry, PairsRefuseOnlyTwoZeroTextsAndEndAtTheMark) {
     FreshConsole(keys);
     Series x, y;
     const int16_t n = EnterPairs(x, y);
-    EXPECT_EQ(Values(x, n), (Series{0, 0, 2.5f}));
+    EXPECT_EQ(Values(x, n), (Series{0, 0, 2.5}));
     EXPECT_EQ(Values(y, n), (Series{5, 0, -1}));
     EXPECT_EQ(TheKeyboard().F10(), "");
     const std::vector<std::string> rows = {
@@ -263,7 +448,7 @@ TEST(KeyboardEntry, PairsEndAtTheLimitAndClearTheF10Text) {
 TEST(KeyboardEntry, SaveQuestions) {
     const auto dir = fs::temp_directory_path() / ("nuvra-save-" + std::to_string(getpid()));
     fs::create_directories(dir);
-    const Series x{0, 1, .5f}, y{0, 2, -3};
+    const Series x{0, 1, .5}, y{0, 2, -3};
     const std::string name = (dir / "s.dat").string();
 
     FreshConsole(Lines({""}));

@@ -1,9 +1,11 @@
 // Gauss-Jordan elimination with full pivoting: the worked systems, singular
-// and zero matrices, faults, bit-for-bit agreement with the plain loops on
-// matrices full of ties, and a system of 1000 unknowns.
+// matrices in every row order, the relative bound, faults, bit-for-bit
+// agreement with the plain loops on matrices full of ties, and a system of
+// 1000 unknowns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -13,17 +15,17 @@
 
 namespace {
 
-using Rows = std::vector<std::vector<float>>;
+using Rows = std::vector<std::vector<double>>;
 
 struct System {
     SquareTable a;
-    std::vector<float> b;
+    std::vector<double> b;
     int16_t n;
 };
 
-System MakeSystem(const Rows& rows, const std::vector<float>& rhs) {
+System MakeSystem(const Rows& rows, const std::vector<double>& rhs) {
     const auto n = int16_t(rows.size());
-    System s{SquareTable(n), std::vector<float>(n + 1), n};
+    System s{SquareTable(n), std::vector<double>(n + 1), n};
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) s.a(i, j) = rows[i - 1][j - 1];
         s.b[i] = rhs[i - 1];
@@ -52,25 +54,27 @@ int FailureCode(System& s) {
     return FailureCode(SolveLinearSystem, s, singular);
 }
 
-bool SameBits(float x, float y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
 struct Worked {
     const char* name;
     Rows a;
-    std::vector<float> b;
-    std::vector<float> x;    // expected solution
+    std::vector<double> b;
+    std::vector<double> x;   // expected solution
     Rows inverse;            // expected inverse (empty: not checked)
-    float tolerance;
+    double tolerance;        // relative, for x; absolute for the inverse
 };
 
 TEST(SolveLinearSystem, WorkedSystems) {
     const Worked cases[] = {
-        {"one equation", {{2}}, {4}, {2}, {{0.5f}}, 0},
-        {"symmetric 3x3", {{13, -8, -3}, {-8, 10, -1}, {-3, -1, 11}}, {20, -5, 0}, {3, 2, 1}, {}, 2e-6f},
+        {"one equation", {{2}}, {4}, {2}, {{0.5}}, 0},
+        {"symmetric 3x3", {{13, -8, -3}, {-8, 10, -1}, {-3, -1, 11}}, {20, -5, 0}, {3, 2, 1}, {}, 4 * DBL_EPSILON},
         // first pivot 3 at row 1, column 2: rows exchanged, inverse columns put back
-        {"exchange", {{1, 3}, {2, 1}}, {5, 5}, {2, 1}, {{-0.2f, 0.6f}, {0.4f, -0.2f}}, 2.5e-7f},
+        {"exchange", {{1, 3}, {2, 1}}, {5, 5}, {2, 1}, {{-0.2, 0.6}, {0.4, -0.2}}, 2 * DBL_EPSILON},
         {"permutation", {{0, 0, 4}, {0, 2, 0}, {1, 0, 0}}, {8, 6, 5}, {5, 3, 2},
-         {{0, 0, 1}, {0, 0.5f, 0}, {0.25f, 0, 0}}, 0},
+         {{0, 0, 1}, {0, 0.5, 0}, {0.25, 0, 0}}, 0},
+        // the bound is relative: a matrix of tiny elements is as regular as any
+        {"tiny scale", {{2e-300, 1e-300}, {1e-300, 3e-300}}, {5e-300, 5e-300}, {2, 1}, {}, 4 * DBL_EPSILON},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,42 +83,69 @@ TEST(SolveLinearSystem, WorkedSystems) {
         for (int i = 1; i <= s.n; ++i) EXPECT_NEAR(s.b[i], c.x[i - 1], c.tolerance * std::fabs(c.x[i - 1]));
         for (size_t i = 0; i < c.inverse.size(); ++i)
             for (size_t j = 0; j < c.inverse.size(); ++j)
-                EXPECT_NEAR(s.a(int(i) + 1, int(j) + 1), c.inverse[i][j], c.tolerance + 1e-7f) << i << "," << j;
+                EXPECT_NEAR(s.a(int(i) + 1, int(j) + 1), c.inverse[i][j], c.tolerance) << i << "," << j;
     }
 }
 
-TEST(SolveLinearSystem, SingularMatrices) {
-    const Rows cases[] = {
-        {{1, 2}, {2, 4}},                    // found by the final test
-        {{2, 2}, {2, 2}},                    // equal largest values
-        {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}},   // found by the search of step 3
-        {{1, 1, 0}, {1, 1, 0}, {0, 0, 1}},
+// Each singular matrix in every order of its rows: whether a zero row comes
+// first or last, a dependent row exact or left a rounding error away from
+// dependent, the answer is the same.
+TEST(SolveLinearSystem, SingularMatricesInEveryRowOrder) {
+    const struct {
+        const char* name;
+        Rows rows;
+    } cases[] = {
+        {"row 2 twice row 1", {{1, 2, 3}, {2, 4, 6}, {1, 1, 1}}},
+        {"zero row", {{0, 0, 0}, {0, 1, 0}, {3, 0, 2}}},
+        {"equal largest values", {{2, 2}, {2, 2}}},
+        {"zeros only", {{0, 0}, {0, 0}}},
+        {"one zero", {{0}}},
+        // row 3 = row 1 + row 2 in decimals that binary cannot hold exactly
+        {"rounded dependence", {{0.1, 0.2, 0.7}, {0.3, 0.6, 1.1}, {0.4, 0.8, 1.8}}},
+        {"dependent columns", {{1, 3, 4, 2}, {2, 1, 3, 5}, {7, 1, 8, 0}, {1, 1, 2, 1}}},
     };
-    for (const auto& rows : cases) {
-        System s = MakeSystem(rows, std::vector<float>(rows.size(), 1));
-        EXPECT_EQ(Solve(s), 1) << rows.size() << " rows, first " << rows[0][0];
+    for (const auto& c : cases) {
+        std::vector<int> order(c.rows.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+        do {
+            Rows rows;
+            for (int i : order) rows.push_back(c.rows[size_t(i)]);
+            System s = MakeSystem(rows, std::vector<double>(rows.size(), 1));
+            EXPECT_EQ(Solve(s), 1) << c.name << ", first row " << order[0];
+        } while (std::next_permutation(order.begin(), order.end()));
     }
+}
+
+TEST(SolveLinearSystem, TheBoundIsNTimesEpsilonTimesTheLargestElement) {
+    System s = MakeSystem({{4, 1}, {1, 0}}, {0, 0});
+    EXPECT_EQ(SingularBound(s.a, 2), 2 * DBL_EPSILON * 4);
+    // the second pivot is exactly what is left of a(2, 2): a pivot just above
+    // the bound is taken, one at it is not
+    const double bound = 2 * DBL_EPSILON * 4;
+    for (const auto& [left, singular] : {std::pair{2 * bound, 0}, std::pair{bound, 1}}) {
+        System t = MakeSystem({{4, 0}, {0, left}}, {1, 1});
+        EXPECT_EQ(Solve(t), singular) << left;
+    }
+    // a nearly singular but regular matrix: Hilbert's of order 8 is solved
+    Rows hilbert(8, std::vector<double>(8));
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) hilbert[size_t(i)][size_t(j)] = 1.0 / (i + j + 1);
+    System h = MakeSystem(hilbert, std::vector<double>(8, 1));
+    EXPECT_EQ(Solve(h), 0);
+    // its solution for b = 1 is (-8, 504, -7560, 46200, -138600, 216216, -168168, 51480)
+    EXPECT_NEAR(h.b[8], 51480, 51480 * 1e-6);
 }
 
 TEST(SolveLinearSystem, FaultsGoToTheFailurePath) {
-    // a matrix of zeros only takes the outside element (0, 0) as its pivot
-    System zeros = MakeSystem({{0, 0}, {0, 0}}, {1, 2});
-    EXPECT_EQ(FailureCode(zeros), kDivisionByZero);
-    System one = MakeSystem({{0}}, {5});
-    EXPECT_EQ(FailureCode(one), kDivisionByZero);
-    // a tiny second pivot overflows the division of the right-hand side
-    System tiny = MakeSystem({{1, 0}, {0, 1e-30f}}, {1, 3e38f});
-    EXPECT_EQ(FailureCode(tiny), kOverflow);
     // the elimination of the right-hand side overflows
-    System sum = MakeSystem({{1, 0.5f}, {0.5f, 1}}, {3e38f, -3e38f});
+    System sum = MakeSystem({{1, 0.5}, {0.5, 1}}, {1.7e308, -1.7e308});
     EXPECT_EQ(FailureCode(sum), kOverflow);
-    // tiny pivots make the inverse grow past the range
-    System growth = MakeSystem({{0, 0, -1e-10f}, {-1e-9f, 5e-27f, -9e-22f}, {-5e-26f, 0, -6e-9f}}, {0, 0, 0});
+    // the division of the right-hand side by the pivot overflows
+    System divide = MakeSystem({{0.5, 0}, {0, 1}}, {1.7e308, 1});
+    EXPECT_EQ(FailureCode(divide), kOverflow);
+    // an element of the matrix grows past the range
+    System growth = MakeSystem({{1.5e308, 1.5e308}, {-1.5e308, 1.5e308}}, {0, 0});
     EXPECT_EQ(FailureCode(growth), kOverflow);
-    // a singular matrix whose repeated pivot is exchanged back off the
-    // diagonal, bringing a zero there: the search fails at step 3
-    System repeated = MakeSystem({{1, 2, 3}, {2, 4, 6}, {1, 1, 1}}, {1, 1, 1});
-    EXPECT_EQ(FailureCode(repeated), kDivisionByZero);
 }
 
 // Small integer entries make equal magnitudes common, so the pivot choices
@@ -123,24 +154,25 @@ TEST(SolveLinearSystem, FaultsGoToTheFailurePath) {
 // magnitudes make both fail, with the same error.
 TEST(SolveLinearSystem, AgreesBitForBitWithPlainLoops) {
     std::mt19937 random(1993);
-    std::uniform_int_distribution<int> small(-1, 1), exponent(-37, 37);
-    std::uniform_real_distribution<float> real(-10, 10);
+    std::uniform_int_distribution<int> small(-1, 1);
+    std::uniform_real_distribution<double> real(-10, 10);
     const auto entry = [&](int kind) {
-        if (kind == 0) return float(small(random));
+        if (kind == 0) return double(small(random));
         if (kind == 1) return real(random);
-        return float(small(random)) * std::pow(10.0f, float(exponent(random)));
+        return small(random) == 0 ? double(small(random)) : real(random) * 1.7e307;  // near the top of the range
     };
-    int singulars = 0, faults = 0;
+    int singulars = 0, faults = 0, solved = 0;
     for (int trial = 0; trial < 600; ++trial) {
-        const auto n = int16_t(1 + trial % 13);
+        // mostly small, every tenth large enough for several blocks of deferred updates
+        const auto n = int16_t(trial % 10 == 9 ? 40 + trial % 70 : 1 + trial % 13);
         const int kind = trial % 3;
-        System fast{SquareTable(n), std::vector<float>(n + 1), n};
+        System fast{SquareTable(n), std::vector<double>(n + 1), n};
         for (int i = 1; i <= n; ++i) {
             for (int j = 1; j <= n; ++j) fast.a(i, j) = entry(kind);
-            fast.b[i] = float(small(random));
+            fast.b[i] = kind == 2 ? entry(kind) : double(small(random));
         }
         System plain{SquareTable(n), fast.b, n};
-        std::memcpy(plain.a.Row(0), fast.a.Row(0), sizeof(float) * plain.a.Stride() * plain.a.Stride());
+        std::memcpy(plain.a.Row(0), fast.a.Row(0), sizeof(double) * plain.a.Stride() * plain.a.Stride());
         int16_t fastSingular = -1, plainSingular = -1;
         const int code = FailureCode(SolveLinearSystem, fast, fastSingular);
         ASSERT_EQ(code, FailureCode(ScalarSolveLinearSystem, plain, plainSingular)) << "trial " << trial;
@@ -150,44 +182,47 @@ TEST(SolveLinearSystem, AgreesBitForBitWithPlainLoops) {
         }
         ASSERT_EQ(fastSingular, plainSingular) << "trial " << trial;
         singulars += fastSingular;
+        if (fastSingular) continue;
+        ++solved;
         for (int i = 1; i <= n; ++i) {
             ASSERT_TRUE(SameBits(fast.b[i], plain.b[i])) << "trial " << trial << " b " << i;
             for (int j = 1; j <= n; ++j)
-                ASSERT_TRUE(SameBits(fast.a(i, j), plain.a(i, j))) << "trial " << trial << " a " << i << "," << j << " " << fast.a(i, j) << " " << plain.a(i, j);
+                ASSERT_TRUE(SameBits(fast.a(i, j), plain.a(i, j))) << "trial " << trial << " a " << i << "," << j;
         }
     }
     // the ties produce singular matrices, the wild magnitudes faults
     EXPECT_GT(singulars, 10);
     EXPECT_GT(faults, 10);
+    EXPECT_GT(solved, 300);
 }
 
 TEST(SolveLinearSystem, ThousandUnknowns) {
     constexpr int16_t n = 1000;
     std::mt19937 random(7);
     std::uniform_real_distribution<double> entry(-1, 1);
-    System s{SquareTable(n), std::vector<float>(n + 1), n};
+    System s{SquareTable(n), std::vector<double>(n + 1), n};
     SquareTable original(n);
-    std::vector<double> x(n + 1);
+    std::vector<long double> x(n + 1);
     for (int j = 1; j <= n; ++j) x[j] = (j % 7) - 3 + 0.25 * (j % 4);
     for (int i = 1; i <= n; ++i) {
-        double sum = 0;
+        long double sum = 0;
         for (int j = 1; j <= n; ++j) {
-            const float v = float(entry(random) + (i == j ? 40.0 : 0.0));
+            const double v = entry(random) + (i == j ? 40.0 : 0.0);
             s.a(i, j) = original(i, j) = v;
-            sum += double(v) * x[j];
+            sum += v * x[j];
         }
-        s.b[i] = float(sum);
+        s.b[i] = double(sum);
     }
     ASSERT_EQ(Solve(s), 0);
-    double worst = 0;
+    long double worst = 0;
     for (int j = 1; j <= n; ++j) worst = std::max(worst, std::fabs(s.b[j] - x[j]));
-    EXPECT_LT(worst, 2e-5);
+    EXPECT_LT(worst, 1e-13L);
     // the inverse stands in the order of the unknowns: original · inverse = I
     for (int i = 1; i <= n; i += 111)
         for (int j = 1; j <= n; ++j) {
-            double dot = 0;
-            for (int k = 1; k <= n; ++k) dot += double(original(i, k)) * s.a(k, j);
-            ASSERT_NEAR(dot, i == j ? 1.0 : 0.0, 1e-5) << i << "," << j;
+            long double dot = 0;
+            for (int k = 1; k <= n; ++k) dot += (long double)original(i, k) * s.a(k, j);
+            ASSERT_NEAR(double(dot), i == j ? 1.0 : 0.0, 1e-14) << i << "," << j;
         }
 }
 

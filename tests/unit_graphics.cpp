@@ -255,6 +255,10 @@ TEST(EncodePng, DecodesToTheSamePixels) {
     EXPECT_EQ(back.width, 21);
     EXPECT_EQ(back.height, 9);
     EXPECT_EQ(back.bits, fb.bits);
+    // white on black: the black pixels are the unlit ones
+    Framebuffer unlit = DecodePng(EncodePng(fb, PngInk::WhiteOnBlack));
+    for (auto& bit : unlit.bits) bit = !bit;
+    EXPECT_EQ(unlit.bits, fb.bits);
 }
 
 TEST(SavePng, UnwritablePathFails) {

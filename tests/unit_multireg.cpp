@@ -33,9 +33,9 @@ struct Pairs {
     Series y = Series(251);
     int16_t n = 6;
     Pairs() {
-        const float ys[] = {2.1f, 3.9f, 6.2f, 7.8f, 10.1f, 12.2f};
+        const double ys[] = {2.1, 3.9, 6.2, 7.8, 10.1, 12.2};
         for (int i = 1; i <= 6; ++i) {
-            x[size_t(i)] = float(i);
+            x[size_t(i)] = i;
             y[size_t(i)] = ys[i - 1];
         }
     }
@@ -96,7 +96,7 @@ TEST_F(PolynomialFromFile, FlagIsSetOnlyByACompletedPass) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.afterName);
-        Series x(2, 7.0f), y(2, 7.0f);
+        Series x(2, 7.0), y(2, 7.0);
         int16_t n = 0, present = 0;
         FreshConsole(Keys(path_.string() + "\r" + c.afterName));
         RunPolynomialRegression(x, y, n, present);
@@ -104,8 +104,8 @@ TEST_F(PolynomialFromFile, FlagIsSetOnlyByACompletedPass) {
         EXPECT_EQ(n, 4);
         // resized to the capacity of 250 pairs and cleared before reading
         ASSERT_EQ(x.size(), 251u);
-        EXPECT_EQ(x[0], 0.0f);
-        EXPECT_EQ(y[5], 0.0f);
+        EXPECT_EQ(x[0], 0.0);
+        EXPECT_EQ(y[5], 0.0);
         EXPECT_EQ(Series(x.begin() + 1, x.begin() + 5), (Series{1, 2, 3, 4}));
         EXPECT_EQ(Series(y.begin() + 1, y.begin() + 5), (Series{2, 3, 5, 4}));
     }

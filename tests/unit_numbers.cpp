@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "console/checked.h"
@@ -54,6 +58,8 @@ TEST(NumberText, DoublesBeyondTheSingleRangeAndDigits) {
         {1000000.1, " 1000000"},        // seven digits are shown
         {0.1, " .1"},                   // the double nearest .1, not a float's
         {3.0303636363636364, " 3.030364"},
+        {4.99994e-320, " 4.999944E-320"},  // subnormal: the shortest digits "4.99994E-320" are too few
+        {5e-324, " 4.940656E-324"},
     };
     for (const Case& c : cases) EXPECT_EQ(NumberText(c.x), c.text) << c.text;
 }
@@ -223,6 +229,80 @@ TEST(PictureFormat, Table) {
 TEST(PictureFormat, ValuesWithoutFieldsAreIllegal) {
     EXPECT_EQ(FailureCode([] { PictureFormat("KB", {1}); }), kIllegalFunctionCall);
     EXPECT_EQ(PictureFormat("KB", {}), "KB");
+}
+
+// The digits a text shows, as an exact decimal: digits without leading or
+// trailing zeros and the power of ten of the last one ("1.5E-03" -> 15, -4).
+struct ShownDecimal {
+    std::string digits;
+    int exponent = 0;
+    bool operator==(const ShownDecimal&) const = default;
+    friend void PrintTo(const ShownDecimal& d, std::ostream* out) { *out << d.digits << "E" << d.exponent; }
+};
+
+ShownDecimal ParseShown(const std::string& text) {
+    ShownDecimal d;
+    int exponent = 0, decimals = 0;
+    bool afterPoint = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == 'E' || c == 'D') {
+            exponent = std::stoi(text.substr(i + 1));
+            break;
+        }
+        if (c == '.') afterPoint = true;
+        if (c < '0' || c > '9') continue;
+        d.digits += c;
+        if (afterPoint) ++decimals;
+    }
+    d.exponent = exponent - decimals;
+    while (!d.digits.empty() && d.digits.back() == '0') {
+        d.digits.pop_back();
+        ++d.exponent;
+    }
+    const size_t lead = d.digits.find_first_not_of('0');
+    d.digits = lead == std::string::npos ? "" : d.digits.substr(lead);
+    if (d.digits.empty()) d.exponent = 0;
+    return d;
+}
+
+// |x| rounded, a half and above up, to n significant digits of its exact
+// binary value, from printf's exact expansion.
+ShownDecimal ExactlyRounded(double x, int n) {
+    char buffer[128];
+    std::snprintf(buffer, sizeof buffer, "%.70e", std::fabs(x));
+    std::string all = std::string(1, buffer[0]) + std::string(buffer + 2, std::strchr(buffer, 'e'));
+    int point = std::atoi(std::strchr(buffer, 'e') + 1);  // power of ten of the first digit
+    std::string kept = all.substr(0, size_t(n));
+    if (all[size_t(n)] >= '5') {
+        int i = n - 1;
+        while (i >= 0 && kept[size_t(i)] == '9') kept[size_t(i--)] = '0';
+        if (i >= 0) ++kept[size_t(i)];
+        else { kept.insert(kept.begin(), '1'); ++point; kept.pop_back(); }
+    }
+    return ParseShown(kept + "E" + std::to_string(point - n + 1));
+}
+
+TEST(NumberText, SevenDigitsOfTheExactValueOverManyValues) {
+    std::mt19937_64 random(20261224);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> exponent(-30, 30), digits(1, 9), subnormal(-323, -308);
+    for (int i = 0; i < 200000; ++i) {
+        double x = mantissa(random) * std::pow(10.0, exponent(random));
+        if (i % 4 == 1) x = float(x);                                    // a float's binary digits
+        if (i % 4 == 2) x = std::round(x * 1e4) / 1e4;                   // typed decimals
+        if (i % 4 == 3) x = std::ldexp(std::round(std::ldexp(x, 8)), -8);  // exact halves
+        if (i % 1000 == 7) x = mantissa(random) * std::pow(10.0, subnormal(random));
+        if (i % 2) x = -x;
+        const std::string text = NumberText(x);
+        ASSERT_EQ(ParseShown(text), ExactlyRounded(x, 7)) << text << " for " << x;
+        const int places = digits(random);
+        const std::string field = PictureFormat("#######." + std::string(size_t(places), '#'), {x});
+        if (field[0] != '%' && std::fabs(x) >= std::pow(10.0, -places)) {
+            const int significant = int(std::floor(std::log10(std::fabs(x)))) + 1 + places;
+            ASSERT_EQ(ParseShown(field), ExactlyRounded(x, significant)) << field << " for " << x;
+        }
+    }
 }
 
 TEST(NumberText, ValueWithoutTextIsOverflow) {

@@ -1,5 +1,6 @@
-// The normal integral and point figures, the normal quantile and the binomial
-// term, against values known independently of their algorithms.
+// The normal distribution function, point figures and quantile, and the
+// binomial term, against references computed here in long double (64-bit
+// mantissa, its own erfcl) or exactly.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -11,157 +12,179 @@
 
 namespace {
 
+const long double kRootHalf = 0.7071067811865475244008443621048490393L;
+const long double kRootTwoPi = 2.5066282746310005024157652848110452530L;
 
-// The standard normal distribution function in double precision.
-double Phi(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
-
-// The integral of exp(-t²/2) from 0 to z.
-double KernelArea(double z) { return std::sqrt(2 * M_PI) * (Phi(z) - 0.5); }
-
-TEST(NormalIntegral, SimpsonWithinItsErrorBound) {
-    struct Case {
-        float z;
-        int16_t n;
-        double tolerance;  // z h⁴ max|f⁗| / 180 with max|f⁗| = 3, plus single rounding
-    };
-    const Case cases[] = {
-        {0.0f, 10, 0.0}, {1.0f, 10, 2e-6}, {-1.0f, 10, 2e-6}, {2.0f, 20, 3e-6},
-        {1.96f, 80, 1e-6}, {6.0f, 40, 1e-4}, {13.0f, 80, 2e-4},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.z);
-        EXPECT_NEAR(NormalIntegral(c.z, c.n), KernelArea(c.z), c.tolerance);
-    }
-    EXPECT_EQ(NormalIntegral(0.0f, 10), 0.0f);
+double RelativeError(double value, long double reference) {
+    if (reference == 0) return std::fabs(value);
+    return double(std::fabs((value - reference) / reference));
 }
 
-TEST(NormalPoint, ProbabilityAndDensityOfKnownScores) {
+// P(value <= z) in long double.
+long double PhiL(long double z) { return 0.5L * std::erfc(-z * kRootHalf); }
+
+// The upper tail less p, near one half from the error function so that it
+// keeps its relative precision as z goes to 0.
+long double TailExcessL(long double z, long double p) {
+    if (p >= 0.25L) return (0.5L - p) - 0.5L * std::erf(z * kRootHalf);
+    return 0.5L * std::erfc(z * kRootHalf) - p;
+}
+
+// The upper-tail quantile in long double: Newton's iteration from √(-2 ln p),
+// above the root, run until it stands still, on a tail that long double holds
+// to about 1e-19.
+long double QuantileL(long double p) {
+    long double z = std::sqrt(-2 * std::log(p));
+    for (int i = 0; i < 1000; ++i) {
+        const long double density = std::exp(-z * z / 2) / kRootTwoPi;
+        const long double next = z + TailExcessL(z, p) / density;
+        if (next == z) break;
+        z = next;
+    }
+    return z;
+}
+
+TEST(StandardNormal, MatchesTheLongDoubleDistributionFunction) {
+    // the lower tail keeps its relative precision far out, up to the rounding
+    // of z / √2, whose relative error the tail magnifies by about z²
+    for (double z = -37.5; z <= 8.5; z += 0.125) {
+        SCOPED_TRACE(z);
+        EXPECT_LT(RelativeError(StandardNormal(z), PhiL(z)), 1e-15 + 3e-16 * z * z);
+    }
+    EXPECT_EQ(StandardNormal(0), 0.5);
+    EXPECT_EQ(StandardNormal(-1e200), 0.0);
+    EXPECT_EQ(StandardNormal(1e200), 1.0);
+}
+
+TEST(NormalPoint, ScoreDensityAndProbability) {
     struct Case {
-        float mean, deviation, x;
-        double z, p;
+        double mean, deviation, x;
     };
     const Case cases[] = {
-        {0, 1, 1.96f, 1.96, 0.9750021},    {0, 1, -1.96f, 1.96, 0.0249979},
-        {0, 1, 1, 1, 0.8413447},           {100, 15, 130, 2, 0.9772499},
-        {100, 15, 55, 3, 0.0013499},       {100, 15, 100, 0, 0.5},
-        {-5, 0.5f, -4.5f, 1, 0.8413447},   {0, 1, 4.5f, 4.5, 0.9999966},
+        {0, 1, 1.96},   {0, 1, -1.96},   {0, 1, 0},     {100, 15, 130},    {100, 15, 55},
+        {100, 15, 100}, {-5, 0.5, -4.5}, {0, 1, 4.5},   {0, 2.5, -30},     {1e6, 1e-3, 1e6 + 1e-3},
+        {0, 1, -37},    {3, 1e-300, 3},  {0, 1e-10, 3e-10},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(testing::Message() << c.mean << " " << c.deviation << " " << c.x);
         const NormalFigures v = NormalPoint(c.mean, c.deviation, c.x);
-        EXPECT_NEAR(v.z, c.z, 1e-6 * (1 + c.z));
-        EXPECT_NEAR(v.p, c.p, 1.5e-7);
-        const double density = std::exp(-c.z * c.z / 2) / (std::sqrt(2 * M_PI) * c.deviation);
-        EXPECT_NEAR(v.f, density, 1e-6 * density);
+        const long double z = std::fabs((long double)c.x - c.mean) / c.deviation;
+        const long double signedZ = c.x < c.mean ? -z : z;
+        EXPECT_LT(RelativeError(v.z, z), 1e-12);
+        EXPECT_LT(RelativeError(v.p, PhiL(signedZ)), 1e-15 + 3e-16 * z * z);
+        EXPECT_LT(RelativeError(v.f, std::exp(-z * z / 2) / (kRootTwoPi * c.deviation)), 1e-12);
     }
 }
 
-TEST(NormalPoint, AgreesWithTheDistributionFunctionOverTheWholeRange) {
-    double worst = 0;
-    for (float z = -13.0f; z <= 13.0f; z += 0.01f) {
-        worst = std::max(worst, std::fabs(double(NormalPoint(0, 1, z).p) - Phi(z)));
+TEST(NormalPoint, BeyondTheCutOffAndInvalidDeviations) {
+    // near a score of 40 the kernel and the small tail fall below any double
+    for (const double x : {39.5, 40.01, 1e200}) {
+        const NormalFigures above = NormalPoint(0, 1, x);
+        EXPECT_EQ(above.f, 0.0);
+        EXPECT_EQ(above.p, 1.0);
+        EXPECT_EQ(NormalPoint(0, 1, -x).p, 0.0);
     }
-    EXPECT_LT(worst, 3e-7);
-}
-
-TEST(NormalPoint, CutOffBeyondThirteenAndInvalidDeviation) {
-    // a score of exactly 13 is integrated: its density is still above 0
-    EXPECT_GT(NormalPoint(1, 1, 14).f, 0.0f);
-    for (const float x : {14.01f, 1e30f}) {
-        const NormalFigures above = NormalPoint(1, 1, x);
-        EXPECT_EQ(above.f, 0.0f);
-        EXPECT_EQ(above.p, 1.0f);
-        EXPECT_EQ(NormalPoint(1, 1, -x).p, 0.0f);
-    }
-    for (const float s : {0.0f, -1.0f}) {
+    for (const double s : {0.0, -1.0}) {
         const NormalFigures v = NormalPoint(100, s, 130);
-        EXPECT_EQ(v.f, -1.0f);
-        EXPECT_EQ(v.p, -1.0f);
+        EXPECT_EQ(v.f, -1.0);
+        EXPECT_EQ(v.p, -1.0);
     }
-    // a score beyond the single range is an overflow
-    EXPECT_EQ(FailureCode([] { NormalPoint(100, 1e-30f, 1e30f); }), kOverflow);
+    // a score beyond the double range is an overflow
+    EXPECT_EQ(FailureCode([] { NormalPoint(100, 1e-300, 1e300); }), kOverflow);
+    EXPECT_EQ(FailureCode([] { NormalPoint(-1e308, 1, 1e308); }), kOverflow);
 }
 
-TEST(NormalQuantile, WithinTheApproximationsErrorOfTheTrueQuantile) {
-    struct Case {
-        float p;
-        double quantile;  // upper-tail quantile of the standard normal distribution
-    };
-    const Case cases[] = {
-        {0.25f, 0.6744898}, {0.1f, 1.2815516}, {0.05f, 1.6448536}, {0.025f, 1.9599640},
-        {0.01f, 2.3263479}, {0.001f, 3.0902323}, {1e-6f, 4.7534243}, {1e-10f, 6.3613409},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.p);
-        EXPECT_NEAR(NormalQuantile(c.p), c.quantile, 4.5e-4);
+TEST(NormalQuantile, WithinAUnitInTheTwelfthDigitFromTinyAreasToOneHalf) {
+    // every tenth of a decade from 1e-10 to 0.5, and areas whose score is
+    // close to 0, where only a relative residual keeps the digits
+    std::vector<double> areas;
+    for (int tenth = -100; tenth < -3; ++tenth) areas.push_back(std::pow(10.0, tenth / 10.0));
+    for (const double p : {0.05, 0.025, 0.25, 0.3, 0.45, 0.4999, 0.5 - 1e-9, 0.5 - 1e-13,
+                           0.49999999999999994, 1e-20, 1e-100, 1e-300}) {
+        areas.push_back(p);
     }
-    EXPECT_NEAR(NormalQuantile(0.05f), 1.645211, 1e-6);
-    EXPECT_NEAR(NormalQuantile(0.5f), 0.0, 1e-6);
+    for (const double p : areas) {
+        SCOPED_TRACE(p);
+        EXPECT_LT(RelativeError(NormalQuantile(p), QuantileL(p)), 1e-12);
+    }
+    EXPECT_NEAR(NormalQuantile(0.05), 1.6448536269514722, 1e-15);
+    EXPECT_EQ(NormalQuantile(0.5), 0.0);
 }
 
-TEST(NormalQuantile, AZeroAreaDividesByZero) {
-    EXPECT_EQ(FailureCode([] { NormalQuantile(0.0f); }), kDivisionByZero);
+TEST(NormalQuantile, AreasAtTheEndsOfTheDoubleRange) {
+    // below the smallest normal double the density has no digits to refine
+    // with; the starting approximation still gives the score to 1e-4
+    for (const double p : {1e-310, 4.9e-324}) {
+        SCOPED_TRACE(p);
+        EXPECT_LT(RelativeError(NormalQuantile(p), QuantileL(p)), 1e-4);
+    }
+    EXPECT_EQ(FailureCode([] { NormalQuantile(0.0); }), kDivisionByZero);
 }
 
-// Probabilities held exactly in single precision, so the terms are exact
-// fractions; the products and powers in single keep them to a few units in
-// the last place.
-TEST(BinomialTerm, KnownProbabilities) {
+// The exact terms of probabilities that binary fractions hold exactly.
+TEST(BinomialTerm, ExactProbabilities) {
     struct Case {
         int16_t n, k;
-        float p;
-        double term;
+        double p;
+        long double term;
     };
     const Case cases[] = {
-        {5, 3, 0.25f, 0.087890625},     {5, 0, 0.25f, 0.2373046875},   {10, 5, 0.5f, 0.24609375},
-        {20, 10, 0.375f, 0.0924083896}, {30, 7, 0.125f, 0.04500807314}, {100, 50, 0.5f, 0.07958923739},
-        {60, 1, 0.0625f, 0.08324086323}, {12, 9, 0.75f, 0.2581036091},  {1, 1, 0.75f, 0.75},
+        {5, 3, 0.25, 0.087890625L},          {5, 0, 0.25, 0.2373046875L},
+        {10, 5, 0.5, 0.24609375L},           {1, 1, 0.75, 0.75L},
+        {12, 9, 0.75, 0.25810360908508300781L},  // 220 · 3^9 / 4^12
+        {4, 2, 0.5, 0.375L},                 {3, 3, 0.5, 0.125L},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.n << "," << c.k << "," << c.p);
-        EXPECT_NEAR(BinomialTerm(c.n, c.k, c.p), c.term, 4e-7 * c.term);
+        EXPECT_LT(RelativeError(BinomialTerm(c.n, c.k, c.p), c.term), 1e-14);
     }
 }
 
-// The term of the single p and of 1 - p rounded to single (as the term holds
-// it), wherever both powers stay in the normal single range.
-TEST(BinomialTerm, AgreesWithTheLogGammaFormula) {
-    for (int16_t n = 1; n <= 120; n += 7) {
-        for (const float p : {0.02f, 0.3f, 0.5f, 0.85f}) {
-            const float q = 1.0f - p;
-            for (int16_t k = 0; k <= n; ++k) {
-                const double logPk = k * std::log(double(p)), logQnk = (n - k) * std::log(double(q));
-                if (std::min(logPk, logQnk) < std::log(double(FLT_MIN))) continue;
-                const double exact = std::exp(std::lgamma(n + 1.0) - std::lgamma(k + 1.0) -
-                                              std::lgamma(n - k + 1.0) + logPk + logQnk);
+// C(n, k) p^k (1 - p)^(n - k) by the plain product in long double, whose range
+// holds C(1000, 500) and the powers; its rounding stays below 1e-16.
+long double ProductTerm(int n, int k, double p) {
+    long double c = 1;
+    for (int j = 1; j <= k; ++j) c = c * (n - k + j) / j;
+    return c * std::pow((long double)p, k) * std::pow(1.0L - (long double)p, n - k);
+}
+
+TEST(BinomialTerm, AgreesWithTheLongDoubleProductUpToAThousandTrials) {
+    for (const int n : {1, 7, 50, 269, 270, 500, 1000}) {
+        for (const double p : {0.001, 0.1, 0.3, 0.5, 0.85, 0.999}) {
+            for (int k = 0; k <= n; k += n / 50 + 1) {
+                const long double reference = ProductTerm(n, k, p);
+                if (reference < 1e-280L) continue;  // below the range the screen shows
                 SCOPED_TRACE(testing::Message() << n << "," << k << "," << p);
-                EXPECT_NEAR(BinomialTerm(n, k, p), exact, 4e-7 * exact);
+                EXPECT_LT(RelativeError(BinomialTerm(int16_t(n), int16_t(k), p), reference), 1e-11);
             }
         }
     }
 }
 
-TEST(BinomialTerm, EndsOfTheRangeAndInvalidArguments) {
-    EXPECT_EQ(BinomialTerm(4, 0, 0), 1.0f);
-    EXPECT_EQ(BinomialTerm(4, 2, 0), 0.0f);
-    EXPECT_EQ(BinomialTerm(5, 5, 1), 1.0f);
-    EXPECT_EQ(BinomialTerm(5, 4, 1), 0.0f);
-    struct Case {
-        int16_t n, k;
-        float p;
-    };
-    for (const Case c : {Case{0, 0, 0.5f}, Case{-3, 0, 0.5f}, Case{3, -1, 0.5f}, Case{3, 4, 0.5f},
-                         Case{3, 1, -0.5f}, Case{3, 1, 1.5f}}) {
-        EXPECT_EQ(BinomialTerm(c.n, c.k, c.p), -1.0f);
-    }
+TEST(BinomialTerm, TheTermsOfTheLargestCountAddUpToOne) {
+    const int16_t n = 32767;
+    long double sum = 0;
+    for (int k = 0; k <= n; ++k) sum += BinomialTerm(n, int16_t(k), 0.3);
+    EXPECT_NEAR(double(sum), 1.0, 1e-9);
+    // the term at the mean, against the normal approximation's 1 / √(2π n p q)
+    EXPECT_NEAR(BinomialTerm(n, 9830, 0.3), 1 / std::sqrt(2 * M_PI * n * 0.3 * 0.7), 1e-6);
 }
 
-TEST(BinomialTerm, OverflowOfTheProductAndOfTheSingleTerm) {
-    // the falling product 270 ... 136 leaves the double range
-    EXPECT_EQ(FailureCode([] { BinomialTerm(270, 135, 0.1f); }), kOverflow);
-    EXPECT_EQ(FailureCode([] { BinomialTerm(269, 134, 0.1f); }), 0);
-    // p^k C beyond the single range although the term itself is tiny
-    EXPECT_EQ(FailureCode([] { BinomialTerm(200, 100, 0.999f); }), kOverflow);
+TEST(BinomialTerm, EndsOfTheRangeAndInvalidArguments) {
+    EXPECT_EQ(BinomialTerm(4, 0, 0), 1.0);
+    EXPECT_EQ(BinomialTerm(4, 2, 0), 0.0);
+    EXPECT_EQ(BinomialTerm(5, 5, 1), 1.0);
+    EXPECT_EQ(BinomialTerm(5, 4, 1), 0.0);
+    // a term far below the double range is 0, not a failure
+    EXPECT_EQ(BinomialTerm(30000, 0, 0.5), 0.0);
+    struct Case {
+        int16_t n, k;
+        double p;
+    };
+    for (const Case c : {Case{0, 0, 0.5}, Case{-3, 0, 0.5}, Case{3, -1, 0.5}, Case{3, 4, 0.5},
+                         Case{3, 1, -0.5}, Case{3, 1, 1.5}}) {
+        EXPECT_EQ(BinomialTerm(c.n, c.k, c.p), -1.0);
+    }
 }
 
 }  // namespace

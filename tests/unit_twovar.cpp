@@ -1,5 +1,6 @@
-// The least-squares line and the figures of fit of the curved forms, the
-// graph's range rounding and plot sizes, and the graph's failures.
+// The least-squares line and the figures of fit of the curved forms against
+// long-double references, the graph's range rounding and plot sizes, and the
+// graph's failures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,59 +18,59 @@ namespace {
 
 // A series holding the values at positions 1..n.
 Series At1(const std::vector<double>& values) {
-    Series s{0.0f};
-    for (double v : values) s.push_back(float(v));
+    Series s{0.0};
+    s.insert(s.end(), values.begin(), values.end());
     return s;
 }
 
 Series Mapped(const Series& s, double (*g)(double)) {
-    Series out{0.0f};
-    for (size_t i = 1; i < s.size(); ++i) out.push_back(float(g(s[i])));
+    Series out{0.0};
+    for (size_t i = 1; i < s.size(); ++i) out.push_back(g(s[i]));
     return out;
 }
 
 double Reciprocal(double v) { return 1 / v; }
 
-
-void ExpectNear(double actual, double expected, double relative, const char* what) {
-    EXPECT_NEAR(actual, expected, std::fabs(expected) * relative + 1e-9) << what;
+void ExpectNear(double actual, long double expected, long double relative, const char* what) {
+    EXPECT_NEAR(actual, double(expected), double(std::fabs(expected) * relative) + 1e-300) << what;
 }
 
 // The pairs of the worked example.
 const Series kX = At1({1, 2, 3, 4, 5});
 const Series kY = At1({2, 3, 5, 4, 6});
 
-// The line and its figures in double precision, to compare a single-precision fit with.
-LineFit ReferenceLine(const Series& u, const Series& v) {
+// The line and its figures in long double, the textbook way: means, sums of
+// squares and products about them, SSR = b·Sxy, SSE the sum of the squared
+// residuals, F = SSR / (SSE / (n - 2)).
+struct Reference {
+    long double meanU, meanV, sdU, sdV, a, b, r2, r, correlation, f, standardError;
+};
+
+Reference ReferenceLine(const Series& u, const Series& v) {
     const int n = int(u.size()) - 1;
-    double mu = 0, mv = 0;
+    long double mu = 0, mv = 0;
     for (int i = 1; i <= n; ++i) {
-        mu += u[i] / double(n);
-        mv += v[i] / double(n);
+        mu += u[size_t(i)];
+        mv += v[size_t(i)];
     }
-    double suu = 0, svv = 0, suv = 0;
+    mu /= n;
+    mv /= n;
+    long double suu = 0, svv = 0, suv = 0;
     for (int i = 1; i <= n; ++i) {
-        suu += (u[i] - mu) * (u[i] - mu);
-        svv += (v[i] - mv) * (v[i] - mv);
-        suv += (u[i] - mu) * (v[i] - mv);
+        suu += (u[size_t(i)] - mu) * (u[size_t(i)] - mu);
+        svv += (v[size_t(i)] - mv) * (v[size_t(i)] - mv);
+        suv += (u[size_t(i)] - mu) * (v[size_t(i)] - mv);
     }
-    const double b = suv / suu;
-    const double r2 = suv * suv / (suu * svv);
-    const double ssr = b * suv;
-    LineFit fit;
-    fit.meanU = float(mu);
-    fit.meanV = float(mv);
-    fit.sdU = float(std::sqrt(suu / (n - 1)));
-    fit.sdV = float(std::sqrt(svv / (n - 1)));
-    fit.a = float(mv - b * mu);
-    fit.b = float(b);
-    fit.r2 = float(r2);
-    fit.r = float(std::sqrt(r2));
-    fit.f = float((n - 2) * ssr / (svv - ssr));
-    return fit;
+    const long double b = suv / suu;
+    const long double a = mv - b * mu;
+    long double sse = 0;
+    for (int i = 1; i <= n; ++i) sse += (v[size_t(i)] - a - b * u[size_t(i)]) * (v[size_t(i)] - a - b * u[size_t(i)]);
+    const long double r2 = b * suv / svv;
+    return {mu, mv, std::sqrt(suu / (n - 1)), std::sqrt(svv / (n - 1)), a, b, r2, std::sqrt(r2),
+            suv / std::sqrt(suu * svv), b * suv / (sse / (n - 2)), std::sqrt(sse / (n - 2))};
 }
 
-void ExpectFit(const LineFit& actual, const LineFit& expected, double relative) {
+void ExpectFit(const LineFit& actual, const Reference& expected, long double relative) {
     ExpectNear(actual.meanU, expected.meanU, relative, "mean U");
     ExpectNear(actual.meanV, expected.meanV, relative, "mean V");
     ExpectNear(actual.sdU, expected.sdU, relative, "sd U");
@@ -78,49 +79,74 @@ void ExpectFit(const LineFit& actual, const LineFit& expected, double relative) 
     ExpectNear(actual.b, expected.b, relative, "b");
     ExpectNear(actual.r2, expected.r2, relative, "R2");
     ExpectNear(actual.r, expected.r, relative, "|R|");
+    ExpectNear(actual.correlation, expected.correlation, relative, "r");
     ExpectNear(actual.f, expected.f, relative, "F");
+    ExpectNear(actual.standardError, expected.standardError, relative, "standard error");
 }
 
 TEST(FitLine, WorkedExampleAndItsTransformedForms) {
     struct Case {
         const char* form;
         Series u, v;
-        double a, b, r2, f;
+        double a, b, f;
     };
+    // a, b and F of the transformed line, to the digits known
     const Case cases[] = {
-        {"linear", kX, kY, 1.3, 0.9, 0.81, 12.789},
-        {"Y on ln X", Mapped(kX, std::log), kY, 1.8519, 2.2435, 0.81312, 13.053},
-        {"ln Y on X", kX, Mapped(kY, std::log), std::log(1.7689), 0.24849, 0, 13.709},
-        {"ln Y on ln X", Mapped(kX, std::log), Mapped(kY, std::log), std::log(2.0179), 0.64102, 0, 22.432},
-        {"1/Y on X", kX, Mapped(kY, Reciprocal), 0.515, -0.075, 0, 11.528},
-        {"1/Y on 1/X", Mapped(kX, Reciprocal), Mapped(kY, Reciprocal), 0.10880, 0.39678, 0, 42.965},
+        {"linear", kX, kY, 1.3, 0.9, 12.789},
+        {"Y on ln X", Mapped(kX, std::log), kY, 1.8519, 2.2435, 13.053},
+        {"ln Y on X", kX, Mapped(kY, std::log), std::log(1.7689), 0.24849, 13.709},
+        {"ln Y on ln X", Mapped(kX, std::log), Mapped(kY, std::log), std::log(2.0179), 0.64102, 22.432},
+        {"1/Y on X", kX, Mapped(kY, Reciprocal), 0.515, -0.075, 11.528},
+        {"1/Y on 1/X", Mapped(kX, Reciprocal), Mapped(kY, Reciprocal), 0.10880, 0.39678, 42.965},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         const LineFit fit = FitLine(c.u, c.v, 5);
         ExpectNear(fit.a, c.a, 2e-4, "a");
         ExpectNear(fit.b, c.b, 2e-4, "b");
-        if (c.r2 != 0) ExpectNear(fit.r2, c.r2, 2e-4, "R2");
         ExpectNear(fit.f, c.f, 2e-4, "F");
-        ExpectFit(fit, ReferenceLine(c.u, c.v), 2e-5);
+        ExpectFit(fit, ReferenceLine(c.u, c.v), 1e-13);
     }
     const LineFit line = FitLine(kX, kY, 5);
-    ExpectNear(line.sdU, std::sqrt(2.5), 1e-6, "sd X");
-    ExpectNear(line.sdV, std::sqrt(2.5), 1e-6, "sd Y");
+    ExpectNear(line.r2, 0.81, 1e-15, "R2");
+    ExpectNear(line.correlation, 0.9, 1e-15, "r");
+    ExpectNear(line.standardError, std::sqrt(1.9L / 3), 1e-15, "standard error");  // SSE 1.9, n - 2
+    ExpectNear(line.sdU, std::sqrt(2.5L), 1e-15, "sd X");
+    ExpectNear(line.sdV, std::sqrt(2.5L), 1e-15, "sd Y");
 }
 
-TEST(FitLine, AgreesWithDoublePrecisionOnScatteredPairs) {
-    const Series u = At1({-3.5, 0.25, 1.75, 4, 6.5, 9.125, 12});
-    const Series v = At1({10.2, 7.9, 8.8, 4.1, 3.3, -0.7, -2.6});
-    ExpectFit(FitLine(u, v, 7), ReferenceLine(u, v), 1e-5);
-    EXPECT_LT(float(FitLine(u, v, 7).b), 0);
+TEST(FitLine, OffsetAndScatteredData) {
+    struct Case {
+        const char* what;
+        Series u, v;
+    };
+    const Case cases[] = {
+        {"falling scattered decimals", At1({-3.5, 0.25, 1.75, 4, 6.5, 9.125, 12}),
+         At1({10.2, 7.9, 8.8, 4.1, 3.3, -0.7, -2.6})},
+        {"years as X", At1({1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010}),
+         At1({3001, 3006, 3007, 3011, 3014, 3017, 3019, 3023, 3026, 3029, 3032})},
+        {"both offset far beyond their spread", At1({1e9 + 0.1, 1e9 + 0.2, 1e9 + 0.3, 1e9 + 0.4, 1e9 + 0.5}),
+         At1({5e8 + 0.3, 5e8 + 0.2, 5e8 + 0.6, 5e8 + 0.5, 5e8 + 0.7})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ExpectFit(FitLine(c.u, c.v, int16_t(c.u.size() - 1)), ReferenceLine(c.u, c.v), 1e-9);
+    }
+    // the years in exact fractions: mean Y 33185/11, Sxx = 110, Sxy = 333, Syy = 11128/11
+    const LineFit years = FitLine(cases[1].u, cases[1].v, 11);
+    ExpectNear(years.b, 333.0L / 110, 1e-14, "slope");
+    ExpectNear(years.a, 33185.0L / 11 - 333.0L / 110 * 1005, 1e-13, "intercept");
+    ExpectNear(years.r2, 333.0L * 333 * 11 / (110 * 11128.0L), 1e-14, "R2");
+    EXPECT_LT(double(FitLine(cases[0].u, cases[0].v, 7).correlation), 0);
+    EXPECT_GT(double(FitLine(cases[0].u, cases[0].v, 7).f), 0);  // F of a falling line
 }
 
 TEST(FitLine, GuardsAndFailures) {
-    // An exact fit: SSE is replaced by 1e-36, so F = SSR / 1e-36 (8 / 1e-36 here).
+    // An exact fit: SSE is replaced by 1e-36, so F = SSR / (1e-36 / (n - 2)) (8 / 1e-36 here).
     const LineFit exact = FitLine(At1({1, 2, 3}), At1({2, 4, 6}), 3);
-    EXPECT_FLOAT_EQ(exact.r2, 1);
-    EXPECT_FLOAT_EQ(exact.f, 8e36f);
+    EXPECT_EQ(double(exact.r2), 1);
+    EXPECT_EQ(double(exact.standardError), 0);
+    ExpectNear(exact.f, 8e36L, 1e-15, "F");
     struct Case {
         const char* what;
         Series u, v;
@@ -129,16 +155,27 @@ TEST(FitLine, GuardsAndFailures) {
     };
     const Case failures[] = {
         {"no pairs", Series{0}, Series{0}, 0, kDivisionByZero},
+        {"two pairs: no residual degree of freedom", At1({1, 2}), At1({1, 3}), 2, kDivisionByZero},
         {"every X equal", At1({2, 2, 2}), At1({1, 3, 5}), 3, kDivisionByZero},
         {"every Y equal", At1({1, 2, 3}), At1({3, 3, 3}), 3, kDivisionByZero},
-        {"exact fit, F beyond the range", At1({1, 2, 3}), At1({1000, 2000, 3000}), 3, kOverflow},
+        {"squares beyond the double range", At1({1, 2, 3}), At1({1e200, -1e200, 3e200}), 3, kOverflow},
     };
     for (const Case& c : failures)
         EXPECT_EQ(FailureCode([&] { FitLine(c.u, c.v, c.n); }), c.code) << c.what;
 }
 
+// g(s) - g(r) at positions 1..n: a work series taken as offsets from g(r).
+Series OffsetsFrom(const Series& s, double (*g)(double), double r) {
+    Series out{0.0};
+    for (size_t i = 1; i < s.size(); ++i) out.push_back(g(s[i]) - g(r));
+    return out;
+}
+
 TEST(CurveR2, AgainstTheUntransformedY) {
-    const Single meanY = 4.0f;
+    // the lines are fitted to the offsets of g(Y) from g(2), the first Y, and
+    // measured about that Y
+    const Double meanY = 4.0;
+    const double y0 = kY[1];
     struct Case {
         const char* form;
         bool exponential;
@@ -146,30 +183,38 @@ TEST(CurveR2, AgainstTheUntransformedY) {
         double r2;
     };
     const Case cases[] = {
-        {"Y = e^a e^(bX)", true, kX, Mapped(kY, std::log), 0.76775},
-        {"Y = e^a X^b", true, Mapped(kX, std::log), Mapped(kY, std::log), 0.81958},
-        {"Y = 1 / (a + bX)", false, kX, Mapped(kY, Reciprocal), 0.57199},
-        {"Y = X / (b + aX)", false, Mapped(kX, Reciprocal), Mapped(kY, Reciprocal), 0.80868},
+        {"Y = e^a e^(bX)", true, kX, OffsetsFrom(kY, std::log, y0), 0.76775},
+        {"Y = e^a X^b", true, Mapped(kX, std::log), OffsetsFrom(kY, std::log, y0), 0.81958},
+        {"Y = 1 / (a + bX)", false, kX, OffsetsFrom(kY, Reciprocal, y0), 0.57199},
+        {"Y = X / (b + aX)", false, Mapped(kX, Reciprocal), OffsetsFrom(kY, Reciprocal, y0), 0.80868},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         const LineFit fit = FitLine(c.u, c.v, 5);
-        const CurveFit curve = c.exponential ? ExpCurveR2(c.u, kY, 5, fit.a, fit.b, meanY)
-                                             : RecipCurveR2(c.u, kY, 5, fit.a, fit.b, meanY);
+        const CurveFit curve = c.exponential ? ExpCurveR2(c.u, kY, 5, fit.a, fit.b, meanY, y0)
+                                             : RecipCurveR2(c.u, kY, 5, fit.a, fit.b, meanY, y0);
         ExpectNear(curve.r2, c.r2, 2e-4, "R2");
         ExpectNear(curve.r, std::sqrt(c.r2), 2e-4, "|R|");
+        // the F that goes with that R²: (n - 2) · R² / (1 - R²)
+        const double r2 = curve.r2;
+        ExpectNear(curve.f, 3 * r2 / (1 - r2), 1e-12, "F");
     }
 }
 
 TEST(CurveR2, GuardsAndFailures) {
-    // t = U·b + a is 0 at the first point: 1e-6 stands in for it, the curve
-    // then misses by about 1e6, and the negative R² becomes 0.
-    const CurveFit guarded = RecipCurveR2(At1({1, 2}), At1({1, 3}), 2, -1.0f, 1.0f, 2.0f);
-    EXPECT_EQ(float(guarded.r2), 0.0f);
-    EXPECT_EQ(float(guarded.r), 0.0f);
-    EXPECT_EQ(FailureCode([] { ExpCurveR2(At1({1, 2}), At1({1, 3}), 2, 100.0f, 0.0f, 2.0f); }), kOverflow);
-    // Every Y at its mean: S1 = 0 is not guarded.
-    EXPECT_EQ(FailureCode([] { RecipCurveR2(At1({1, 2}), At1({2, 2}), 2, 1.0f, 1.0f, 2.0f); }), kDivisionByZero);
+    // 1 / (1/y0 + U·b + a) = 1 / (U - 1) for y0 = 1: its denominator is 0 at
+    // the first point, 1e-6 stands in for it, the curve then misses by about
+    // 1e6, fits worse than the mean: R² and F are 0.
+    const CurveFit guarded = RecipCurveR2(At1({1, 2, 3}), At1({1, 3, 2}), 3, -2.0, 1.0, 2.0, 1.0);
+    EXPECT_EQ(double(guarded.r2), 0.0);
+    EXPECT_EQ(double(guarded.r), 0.0);
+    EXPECT_EQ(double(guarded.f), 0.0);
+    // an exact curve: SSE counts as 1e-36 in F
+    const CurveFit exact = ExpCurveR2(At1({0, 1, 2}), At1({1, std::exp(1.0), std::exp(2.0)}), 3, 0.0, 1.0,
+                                      (1 + std::exp(1.0) + std::exp(2.0)) / 3, 1.0);
+    EXPECT_NEAR(double(exact.r2), 1, 1e-15);
+    EXPECT_GT(double(exact.f), 1e30);
+    EXPECT_EQ(FailureCode([] { ExpCurveR2(At1({1, 2}), At1({1, 3}), 2, 1000.0, 0.0, 2.0, 1.0); }), kOverflow);
 }
 
 TEST(FitGraph, PlotSizesOfTheModes) {
@@ -195,10 +240,10 @@ TEST(FitGraph, PlotSizesOfTheModes) {
 
 TEST(FitGraph, RangesFindTheFirstExtremes) {
     const GraphRanges r = FindGraphRanges(At1({2, 1, 1, 3, 3}), At1({5, -1, 7, 0, 7}), 5);
-    EXPECT_EQ(float(r.xmin), 1.0f);
-    EXPECT_EQ(float(r.xmax), 3.0f);
-    EXPECT_EQ(float(r.ymin), -1.0f);
-    EXPECT_EQ(float(r.ymax), 7.0f);
+    EXPECT_EQ(double(r.xmin), 1.0);
+    EXPECT_EQ(double(r.xmax), 3.0);
+    EXPECT_EQ(double(r.ymin), -1.0);
+    EXPECT_EQ(double(r.ymax), 7.0);
     EXPECT_EQ(r.imin, 2);
     EXPECT_EQ(r.imax, 4);
 }
@@ -210,26 +255,26 @@ TEST(FitGraph, RangeRoundingAndWideningByTheCurve) {
         const char* what;
         Series x, y;
         Curve f;
-        float xmin, xmax, ymin, ymax;
+        double xmin, xmax, ymin, ymax;
     };
-    const Curve line = [](Single x) { return Single(2.0f) * x; };
+    const Curve line = [](Double x) { return Double(2.0) * x; };
     const Case cases[] = {
         {"integer bounds: the minimum moves down one", At1({1, 2, 3}), At1({2, 4, 6}), line, 0, 3, 1, 6},
-        {"a fraction below 0.001 is rounded down", At1({0.5f, 2.0005f}), At1({-0.25f, 3.5f}),
-         [](Single) { return Single(1.0f); }, -1, 2, -2, 4},
+        {"a fraction below 0.001 is rounded down", At1({0.5, 2.0005}), At1({-0.25, 3.5}),
+         [](Double) { return Double(1.0); }, -1, 2, -2, 4},
         // the curve at the data's extreme X values 0.5 and 2.5, not at the rounded bounds
-        {"widened by the curve at X(imin) and X(imax)", At1({2.5f, 0.5f}), At1({2, 1}),
-         [](Single x) { return x; }, -1, 3, -1, 3},
+        {"widened by the curve at X(imin) and X(imax)", At1({2.5, 0.5}), At1({2, 1}),
+         [](Double x) { return x; }, -1, 3, -1, 3},
         {"the second end raises the maximum", At1({0, 4}), At1({1, 1}),
-         [](Single x) { return Single(3.0f) * x - Single(1.0f); }, -1, 4, -2, 11},
+         [](Double x) { return Double(3.0) * x - Double(1.0); }, -1, 4, -2, 11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const GraphFrame frame = RoundGraphRanges(c.x, FindGraphRanges(c.x, c.y, int16_t(c.x.size() - 1)), c.f);
-        EXPECT_EQ(float(frame.xmin), c.xmin);
-        EXPECT_EQ(float(frame.xmax), c.xmax);
-        EXPECT_EQ(float(frame.ymin), c.ymin);
-        EXPECT_EQ(float(frame.ymax), c.ymax);
+        EXPECT_EQ(double(frame.xmin), c.xmin);
+        EXPECT_EQ(double(frame.xmax), c.xmax);
+        EXPECT_EQ(double(frame.ymin), c.ymin);
+        EXPECT_EQ(double(frame.ymax), c.ymax);
         EXPECT_EQ(frame.plot.width, 530);
     }
 }
@@ -246,7 +291,7 @@ TEST(FitGraph, ScaledFrameOfTheEgaMode) {
     FreshConsole({"x"});
     ScreenMode = 9;
     const Series x = At1({1, 2, 3});
-    const GraphFrame frame = RoundGraphRanges(x, FindGraphRanges(x, x, 3), [](Single v) { return v; });
+    const GraphFrame frame = RoundGraphRanges(x, FindGraphRanges(x, x, 3), [](Double v) { return v; });
     DrawGraphFrame(frame);
     EXPECT_EQ(CurrentScreenMode(), 9);
     // the X axis on row 3 + 315 from 80 to 79 + 551, the Y axis up to row 3
@@ -267,8 +312,8 @@ TEST(FitGraph, EqualHugeValuesFailInsteadOfDrawing) {
     FreshConsole({"x"});
     ScreenMode = 11;
     const Series x = At1({1, 2, 3});
-    const Series y = At1({1e10, 1e10, 1e10});
-    const Curve flat = [](Single) { return Single(1e10f); };
+    const Series y = At1({1e17, 1e17, 1e17});
+    const Curve flat = [](Double) { return Double(1e17); };  // 1E+17 ± .999 is 1E+17
     EXPECT_EQ(FailureCode([&] { DrawFitGraph(x, y, 3, FindGraphRanges(x, y, 3), flat); }), kDivisionByZero);
 }
 

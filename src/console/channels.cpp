@@ -1,122 +1,183 @@
-// Numbered output channels (the screen, files, the printer) and reading files.
-#include <sys/stat.h>
+// Numbered output channels (the screen, files, the printer) and the print command.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "console/console.h"
+#include "console/device.h"
+#include "console/files.h"
+#include "console/wait.h"
 
 namespace {
 
+// How much of what the print command says is kept.
+constexpr size_t kKeptOutput = 4096;
+
+std::string& KeptPrintOutput() {
+    static std::string kept;
+    return kept;
+}
+
 // A channel with no line width that keeps its own column for TabTo and zones.
+// Its text, in UTF-8, is collected and delivered when the channel is closed,
+// so that a failure before then leaves the target as it was.
 class StreamPrinter : public Printer {
 public:
     int Column() const override { return col_; }
-    // Completes the output (commit) or throws it away.
-    virtual void Close(bool commit) = 0;
+    // Delivers the text (commit) or throws it away.
+    void Close(bool commit) {
+        if (!open_) return;
+        open_ = false;
+        if (commit) Deliver(text_);
+    }
 
 protected:
     void Put(uint8_t code) override {
-        Emit(Utf8(std::string_view(reinterpret_cast<const char*>(&code), 1)));
+        text_ += Utf8(std::string_view(reinterpret_cast<const char*>(&code), 1));
         ++col_;
     }
     void LineEnd() override {
-        Emit("\r\n");
+        text_ += "\r\n";
         col_ = 1;
     }
     int Width() const override { return 0; }
-    virtual void Emit(const std::string& bytes) = 0;
+    virtual void Deliver(const std::string& text) = 0;
 
 private:
+    std::string text_;
     int col_ = 1;
+    bool open_ = true;
 };
 
-// A file written beside its final name and renamed into place when closed,
-// so a failure while writing leaves an earlier file as it was.
+// A file, FIFO or device, written as the save of its kind.
 class FilePrinter final : public StreamPrinter {
 public:
-    explicit FilePrinter(const std::string& path) : path_(path) {
-        temp_ = path + ".tmp-XXXXXX";
-        const int fd = mkstemp(temp_.data());
-        if (fd < 0) Fail(OpenError(errno));
-        file_ = fdopen(fd, "wb");
-        if (!file_) {
-            const int err = errno;
-            ::close(fd);
-            unlink(temp_.c_str());
-            Fail(ErrnoToError(err));
-        }
-    }
-    ~FilePrinter() override { Close(false); }
-
-    void Close(bool commit) override {
-        if (!file_) return;
-        const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
-        const int err = errno;
-        std::fclose(file_);
-        file_ = nullptr;
-        if (commit && written) {
-            chmod(temp_.c_str(), 0666 & ~CurrentUmask());
-            if (std::rename(temp_.c_str(), path_.c_str()) == 0) return;
-            const int renameErr = errno;
-            unlink(temp_.c_str());
-            Fail(ErrnoToError(renameErr));
-        }
-        unlink(temp_.c_str());
-        if (commit) Fail(ErrnoToError(err));
-    }
+    FilePrinter(const std::string& path, const Text& shownName) : target_(path, shownName) {}
 
 protected:
-    void Emit(const std::string& bytes) override {
-        if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) Fail(ErrnoToError(errno));
-    }
+    void Deliver(const std::string& text) override { target_.Write(text); }
 
 private:
-    static mode_t CurrentUmask() {
-        const mode_t m = umask(0);
-        umask(m);
-        return m;
-    }
-    // A missing folder on the way to a new file is "path not found".
-    static int16_t OpenError(int err) { return err == ENOENT ? int16_t(kPathNotFound) : ErrnoToError(err); }
-
-    std::string path_;
-    std::string temp_;
-    FILE* file_ = nullptr;
+    SaveTarget target_;
 };
 
-// The printer: the text is collected and piped, in UTF-8, to the print command.
-class LinePrinter final : public StreamPrinter {
+// The exit status of a print command as the error it is: none, the command
+// missing (68), or a failure (25).
+int16_t PrintStatusError(int status) {
+    if (!WIFEXITED(status)) return kDeviceFault;
+    if (WEXITSTATUS(status) == 126 || WEXITSTATUS(status) == 127) return kDeviceUnavailable;
+    return WEXITSTATUS(status) == 0 ? 0 : int16_t(kDeviceFault);
+}
+
+// One run of the print command: the text goes to its standard input, what it
+// writes on its standard output and error is kept off the screen.
+class PrintJob {
 public:
-    void Close(bool commit) override {
-        if (!open_) return;
-        open_ = false;
-        if (commit) Send();
+    explicit PrintJob(const std::string& command) {
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) != 0) Fail(kOutOfMemory);
+        inputRead_.fd = in[0];
+        input_.fd = in[1];
+        if (pipe2(out, O_CLOEXEC) != 0) Fail(kOutOfMemory);
+        output_.fd = out[0];
+        Descriptor outputWrite(out[1]);
+        pid_ = StartShell(command, [&] {
+            dup2(in[0], STDIN_FILENO);
+            dup2(out[1], STDOUT_FILENO);
+            dup2(out[1], STDERR_FILENO);
+            setpgid(0, 0);  // a group of its own, so that giving up ends all of it
+            for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+        });
+        if (pid_ < 0) Fail(kDeviceUnavailable);
+        fcntl(input_.fd, F_SETFL, O_NONBLOCK);
+        fcntl(output_.fd, F_SETFL, O_NONBLOCK);
+    }
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // A job given up is ended with its whole group.
+    ~PrintJob() {
+        if (pid_ <= 0 || status_) return;
+        kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);
+        int ignored;
+        while (waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
+        }
     }
 
-protected:
-    void Emit(const std::string& bytes) override { text_ += bytes; }
+    // Feeds the text and waits for the command to end; the error number, or 0.
+    int16_t Run(const std::string& text) {
+        KeyboardWait wait("Αναμονή για τον εκτυπωτή"_t, kDeviceTimeout);
+        size_t sent = 0;
+        for (;;) {
+            Feed(text, sent);
+            KeepOutput();
+            if (Ended()) break;
+            wait.Step({pollfd{input_.fd, POLLOUT, 0}, pollfd{output_.fd, POLLIN, 0}});
+        }
+        KeepOutput();
+        // What the command left unread in its input, or never got, is lost.
+        int unread = 0;
+        if (ioctl(inputRead_.fd, FIONREAD, &unread) != 0) unread = 0;
+        if (const int16_t error = PrintStatusError(*status_)) return error;
+        return sent < text.size() || unread > 0 ? int16_t(kDeviceFault) : int16_t(0);
+    }
 
 private:
-    void Send() {
-        const char* env = std::getenv("NUVRA_PRINTER");
-        const std::string command = env && *env ? env : "lp";
-        // What the command says goes nowhere: its failure is shown on the strip.
-        FILE* pipe = popen(("exec 2>/dev/null; " + command).c_str(), "w");
-        if (!pipe) Fail(kDeviceUnavailable);
-        const bool written = std::fwrite(text_.data(), 1, text_.size(), pipe) == text_.size();
-        const int status = pclose(pipe);
-        if (status == -1 || !WIFEXITED(status)) Fail(kDeviceFault);
-        if (WEXITSTATUS(status) == 127 || WEXITSTATUS(status) == 126) Fail(kDeviceUnavailable);
-        if (WEXITSTATUS(status) != 0 || !written) Fail(kDeviceFault);
+    // Writes what the input pipe takes; closed (its end of file) once all is in.
+    void Feed(const std::string& text, size_t& sent) {
+        while (input_.fd >= 0 && sent < text.size()) {
+            const ssize_t n = write(input_.fd, text.data() + sent, text.size() - sent);
+            if (n <= 0) break;
+            sent += size_t(n);
+        }
+        if (sent == text.size()) input_.Close();
     }
 
-    std::string text_;
-    bool open_ = true;
+    // Reads what the command has written, keeping the first part of it.
+    void KeepOutput() {
+        char buf[4096];
+        while (output_.fd >= 0) {
+            const ssize_t n = read(output_.fd, buf, sizeof buf);
+            if (n == 0) output_.Close();
+            if (n < 0 && errno != EINTR) return;  // nothing more for now
+            if (n <= 0) continue;
+            std::string& kept = KeptPrintOutput();
+            kept.append(buf, std::min(size_t(n), kKeptOutput - std::min(kKeptOutput, kept.size())));
+        }
+    }
+
+    bool Ended() {
+        int status = 0;
+        if (!status_ && waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+        return status_.has_value();
+    }
+
+    pid_t pid_ = -1;
+    Descriptor inputRead_;  // kept open: it tells how much of the text was left unread
+    Descriptor input_;      // the command's standard input
+    Descriptor output_;     // its standard output and error
+    std::optional<int> status_;
+};
+
+// The printer: the text, in UTF-8, is piped to the print command when closed.
+// A command that is missing, fails or leaves part of the text unread is a
+// device error.
+class LinePrinter final : public StreamPrinter {
+protected:
+    void Deliver(const std::string& text) override {
+        const char* env = std::getenv("NUVRA_PRINTER");
+        KeptPrintOutput().clear();
+        PrintJob job(env && *env ? env : "lp");
+        if (const int16_t error = job.Run(text)) Fail(error);
+    }
 };
 
 struct OpenChannel {
@@ -140,27 +201,7 @@ Text Trimmed(const Text& t) {
     return t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
-bool FolderExists(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return true;
-    struct stat st {};
-    return stat(path.substr(0, slash == 0 ? 1 : slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
-
-int16_t ErrnoToError(int err) {
-    switch (err) {
-        case ENOENT: return kFileNotFound;
-        case ENOTDIR: return kPathNotFound;
-        case EACCES: case EPERM: case EROFS: case ETXTBSY: return kPermissionDenied;
-        case ENOSPC: case EDQUOT: case EFBIG: return kDiskFull;
-        case ENOMEM: return kOutOfMemory;
-        case EIO: return kDeviceIoError;
-        case ENXIO: case ENODEV: case EBUSY: return kDeviceUnavailable;
-        default: return kPathFileAccess;
-    }
-}
 
 std::string FileSystemName(const Text& name) { return Utf8(Trimmed(name)); }
 
@@ -175,7 +216,7 @@ void OpenOutput(int channel, const Text& name) {
         open.stream = std::make_unique<LinePrinter>();
     } else {
         if (Trimmed(name).empty()) Fail(64);  // bad file name
-        open.stream = std::make_unique<FilePrinter>(FileSystemName(name));
+        open.stream = std::make_unique<FilePrinter>(FileSystemName(name), Trimmed(name));
     }
     channels.emplace(channel, std::move(open));
 }
@@ -212,22 +253,4 @@ void CloseAllChannels(bool commit) {
     }
 }
 
-Text ReadTextFile(const Text& name) {
-    const std::string path = FileSystemName(name);
-    if (path.empty()) Fail(64);
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        const int err = errno;
-        Fail(err == ENOENT && !FolderExists(path) ? int16_t(kPathNotFound) : ErrnoToError(err));
-    }
-    std::string bytes;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, n);
-    const bool bad = std::ferror(f);
-    const int err = errno;
-    std::fclose(f);
-    if (bad) Fail(err == EISDIR ? int16_t(kPathFileAccess) : ErrnoToError(err));
-    if (auto cp = TryCp737(bytes)) return *cp;
-    return bytes;  // not UTF-8: taken as code page 737 bytes
-}
+const std::string& PrintCommandOutput() { return KeptPrintOutput(); }

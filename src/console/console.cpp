@@ -1,6 +1,7 @@
 // The screen grid, the printing rules, keys, time, tones and screen modes.
 #include "console/console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <utility>
@@ -27,13 +28,21 @@ public:
     int Column() const override { return TheScreen().col; }
 
 protected:
-    void Put(uint8_t code) override {
+    void Put(uint8_t code) override { PutOn(TheScreen(), code); }
+    // The same as Put for each character, with the row looked up once a line.
+    void PutText(const Text& text) override {
         Screen& s = TheScreen();
-        if (s.col > s.cols) LineEnd();
-        Cell& cell = s.At(s.row, s.col);
-        cell.code = code;
-        cell.attr = s.Attr();
-        ++s.col;
+        const uint8_t attr = s.Attr();
+        Cell* line = nullptr;
+        for (char c : text) {
+            if (s.col > s.cols) {
+                LineEnd();
+                line = nullptr;
+            }
+            if (!line) line = &s.At(s.row, 1);
+            line[s.col - 1] = Cell{uint8_t(c), attr};
+            ++s.col;
+        }
     }
     void LineEnd() override {
         Screen& s = TheScreen();
@@ -46,6 +55,15 @@ protected:
         }
     }
     int Width() const override { return TheScreen().cols; }
+
+private:
+    void PutOn(Screen& s, uint8_t code) {
+        if (s.col > s.cols) LineEnd();
+        Cell& cell = s.At(s.row, s.col);
+        cell.code = code;
+        cell.attr = s.Attr();
+        ++s.col;
+    }
 };
 
 struct ModeShape {
@@ -63,8 +81,15 @@ const ModeShape* FindMode(int mode) {
     return nullptr;
 }
 
+// A full keyboard buffer beeps once for the keys it drops.
+void BeepForDroppedKeys() {
+    if (State().keys.TakeOverflowBeep()) State().device->Beep();
+}
+
 void WaitForInput(double deadline) {
+    State().screen.InRowOrder();
     State().device->WaitInput(State().screen, State().keys, deadline);
+    BeepForDroppedKeys();
 }
 
 }  // namespace
@@ -77,48 +102,76 @@ void Screen::SetMode(int m) {
     rows = shape ? shape->rows : 25;
     cols = shape ? shape->cols : 80;
     cells.assign(size_t(rows) * cols, Cell{' ', Attr()});
+    top_ = 0;
     if (shape) pixels.Resize(shape->width, shape->height);
     else pixels.Resize(0, 0);
     row = col = 1;
 }
 
+void Screen::SetTextSize(int r, int c) {
+    SetMode(0);
+    rows = r;
+    cols = c;
+    cells.assign(size_t(rows) * cols, Cell{' ', Attr()});
+}
+
 void Screen::Clear() {
     for (Cell& c : cells) c = Cell{' ', Attr()};
+    top_ = 0;
     pixels.Clear();
     row = col = 1;
 }
 
 void Screen::ScrollUp() {
     const int last = rows - 1;  // the bottom row of the scrolling area
-    for (int r = 1; r < last; ++r)
-        for (int c = 1; c <= cols; ++c) At(r, c) = At(r + 1, c);
-    for (int c = 1; c <= cols; ++c) At(last, c) = Cell{' ', Attr()};
+    top_ = (top_ + 1) % last;   // row 1 goes round to the bottom ...
+    Cell* const bottom = &At(last, 1);
+    std::fill(bottom, bottom + cols, Cell{' ', Attr()});  // ... blank
     ++scrolls;
+}
+
+void Screen::InRowOrder() {
+    if (top_ == 0) return;
+    const auto first = cells.begin();
+    std::rotate(first, first + std::ptrdiff_t(top_) * cols, first + std::ptrdiff_t(rows - 1) * cols);
+    top_ = 0;
 }
 
 // ---- Keyboard -----------------------------------------------------------------
 
 void Keyboard::Push(const Text& key) {
     if (key == ExtendedKey(kScanF10) && !f10_.empty()) {
-        for (char c : f10_) queue_.push_back(Text(1, c));
+        for (char c : f10_) Add(Text(1, c));
         return;
     }
-    queue_.push_back(key);
+    Add(key);
+}
+
+void Keyboard::Add(Text key) {
+    if (queue_.size() < kTypeAhead) {
+        queue_.push_back(std::move(key));
+        return;
+    }
+    if (!dropping_) beepDue_ = true;
+    dropping_ = true;
 }
 
 Text Keyboard::Pop() {
     if (queue_.empty()) return Text();
     Text k = std::move(queue_.front());
     queue_.pop_front();
+    if (queue_.empty()) dropping_ = false;
     return k;
 }
+
+bool Keyboard::TakeOverflowBeep() { return std::exchange(beepDue_, false); }
 
 // ---- Printer ------------------------------------------------------------------
 
 void Printer::PutItem(const Text& text) {
     const int width = Width();
     if (width > 0 && Column() != 1 && int(text.size()) > width - (Column() - 1)) LineEnd();
-    for (char c : text) Put(uint8_t(c));
+    PutText(text);
 }
 
 void Printer::Print(const Text& text, bool endLine) {
@@ -164,6 +217,7 @@ void Printer::EndLine() { LineEnd(); }
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args) {
     ConsoleState& st = State();
     std::signal(SIGPIPE, SIG_IGN);  // a print command that stops early is reported, not fatal
+    std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (disk full), not the program
     st.device = std::move(device);
     st.screen = Screen();
     st.keys = Keyboard();
@@ -178,6 +232,7 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
 void ShutdownConsole(bool byUser, bool keepScreen) {
     ConsoleState& st = State();
     CloseAllChannels(byUser);
+    st.screen.InRowOrder();
     if (st.device) st.device->Finish(st.screen, byUser, keepScreen);
     st.device.reset();
 }
@@ -236,6 +291,7 @@ Text ReadKey() {
 
 Text PollKey() {
     State().device->TakeTypedKeys(State().keys);
+    BeepForDroppedKeys();
     return TheKeyboard().Pop();
 }
 
@@ -281,10 +337,22 @@ void SetScreenMode(int mode) {
 
 int CurrentScreenMode() { return TheScreen().mode; }
 
+std::pair<int, int> WindowSize() { return State().device->WindowSize(); }
+
+void SetTextGrid(int rows, int cols) { TheScreen().SetTextSize(rows, cols); }
+
 // ---- child processes ----------------------------------------------------------
 
 int RunShellCommand(const std::string& command) {
+    TheScreen().InRowOrder();
     const int status = State().device->RunChild(command, TheScreen());
+    if (status < 0) Fail(int16_t(-status));
+    return status;
+}
+
+int RunOwnProgram(const std::string& command) {
+    TheScreen().InRowOrder();
+    const int status = State().device->RunProgram(command, TheScreen());
     if (status < 0) Fail(int16_t(-status));
     return status;
 }

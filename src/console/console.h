@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/checked.h"
@@ -50,34 +51,64 @@ public:
     int col = 1;
     int fg = 7;
     int bg = 0;
+    // The cells row by row. The scrolling rows are kept as a ring while the
+    // program prints, so `cells` is in row order only after InRowOrder(),
+    // which the console calls before it hands the screen to the device.
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     Framebuffer pixels;  // empty in text mode
     long scrolls = 0;    // how often the scrolling area has moved up
 
-    Cell& At(int r, int c) { return cells[size_t(r - 1) * cols + (c - 1)]; }
-    const Cell& At(int r, int c) const { return cells[size_t(r - 1) * cols + (c - 1)]; }
+    Cell& At(int r, int c) { return cells[Index(r, c)]; }
+    const Cell& At(int r, int c) const { return cells[Index(r, c)]; }
     uint8_t Attr() const { return uint8_t(fg + 32 * bg); }
     // Sets the grid and framebuffer for a mode (cleared, print position 1,1).
     void SetMode(int m);
+    // Text mode with a grid of its own size (cleared, print position 1,1).
+    void SetTextSize(int r, int c);
     void Clear();
     // Rows 1 to rows - 1 move up one; the last scrolling row becomes blank.
+    // Constant time: only the ring's first row moves.
     void ScrollUp();
+    // Puts the ring of scrolling rows back in row order.
+    void InRowOrder();
+
+private:
+    int top_ = 0;  // the stored row that shows as row 1 while the ring is turned
+
+    size_t Index(int r, int c) const {
+        const int scrolling = rows - 1;
+        const int stored = r <= scrolling ? (r - 1 + top_) % scrolling : r - 1;
+        return size_t(stored) * cols + (c - 1);
+    }
 };
 
 // The keyboard buffer: keys are one character (a CP737 code) or two (code 0
 // and a scan code). F10 pushed while the F10 text is set types that text.
+// It holds kTypeAhead keys; keys beyond are dropped, and the first key
+// dropped since the buffer was last empty asks for one beep.
 class Keyboard {
 public:
+    static constexpr size_t kTypeAhead = 4096;
+
     void Push(const Text& key);
     bool Empty() const { return queue_.empty(); }
     Text Pop();
-    void Clear() { queue_.clear(); }
+    void Clear() {
+        queue_.clear();
+        dropping_ = false;
+    }
     void SetF10(const Text& t) { f10_ = t; }
     const Text& F10() const { return f10_; }
+    // True once for every run of dropped keys: the beep is due.
+    bool TakeOverflowBeep();
 
 private:
+    void Add(Text key);
+
     std::deque<Text> queue_;
     Text f10_;
+    bool dropping_ = false;  // keys were dropped since the buffer was last empty
+    bool beepDue_ = false;
 };
 
 // Scan codes of the extended keys (the second character after code 0).
@@ -107,6 +138,10 @@ public:
 
 protected:
     virtual void Put(uint8_t code) = 0;  // writes at the print position
+    // Writes the characters of a text one after another, as Put does.
+    virtual void PutText(const Text& text) {
+        for (char c : text) Put(uint8_t(c));
+    }
     virtual void LineEnd() = 0;
     virtual int Width() const = 0;       // 0: no line width (files, printer)
     void PutItem(const Text& text);
@@ -183,6 +218,12 @@ void Beep();
 // mode the display cannot show.
 void SetScreenMode(int mode);
 int CurrentScreenMode();
+// The window's size in character cells, [rows, columns]: the terminal's, or
+// LINES and COLUMNS where they are set (80 x 25 in a headless run without them).
+std::pair<int, int> WindowSize();
+// Text mode with a grid of `rows` x `cols` (cleared): for a screen that uses
+// the whole window. The usual modes keep 80 x 25.
+void SetTextGrid(int rows, int cols);
 
 // ---- child processes ----------------------------------------------------------
 
@@ -191,18 +232,29 @@ int CurrentScreenMode();
 // started fails with the error number the device reports (7 when no process
 // could be made, 53 when the shell program does not exist, ...).
 int RunShellCommand(const std::string& command);
+// Runs another program of this system (the spreadsheet) the same way; in a
+// headless run it carries on the key script and the snapshot file.
+int RunOwnProgram(const std::string& command);
 
 // ---- output channels and files ------------------------------------------------
 
 // Opens channel 1 or 3 for output: "SCRN:" (any case) is the screen, "LPT1" the
-// printer, any other name a file (replaced only when the channel is closed).
+// printer, any other name a file. A name that cannot be written fails here;
+// the file is saved only when the channel is closed.
 void OpenOutput(int channel, const Text& name);
 Printer& Channel(int channel);
-// Closes a channel: a file is renamed into place, the printer's text is printed.
+// Closes a channel: the file is saved, the printer's text is printed.
 void CloseChannel(int channel);
 // Closes every channel; without commit, files being written are discarded.
 void CloseAllChannels(bool commit);
-// Reads a whole text file (UTF-8 or CP737) into CP737, failing with its error number.
-Text ReadTextFile(const Text& name);
+// Reads a text file (UTF-8 or CP737) into CP737, failing with its error
+// number. No more than `limit` bytes are read: with `cut`, a longer file gives
+// its first `limit` bytes and *cut is set; without, it is a layout error (54).
+// A FIFO or device is read as it becomes ready, with the keyboard live (Esc
+// gives up with error 75).
+Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr);
+// What the last print command wrote on its standard output and error (its
+// first 4 KB), kept off the screen.
+const std::string& PrintCommandOutput();
 // A file name typed by the user, as the file system knows it.
 std::string FileSystemName(const Text& name);

@@ -85,3 +85,5 @@ std::string SystemDate() {
     std::strftime(buf, sizeof buf, "%m-%d-%Y", &tm);
     return buf;
 }
+
+std::string ProgramName() { return program_invocation_short_name; }

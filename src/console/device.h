@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "console/cp737.h"
 
@@ -36,6 +37,10 @@ public:
     virtual void Tone(double freq, double ticks) = 0;
     virtual void Beep() = 0;
 
+    // The window's size in character cells, [rows, columns]; 80 x 25 for a
+    // device without a window of its own.
+    virtual std::pair<int, int> WindowSize() { return {25, 80}; }
+
     // Whether the display can show a graphics mode.
     virtual bool CanShowMode(int mode) = 0;
 
@@ -44,6 +49,9 @@ public:
     // the error number when no shell could be started (see StartShell). The
     // screen is drawn anew afterwards.
     virtual int RunChild(const std::string& command, Screen& screen) = 0;
+    // The same for another program of this system (the spreadsheet), which a
+    // headless run hands the rest of its key script and its snapshot file.
+    virtual int RunProgram(const std::string& command, Screen& screen) { return RunChild(command, screen); }
 
     // The program is ending; `byUser` is false when the run ended otherwise.
     // With `keepScreen` the last screen stays visible on the terminal.
@@ -66,6 +74,10 @@ struct RunEnded {
 std::unique_ptr<Device> MakeHeadlessDevice(const std::string& scriptPath);
 // The terminal device (ncursesw).
 std::unique_ptr<Device> MakeTerminalDevice();
+
+// The name that messages on standard error begin with: the running
+// program's own ("nuvra", "tabrix").
+std::string ProgramName();
 
 // Today's date from the system clock as "mm-dd-yyyy".
 std::string SystemDate();

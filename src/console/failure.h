@@ -13,6 +13,7 @@ enum ErrorCode : int16_t {
     kOutOfMemory = 7,
     kSubscriptOutOfRange = 9,
     kDivisionByZero = 11,
+    kDeviceTimeout = 24,
     kDeviceFault = 25,
     kFileNotFound = 53,
     kBadFileMode = 54,

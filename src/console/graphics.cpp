@@ -101,11 +101,12 @@ void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
     static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 
-// One PNG row of 1-bit grey: a lit pixel is black (0), the rest white (1).
-std::vector<png_byte> PngRow(const Framebuffer& fb, int y) {
-    std::vector<png_byte> row(size_t(fb.width + 7) / 8, 0xFF);
+// One PNG row of 1-bit grey (0 black, 1 white) in the colours of `ink`.
+std::vector<png_byte> PngRow(const Framebuffer& fb, int y, PngInk ink) {
+    const bool litIsWhite = ink == PngInk::WhiteOnBlack;
+    std::vector<png_byte> row(size_t(fb.width + 7) / 8, 0);
     for (int x = 0; x < fb.width; ++x)
-        if (fb.Get(x, y)) row[size_t(x) / 8] &= png_byte(~(0x80 >> (x % 8)));
+        if (fb.Get(x, y) == litIsWhite) row[size_t(x) / 8] |= png_byte(0x80 >> (x % 8));
     return row;
 }
 
@@ -275,18 +276,19 @@ Framebuffer ComposeGraphics(const Screen& screen) {
     return out;
 }
 
-std::string EncodePng(const Framebuffer& fb) {
+std::string EncodePng(const Framebuffer& fb, PngInk ink) {
     std::vector<std::vector<png_byte>> rows;
     std::vector<png_bytep> pointers;
-    for (int y = 0; y < fb.height; ++y) rows.push_back(PngRow(fb, y));
+    for (int y = 0; y < fb.height; ++y) rows.push_back(PngRow(fb, y, ink));
     for (auto& row : rows) pointers.push_back(row.data());
     std::string out;
     if (!WritePng(fb, pointers, &out)) Fail(kOutOfMemory);
     return out;
 }
 
-void SavePng(const Framebuffer& fb, const std::string& path) {
-    const std::string bytes = EncodePng(fb);
+void SavePng(const Framebuffer& fb, const std::string& path) { WriteFileBytes(path, EncodePng(fb)); }
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) Fail(ErrnoToError(errno));
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

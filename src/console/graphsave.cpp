@@ -1,4 +1,5 @@
-// Saving graphics screens as PNG files for NUVRA_GRAPH_DIR.
+// Saving graphics screens as PNG files for NUVRA_GRAPH_DIR, and the numbered
+// names of the files kept in such folders.
 #include "console/graphsave.h"
 
 #include <cstdio>
@@ -6,30 +7,32 @@
 #include <filesystem>
 
 #include "console/graphics.h"
+#include "console/reportgraph.h"
 
-namespace {
+std::string KeepingFolder(const char* folder) {
+    if (!folder || !*folder) return std::string();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error)) Fail(kPathNotFound);
+    return folder;
+}
 
-// The first "graph-NNN.png" in the folder that does not exist yet, so that the
-// graphs of one run and of earlier runs are all kept.
-std::string NextGraphPath(const std::filesystem::path& folder) {
+std::string NextNumberedPath(const std::string& folder, const char* stem, const char* extension) {
     for (unsigned n = 1;; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "graph-%03u.png", n);
-        std::filesystem::path path = folder / name;
+        char name[64];
+        std::snprintf(name, sizeof name, "%s-%03u.%s", stem, n, extension);
+        std::filesystem::path path = std::filesystem::path(folder) / name;
         std::error_code error;
         if (!std::filesystem::exists(path, error) && !error) return path.string();
         if (error) Fail(ErrnoToError(error.value()));
     }
 }
 
-}  // namespace
-
-std::string SaveGraphicsScreen() {
-    const char* folder = std::getenv("NUVRA_GRAPH_DIR");
-    if (!folder || !*folder || CurrentScreenMode() == 0) return std::string();
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) Fail(kPathNotFound);
-    const std::string path = NextGraphPath(folder);
+std::string SaveGraphicsScreen(const ReportGraph* report) {
+    if (CurrentScreenMode() == 0) return std::string();
+    const std::string folder = KeepingFolder(std::getenv("NUVRA_GRAPH_DIR"));
+    if (folder.empty()) return std::string();
+    const std::string path = NextNumberedPath(folder, "graph", "png");
     SavePng(ComposeGraphics(TheScreen()), path);
+    if (report) SaveReportGraph(*report, path.substr(0, path.size() - 4));  // without ".png"
     return path;
 }

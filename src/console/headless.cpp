@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "console/console.h"
@@ -43,7 +43,7 @@ const std::map<std::string, Text>& NamedKeys() {
 }
 
 [[noreturn]] void ScriptError(const std::string& message) {
-    std::cerr << "nuvra: key script: " << message << "\n";
+    std::cerr << ProgramName() << ": key script: " << message << "\n";
     throw RunEnded{2};
 }
 
@@ -116,18 +116,60 @@ std::string JsonNumber(double x) {
     return buf;
 }
 
+// A positive number of cells from an environment variable, or `otherwise`.
+int CellCount(const char* name, int otherwise) {
+    const char* text = std::getenv(name);
+    if (!text || !*text) return otherwise;
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return *end == '\0' && n > 0 && n <= 1000 ? int(n) : otherwise;
+}
+
 std::string TodayText() {
     if (const char* d = std::getenv("NUVRA_DATE"); d && *d) return d;
     return SystemDate();
 }
 
+// Where a key script stands: handed to the spreadsheet that a headless NUVRA
+// starts, and handed back when it ends, as the line "next spent now key ended".
+struct ScriptPosition {
+    size_t next = 0;          // the item to come
+    double spent = 0;         // of the wait item at next
+    double now = 9 * 3600.0;  // the virtual clock, from 09:00:00
+    int keyNumber = 1;        // the number of the key to come
+    bool ended = false;       // the script ran out
+
+    std::string Line() const {
+        return std::to_string(next) + " " + JsonNumber(spent) + " " + JsonNumber(now) + " " +
+               std::to_string(keyNumber) + " " + (ended ? "1" : "0");
+    }
+    static std::optional<ScriptPosition> Of(const std::string& text) {
+        std::istringstream in(text);
+        ScriptPosition p;
+        int ended = 0;
+        if (!(in >> p.next >> p.spent >> p.now >> p.keyNumber >> ended)) return std::nullopt;
+        p.ended = ended != 0;
+        return p;
+    }
+};
+
+// The variables that hand a script over to a program of ours: where it
+// stands, and the descriptor the program writes its end position to.
+constexpr const char* kResumeVariable = "NUVRA_KEYS_FROM";
+constexpr const char* kReportVariable = "NUVRA_KEYS_REPORT";
+
 class HeadlessDevice final : public Device {
 public:
-    HeadlessDevice(std::vector<ScriptItem> items, const char* dumpPath) : items_(std::move(items)) {
-        if (dumpPath && *dumpPath) {
-            dump_.open(dumpPath, std::ios::out | std::ios::trunc);
+    HeadlessDevice(std::vector<ScriptItem> items, std::string scriptPath, const char* dumpPath)
+        : items_(std::move(items)), scriptPath_(std::move(scriptPath)), dumpPath_(dumpPath ? dumpPath : "") {
+        TakeHandedPosition();
+        if (!dumpPath_.empty()) {
+            // Appending, so that the snapshots of a program started meanwhile
+            // stay in between.
+            if (!handed_) std::ofstream(dumpPath_, std::ios::out | std::ios::trunc);
+            dump_.open(dumpPath_, std::ios::out | std::ios::app);
             if (!dump_) {
-                std::cerr << "nuvra: cannot write the snapshot file " << dumpPath << "\n";
+                std::cerr << ProgramName() << ": cannot write the snapshot file " << dumpPath_ << "\n";
                 throw RunEnded{2};
             }
         }
@@ -139,33 +181,35 @@ public:
     void WaitInput(const Screen& screen, Keyboard& keys, double deadline) override {
         if (!keys.Empty()) return;
         for (;;) {
-            if (next_ >= items_.size()) {
+            if (at_.next >= items_.size()) {
                 Snapshot(screen, "input");
+                at_.ended = true;
+                ReportPosition();
                 throw RunEnded{3};
             }
-            const ScriptItem& item = items_[next_];
+            const ScriptItem& item = items_[at_.next];
             if (!item.key.empty()) {
                 Snapshot(screen, nullptr);
                 keys.Push(item.key);
-                ++next_;
-                ++keyNumber_;
+                ++at_.next;
+                ++at_.keyNumber;
                 return;
             }
-            const double left = item.seconds - spent_;
-            if (deadline >= 0 && now_ + left >= deadline) {
-                if (deadline > now_) {
-                    spent_ += deadline - now_;
-                    now_ = deadline;
+            const double left = item.seconds - at_.spent;
+            if (deadline >= 0 && at_.now + left >= deadline) {
+                if (deadline > at_.now) {
+                    at_.spent += deadline - at_.now;
+                    at_.now = deadline;
                 }
                 return;
             }
-            now_ += left;
-            spent_ = 0;
-            ++next_;
+            at_.now += left;
+            at_.spent = 0;
+            ++at_.next;
         }
     }
 
-    double Now() override { return now_; }
+    double Now() override { return at_.now; }
     std::string Today() override { return TodayText(); }
     void Tone(double freq, double ticks) override {
         tones_.push_back({freq, ticks});
@@ -173,6 +217,7 @@ public:
     }
     void Beep() override { ++beeps_; }
     bool CanShowMode(int mode) override { return DisplayShowsMode(display_, mode); }
+    std::pair<int, int> WindowSize() override { return {CellCount("LINES", 25), CellCount("COLUMNS", 80)}; }
 
     int RunChild(const std::string& command, Screen&) override {
         std::string output;
@@ -182,8 +227,48 @@ public:
         return status;
     }
 
+    // The spreadsheet goes on with the script where it stands and writes its
+    // snapshots on into the dump file; its report says where it left off.
+    // A program that reports nothing (not ours, or broken) leaves the script
+    // where it was.
+    int RunProgram(const std::string& command, Screen&) override {
+        if (dump_.is_open()) dump_.flush();
+        int fds[2];
+        if (pipe(fds) != 0) return -kOutOfMemory;
+        const std::string from = at_.Line();
+        const pid_t pid = StartShell(command, [&] {
+            setenv("NUVRA_KEYS", scriptPath_.c_str(), 1);
+            if (dumpPath_.empty()) unsetenv("NUVRA_DUMP");
+            else setenv("NUVRA_DUMP", dumpPath_.c_str(), 1);
+            setenv(kResumeVariable, from.c_str(), 1);
+            setenv(kReportVariable, std::to_string(fds[1]).c_str(), 1);
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_RDONLY);
+            dup2(devnull, 0);
+            close(devnull);
+        });
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            return pid;
+        }
+        std::string report;
+        char buf[256];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0) report.append(buf, size_t(n));
+        close(fds[0]);
+        const int status = WaitShell(pid);
+        if (const auto position = ScriptPosition::Of(report)) {
+            at_ = *position;
+            if (at_.ended) throw RunEnded{3};  // its last snapshot is the run's
+        }
+        return status;
+    }
+
     void Finish(const Screen& screen, bool byUser, bool) override {
-        if (byUser) Snapshot(screen, "exit");
+        // A handed-over run's "exit" is no end: the program that started it goes on.
+        if (byUser && !handed_) Snapshot(screen, "exit");
+        ReportPosition();
         sink_->Drain();
     }
 
@@ -226,9 +311,34 @@ private:
         }
     }
 
+    // A run handed a script by the program that started it starts where that
+    // program stood, and reports back through the descriptor it was given.
+    void TakeHandedPosition() {
+        const char* from = std::getenv(kResumeVariable);
+        const char* report = std::getenv(kReportVariable);
+        if (from && report) {
+            if (const auto position = ScriptPosition::Of(from)) {
+                at_ = *position;
+                handed_ = true;
+                reportFd_ = std::atoi(report);
+            }
+        }
+        unsetenv(kResumeVariable);  // not for the programs this one starts
+        unsetenv(kReportVariable);
+    }
+
+    void ReportPosition() {
+        if (reportFd_ < 0) return;
+        const std::string line = at_.Line() + "\n";
+        const ssize_t written = write(reportFd_, line.data(), line.size());
+        (void)written;  // a parent that has gone needs no report
+        close(reportFd_);
+        reportFd_ = -1;
+    }
+
     void Snapshot(const Screen& s, const char* end) {
         if (!dump_.is_open()) return;
-        std::string j = "{\"wait\": " + std::to_string(keyNumber_) + ", \"mode\": " + std::to_string(s.mode) +
+        std::string j = "{\"wait\": " + std::to_string(at_.keyNumber) + ", \"mode\": " + std::to_string(s.mode) +
                         ", \"rows\": " + std::to_string(s.rows) + ", \"cols\": " + std::to_string(s.cols) +
                         ", \"cursor\": [" + std::to_string(s.row) + ", " + std::to_string(s.col) + "]";
         j += ", \"text\": [";
@@ -266,10 +376,11 @@ private:
     }
 
     std::vector<ScriptItem> items_;
-    size_t next_ = 0;
-    double spent_ = 0;          // of the wait item at next_
-    double now_ = 9 * 3600.0;   // 09:00:00
-    int keyNumber_ = 1;
+    std::string scriptPath_;
+    std::string dumpPath_;
+    ScriptPosition at_;
+    bool handed_ = false;  // started by a program of ours on its script
+    int reportFd_ = -1;
     std::vector<std::pair<double, double>> tones_;
     int beeps_ = 0;
     std::ofstream dump_;
@@ -277,32 +388,13 @@ private:
     std::unique_ptr<ToneSink> sink_;
 };
 
-// NUVRA_DATE, when set, must be a real date written mm-dd-yyyy.
-bool ValidDate(const std::string& d) {
-    if (d.size() != 10 || d[2] != '-' || d[5] != '-') return false;
-    for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9})
-        if (d[i] < '0' || d[i] > '9') return false;
-    std::tm tm{};
-    tm.tm_mon = std::stoi(d.substr(0, 2)) - 1;
-    tm.tm_mday = std::stoi(d.substr(3, 2));
-    tm.tm_year = std::stoi(d.substr(6, 4)) - 1900;
-    tm.tm_hour = 12;
-    tm.tm_isdst = -1;
-    const std::tm asked = tm;
-    return std::mktime(&tm) != -1 && tm.tm_mon == asked.tm_mon && tm.tm_mday == asked.tm_mday;
-}
-
 }  // namespace
 
 std::unique_ptr<Device> MakeHeadlessDevice(const std::string& scriptPath) {
-    if (const char* d = std::getenv("NUVRA_DATE"); d && *d && !ValidDate(d)) {
-        std::cerr << "nuvra: NUVRA_DATE must be a date written mm-dd-yyyy, not '" << d << "'\n";
-        throw RunEnded{2};
-    }
     std::ifstream in(scriptPath, std::ios::binary);
     if (!in) ScriptError("cannot read " + scriptPath);
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) ScriptError("cannot read " + scriptPath);
-    return std::make_unique<HeadlessDevice>(ParseScript(text.str()), std::getenv("NUVRA_DUMP"));
+    return std::make_unique<HeadlessDevice>(ParseScript(text.str()), scriptPath, std::getenv("NUVRA_DUMP"));
 }

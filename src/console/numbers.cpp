@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/checked.h"
 
@@ -23,16 +25,15 @@ struct Decimal {
     int point = 0;
 
     bool IsZero() const { return digits.empty(); }
-    // The digit at position i counted from the first significant one; the
-    // positions outside `digits` are zeros.
-    char DigitAt(int i) const {
-        return i >= 0 && i < int(digits.size()) ? digits[size_t(i)] : '0';
-    }
-    // The digits from position `from` up to (not including) `to`.
-    std::string DigitsBetween(int from, int to) const {
-        std::string out;
-        for (int i = from; i < to; ++i) out += DigitAt(i);
-        return out;
+    // Appends the digits from position `from` up to (not including) `to`,
+    // counted from the first significant one; positions outside `digits` are
+    // zeros.
+    void AppendDigits(std::string& out, int from, int to) const {
+        const int size = int(digits.size());
+        if (from < 0) out.append(size_t(std::min(to, 0) - from), '0');
+        const int begin = std::clamp(from, 0, size), end = std::clamp(to, 0, size);
+        if (end > begin) out.append(digits, size_t(begin), size_t(end - begin));
+        if (to > std::max(from, size)) out.append(size_t(to - std::max(from, size)), '0');
     }
 };
 
@@ -43,10 +44,8 @@ void StripTrailingZeros(Decimal& d) {
 // The decimal digits of |x|, enough of them that rounding to `significant`
 // digits gives what the exact expansion gives: printf's correctly rounded
 // digits carry a margin of 40 beyond the rounding place, far more than any
-// run of nines a double can hold there. A value that is not finite has no
-// text: it is an overflow.
-Decimal DecimalDigits(double x, int significant) {
-    if (!std::isfinite(x)) Fail(kOverflow);
+// run of nines a double can hold there. Slow; used only to settle a half.
+Decimal ExactDigits(double x, int significant) {
     constexpr int kAllDigits = 800, kMargin = 40;
     const int count = std::clamp(significant + kMargin, kMargin, kAllDigits);
     char buffer[kAllDigits + 16];
@@ -61,18 +60,34 @@ Decimal DecimalDigits(double x, int significant) {
     return d;
 }
 
-// How many digits stand before the decimal point of |x| (at least), for
-// asking DecimalDigits for the digits down to a fixed decimal place.
-int IntegerDigitsBound(double x) {
-    if (x == 0 || !std::isfinite(x)) return 0;
-    return int(std::ilogb(x) * 0.30103) + 2;
+// Sets d to the shortest digits that read back as |x| (std::to_chars). A
+// value that is not finite has no text: it is an overflow.
+void ShortestDigits(double x, Decimal& d) {
+    if (!std::isfinite(x)) Fail(kOverflow);
+    d.digits.clear();
+    d.point = 0;
+    if (x == 0) return;
+    char buffer[32];
+    const char* const end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
+                                    std::chars_format::scientific).ptr;
+    const char* const e = std::find(static_cast<const char*>(buffer), end, 'e');
+    d.digits.assign(1, buffer[0]);
+    if (e - buffer > 2) d.digits.append(buffer + 2, size_t(e - buffer - 2));
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    d.point = exponent + 1;
+    StripTrailingZeros(d);
 }
 
 // Keeps the first n significant digits (n may be 0 or negative), rounding a
 // half and above up; a carry out of the first digit moves the point.
-Decimal RoundToDigits(Decimal d, int n) {
-    if (d.IsZero() || n >= int(d.digits.size())) return d;
-    if (n < 0) return Decimal{};
+void RoundToDigits(Decimal& d, int n) {
+    if (d.IsZero() || n >= int(d.digits.size())) return;
+    if (n < 0) {
+        d.digits.clear();
+        d.point = 0;
+        return;
+    }
     const bool up = d.digits[size_t(n)] >= '5';
     d.digits.resize(size_t(n));
     if (up) {
@@ -86,6 +101,37 @@ Decimal RoundToDigits(Decimal d, int n) {
         }
     }
     StripTrailingZeros(d);
+}
+
+// |x| rounded, a half and above up, to n significant digits of its exact
+// value. Up to 15 digits the rounding place is far coarser than a normal
+// double's spacing, so the shortest digits S round the same way as the exact
+// value, except when S itself is the half (n + 1 digits ending in 5): the
+// exact value may lie on either side of it, or on it. That case, more digits
+// than 15 and the subnormal doubles (whose spacing is coarse) take the exact
+// expansion. `d` holds the shortest digits of x on entry and the rounded ones
+// on return.
+void RoundShortestDigits(double x, int n, Decimal& d) {
+    constexpr int kMostShortcutDigits = 15;
+    const bool half = int(d.digits.size()) == n + 1 && d.digits.back() == '5';
+    const bool subnormal = x != 0 && std::fabs(x) < std::numeric_limits<double>::min();
+    if (half || subnormal || n > kMostShortcutDigits) d = ExactDigits(x, n);
+    RoundToDigits(d, n);
+}
+
+// The digits of |x| rounded to n significant digits, or to `places` decimals.
+// The texts are made one at a time, so each kind has one Decimal whose room is
+// used again: no allocation for the common number.
+const Decimal& RoundedDigits(double x, int n) {
+    static Decimal d;
+    ShortestDigits(x, d);
+    RoundShortestDigits(x, n, d);
+    return d;
+}
+const Decimal& RoundedToPlaces(double x, int places) {
+    static Decimal d;
+    ShortestDigits(x, d);
+    RoundShortestDigits(x, d.point + places, d);
     return d;
 }
 
@@ -99,38 +145,31 @@ std::string ExponentText(int e) {
 // The console's text of the digits d: fixed form while they stay within
 // `precision` places, else the exponent form with `mark` before the exponent.
 Text DecimalText(const Text& sign, const Decimal& d, int precision, char mark) {
-    if (d.IsZero()) return sign + "0";
+    Text out = sign;
+    if (d.IsZero()) return out + "0";
     const int k = int(d.digits.size());
     const int e = d.point - k;  // |x| = digits x 10^e
     if (std::abs(e) <= precision && d.point <= precision) {
-        if (d.point >= k) return sign + d.DigitsBetween(0, d.point);
-        return sign + d.DigitsBetween(0, d.point) + "." + d.DigitsBetween(d.point, k);
+        d.AppendDigits(out, 0, d.point);
+        if (d.point < k) {
+            out += '.';
+            d.AppendDigits(out, d.point, k);
+        }
+        return out;
     }
-    Text out = sign + d.digits.substr(0, 1);
-    if (k > 1) out += "." + d.digits.substr(1);
-    return out + mark + ExponentText(d.point - 1);
+    out += d.digits[0];
+    if (k > 1) {
+        out += '.';
+        out.append(d.digits, 1);
+    }
+    out += mark;
+    return out + ExponentText(d.point - 1);
 }
 
 // The console's text of a value rounded to `precision` significant digits.
 Text RoundedNumberText(double x, int precision, char mark) {
     const Text sign = x < 0 ? "-" : " ";
-    return DecimalText(sign, RoundToDigits(DecimalDigits(x, precision), precision), precision, mark);
-}
-
-// The shortest digits that read back as x (std::to_chars), as a Decimal.
-Decimal ShortestDigits(double x) {
-    if (!std::isfinite(x)) Fail(kOverflow);
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(x),
-                                      std::chars_format::scientific);
-    const std::string text(buffer, result.ptr);
-    const size_t e = text.find('e');
-    Decimal d;
-    d.digits = text.substr(0, 1) + (e > 1 ? text.substr(2, e - 2) : "");
-    d.point = std::atoi(text.c_str() + e + 1) + 1;
-    StripTrailingZeros(d);
-    if (d.digits == "0") d.digits.clear();
-    return d;
+    return DecimalText(sign, RoundedDigits(x, precision), precision, mark);
 }
 
 // ---- Reading numbers ----
@@ -203,7 +242,8 @@ double ReadBasedNumber(Reader& in, int base, bool& digits) {
 }
 
 // A decimal number: digits with at most one point, then an optional E or D
-// exponent. The clean text is handed to strtod for a correctly rounded value.
+// exponent. The clean text is handed to std::from_chars for a correctly
+// rounded value.
 double ReadDecimalNumber(Reader& in, bool& digits) {
     std::string clean;
     ReadDigits(in, clean);
@@ -222,8 +262,12 @@ double ReadDecimalNumber(Reader& in, bool& digits) {
         ReadDigits(in, exponent);
         if (exponent.find_first_of("0123456789") != std::string::npos) clean += "e" + exponent;
     }
-    const double value = std::strtod(clean.c_str(), nullptr);
-    if (std::isinf(value)) Fail(kOverflow);
+    double value = 0;
+    const char* const end = clean.data() + clean.size();
+    if (std::from_chars(clean.data(), end, value).ec == std::errc::result_out_of_range) {
+        value = std::strtod(clean.c_str(), nullptr);  // the underflow to zero, or the overflow
+        if (std::isinf(value)) Fail(kOverflow);
+    }
     return value;
 }
 
@@ -272,36 +316,68 @@ std::optional<Field> NextField(const Text& picture, size_t from) {
 
 // The exponent form of a field: a sign position, before - 1 digits (the first
 // not 0), the point and the `after` digits, then E and the exponent.
-Text ExponentField(double x, const Field& f) {
+void AppendExponentField(Text& out, double x, const Field& f) {
     const int lead = f.before - 1;
-    const Decimal d = RoundToDigits(DecimalDigits(x, lead + f.after), lead + f.after);
+    const Decimal& d = RoundedDigits(x, lead + f.after);
     const int e = d.IsZero() ? 0 : d.point - lead;
-    Text out = x < 0 ? "-" : " ";
-    out += d.DigitsBetween(0, lead);
-    if (f.point) out += "." + d.DigitsBetween(lead, lead + f.after);
-    return out + "E" + ExponentText(e);
+    out += x < 0 ? '-' : ' ';
+    d.AppendDigits(out, 0, lead);
+    if (f.point) {
+        out += '.';
+        d.AppendDigits(out, lead, lead + f.after);
+    }
+    out += 'E';
+    out += ExponentText(e);
 }
 
 // A fixed field: rounded to `after` decimals, right-aligned in `before`
 // positions; "%" and a wider text (or the exponent form) when it overflows.
-Text FixedField(double x, const Field& f) {
-    const Decimal exact = DecimalDigits(x, IntegerDigitsBound(x) + f.after);
-    const Decimal d = RoundToDigits(exact, exact.point + f.after);
-    const Text sign = x < 0 ? "-" : "";
-    Text integer = d.DigitsBetween(0, d.point);
-    if (integer.empty() && !f.point) integer = "0";
-    const Text fraction = f.point ? "." + d.DigitsBetween(d.point, d.point + f.after) : "";
-    const int missing = int(sign.size() + integer.size()) - f.before;
+void AppendFixedField(Text& out, double x, const Field& f) {
+    const Decimal& d = RoundedToPlaces(x, f.after);
+    const int sign = x < 0 ? 1 : 0;
+    int integer = std::max(d.point, 0);  // digits before the point
+    const bool zeroBeforePoint = integer == 0 && !f.point;
+    if (zeroBeforePoint) integer = 1;
+    const int missing = sign + integer - f.before;
     constexpr int kMostMissingInFixedForm = 4;
-    if (missing > kMostMissingInFixedForm) return "%" + ExponentField(x, f);
-    if (missing > 0) return "%" + sign + integer + fraction;
-    if (integer.empty() && missing < 0) integer = "0";
-    const Text number = sign + integer + fraction;
-    return Text(size_t(f.before) - sign.size() - integer.size(), ' ') + number;
+    if (missing > kMostMissingInFixedForm) {
+        out += '%';
+        AppendExponentField(out, x, f);
+        return;
+    }
+    if (missing > 0) {
+        out += '%';
+    } else {
+        const bool leadingZero = integer == 0 && missing < 0;
+        out.append(size_t(f.before - sign - integer - (leadingZero ? 1 : 0)), ' ');
+        if (sign) out += '-';
+        if (leadingZero) out += '0';
+    }
+    if (missing > 0 && sign) out += '-';
+    if (zeroBeforePoint) out += '0';
+    else d.AppendDigits(out, 0, d.point);
+    if (f.point) {
+        out += '.';
+        d.AppendDigits(out, d.point, d.point + f.after);
+    }
 }
 
-Text FormatField(double x, const Field& f) {
-    return f.exponent ? ExponentField(x, f) : FixedField(x, f);
+void AppendField(Text& out, double x, const Field& f) {
+    if (f.exponent) AppendExponentField(out, x, f);
+    else AppendFixedField(out, x, f);
+}
+
+// The fields of a picture, in order. Screens print the same picture row
+// after row, so the last one parsed is kept.
+const std::vector<Field>& FieldsOf(const Text& picture) {
+    static Text parsed;
+    static std::vector<Field> fields;
+    if (picture != parsed || fields.empty()) {
+        fields.clear();
+        for (auto f = NextField(picture, 0); f; f = NextField(picture, f->end)) fields.push_back(*f);
+        parsed = picture;
+    }
+    return fields;
 }
 
 }  // namespace
@@ -309,7 +385,8 @@ Text FormatField(double x, const Field& f) {
 Text NumberText(double x) { return RoundedNumberText(x, 7, 'E'); }
 
 Text ExactNumberText(double x) {
-    const Decimal d = ShortestDigits(x);
+    Decimal d;
+    ShortestDigits(x, d);
     constexpr int kConsoleDigits = 7;
     const int precision = std::max(kConsoleDigits, int(d.digits.size()));
     return DecimalText(x < 0 ? "-" : "", d, precision, 'E');
@@ -344,22 +421,21 @@ double TextToNumber(const Text& text, size_t* end, bool* digits) {
 }
 
 Text PictureFormat(const Text& picture, const std::vector<double>& values) {
+    const std::vector<Field>& fields = FieldsOf(picture);
     Text out;
-    size_t pos = 0;
+    size_t pos = 0, next = 0;  // the text printed up to pos; the next field
     for (double value : values) {
-        std::optional<Field> field = NextField(picture, pos);
-        if (!field) {
-            out += picture.substr(pos);
-            field = NextField(picture, 0);
-            if (!field) Fail(kIllegalFunctionCall);
-            pos = 0;
+        if (next == fields.size()) {
+            if (fields.empty()) Fail(kIllegalFunctionCall);
+            out.append(picture, pos);  // more values than fields: start over
+            pos = next = 0;
         }
-        out += picture.substr(pos, field->begin - pos);
-        out += FormatField(value, *field);
-        pos = field->end;
+        const Field& field = fields[next++];
+        out.append(picture, pos, field.begin - pos);
+        AppendField(out, value, field);
+        pos = field.end;
     }
-    const std::optional<Field> next = NextField(picture, pos);
-    out += picture.substr(pos, next ? next->begin - pos : Text::npos);
+    out.append(picture, pos, next < fields.size() ? fields[next].begin - pos : Text::npos);
     return out;
 }
 

@@ -2,17 +2,19 @@
 // window when the program waits, and it sends only the cells that changed.
 // Keys are read and decoded here, so that every escape sequence is either
 // recognised or dropped whole, terminal replies are never taken for keys, and
-// the escape delay is ours. The grid stands at the top left of the terminal.
+// the escape delay is ours. The grid stands centred in the terminal.
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -29,6 +31,7 @@
 #include "console/console.h"
 #include "console/device.h"
 #include "console/graphics.h"
+#include "console/imageproto.h"
 #include "console/sound.h"
 
 // Last: term.h defines lower-case macros for every capability.
@@ -39,7 +42,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the terminal may take to answer a query.
+// How long the terminal may take to answer a query that is waited for.
 constexpr auto kReplyLimit = std::chrono::milliseconds(250);
 constexpr int kDefaultEscDelayMs = 25;
 
@@ -61,16 +64,75 @@ volatile sig_atomic_t gPendingSignal = 0;  // a leaving signal the waiting devic
 volatile sig_atomic_t gResized = 0;
 int gWakeFds[2] = {-1, -1};                // a signal handler wakes the wait through this pipe
 
+// How long giving the terminal back may take: a terminal that nobody reads
+// (its output buffer full) is given up after that.
+constexpr int kRestoreLimitMs = 1000;
+
+int MillisecondsSince(const timespec& start) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int((now.tv_sec - start.tv_sec) * 1000 + (now.tv_nsec - start.tv_nsec) / 1000000);
+}
+
+// Writes the bytes within the time limit, the descriptor made non-blocking
+// for the while. Safe in a signal handler.
+void WriteWithinLimit(int fd, const char* bytes, size_t length) {
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (size_t done = 0; done < length;) {
+        const ssize_t n = write(fd, bytes + done, length - done);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+        const int left = kRestoreLimitMs - MillisecondsSince(start);
+        if (left <= 0) break;
+        pollfd out{fd, POLLOUT, 0};
+        poll(&out, 1, left);
+    }
+    fcntl(fd, F_SETFL, flags);
+}
+
 void RestoreTerminalNow() {
     if (!gRestorer.armed) return;
     gRestorer.armed = 0;
-    for (size_t done = 0; done < gRestorer.length;) {
-        const ssize_t n = write(STDOUT_FILENO, gRestorer.bytes + done, gRestorer.length - done);
-        if (n <= 0 && errno != EINTR) break;
-        if (n > 0) done += size_t(n);
-    }
+    WriteWithinLimit(STDOUT_FILENO, gRestorer.bytes, gRestorer.length);
     tcsetattr(STDIN_FILENO, TCSANOW, &gRestorer.shellModes);
 }
+
+// Curses gives the terminal back with writes that block. An alarm bounds
+// them: when it rings, the output goes to /dev/null, so the writes end.
+void OnRestoreAlarm(int) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+}
+
+class RestoreDeadline {
+public:
+    RestoreDeadline() {
+        struct sigaction sa {};
+        sa.sa_handler = OnRestoreAlarm;  // no SA_RESTART: a blocked write returns
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGALRM, &sa, nullptr);
+        itimerval limit{};
+        limit.it_value.tv_sec = kRestoreLimitMs / 1000;
+        limit.it_value.tv_usec = (kRestoreLimitMs % 1000) * 1000;
+        setitimer(ITIMER_REAL, &limit, nullptr);
+    }
+    ~RestoreDeadline() {
+        const itimerval off{};
+        setitimer(ITIMER_REAL, &off, nullptr);
+        signal(SIGALRM, SIG_DFL);
+    }
+    RestoreDeadline(const RestoreDeadline&) = delete;
+    RestoreDeadline& operator=(const RestoreDeadline&) = delete;
+};
 
 void Wake() {
     const int saved = errno;
@@ -148,7 +210,7 @@ void ArmRestorer() {
 // ---- start-up checks -----------------------------------------------------------
 
 [[noreturn]] void Unusable(const std::string& why) {
-    std::cerr << "nuvra: " << why << "\n";
+    std::cerr << ProgramName() << ": " << why << "\n";
     throw RunEnded{1};
 }
 
@@ -171,7 +233,7 @@ void CheckTerminalType() {
     del_curterm(cur_term);
     if (!usable)
         Unusable(std::string("the terminal type TERM=") + term +
-                 " cannot place the cursor; NUVRA needs a full-screen terminal (for example xterm-256color)");
+                 " cannot place the cursor; a full-screen terminal is needed (for example xterm-256color)");
 }
 
 // Greek needs UTF-8 between the program and the terminal, whatever the locale.
@@ -216,6 +278,8 @@ struct Input {
     bool interrupt = false;        // Ctrl-C
     bool attributes = false;       // a Primary Device Attributes reply arrived
     bool sixel = false;            // ... and it lists sixel graphics (4)
+    bool kitty = false;            // the kitty graphics query was answered OK
+    bool inlineImages = false;     // XTVERSION named a terminal with inline images
     int cellWidth = 0, cellHeight = 0;  // a cell size reply, in pixels
     int cursorRow = 0, cursorCol = 0;   // a cursor position reply
 };
@@ -317,8 +381,24 @@ private:
         }
         if (s[1] == '[') return Csi(s, flush, out);
         if (s[1] == 'O') return Ss3(s, flush, out);
+        if (s[1] == '_' || s[1] == 'P' || s[1] == ']') return ControlString(s, flush, out);
         out.keys.push_back("\x1b");  // Esc, then the next byte on its own
         return 1;
+    }
+
+    // ESC _ (APC), ESC P (DCS) or ESC ] (OSC), a body, and ST (ESC \) or BEL:
+    // the terminal's replies to the capability query, never keys. A string
+    // that an Esc not starting ST breaks off is dropped up to that Esc, so that
+    // the keys after it are read.
+    size_t ControlString(std::string_view s, bool flush, Input& out) {
+        size_t end = 2;
+        while (end < s.size() && s[end] != '\x07' && s[end] != 0x1b) ++end;
+        if (end >= s.size() || (s[end] == 0x1b && end + 1 >= s.size())) return flush ? s.size() : 0;
+        if (s[end] == 0x1b && s[end + 1] != '\\') return end;
+        const std::string_view body = s.substr(2, end - 2);
+        if (s[1] == '_') out.kitty = out.kitty || KittyQueryAnswered(body);
+        if (s[1] == 'P') out.inlineImages = out.inlineImages || NamesInlineImageTerminal(body);
+        return end + (s[end] == 0x1b ? 2 : 1);
     }
 
     // ESC [ parameters intermediates final
@@ -547,7 +627,7 @@ public:
             sink_ = MakeToneSink();
             const char* display = std::getenv("NUVRA_DISPLAY");
             display_ = display && *display ? display : "auto";
-            if (display_ == "auto") display_ = CanShowPixels() ? "vga" : "none";
+            AskCapabilities();
         } catch (...) {
             endwin();
             gRestorer.armed = 0;
@@ -588,7 +668,15 @@ public:
 
     void Tone(double freq, double ticks) override { sink_->Play(freq, ticks); }
     void Beep() override { beep(); }
-    bool CanShowMode(int mode) override { return DisplayShowsMode(display_, mode); }
+    bool CanShowMode(int mode) override {
+        if (display_ == "auto") ResolveAutoDisplay();
+        return DisplayShowsMode(display_, mode);
+    }
+
+    std::pair<int, int> WindowSize() override {
+        if (gResized) TakeNewSize();
+        return {LINES, COLS};
+    }
 
     int RunChild(const std::string& command, Screen& screen) override {
         Present(screen);
@@ -600,12 +688,23 @@ public:
     }
 
     void Finish(const Screen& screen, bool byUser, bool keepScreen) override {
-        if (byUser) Present(screen);
+        if (byUser) {
+            const RestoreDeadline deadline;
+            Present(screen);
+        }
         sink_->Drain();
-        endwin();
-        gRestorer.armed = 0;
-        // The last screen stays visible on the terminal's normal screen.
-        if (byUser && keepScreen) WriteAll(ScreenAsLines(screen));
+        {
+            const RestoreDeadline deadline;
+            endwin();
+            gRestorer.armed = 0;
+            // The cursor shows, whatever a child left it as.
+            std::string back;
+            AppendRestoreBytes(back, "cnorm");
+            // The last screen stays visible on the terminal's normal screen.
+            if (byUser && keepScreen) back += ScreenAsLines(screen);
+            WriteAll(back);
+        }
+        tcsetattr(STDIN_FILENO, TCSANOW, &gRestorer.shellModes);
         if (endSignal_ != 0 && endSignal_ != SIGINT) {
             signal(endSignal_, SIG_DFL);
             raise(endSignal_);
@@ -660,13 +759,20 @@ private:
         Take(in);
     }
 
+    // Keys typed while a notice asks for a larger window act on no screen the
+    // user has seen: they are dropped, and Esc leaves the program.
     void Take(const Input& in) {
         if (in.interrupt) Leave(SIGINT);
-        for (const Text& k : in.keys) held_.push_back(k);
-        if (in.attributes) {
-            answered_ = true;
-            sixel_ = sixel_ || in.sixel;
+        for (const Text& k : in.keys) {
+            if (!tooSmall_) held_.push_back(k);
+            else if (k == "\x1b") throw RunEnded{0};
         }
+        if (in.attributes) {
+            graphics_.answered = true;
+            graphics_.sixel = graphics_.sixel || in.sixel;
+        }
+        graphics_.kitty = graphics_.kitty || in.kitty;
+        graphics_.inlineImages = graphics_.inlineImages || in.inlineImages;
         if (in.cellWidth > 0 && in.cellHeight > 0) {
             cellWidth_ = in.cellWidth;
             cellHeight_ = in.cellHeight;
@@ -694,6 +800,11 @@ private:
     void Query(std::string_view query, Answered answered) {
         fflush(stdout);
         WriteAll(query);
+        AwaitReply(answered);
+    }
+
+    template <typename Answered>
+    void AwaitReply(Answered answered) {
         const auto limit = Clock::now() + kReplyLimit;
         while (!answered()) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
@@ -702,27 +813,40 @@ private:
         }
     }
 
-    // The cell size in pixels (asked for at the same time: a terminal answers
-    // in order) and whether the terminal shows sixel images.
-    void ProbeGraphics() {
-        if (probed_) return;
-        probed_ = true;
+    // ---- what the terminal shows ----
+
+    static bool LinuxConsole() {
+        const char* term = std::getenv("TERM");
+        return term && std::string_view(term).starts_with("linux");
+    }
+
+    // Braille cells need UTF-8; the Linux console's fonts have none.
+    bool HasBraille() const { return utf8_ && !LinuxConsole(); }
+
+    // The cell size in pixels from the kernel, and the capability query, sent
+    // once without waiting: the replies are read with the keys as they come.
+    void AskCapabilities() {
         winsize ws{};
         if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_col > 0) {
             cellWidth_ = ws.ws_xpixel / ws.ws_col;
             cellHeight_ = ws.ws_ypixel / ws.ws_row;
         }
-        Query("\x1b[16t\x1b[c", [&] { return answered_; });
+        fflush(stdout);
+        WriteAll(CapabilityQuery(LinuxConsole()));
     }
 
-    // Graphics in the terminal: sixel images or braille characters in UTF-8.
-    // The Linux console's fonts have no braille.
-    bool CanShowPixels() {
-        const char* term = std::getenv("TERM");
-        if (utf8_ && !(term && std::string_view(term).starts_with("linux"))) return true;
-        ProbeGraphics();
-        return sixel_;
+    // `auto` is settled when the program first asks which modes there are,
+    // from the replies already in. A terminal with braille is not waited for,
+    // so that the first screen comes at once; one without braille, where only
+    // a reply can give graphics, is given the reply limit, once.
+    void ResolveAutoDisplay() {
+        ReadInput(0);
+        const bool braille = HasBraille();
+        if (!braille) AwaitReply([&] { return graphics_.answered; });
+        display_ = AutoDisplayKind(Protocol() != ImageProtocol::None, braille, LINES);
     }
+
+    ImageProtocol Protocol() const { return BestProtocol(graphics_); }
 
     // ---- the terminal's size ----
 
@@ -739,18 +863,21 @@ private:
         fullRedraw_ = true;
     }
 
-    // The rows and columns the current screen needs. A sixel image fits
-    // itself into the terminal; braille shows the mode's whole text grid.
+    // The rows and columns the current screen needs. A picture fits itself
+    // into the terminal; braille shows the mode's whole text grid.
     std::pair<int, int> NeededSize(const Screen& s) const {
-        if (s.mode != 0 && sixel_) return {25, 80};
+        if (s.mode != 0 && Protocol() != ImageProtocol::None) return {25, 80};
         return {std::max(s.rows, 25), std::max(s.cols, 80)};
     }
 
     void ShowNotice(int rows, int cols) {
         if (!tooSmall_) fullRedraw_ = true;
         tooSmall_ = true;
-        if (!fullRedraw_ && noticeFor_ == std::pair(LINES, COLS)) return;
-        noticeFor_ = {LINES, COLS};
+        // Drawn again when the terminal's size or the size asked for changes
+        // (a program that fits its grid to the window asks for less).
+        const std::array<int, 4> shownFor{LINES, COLS, rows, cols};
+        if (!fullRedraw_ && noticeFor_ == shownFor) return;
+        noticeFor_ = shownFor;
         fullRedraw_ = false;
         werase(stdscr);
         const std::string notice[] = {
@@ -780,7 +907,7 @@ private:
     // ---- drawing ----
 
     void Present(const Screen& s) {
-        if (s.mode != 0) ProbeGraphics();
+        const ImageProtocol protocol = s.mode != 0 ? Protocol() : ImageProtocol::None;
         const auto [rows, cols] = NeededSize(s);
         if (LINES < rows || COLS < cols) return ShowNotice(rows, cols);
         if (tooSmall_) {
@@ -788,9 +915,10 @@ private:
             fullRedraw_ = true;
         }
         if (s.mode != shownMode_) {
-            // Leaving a sixel image clears the terminal: no image pixels stay
+            // Leaving a picture clears the terminal: no image pixels stay
             // behind, also where curses would clear by writing blanks.
-            if (!sentPicture_.bits.empty()) WriteAll("\x1b[H\x1b[2J");
+            if (!sentPicture_.bits.empty())
+                WriteAll((sentWith_ == ImageProtocol::Kitty ? KittyDeleteImages() : "") + "\x1b[H\x1b[2J");
             sentPicture_ = Framebuffer();
             fullRedraw_ = true;
             shownMode_ = s.mode;
@@ -800,15 +928,31 @@ private:
             fullRedraw_ = true;
         }
         if (afterChild_) DecideRedrawAfterChild(s);
+        PlaceGrid(s, protocol);
         if (fullRedraw_) {
             werase(stdscr);
             clearok(curscr, TRUE);
             shown_.clear();
         }
         if (s.mode == 0) PresentText(s);
-        else if (sixel_) PresentSixel(s);
+        else if (protocol != ImageProtocol::None) PresentPicture(s, protocol);
         else PresentBraille(s);
         fullRedraw_ = false;
+    }
+
+    // The rows of the terminal a picture of the screen covers: the mode's text
+    // grid where the terminal has the rows, one row less than the terminal
+    // otherwise, so that it never scrolls the screen.
+    static int PictureRows(const Screen& s) { return std::min(s.rows, LINES - 1); }
+
+    // The grid (or the picture) stands centred in the terminal; where that
+    // moves it, everything is drawn anew on a cleared terminal.
+    void PlaceGrid(const Screen& s, ImageProtocol protocol) {
+        const int rows = protocol != ImageProtocol::None ? PictureRows(s) : s.rows;
+        const std::pair origin{std::max(0, (LINES - rows) / 2), std::max(0, (COLS - s.cols) / 2)};
+        if (origin == origin_) return;
+        origin_ = origin;
+        fullRedraw_ = true;
     }
 
     void PutCell(int r, int c, char32_t glyph, uint8_t attr) {
@@ -816,7 +960,8 @@ private:
         wchar_t wc[2] = {wchar_t(utf8_ ? glyph : (glyph >= 32 && glyph < 127 ? glyph : U'#')), 0};
         cchar_t cc;
         setcchar(&cc, wc, look.attrs, look.pair, nullptr);
-        mvwadd_wch(stdscr, r - 1, c - 1, &cc);  // the bottom-right cell reports ERR but is drawn
+        // the bottom-right cell of the terminal reports ERR but is drawn
+        mvwadd_wch(stdscr, origin_.first + r - 1, origin_.second + c - 1, &cc);
     }
 
     void PresentText(const Screen& s) {
@@ -830,7 +975,7 @@ private:
             }
         shown_ = s.cells;
         curs_set(1);
-        wmove(stdscr, std::min(s.row, s.rows) - 1, std::min(s.col, s.cols) - 1);
+        wmove(stdscr, origin_.first + std::min(s.row, s.rows) - 1, origin_.second + std::min(s.col, s.cols) - 1);
         wrefresh(stdscr);
     }
 
@@ -848,22 +993,40 @@ private:
         wrefresh(stdscr);
     }
 
-    // The picture as a sixel image over a blank text screen, sent again only
-    // when it changed or the terminal was cleared. It covers the mode's text
-    // grid where the terminal has the rows, and one row less than the terminal
-    // otherwise, so that it never scrolls the screen.
-    void PresentSixel(const Screen& s) {
+    // The picture as an image over a blank text screen, sent again only when
+    // it changed or the terminal was cleared; it covers the mode's text grid,
+    // or PictureRows of it, from the grid's place.
+    void PresentPicture(const Screen& s, ImageProtocol protocol) {
         curs_set(0);
         wmove(stdscr, 0, 0);
         wrefresh(stdscr);
         Framebuffer picture = ComposeGraphics(s);
-        if (!fullRedraw_ && picture.bits == sentPicture_.bits && picture.width == sentPicture_.width) return;
+        if (!fullRedraw_ && protocol == sentWith_ && picture.bits == sentPicture_.bits &&
+            picture.width == sentPicture_.width)
+            return;
         sentPicture_ = picture;
-        const int cellW = cellWidth_ > 0 ? cellWidth_ : picture.width / s.cols;
-        const int cellH = cellHeight_ > 0 ? cellHeight_ : picture.height / s.rows;
-        const int rows = std::min(s.rows, LINES - 1);
-        const Framebuffer fitted = Scaled(picture, s.cols * cellW, rows * cellH);
-        WriteAll("\x1b[H" + EncodeSixel(fitted) + "\x1b[H");
+        sentWith_ = protocol;
+        const std::string place =
+            "\x1b[" + std::to_string(origin_.first + 1) + ";" + std::to_string(origin_.second + 1) + "H";
+        // Home again afterwards, where curses believes the cursor stands.
+        WriteAll(place + PictureBytes(picture, protocol, s.cols, PictureRows(s)) + "\x1b[H");
+    }
+
+    // The image of a picture covering cols x rows cells: a kitty or inline
+    // image of its PNG (scaled by the terminal), or a sixel image scaled here
+    // to the cells' pixels.
+    std::string PictureBytes(const Framebuffer& picture, ImageProtocol protocol, int cols, int rows) const {
+        switch (protocol) {
+            case ImageProtocol::Kitty:
+                return KittyDeleteImages() + EncodeKittyImage(EncodePng(picture, PngInk::WhiteOnBlack), cols, rows);
+            case ImageProtocol::InlineImages:
+                return EncodeInlineImage(EncodePng(picture, PngInk::WhiteOnBlack), cols, rows);
+            default: {
+                const int cellW = cellWidth_ > 0 ? cellWidth_ : picture.width / cols;
+                const int cellH = cellHeight_ > 0 ? cellHeight_ : picture.height / std::max(rows, 1);
+                return EncodeSixel(Scaled(picture, cols * cellW, rows * cellH));
+            }
+        }
     }
 
     // ---- the final screen as lines of text ----
@@ -927,16 +1090,17 @@ private:
         signal(SIGTTOU, SIG_DFL);
         reset_prog_mode();
         std::string back;
-        AppendRestoreBytes(back, "sgr0");
+        // The cursor is shown, as curses believes it is, even if the child hid it.
+        for (const char* cap : {"sgr0", "cnorm"}) AppendRestoreBytes(back, cap);
         if (HasString("smcup")) back += "\x1b[?47h";
         WriteAll(back);
         cursorRow_ = 0;
         decoder_.ExpectCursorReport(true);
         Query("\x1b[6n", [&] { return cursorRow_ > 0; });
         decoder_.ExpectCursorReport(false);
-        if (cursorRow_ > 0) {
-            screen.row = std::min(cursorRow_, screen.rows);
-            screen.col = std::min(cursorCol_, screen.cols);
+        if (cursorRow_ > 0) {  // in the grid's own rows and columns
+            screen.row = std::clamp(cursorRow_ - origin_.first, 1, screen.rows);
+            screen.col = std::clamp(cursorCol_ - origin_.second, 1, screen.cols);
         }
         // Back where curses left the cursor, so that its next moves are right.
         WriteAll(tiparm(tigetstr(const_cast<char*>("cup")), handRow_, handCol_));
@@ -977,19 +1141,19 @@ private:
     std::deque<Text> held_;       // keys read, not yet delivered
     int endSignal_ = 0;
 
-    bool probed_ = false;
-    bool answered_ = false;       // the terminal answered the attributes query
-    bool sixel_ = false;
+    TerminalGraphics graphics_;   // what the replies to the capability query said
     int cellWidth_ = 0, cellHeight_ = 0;
     int cursorRow_ = 0, cursorCol_ = 0;
 
     bool fullRedraw_ = true;
     bool redrawNext_ = false;
     bool tooSmall_ = false;
-    std::pair<int, int> noticeFor_{0, 0};
+    std::array<int, 4> noticeFor_{};
     int shownMode_ = 0;
     std::vector<Cell> shown_;     // the text cells as last put in the window
-    Framebuffer sentPicture_;     // the last sixel image's picture
+    Framebuffer sentPicture_;     // the picture of the last image sent
+    ImageProtocol sentWith_ = ImageProtocol::None;
+    std::pair<int, int> origin_{0, 0};  // the terminal row and column of the grid's top-left cell
     bool afterChild_ = false;
     std::vector<Cell> handedOver_;
     int handRow_ = 0, handCol_ = 0;  // the cursor when the child got the terminal

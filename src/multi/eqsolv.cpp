@@ -1,14 +1,33 @@
-// Gauss-Jordan elimination with full pivoting over a SquareTable.
+// Gauss-Jordan elimination with full pivoting over a SquareTable, in double
+// precision, giving the results of the plain loops bit for bit.
 //
-// Every step divides the pivot row and subtracts its multiples from all other
-// rows, one single-precision multiply and one subtract per element, in the
-// order of the columns. The subtraction of a row is done eight columns at a
-// time; each lane rounds exactly as the scalar operation would, so the results
-// are those of the plain loop, bit for bit. While a row is updated its largest
-// magnitude is taken, overall (to catch an overflow) and over the columns not
-// yet pivoted (for the next pivot search), so the search costs no extra pass.
+// Each step of the plain loops divides the pivot row and subtracts a multiple
+// of it from every other row: element (r, c) becomes a(r, c) - p(c)·d(r), one
+// multiply and one subtract, each rounded on its own (no fused multiply-add).
+// Only the rows and columns not yet pivoted decide the next pivot, so only
+// they are brought up to date at once; the rows already pivoted and the
+// columns already pivoted (where the inverse grows) are brought up to date
+// every kBlock steps, from the recorded pivot rows p and multipliers d. Every
+// element still sees the same operations in the same order, so the result is
+// the same; but the deferred ones are done while a row stays in the nearest
+// cache, against pivot rows that stay in the next one, instead of sweeping the
+// whole table from memory at every step.
+//
+// To keep both parts contiguous, the rows and columns are physically reordered
+// as they are pivoted: working row and column k hold the pivot of step k, and
+// those after k the part still open. Labels remember where each working row and
+// column stands in the plain loops (the plain row exchange of a step only
+// exchanges two labels), and the table is put back in that order at the end.
+//
+// Row updates run four columns at a time; each lane rounds as the scalar
+// operation would, whichever instruction set runs it. The largest magnitude of
+// each update is taken on the way: over the open columns for the next pivot
+// search, and over everything to catch an overflow as soon as it happens.
 #include "multi/eqsolv.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -16,188 +35,299 @@
 
 SquareTable::SquareTable(int16_t n) : n_(n), stride_(size_t(n) + 1) {
     if (n < 0) Fail(kSubscriptOutOfRange);
-    cells_.reset(static_cast<float*>(std::calloc(stride_ * stride_, sizeof(float))));
+    cells_.reset(static_cast<double*>(std::calloc(stride_ * stride_, sizeof(double))));
     if (!cells_) Fail(kOutOfMemory);
+}
+
+double SingularBound(const SquareTable& a, int16_t n) {
+    double largest = 0;
+    for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= n; ++j) largest = std::max(largest, std::fabs(a(i, j)));
+    return double(n) * DBL_EPSILON * largest;
 }
 
 namespace {
 
-using Floats = float __attribute__((vector_size(32)));
-using Words = uint32_t __attribute__((vector_size(32)));
-constexpr int kLanes = sizeof(Floats) / sizeof(float);
+using Doubles = double __attribute__((vector_size(32)));
+using Words = int64_t __attribute__((vector_size(32)));
+constexpr int kLanes = sizeof(Doubles) / sizeof(double);
+// Steps whose deferred updates are gathered before they are applied.
+constexpr int kBlock = 32;
 
-// The bits of |x|: for finite magnitudes they order as the magnitudes do, and
-// any value above kLargestFinite is an infinity or not a number.
-constexpr uint32_t kMagnitudeMask = 0x7fffffff;
-constexpr uint32_t kLargestFinite = 0x7f7fffff;
-uint32_t MagnitudeBits(float x) {
-    uint32_t bits;
+// The bits of |x|: for finite magnitudes they order as the magnitudes do (as
+// signed integers too, the sign bit being clear), and any value above
+// kLargestFinite is an infinity or not a number.
+constexpr int64_t kMagnitudeMask = 0x7fffffffffffffff;
+constexpr int64_t kLargestFinite = 0x7fefffffffffffff;
+int64_t MagnitudeBits(double x) {
+    int64_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     return bits & kMagnitudeMask;
 }
 
-// Largest magnitudes (as bits) of the values of a row: over all its columns,
-// and over the columns still open for a pivot.
-struct Magnitudes {
-    uint32_t all = 0;
-    uint32_t open = 0;
-};
-
 // By reference: a vector passed by value travels differently with and without
 // AVX, and the kernel below is built both ways.
-uint32_t Largest(const Words& w) {
-    uint32_t m = 0;
+int64_t Largest(const Words& w) {
+    int64_t m = 0;
     for (int k = 0; k < kLanes; ++k) m = w[k] > m ? w[k] : m;
     return m;
 }
 
-// row(l) = row(l) - pivot(l)·dum for l = 0 … n - 1; open(l) is all ones for a
-// column open for a pivot, else 0.
+// Four lanes of row - pivot·d at row[l], stored; their magnitudes raise `largest`.
+inline void SubtractLanes(double* row, const double* pivot, const Doubles& d, int l, Words& largest) {
+    Doubles a, p;
+    std::memcpy(&a, row + l, sizeof a);
+    std::memcpy(&p, pivot + l, sizeof p);
+    a = a - p * d;
+    std::memcpy(row + l, &a, sizeof a);
+    Words m;
+    std::memcpy(&m, &a, sizeof m);
+    m &= kMagnitudeMask;
+    largest = largest > m ? largest : m;
+}
+
+// row(l) = row(l) - pivot(l)·d for l = 0 … n - 1; returns the largest
+// magnitude of the results, as bits. Two running maxima, so that each waits
+// on the other's comparison less.
 [[gnu::target_clones("avx2", "default")]]
-Magnitudes EliminateRow(float* row, const float* pivot, float dum, const uint32_t* open, int n) {
-    Floats d;  // lane by lane: adding dum to zeros would turn -0 into +0
-    for (int k = 0; k < kLanes; ++k) d[k] = dum;
-    Words all{}, inOpen{};
+int64_t SubtractMultiple(double* row, const double* pivot, double d, int n) {
+    Doubles dd;  // lane by lane: adding d to zeros would turn -0 into +0
+    for (int k = 0; k < kLanes; ++k) dd[k] = d;
+    Words even{}, odd{};
     int l = 0;
-    for (; l + kLanes <= n; l += kLanes) {
-        Floats a, p;
-        std::memcpy(&a, row + l, sizeof a);
-        std::memcpy(&p, pivot + l, sizeof p);
-        a = a - p * d;
-        std::memcpy(row + l, &a, sizeof a);
-        Words m, o;
-        std::memcpy(&m, &a, sizeof m);
-        std::memcpy(&o, open + l, sizeof o);
-        m &= kMagnitudeMask;
-        all = all > m ? all : m;
-        m &= o;
-        inOpen = inOpen > m ? inOpen : m;
+    for (; l + 2 * kLanes <= n; l += 2 * kLanes) {
+        SubtractLanes(row, pivot, dd, l, even);
+        SubtractLanes(row, pivot, dd, l + kLanes, odd);
     }
-    Magnitudes result{Largest(all), Largest(inOpen)};
+    if (l + kLanes <= n) {
+        SubtractLanes(row, pivot, dd, l, even);
+        l += kLanes;
+    }
+    int64_t result = std::max(Largest(even), Largest(odd));
     for (; l < n; ++l) {
-        row[l] = row[l] - pivot[l] * dum;
-        const uint32_t m = MagnitudeBits(row[l]);
-        if (m > result.all) result.all = m;
-        if ((m & open[l]) > result.open) result.open = m & open[l];
+        row[l] = row[l] - pivot[l] * d;
+        result = std::max(result, MagnitudeBits(row[l]));
     }
     return result;
 }
 
-// One row of the work table.
-struct StepRecord {
-    int16_t pivotRow = 0;
-    int16_t pivotCol = 0;
-    int16_t used = 0;  // indexed by column: how often it was the pivot column
+void FailOnOverflow(int64_t magnitude) {
+    if (magnitude > kLargestFinite) Fail(kOverflow);
+}
+
+// The row and column (in the plain loops' order) of one step's pivot.
+struct Step {
+    int row = 0;
+    int col = 0;
 };
 
 class Elimination {
 public:
-    Elimination(SquareTable& a, std::vector<float>& b, int16_t n)
-        : a_(a), b_(b), n_(n), table_(size_t(n) + 1), open_(size_t(n) + 1, ~0u), rowOpen_(size_t(n) + 1) {}
+    Elimination(SquareTable& a, std::vector<double>& b, int n)
+        : a_(a), b_(b), n_(n), steps_(size_t(n) + 1), rowLabel_(size_t(n) + 1), colLabel_(size_t(n) + 1),
+          rowAt_(size_t(n) + 1), rowOpen_(size_t(n) + 1), pivots_(size_t(kBlock) * a.Stride()),
+          multipliers_(a.Stride() * kBlock) {
+        for (int i = 0; i <= n; ++i) rowLabel_[i] = colLabel_[i] = rowAt_[i] = i;
+    }
 
-    // Runs the steps; false when a pivot column was taken twice.
+    // Runs the steps; false when the matrix is singular.
     bool Run() {
-        for (int i = 1; i <= n_; ++i) {
-            if (repeated_) return false;
-            if (i == 1) ScanAllRows();
-            ChoosePivot();
-            TakePivot(i);
-            DividePivotRow();
-            EliminateOtherRows();
+        const int64_t bound = MagnitudeBits(SingularBound(a_, n_));
+        ScanAllRows();
+        for (int k = 1; k <= n_; ++k) {
+            if ((k - 1) % kBlock == 0) first_ = k;
+            if (!ChoosePivot(k, bound)) {
+                ApplyDeferred(k - 1);  // an overflow there counts as in the plain loops
+                return false;
+            }
+            TakePivot(k);
+            DividePivotRow(k);
+            EliminatePivotedRows(k);
+            EliminateOpenRows(k);
+            if (k % kBlock == 0 || k == n_) ApplyDeferred(k);
         }
+        PutInPlainOrder();
         RestoreColumnOrder();
-        for (int i = 1; i <= n_; ++i)
-            if (table_[i].used != 1) return false;
         return true;
     }
 
 private:
+    double* Pivot(int step) { return &pivots_[size_t(step - first_) * a_.Stride()]; }
+    double& Multiplier(int row, int step) { return multipliers_[size_t(row) * kBlock + size_t(step - first_)]; }
+
     void ScanAllRows() {
         for (int j = 1; j <= n_; ++j) {
-            uint32_t m = 0;
+            int64_t m = 0;
             for (int k = 1; k <= n_; ++k) m = std::max(m, MagnitudeBits(a_(j, k)));
             rowOpen_[j] = m;
         }
     }
 
-    // The first largest magnitude in the order of rows, then columns, among the
-    // rows and columns not yet pivoted; when every one is zero the previous
-    // pivot stands.
-    void ChoosePivot() {
-        uint32_t big = 0;
-        int16_t row = 0;
-        for (int j = 1; j <= n_; ++j)
-            if (table_[j].used == 0 && rowOpen_[j] > big) {
-                big = rowOpen_[j];
-                row = j;
+    // The largest magnitude among the open rows and columns k … n, the first
+    // in the plain loops' order of rows, then columns; false when it is at or
+    // below the bound.
+    bool ChoosePivot(int k, int64_t bound) {
+        int row = 0;
+        int64_t big = 0;
+        for (int r = k; r <= n_; ++r)
+            if (rowOpen_[r] > big || (rowOpen_[r] == big && row && rowLabel_[r] < rowLabel_[row])) {
+                big = rowOpen_[r];
+                row = r;
             }
-        if (big == 0) return;
-        for (int k = 1; k <= n_; ++k)
-            if (open_[k] && MagnitudeBits(a_(row, k)) == big) {
-                irow_ = row;
-                icol_ = k;
-                return;
-            }
+        if (big <= bound) return false;
+        int col = 0;
+        for (int c = k; c <= n_; ++c)
+            if (MagnitudeBits(a_(row, c)) == big && (!col || colLabel_[c] < colLabel_[col])) col = c;
+        pivotRow_ = row;
+        pivotCol_ = col;
+        return true;
     }
 
-    // Records the pivot and brings it onto the diagonal.
-    void TakePivot(int16_t i) {
-        if (++table_[icol_].used > 1) repeated_ = true;
-        open_[icol_] = 0;
-        table_[i].pivotRow = irow_;
-        table_[i].pivotCol = icol_;
-        if (irow_ == icol_) return;
-        std::swap_ranges(a_.Row(irow_) + 1, a_.Row(irow_) + 1 + n_, a_.Row(icol_) + 1);
-        std::swap(b_[irow_], b_[icol_]);
-    }
-
-    void DividePivotRow() {
-        float* row = a_.Row(icol_);
-        const Single piv = row[icol_];
-        row[icol_] = 1;
-        for (int l = 1; l <= n_; ++l) row[l] = Single(row[l]) / piv;
-        b_[icol_] = Single(b_[icol_]) / piv;
-    }
-
-    void EliminateOtherRows() {
-        const float* pivot = a_.Row(icol_) + 1;
-        const Single bPivot = b_[icol_];
-        for (int ll = 1; ll <= n_; ++ll) {
-            if (ll == icol_) continue;
-            float* row = a_.Row(ll);
-            const float dum = row[icol_];
-            row[icol_] = 0;
-            const Magnitudes m = EliminateRow(row + 1, pivot, dum, &open_[1], n_);
-            if (m.all > kLargestFinite) Fail(kOverflow);
-            rowOpen_[ll] = m.open;
-            b_[ll] = Single(b_[ll]) - bPivot * Single(dum);
+    // The plain loops exchange the pivot's row with the row numbered as its
+    // column: here the two labels (and right-hand sides) are exchanged. The
+    // pivot row is brought up to date and moved with its column to working
+    // position k.
+    void TakePivot(int k) {
+        const int irow = rowLabel_[pivotRow_], icol = colLabel_[pivotCol_];
+        steps_[k] = {irow, icol};
+        if (irow != icol) {
+            const int other = rowAt_[icol];
+            std::swap(rowLabel_[pivotRow_], rowLabel_[other]);
+            rowAt_[irow] = other;
+            rowAt_[icol] = pivotRow_;
+            std::swap(b_[irow], b_[icol]);
         }
+        for (int s = first_; s < k; ++s) Replay(pivotRow_, s, 1, s);
+        SwapRows(pivotRow_, k);
+        SwapColumns(pivotCol_, k);
+    }
+
+    void SwapRows(int r, int k) {
+        if (r == k) return;
+        std::swap_ranges(a_.Row(r) + 1, a_.Row(r) + 1 + n_, a_.Row(k) + 1);
+        std::swap_ranges(&Multiplier(r, first_), &Multiplier(r, first_) + kBlock, &Multiplier(k, first_));
+        std::swap(rowLabel_[r], rowLabel_[k]);
+        rowAt_[rowLabel_[r]] = r;
+        rowAt_[rowLabel_[k]] = k;
+    }
+
+    void SwapColumns(int c, int k) {
+        if (c == k) return;
+        for (int r = 1; r <= n_; ++r) std::swap(a_(r, c), a_(r, k));
+        for (int s = first_; s < k; ++s) std::swap(Pivot(s)[c], Pivot(s)[k]);
+        std::swap(colLabel_[c], colLabel_[k]);
+    }
+
+    void DividePivotRow(int k) {
+        double* row = a_.Row(k);
+        const Double piv = row[k];
+        row[k] = 1;
+        for (int l = 1; l <= n_; ++l) row[l] = Double(row[l]) / piv;
+        std::memcpy(Pivot(k), row, sizeof(double) * a_.Stride());
+        b_[rowLabel_[k]] = Double(b_[rowLabel_[k]]) / piv;
+    }
+
+    // b(r) = b(r) - b(pivot)·d for the row at working position r.
+    void EliminateRightSide(int r, int k, Double d) {
+        b_[rowLabel_[r]] = Double(b_[rowLabel_[r]]) - Double(b_[rowLabel_[k]]) * d;
+    }
+
+    // The rows pivoted before step k need only their value in column k now,
+    // for their multiplier: that one element is brought up to date and
+    // eliminated; the rest of the row waits.
+    void EliminatePivotedRows(int k) {
+        const double p = Pivot(k)[k];
+        for (int r = 1; r < k; ++r) {
+            double& cell = a_(r, k);
+            for (int s = std::max(r + 1, first_); s < k; ++s) cell = cell - Pivot(s)[k] * Multiplier(r, s);
+            FailOnOverflow(MagnitudeBits(cell));
+            const double d = cell;
+            Multiplier(r, k) = d;
+            cell = 0 - p * d;
+            FailOnOverflow(MagnitudeBits(cell));
+            EliminateRightSide(r, k, d);
+        }
+    }
+
+    // The open rows are eliminated in the pivot's column and the open ones,
+    // their largest open magnitude kept for the next search.
+    void EliminateOpenRows(int k) {
+        const double* pivot = Pivot(k);
+        for (int r = k + 1; r <= n_; ++r) {
+            double* row = a_.Row(r);
+            const double d = row[k];
+            Multiplier(r, k) = d;
+            row[k] = 0 - pivot[k] * d;
+            FailOnOverflow(MagnitudeBits(row[k]));
+            rowOpen_[r] = SubtractMultiple(row + k + 1, pivot + k + 1, d, n_ - k);
+            FailOnOverflow(rowOpen_[r]);
+            EliminateRightSide(r, k, d);
+        }
+    }
+
+    // Step s's update of row r over the working columns from … to - 1.
+    void Replay(int r, int s, int from, int to) {
+        if (to <= from) return;
+        FailOnOverflow(SubtractMultiple(a_.Row(r) + from, Pivot(s) + from, Multiplier(r, s), to - from));
+    }
+
+    // Applies the updates of steps first_ … last that were deferred: to the
+    // columns pivoted before each step, and in the rows pivoted before it
+    // also to the columns still open after the block (the columns pivoted in
+    // between had theirs when they were pivoted).
+    void ApplyDeferred(int last) {
+        for (int r = 1; r <= n_; ++r) {
+            const bool pivoted = r <= last;
+            for (int s = pivoted ? std::max(r + 1, first_) : first_; s <= last; ++s) {
+                Replay(r, s, 1, s);
+                if (pivoted) Replay(r, s, last + 1, n_ + 1);
+            }
+        }
+    }
+
+    // Working row r, column c to the plain loops' row rowLabel(r), column colLabel(c).
+    void PutInPlainOrder() {
+        for (int r = 1; r <= n_; ++r)
+            while (rowLabel_[r] != r) {
+                const int target = rowLabel_[r];
+                std::swap_ranges(a_.Row(r) + 1, a_.Row(r) + 1 + n_, a_.Row(target) + 1);
+                std::swap(rowLabel_[r], rowLabel_[target]);
+            }
+        for (int c = 1; c <= n_; ++c)
+            while (colLabel_[c] != c) {
+                const int target = colLabel_[c];
+                for (int r = 1; r <= n_; ++r) std::swap(a_(r, c), a_(r, target));
+                std::swap(colLabel_[c], colLabel_[target]);
+            }
     }
 
     // The row exchanges permuted the columns of the inverse; undo them in
     // reverse order of the steps.
     void RestoreColumnOrder() {
-        for (int16_t l = n_; l >= 1; --l) {
-            const int16_t p = table_[l].pivotRow, q = table_[l].pivotCol;
+        for (int l = n_; l >= 1; --l) {
+            const int p = steps_[l].row, q = steps_[l].col;
             if (p == q) continue;
             for (int k = 1; k <= n_; ++k) std::swap(a_(k, p), a_(k, q));
         }
     }
 
     SquareTable& a_;
-    std::vector<float>& b_;
-    const int16_t n_;
-    std::vector<StepRecord> table_;
-    std::vector<uint32_t> open_;     // all ones for a column not yet pivoted
-    std::vector<uint32_t> rowOpen_;  // largest open magnitude of each row
-    int16_t irow_ = 0, icol_ = 0;
-    bool repeated_ = false;
+    std::vector<double>& b_;
+    const int n_;
+    std::vector<Step> steps_;
+    std::vector<int> rowLabel_;   // working row → row of the plain loops
+    std::vector<int> colLabel_;   // working column → column of the plain loops
+    std::vector<int> rowAt_;      // row of the plain loops → working row
+    std::vector<int64_t> rowOpen_;    // largest open magnitude of each open working row
+    std::vector<double> pivots_;      // the divided pivot rows of the block's steps
+    std::vector<double> multipliers_; // per working row, its multiplier at each step of the block
+    int first_ = 1;               // the block's first step
+    int pivotRow_ = 0, pivotCol_ = 0;
 };
 
 }  // namespace
 
-void SolveLinearSystem(SquareTable& a, std::vector<float>& b, int16_t n, int16_t& singular) {
-    singular = 0;
+void SolveLinearSystem(SquareTable& a, std::vector<double>& b, int16_t n, int16_t& singular) {
     Elimination elimination(a, b, n);
     singular = elimination.Run() ? 0 : 1;
 }

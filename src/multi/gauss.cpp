@@ -4,11 +4,14 @@
 // the values of the unknowns are listed.
 //
 // System file: the count N, then for each equation its N coefficients and its
-// constant term, separated by commas, blanks or line ends.
+// constant term, separated by commas, blanks or line ends. A typed system is
+// written with every digit of its numbers, so it is solved as typed.
 #include "console/console.h"
 #include "multi/eqsolv.h"
+#include "multi/filenumber.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
 namespace {
@@ -36,7 +39,7 @@ Text TypeSystem() {
                 PrintText("X(" + IntText(j) + "," + IntText(i) + ") = ", false);
             else
                 PrintText("  C(" + IntText(i) + ") = ", false);
-            file.PrintNumber(InputReal(Text(), true));
+            PrintFileNumber(file, InputReal(Text(), true));
         }
         file.EndLine();
         PrintText(Text());
@@ -47,7 +50,7 @@ Text TypeSystem() {
 }
 
 // One term of an equation: its sign joins it to the previous term.
-void ShowTerm(float coefficient, int16_t j, const Text& number) {
+void ShowTerm(double coefficient, int16_t j, const Text& number) {
     if (coefficient >= 0 && j > 1) PrintText(" + ", false);
     PrintText(RealText(coefficient), false);
     PrintText("*X("_t, false);
@@ -57,10 +60,10 @@ void ShowTerm(float coefficient, int16_t j, const Text& number) {
 
 // Reads equation i into row i of a and b(i), showing it on one line;
 // numbers(j) is IntText(j).
-void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<float>& b,
+void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<double>& b,
                   const std::vector<Text>& numbers) {
     const int16_t n = a.Size();
-    float* row = a.Row(i);
+    double* row = a.Row(i);
     for (int j = 1; j <= n; ++j) {
         row[j] = in.NextReal();
         ShowTerm(row[j], j, numbers[j]);
@@ -71,20 +74,24 @@ void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<float>&
     EndLine();
 }
 
-void ListUnknowns(const std::vector<float>& b, int16_t n) {
+// The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR).
+void ListUnknowns(const std::vector<double>& b, int16_t n) {
+    CsvSheet sheet = ScreenTable({"Άγνωστος"_t, "Τιμή"_t});
     for (int i = 1; i <= n; ++i) {
         NextZone();
         NextZone();
         PrintText("X(" + IntText(i) + ") =", false);
         PrintText(NumberText(b[i]));
+        AddFigure(sheet, "X(" + IntText(i) + ")", b[i]);
     }
+    KeepScreenTable(sheet);
 }
 
 void SolveSystemFile(const Text& name) {
     ItemReader in(name);
     const int16_t n = ToInt16(in.NextReal());
     SquareTable a(n);
-    std::vector<float> b(size_t(n) + 1);
+    std::vector<double> b(size_t(n) + 1);
     PrintText(Text());
     RuleLine(1);
     std::vector<Text> numbers(size_t(n) + 1);

@@ -1,114 +1,60 @@
 // Multiple linear regression: Y = b(0) + b(1)·X1 + … + b(n)·Xn fitted by least
 // squares to observations typed (and written to an observation file) or read
-// from one. Each observation is added into the normal equations as it comes;
-// they are solved by a Gauss-Jordan elimination that looks for another pivot
-// row only when the diagonal element is exactly zero. The report goes to the
-// screen, a file or the printer, then the fit is evaluated for typed X values.
+// from one. The observations are kept (at most 100 of at most 99 variables)
+// and fitted through the orthogonal factorisation of FitLeastSquares. The
+// report goes to the screen, a file or the printer, then the fit is evaluated
+// for typed X values.
 //
 // Observation file: the count of observations, the count of variables, then
 // for each observation its X1 … Xn and its Y.
-#include <algorithm>
 #include <optional>
 
 #include "console/console.h"
-#include "multi/eqsolv.h"
+#include "multi/filenumber.h"
+#include "multi/lsqfit.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
 namespace {
 
 constexpr int16_t kMaxObservations = 100;
-// The arrays hold positions 0 … 101 (normal equations: columns 0 … 102), room
-// for 99 variables. A larger count reaches past them (error 9) with the first
-// observation, so a bad count never sets off an elimination whose time grows
-// as its cube; with at most 100 observations more variables cannot be fitted.
-constexpr int kVariableRoom = 99;
+// With at most 100 observations no more than 99 variables can be fitted; a
+// count outside 0 … 99 is error 9 before any observation is taken, so a bad
+// count never sets off a fit whose time grows as its cube.
+constexpr int16_t kMaxVariables = 99;
 constexpr int kChannel = 1;
 
-// Arrays of single values whose positions are checked: a position outside
-// them is error 9, as a negative count of variables can produce.
-class List {
-public:
-    explicit List(int size) : cells_(size_t(size)) {}
-    float& operator()(int i) {
-        if (i < 0 || i >= int(cells_.size())) Fail(kSubscriptOutOfRange);
-        return cells_[size_t(i)];
-    }
-
-private:
-    std::vector<float> cells_;
-};
-
-class Table {
-public:
-    explicit Table(int size) : cells_(int16_t(size - 1)) {}
-    float& operator()(int i, int j) {
-        if (i < 0 || j < 0 || i > cells_.Size() || j > cells_.Size()) Fail(kSubscriptOutOfRange);
-        return cells_(i, j);
-    }
-    // Exchanges rows i and k over the columns first … last.
-    void SwapRows(int i, int k, int first, int last) {
-        for (int j = first; j <= last; ++j) std::swap((*this)(i, j), (*this)(k, j));
-    }
-
-private:
-    SquareTable cells_;
-};
-
-// The sums of one fit. V: the current observation (V(1) = 1, V(j + 1) = Xj,
-// V(NVAR + 2) = Y); A: the normal equations, rows 1 … NVAR + 1 and columns
-// 1 … NVAR + 2, whose last column ends holding the coefficients; S: Σ V(k)·Y
-// and, at NVAR + 2, Σ Y²; C: the sums of the variables, kept before the
-// elimination.
+// The observations of one fit and, once solved, its coefficients and sums of
+// squares.
 struct Regression {
     int16_t nobs = 0;
     int16_t nvar = 0;
-    List v, s, c;
-    Table a;
+    std::vector<std::vector<double>> columns;  // columns[j - 1][i]: Xj of observation i
+    std::vector<double> y;
+    LeastSquares solution;
 
     Regression(int16_t observations, int16_t variables)
-        : nobs(observations), nvar(variables), v(Room()), s(Room()), c(Room()), a(Room() + 1) {}
-
-    // Positions 0 … 101 (the normal equations one column more).
-    static int Room() { return kVariableRoom + 3; }
-    int Last() const { return nvar + 2; }  // the column of Y
-    float Coefficient(int i) { return a(i + 1, Last()); }
-
-    void AddObservation() {
-        for (int i = 1; i <= nvar + 1; ++i)
-            for (int j = 1; j <= Last(); ++j) a(i, j) = Single(v(i)) * Single(v(j)) + Single(a(i, j));
-        for (int i = 1; i <= nvar + 1; ++i) s(i) = a(i, Last());
-        const Single y = v(Last());
-        s(Last()) = Single(s(Last())) + y * y;
+        : nobs(observations), nvar(variables) {
+        if (variables < 0 || variables > kMaxVariables) Fail(kSubscriptOutOfRange);
+        columns.resize(size_t(nvar));
     }
 
-    // Gauss-Jordan over rows 1 … NVAR + 1; false when a column has no
-    // element other than exactly zero left for its pivot.
-    bool Eliminate() {
-        for (int k = 1; k <= nvar + 1; ++k) {
-            int r = k;
-            while (r <= nvar + 1 && a(r, k) == 0) ++r;
-            if (r > nvar + 1) return false;
-            a.SwapRows(k, r, 1, Last());
-            const Single piv = Single(1) / Single(a(k, k));
-            for (int j = 1; j <= Last(); ++j) a(k, j) = Single(a(k, j)) * piv;
-            for (int i = 1; i <= nvar + 1; ++i) {
-                if (i == k) continue;
-                const Single f = -Single(a(i, k));
-                for (int j = 1; j <= Last(); ++j) a(i, j) = Single(a(k, j)) * f + Single(a(i, j));
-            }
-        }
-        return true;
+    // x[j - 1] is Xj of the next observation.
+    void AddObservation(const std::vector<double>& x, double yi) {
+        for (int j = 0; j < nvar; ++j) columns[size_t(j)].push_back(x[size_t(j)]);
+        y.push_back(yi);
     }
 
-    Single RegressionSumOfSquares() {
-        Single ssr = 0;
-        for (int k = 2; k <= nvar + 1; ++k)
-            ssr = ssr + (Single(s(k)) - Single(c(k)) * Single(s(1)) / Single(nobs)) * Single(Coefficient(k - 1));
-        return ssr;
+    // False when the coefficients are not determined.
+    bool Solve() {
+        std::optional<LeastSquares> solved = FitLeastSquares(columns, y);
+        if (solved) solution = *solved;
+        return solved.has_value();
     }
-    Single TotalSumOfSquares() { return Single(s(Last())) - Single(s(1)) * Single(s(1)) / Single(nobs); }
+
+    double Coefficient(int i) const { return solution.b[size_t(i)]; }
 };
 
 void TooManyObservations() {
@@ -118,7 +64,7 @@ void TooManyObservations() {
     WaitAnyKey();
 }
 
-float AskValue() { return InputReal(Text(), true); }
+double AskValue() { return InputReal(Text(), true); }
 
 // Keyboard path: the counts, the save name and the observations, each
 // written to the observation file as typed; nothing when the screen ends.
@@ -139,7 +85,7 @@ std::optional<Regression> TypeObservations() {
     file.PrintNumber(nvar);
     file.EndLine();
     ClearScreen();
-    fit.v(1) = 1;
+    std::vector<double> x(static_cast<size_t>(nvar));
     for (int i = 1; i <= nobs; ++i) {
         PrintText(Text());
         PrintText("- Παρατήρηση #"_t, false);
@@ -147,14 +93,14 @@ std::optional<Regression> TypeObservations() {
         EndLine();
         for (int j = 1; j <= nvar; ++j) {
             for (const Text& item : {Text("X"), IntText(j), Text("("), IntText(i), Text(")")}) PrintText(item, false);
-            fit.v(j + 1) = AskValue();
-            file.PrintNumber(fit.v(j + 1));
+            x[size_t(j - 1)] = AskValue();
+            PrintFileNumber(file, x[size_t(j - 1)]);
         }
         for (const Text& item : {Text(" Y("), IntText(i), Text(")")}) PrintText(item, false);
-        fit.v(fit.Last()) = AskValue();
-        file.PrintNumber(fit.v(fit.Last()));
+        const double y = AskValue();
+        PrintFileNumber(file, y);
         file.EndLine();
-        fit.AddObservation();
+        fit.AddObservation(x, y);
         PrintText("-----------------");
     }
     CloseChannel(kChannel);
@@ -163,19 +109,20 @@ std::optional<Regression> TypeObservations() {
 }
 
 // File path: the counts and the observations. A count of 0 or below reads
-// no observation and leaves the sums at zero.
+// no observation, and the fit is then not determined.
 std::optional<Regression> ReadObservations(const Text& name) {
-    ItemReader in(name);
+    ItemReader in = ReadObservationItems(name);
     const int16_t nobs = ToInt16(in.NextReal());
     if (nobs > kMaxObservations) {
         TooManyObservations();
         return std::nullopt;
     }
     Regression fit(nobs, ToInt16(in.NextReal()));
-    fit.v(1) = 1;
+    std::vector<double> x(size_t(fit.nvar));
     for (int i = 1; i <= nobs; ++i) {
-        for (int j = 2; j <= fit.Last(); ++j) fit.v(j) = in.NextReal();
-        fit.AddObservation();
+        for (double& xj : x) xj = in.NextReal();
+        const double y = in.NextReal();
+        fit.AddObservation(x, y);
     }
     return fit;
 }
@@ -188,12 +135,22 @@ void BlankRuleBlank(Printer& out) {
 
 // The report on the output device; each figure is worked out as its line
 // is printed, so a failing division stops the report there.
-void Report(Regression& fit, Printer& out) {
+// The figures of fit, each worked out when it is asked for.
+int16_t DegreesOfFreedom(const Regression& fit) { return ToInt16(int(fit.nobs) - fit.nvar - 1); }
+Double RSquared(const Regression& fit) {
+    const Double ssr = fit.solution.explained, sse = fit.solution.residual;
+    return ssr / (ssr + sse);
+}
+Double StandardError(const Regression& fit) {
+    return Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
+}
+
+void Report(const Regression& fit, Printer& out) {
     BlankRuleBlank(out);
     out.Print("Y =", false);
     out.PrintNumber(fit.Coefficient(0));
     for (int k = 2; k <= fit.nvar + 1; ++k) {
-        const float b = fit.Coefficient(k - 1);
+        const double b = fit.Coefficient(k - 1);
         if (b > 0) out.Print("+", false);
         out.PrintNumber(b);
         out.Print("X", false);
@@ -202,31 +159,39 @@ void Report(Regression& fit, Printer& out) {
     }
     out.EndLine();
     BlankRuleBlank(out);
-    const Single ssr = fit.RegressionSumOfSquares(), sst = fit.TotalSumOfSquares();
-    const int16_t df = ToInt16(int(fit.nobs) - fit.nvar - 1);
     out.Print("Συντελεστής Απόκλισης R²:"_t, false);
-    out.PrintNumber(ssr / sst);
+    out.PrintNumber(RSquared(fit));
     out.EndLine();
     out.Print("Σταθερά Λάθους (SE)     :"_t, false);
-    out.PrintNumber(Sqrt(Abs((sst - ssr) / Single(df))));
+    out.PrintNumber(StandardError(fit));
     out.EndLine();
     out.Print("Βαθμοί Ελευθερίας (dF)  :"_t, false);
-    out.PrintNumber(df);
+    out.PrintNumber(DegreesOfFreedom(fit));
     out.EndLine();
     BlankRuleBlank(out);
 }
 
+// The report's figures as a CSV table.
+CsvSheet ReportSheet(const Regression& fit) {
+    CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
+    for (int k = 0; k <= fit.nvar; ++k) AddFigure(sheet, "b(" + IntText(int16_t(k)) + ")", fit.Coefficient(k));
+    AddFigure(sheet, "R²"_t, RSquared(fit));
+    AddFigure(sheet, "SE", StandardError(fit));
+    AddFigure(sheet, "dF", DegreesOfFreedom(fit));
+    return sheet;
+}
+
 // Fitted Y for typed X values, each time from the constant term; 0 for any
 // variable ends the screen. Without variables there is nothing to ask.
-void EvaluateFit(Regression& fit) {
+void EvaluateFit(const Regression& fit) {
     if (fit.nvar < 1) return;
     for (;;) {
-        Single yfit = fit.Coefficient(0);
+        Double yfit = fit.Coefficient(0);
         for (int j = 1; j <= fit.nvar; ++j) {
             for (const Text& item : {Text("X("), IntText(j), Text(")=")}) PrintText(item, false);
-            const Single x = AskValue();
+            const Double x = AskValue();
             if (x == 0) return;
-            yfit = Single(fit.Coefficient(j)) * x + yfit;
+            yfit = Double(fit.Coefficient(j)) * x + yfit;
         }
         PrintText("-----------   ==> Y =", false);
         PrintNumber(yfit);
@@ -238,16 +203,19 @@ void EvaluateFit(Regression& fit) {
 void Solve(Regression& fit) {
     Text device = InputText("> Συσκευή Εξόδου? (<CR> = Οθόνη):"_t);
     if (device.empty()) device = "scrn:";
-    OpenOutput(kChannel, device);
-    for (int k = 2; k <= fit.nvar + 1; ++k) fit.c(k) = fit.a(1, k);
-    if (!fit.Eliminate()) {
+    const bool toCsv = IsCsvFileName(device);
+    if (!toCsv) OpenOutput(kChannel, device);
+    if (!fit.Solve()) {
         PrintText(Text());
         PrintText("*** Αόριστη Λύση ***"_t);
         CloseChannel(kChannel);
         WaitAnyKey();
         return;
     }
-    Report(fit, Channel(kChannel));
+    if (toCsv)
+        WriteCsvFile(device, ReportSheet(fit));
+    else
+        Report(fit, Channel(kChannel));
     CloseChannel(kChannel);
     WaitAnyKey();
     PrintText(Text());

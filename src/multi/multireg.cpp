@@ -1,16 +1,23 @@
 // Polynomial regression of order 2 to 18: the pairs from a data file, the
-// keyboard or the two-variable screen; the least-squares fit through the normal
-// equations and their own Gauss-Jordan elimination; the report of the
-// coefficients and figures of fit on the screen and to a file or the printer;
-// the evaluation loop; the graph of the points and the fitted curve.
+// keyboard or the two-variable screen; the least-squares fit; the report of
+// the coefficients and figures of fit on the screen and to a file or the
+// printer; the evaluation loop; the graph of the points and the fitted curve.
+//
+// The fit is made in the variable z = (X - c) / s, c the mean of the X values
+// and s their largest distance from it, so that the powers of z lie in -1 … 1
+// and stay far from dependent where the powers of X (years, say) would be
+// indistinguishable; the polynomial in z is then expanded into the
+// coefficients of the powers of X.
 #include <optional>
 #include <vector>
 
 #include "console/console.h"
 #include "console/graphics.h"
+#include "multi/lsqfit.h"
 #include "shell/methods.h"
 #include "shell/nuvra.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 #include "stats/fitgraph.h"
 
@@ -19,7 +26,7 @@ namespace {
 constexpr size_t kPairCapacity = 250;
 constexpr int16_t kHighestOrder = 18;
 // Stands in for a zero divisor among the figures of fit.
-constexpr float kNearZero = 1E-37f;
+constexpr double kNearZero = 1E-37;
 // The curve's pixels: the left edge of the plot, and its top edge one pixel
 // lower than that of the point markers.
 constexpr float kPlotLeft = 80;
@@ -27,121 +34,99 @@ constexpr float kCurveTop = 4;
 // The curve advances four pixels a step.
 constexpr float kCurveStepPixels = 4;
 
-// The fitted polynomial a[0] + a[1]·x + … + a[m]·x^m and its figures of fit.
+// Where the pairs are centred and how far they reach: z = (x - centre) / reach.
+struct Placement {
+    Double centre = 0;
+    Double reach = 0;
+};
+
+// The fitted polynomial a[0] + a[1]·x + … + a[m]·x^m, the same polynomial
+// d[0] + d[1]·z + … + d[m]·z^m in the variable of the fit, and its figures of fit.
 struct PolyFit {
     int16_t m = 0;
-    std::vector<float> a;
-    float r2 = 0, f = 0, r = 0, se = 0, df2 = 0;
+    std::vector<double> a;
+    std::vector<double> d;
+    Placement place;
+    double r2 = 0, f = 0, r = 0, se = 0, df2 = 0;
 };
 
-// Power sums sx[k] = Σ x^(k-1), k = 1 … 2m+1, and cross sums
-// sxy[k] = Σ y·x^(k-1), k = 1 … m+1, with sxy[m+2] = Σ y²; index 0 unused.
-struct Sums {
-    std::vector<Single> sx;
-    std::vector<Single> sxy;
-};
-
-// Rows and columns from 1; row i holds the normal equation of a(i-1).
-using Matrix = std::vector<std::vector<Single>>;
-
-float PolyValue(const PolyFit& fit, float x) {
-    Single v = 0;
-    for (int i = fit.m; i >= 0; --i) v = Single(x) * v + Single(fit.a[size_t(i)]);
+// The fitted polynomial at x, by Horner's rule in z: in the powers of X the
+// terms of X near 1000000 agree in their first digits and cancel.
+Double PolyValue(const PolyFit& fit, Double x) {
+    const Double z = (x - fit.place.centre) / fit.place.reach;
+    Double v = 0;
+    for (int i = fit.m; i >= 0; --i) v = z * v + Double(fit.d[size_t(i)]);
     return v;
 }
 
 // ---- the fit ------------------------------------------------------------------
 
-// All sums in one sweep over the pairs; the running power is kept in double
-// precision and each sum rounded to single as it is added to.
-Sums FormSums(const Series& x, const Series& y, int16_t n, int16_t m) {
-    Sums s{std::vector<Single>(size_t(2 * m + 2)), std::vector<Single>(size_t(m + 3))};
-    s.sx[1] = float(n);
-    for (int i = 1; i <= n; ++i) {
-        const Double xi = double(x[size_t(i)]);
-        Double p = 1;
-        for (int k = 2; k <= 2 * m + 1; ++k) {
-            p = xi * p;
-            s.sx[size_t(k)] = Single(Double(s.sx[size_t(k)]) + p);
-        }
-        p = double(y[size_t(i)]);
-        for (int k = 1; k <= m + 1; ++k) {
-            s.sxy[size_t(k)] = Single(Double(s.sxy[size_t(k)]) + p);
-            p = xi * p;
-        }
-        const Single yi = y[size_t(i)];
-        s.sxy[size_t(m + 2)] += yi * yi;
-    }
-    return s;
+Placement PlaceX(const std::vector<double>& x) {
+    Placement p;
+    p.centre = Mean(x);
+    for (double xi : x) p.reach = std::max(p.reach.value(), std::fabs(Double(xi) - p.centre));
+    return p;
 }
 
-Matrix NormalEquations(const Sums& s, int16_t m) {
-    const int size = m + 1;
-    Matrix a(size_t(size + 1), std::vector<Single>(size_t(size + 2)));
-    for (int i = 1; i <= size; ++i) {
-        for (int j = 1; j <= size; ++j) a[size_t(i)][size_t(j)] = s.sx[size_t(i + j - 1)];
-        a[size_t(i)][size_t(size + 1)] = s.sxy[size_t(i)];
+// The columns z, z², … z^m of the pairs.
+std::vector<std::vector<double>> PowerColumns(const std::vector<double>& x, int16_t m, const Placement& p) {
+    std::vector<std::vector<double>> columns(static_cast<size_t>(m), std::vector<double>(x.size()));
+    for (size_t i = 0; i < x.size(); ++i) {
+        const Double z = (Double(x[i]) - p.centre) / p.reach;
+        Double power = 1;
+        for (int k = 0; k < m; ++k) columns[size_t(k)][i] = power = power * z;
     }
-    return a;
+    return columns;
 }
 
-// Gauss-Jordan elimination of the augmented matrix, leaving the solution in its
-// last column. A pivot is searched for only when the diagonal element is exactly
-// zero; false when the column has no non-zero element left.
-bool Eliminate(Matrix& a, int size) {
-    const size_t last = size_t(size + 1);
-    for (size_t k = 1; k <= size_t(size); ++k) {
-        size_t r = k;
-        while (r <= size_t(size) && a[r][k] == 0) ++r;
-        if (r > size_t(size)) return false;
-        std::swap(a[k], a[r]);
-        const Single piv = Single(1) / a[k][k];
-        for (size_t j = 1; j <= last; ++j) a[k][j] = a[k][j] * piv;
-        for (size_t i = 1; i <= size_t(size); ++i) {
-            if (i == k) continue;
-            const Single f = -a[i][k];
-            for (size_t j = 1; j <= last; ++j) a[i][j] = a[k][j] * f + a[i][j];
-        }
-    }
-    return true;
+// The coefficients d of the polynomial in z = (x - centre) / reach as those
+// of the powers of x: d is shifted to the variable x / reach by Taylor's
+// expansion about -centre / reach (repeated synthetic division), and each
+// coefficient then divided by the power of the reach.
+std::vector<double> RawCoefficients(std::vector<double> d, const Placement& p) {
+    const size_t m = d.size() - 1;
+    const Double shift = -p.centre / p.reach;
+    for (size_t i = 0; i < m; ++i)
+        for (size_t j = m; j-- > i;) d[j] = Double(d[j]) + shift * Double(d[j + 1]);
+    for (size_t j = 1; j <= m; ++j)
+        for (size_t k = 0; k < j; ++k) d[j] = Double(d[j]) / p.reach;
+    return d;
 }
 
-// R², F, |R|, the standard error and the second degree of freedom. Zero
-// divisors are replaced by 1E-37; every other fault is a failure.
-void FiguresOfFit(const Sums& s, int16_t n, PolyFit& fit) {
-    const int16_t m = fit.m;
-    const Single count = float(n);
-    Single ssr = 0;
-    for (int i = 2; i <= m + 1; ++i) {
-        const size_t k = size_t(i);
-        ssr += (s.sxy[k] - s.sx[k] * s.sxy[1] / count) * Single(fit.a[k - 1]);
-    }
-    Single sst = s.sxy[size_t(m + 2)] - s.sxy[1] * s.sxy[1] / count;
-    const Single sse = sst - ssr;
-    Single df2 = float(n - m - 1);
-    const Double msr = Double(ssr) / Double(m);
+// R², F, |R|, the standard error and the second degree of freedom from the
+// sums of squares, as fractions of Y's squared spread; only the mean squares
+// of an exact fit are needed in the data's units, F being then MSR / 1E-37.
+// Zero divisors are replaced by 1E-37.
+void FiguresOfFit(const LeastSquares& ls, int16_t n, PolyFit& fit) {
+    const Double ssr = ls.explained, sse = ls.residual, spread = ls.spread;
+    Double sst = ssr + sse;
+    Double df2 = double(n - fit.m - 1);
+    const Double msr = ssr / Double(fit.m);
     if (df2 == 0) df2 = kNearZero;
-    Single mse = sse / df2;
-    if (mse == 0) mse = kNearZero;
-    fit.f = Single(msr / Double(mse));
+    const Double mse = sse / df2;
+    fit.f = mse == 0 ? msr * spread * spread / Double(kNearZero) : msr / mse;
     if (sst == 0) sst = kNearZero;
-    const Single r2 = ssr / sst;
+    const Double r2 = ssr / sst;
     fit.r2 = r2;
     fit.r = Sqrt(r2);
-    fit.se = Sqrt(Abs(sse / df2));
+    fit.se = spread * Sqrt(mse);
     fit.df2 = df2;
 }
 
-// The polynomial of order m through pairs 1 … n; nothing when the normal
-// equations have no solution.
+// The polynomial of order m through pairs 1 … n; nothing when the powers of
+// X are dependent (fewer distinct X values than m + 1).
 std::optional<PolyFit> FitPolynomial(const Series& x, const Series& y, int16_t n, int16_t m) {
-    const Sums sums = FormSums(x, y, n, m);
-    Matrix a = NormalEquations(sums, m);
-    if (!Eliminate(a, m + 1)) return std::nullopt;
+    const std::vector<double> xs(x.begin() + 1, x.begin() + 1 + n), ys(y.begin() + 1, y.begin() + 1 + n);
+    const Placement place = PlaceX(xs);
+    if (place.reach == 0) return std::nullopt;
+    const std::optional<LeastSquares> ls = FitLeastSquares(PowerColumns(xs, m, place), ys);
+    if (!ls) return std::nullopt;
     PolyFit fit;
     fit.m = m;
-    for (int i = 0; i <= m; ++i) fit.a.push_back(a[size_t(i + 1)][size_t(m + 2)]);
-    FiguresOfFit(sums, n, fit);
+    fit.d = ls->b;
+    fit.place = place;
+    fit.a = RawCoefficients(ls->b, place);
+    FiguresOfFit(*ls, n, fit);
     return fit;
 }
 
@@ -165,7 +150,7 @@ void PolyReport(Printer& out, const PolyFit& fit) {
     out.Print(rule);
     out.Print("Συσχέτιση:"_t);
     out.EndLine();
-    const auto figurePair = [&out](const Text& leftLabel, float left, const Text& rightLabel, float right) {
+    const auto figurePair = [&out](const Text& leftLabel, double left, const Text& rightLabel, double right) {
         out.Print(leftLabel, false);
         out.PrintNumber(left);
         out.NextZone();
@@ -174,13 +159,25 @@ void PolyReport(Printer& out, const PolyFit& fit) {
         out.EndLine();
     };
     figurePair("     R²:"_t, fit.r2, "     F :", fit.f);
-    figurePair("    │R│:"_t, fit.r, "d.f. F1:", float(fit.m));
+    figurePair("    │R│:"_t, fit.r, "d.f. F1:", double(fit.m));
     figurePair("Σταθ.Απ:"_t, fit.se, "d.f. F2:", fit.df2);
     out.Print(rule);
 }
 
-// The report on the screen ("SCRN:"), a file or the printer ("LPT1") on channel 3.
+// The report's figures as a CSV table.
+CsvSheet PolySheet(const PolyFit& fit) {
+    CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
+    for (int i = 0; i <= fit.m; ++i) AddFigure(sheet, "a(" + IntText(int16_t(i)) + ")", fit.a[size_t(i)]);
+    const std::pair<const char*, double> figures[] = {{"R²", fit.r2}, {"F", fit.f},         {"|R|", fit.r},
+                                                      {"d.f. F1", fit.m}, {"Σταθ.Απ", fit.se}, {"d.f. F2", fit.df2}};
+    for (const auto& [label, value] : figures) AddFigure(sheet, Cp737(label), value);
+    return sheet;
+}
+
+// The report on the screen ("SCRN:"), a file or the printer ("LPT1") on
+// channel 3; a ".csv" file gets the figures as a table.
 void WriteReport(const Text& device, const PolyFit& fit) {
+    if (IsCsvFileName(device)) return WriteCsvFile(device, PolySheet(fit));
     OpenOutput(3, device);
     PolyReport(Channel(3), fit);
     CloseChannel(3);
@@ -200,7 +197,7 @@ int16_t AskOrder(int16_t n) {
         if (m >= 2 && m <= maxm) return m;
         SetColours(15, 0);
         PrintText("  1 < m <", false);
-        PrintNumber(float(maxm + 1));
+        PrintNumber(maxm + 1);
         EndLine();
         SetColours(7, 0);
         RisingTones();
@@ -249,8 +246,8 @@ int16_t EnterPolyData(Series& x, Series& y, int16_t& n) {
 // A first pass without data: the data source, then the pairs from the file or
 // the keyboard, and the order. Returns the order, or 0 to leave.
 int16_t AskDataAndOrder(Series& x, Series& y, int16_t& n) {
-    x.assign(kPairCapacity + 1, 0.0f);
-    y.assign(kPairCapacity + 1, 0.0f);
+    x.assign(kPairCapacity + 1, 0.0);
+    y.assign(kPairCapacity + 1, 0.0);
     const Text source = AskDataSource();
     if (source.empty()) return EnterPolyData(x, y, n);
     n = ReadDataFile(source, 2, x, &y);
@@ -270,7 +267,7 @@ void EvaluationLoop(const PolyFit& fit) {
         PrintText("Χ="_t, false);
         const Text typed = InputText("", true, true);
         if (IsRefusedZero(typed)) return;
-        const float x = Single(Double(TextToNumber(typed)));
+        const double x = TextToNumber(typed);
         PrintText(" ==> Υ="_t, false);
         PrintNumber(PolyValue(fit, x));
         EndLine();
@@ -288,18 +285,18 @@ void AskReportFile(const PolyFit& fit) {
 }
 
 // The fitted curve from X(imin) to X(imax) in steps of four pixels, each point
-// joined to the one before. It stops early when single precision can no longer
-// add the step to x. Nothing is clipped: the screen's edges cut the curve.
-void DrawPolyCurve(const GraphFrame& frame, Single from, Single to, const Curve& f) {
+// joined to the one before. It stops early when the step no longer
+// advances x. Nothing is clipped: the screen's edges cut the curve.
+void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve& f) {
     Framebuffer& fb = TheScreen().pixels;
-    const Single dx = (frame.xmax - frame.xmin) / Single(float(frame.plot.width));
-    const Single dy = (frame.ymax - frame.ymin) / Single(float(frame.plot.height));
-    const Single step = Single(kCurveStepPixels) * dx;
-    Single lastX = 0, lastY = 0;
+    const Double dx = (frame.xmax - frame.xmin) / Double(double(frame.plot.width));
+    const Double dy = (frame.ymax - frame.ymin) / Double(double(frame.plot.height));
+    const Double step = Double(kCurveStepPixels) * dx;
+    Double lastX = 0, lastY = 0;
     bool first = true;
-    for (Single x = from; x <= to;) {
-        const Single px = (x - frame.xmin) / dx + Single(kPlotLeft);
-        const Single py = (frame.ymax - f(x)) / dy + Single(kCurveTop);
+    for (Double x = from; x <= to;) {
+        const Double px = (x - frame.xmin) / dx + Double(kPlotLeft);
+        const Double py = (frame.ymax - f(x)) / dy + Double(kCurveTop);
         if (first)
             SetPixel(fb, px, py);
         else
@@ -307,7 +304,7 @@ void DrawPolyCurve(const GraphFrame& frame, Single from, Single to, const Curve&
         first = false;
         lastX = px;
         lastY = py;
-        const Single next = x + step;
+        const Double next = x + step;
         if (next == x) break;
         x = next;
     }
@@ -319,13 +316,15 @@ void DrawPolyCurve(const GraphFrame& frame, Single from, Single to, const Curve&
 void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) {
     ClearScreen();
     if (ScreenMode == 0) return;
-    const Curve curve = [&fit](Single v) { return Single(PolyValue(fit, v)); };
+    const Curve curve = [&fit](Double v) { return Double(PolyValue(fit, v.value())); };
     const GraphRanges ranges = FindGraphRanges(x, y, n);
     const GraphFrame frame = RoundGraphRanges(x, ranges, curve);
     DrawGraphFrame(frame, XNumberColumns::CellRule);
     DrawPointMarkers(frame, x, y, n);
     DrawPolyCurve(frame, x[size_t(ranges.imin)], x[size_t(ranges.imax)], curve);
-    AwaitGraphKey();
+    const FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m),
+                                std::vector<double>(fit.a.begin(), fit.a.end()), fit.r2};
+    AwaitGraphKey(FitReportGraph(x, y, n, report, curve));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "opres/items.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
 namespace {
@@ -274,6 +275,8 @@ void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
     }
     PrintText("Διαφορά"_t, true);
     RuleLine(2);
+    // the table is also kept as a CSV table (NUVRA_TABLE_DIR)
+    CsvSheet sheet = ScreenTable({Cp737(header[0]), Cp737(header[1]), Cp737(header[2]), Cp737(header[3]), "Διαφορά"_t});
     std::vector<int16_t> critical;
     for (int k = 2; k <= network.n - 1; ++k) {
         const size_t at = size_t(k);
@@ -284,8 +287,10 @@ void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
             slack = 0;  // the rounding of the sums, not a slack
         }
         PrintInZones({double(k), network.duration[at], times.early[at], times.late[at], slack});
+        AddNumbers(sheet, {double(k), network.duration[at], times.early[at], times.late[at], slack});
         SetColours(7, 0);
     }
+    KeepScreenTable(sheet);
     RuleLine(1);
     PrintText("CPM / Κρίσημο Δίκτυο: - 1 "_t, false);
     for (int16_t k : critical) {

@@ -1,7 +1,7 @@
 // Numbers and counts read from and written to model and network files. A file
-// written by hand may hold an item that is not a number or a count that sizes
-// nothing; such a file ends its screen with a short Greek message instead of a
-// crash.
+// written by hand may hold a count that sizes nothing; such a file ends its
+// screen with a short Greek message instead of a crash. (An item that is not a
+// number is refused by the reader, with its line.)
 #pragma once
 #include <cstdint>
 
@@ -14,8 +14,8 @@ struct FileRefusal {
     Text message;
 };
 
-// The next item as a number: refused when it is not a number, an overflow
-// (error 6) when it lies beyond the double range.
+// The next item as a number (ItemReader::NextReal), an overflow (error 6)
+// when it lies beyond the double range.
 double NextNumber(ItemReader& in);
 // The next item as a 16-bit count (rounded as the console does); refused when it
 // is zero or below, with `what` naming the count in the message.

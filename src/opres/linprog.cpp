@@ -20,6 +20,7 @@
 #include "opres/items.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
 namespace {
@@ -618,13 +619,13 @@ Text UpperLatin(Text t) {
     return t;
 }
 
-// The kind as the model file holds it: the text up to the first comma or line
-// end, leading blanks and line ends skipped, trailing blanks removed, the Latin
+// The kind as the model file holds it: the text up to the first comma,
+// semicolon, tab or line end, leading blanks and line ends skipped, trailing blanks removed, the Latin
 // letters upper-cased. Numbers after a blank on the kind's line belong to it.
 Text KindOf(const Text& content) {
     const size_t begin = content.find_first_not_of(" \t\r\n");
     if (begin == Text::npos) return Text();
-    Text kind = content.substr(begin, content.find_first_of(",\r\n", begin) - begin);
+    Text kind = content.substr(begin, content.find_first_of(",;\t\r\n", begin) - begin);
     kind.erase(kind.find_last_not_of(" \t") + 1);
     return UpperLatin(kind);
 }
@@ -683,7 +684,7 @@ LpModel ReadLpModel(const Text& fileName) {
     ItemReader in(fileName);
     LpModel model;
     in.NextItem();  // a file without items ends here, before its kind is judged
-    model.kind = KindOf(ReadTextFile(fileName));
+    model.kind = KindOf(DataFileText(fileName));
     if (model.kind != "MAX" && model.kind != "MIN") throw FileRefusal{" λάθος σύνταξη για 'ΜΙΝ' ή 'ΜΑΧ'"_t};
     model.n = NextCount(in, "ο αριθμός μεταβλητών"_t);
     model.m = NextCount(in, "ο αριθμός περιορισμών"_t);
@@ -785,7 +786,9 @@ bool EnterLpModel(Text& fileName) {
 
 // ---- the report ---------------------------------------------------------------------
 
+// The optimum, also kept as a CSV table (NUVRA_TABLE_DIR).
 void ReportOptimum(const LpModel& model, const SimplexResult& result) {
+    CsvSheet sheet = ScreenTable({"Μεταβλητή"_t, "Τιμή"_t});
     CentreLine("Βέλτιστη λύση για "_t + model.kind + " μετα "_t + NumberText(double(result.passes)) +
                " βηματισμούς"_t);
     RuleLine(1);
@@ -798,7 +801,10 @@ void ReportOptimum(const LpModel& model, const SimplexResult& result) {
         PrintText(") =", false);
         PrintNumber(result.x[size_t(j - 1)]);
         EndLine();
+        AddFigure(sheet, "X(" + IntText(j) + ")", result.x[size_t(j - 1)]);
     }
+    AddFigure(sheet, model.kind, result.z);
+    KeepScreenTable(sheet);
     RuleLine(1);
     CentreLine("Βέλτιστη λύση της συνάρτησης ="_t + NumberText(result.z));
     RuleLine(1);

@@ -2,32 +2,22 @@
 // on the same line with the probability of exactly κ and of at most κ successes.
 #include "prob/binom.h"
 
-#include <algorithm>
+#include <cmath>
 
 #include "shell/methods.h"
 #include "shell/pause.h"
 
 namespace {
 
-const Single kInvalid = -1;
+const Double kInvalid = -1;
 
-// The binomial coefficient in double precision: the falling product
-// n (n - 1) ... (a + 1) first, then the divisions by 2 ... b, where a and b
-// are the larger and smaller of k and n - k. For k = 0 or k = n both loops
-// are empty and the coefficient is 1. A product beyond the double range is
-// an overflow.
-Double BinomialCoefficient(int16_t n, int16_t k) {
-    const int larger = std::max(k, int16_t(n - k));
-    const int smaller = std::min(k, int16_t(n - k));
-    Double c = 1;
-    for (int j = n; j > larger; --j) c *= Double(j);
-    for (int j = 2; j <= smaller; ++j) c /= Double(j);
-    return c;
-}
+// ln n! from the log-gamma function, to a few units in its last place and
+// finite for every 16-bit count.
+Double LogFactorial(int n) { return std::lgamma(n + 1.0); }
 
 // Prints the message of each check the line fails, with the rising tones;
 // true when it passes them all.
-bool AcceptLine(int16_t trials, int16_t successes, Single p) {
+bool AcceptLine(int16_t trials, int16_t successes, Double p) {
     bool ok = true;
     const auto refuse = [&ok](const Text& message) {
         PrintText(message, true);
@@ -42,24 +32,26 @@ bool AcceptLine(int16_t trials, int16_t successes, Single p) {
 }
 
 // Each term from scratch, for 0 to κ successes; the last and their sum in percent.
-void ShowTerms(int16_t trials, int16_t successes, Single p) {
-    Single last = 0, sum = 0;
+void ShowTerms(int16_t trials, int16_t successes, Double p) {
+    Double last = 0, sum = 0;
     for (int i = 0; i <= successes; ++i) {
         last = BinomialTerm(trials, int16_t(i), p);
         sum = sum + last;
     }
-    const Single hundred = 100;
+    const Double hundred = 100;
     PrintPicture(" ==>  P(κ):##.###%  ΣP(κ):##.###%"_t, {hundred * last, hundred * sum}, true);
 }
 
 }  // namespace
 
-Single BinomialTerm(int16_t n, int16_t k, Single p) {
+Double BinomialTerm(int16_t n, int16_t k, Double p) {
     if (n < 1 || k < 0 || k > n || p < 0 || p > 1) return kInvalid;
-    if (p == 0) return k == 0 ? Single(1) : Single(0);
-    if (p == 1) return k == n ? Single(1) : Single(0);
-    const Single t = Single(Double(Power(p, Single(k))) * BinomialCoefficient(n, k));
-    return Power(Single(1) - p, Single(n - k)) * t;
+    if (p == 0) return k == 0 ? Double(1) : Double(0);
+    if (p == 1) return k == n ? Double(1) : Double(0);
+    const Double logCoefficient = LogFactorial(n) - LogFactorial(k) - LogFactorial(n - k);
+    // ln(1 - p) through log1p keeps the digits of a p near 0
+    const Double logFailure = std::log1p(-double(p));
+    return Exp(logCoefficient + Double(k) * Log(p) + Double(n - k) * logFailure);
 }
 
 void RunBinomial() {
@@ -73,7 +65,7 @@ void RunBinomial() {
         const FieldValues line =
             FieldInput("λ, κ, p"_t, true, true, {Field::Integer, Field::Integer, Field::Real});
         const int16_t trials = line.Int(0), successes = line.Int(1);
-        const Single p = line.Dbl(2);
+        const Double p = line.Dbl(2);
         if (trials == 0) break;
         if (AcceptLine(trials, successes, p)) ShowTerms(trials, successes, p);
     }

@@ -1,11 +1,13 @@
 // The trigonometric calculator: rectangular coordinates to an angle in degrees
 // and a distance, and back, chosen by one key; Esc returns.
+#include <cmath>
+#include <numbers>
+
 #include "shell/methods.h"
 #include "shell/pause.h"
 
 namespace {
 
-const Double kPi = 3.141592653589;
 const uint8_t kEsc = 27;
 
 void ShowMenu() {
@@ -28,7 +30,7 @@ int ReadChoice() {
 }
 
 // Two empty lines, then the two values, each asked on its own row.
-void AskTwoValues(const Text& firstPrompt, Single& first, const Text& secondPrompt, Single& second) {
+void AskTwoValues(const Text& firstPrompt, Double& first, const Text& secondPrompt, Double& second) {
     EndLine();
     EndLine();
     first = InputReal(firstPrompt);
@@ -36,7 +38,7 @@ void AskTwoValues(const Text& firstPrompt, Single& first, const Text& secondProm
 }
 
 // A label, a number with its blank, and a unit (or nothing), ending the line.
-void ShowValue(const Text& label, Single value, const Text& unit = Text()) {
+void ShowValue(const Text& label, Double value, const Text& unit = Text()) {
     PrintText(label, false);
     PrintNumber(value);
     PrintText(unit, true);
@@ -45,37 +47,57 @@ void ShowValue(const Text& label, Single value, const Text& unit = Text()) {
 // The angle from the positive X axis, 0 to 360 degrees, and the distance from
 // the origin. X = 0 fails with a division by zero.
 void CoordinatesToPolar(Double degreesPerRadian) {
-    Single x, y;
+    Double x, y;
     AskTwoValues("Ορισε το X:"_t, x, "Ορισε το Y:"_t, y);
     EndLine();
     EndLine();
-    Single angle = Single(Double(Atan(y / x)) * degreesPerRadian);
-    const Single quadrant = x / Abs(x) - Single(1);  // 0 for X > 0, -2 for X < 0
-    angle = angle - quadrant * Single(90);
-    const Single two = 2;
-    const Single distance = Sqrt(Power(x, two) + Power(y, two));
-    if (angle < 0) angle = angle + Single(360);
+    Double angle = Atan(y / x) * degreesPerRadian;
+    const Double quadrant = x / Abs(x) - Double(1);  // 0 for X > 0, -2 for X < 0
+    angle = angle - quadrant * Double(90);
+    // without forming the squares, which leave the double range long before
+    // the distance does (1E-300 and 1E200 as coordinates)
+    const Double distance = Double::Fit(std::hypot(double(x), double(y)));
+    if (angle < 0) angle = angle + Double(360);
     ShowValue("     Γωνία:"_t, angle, "°"_t);
     ShowValue("  Απόσταση:"_t, distance);
+}
+
+// The cosine and sine of an angle in degrees. The angle is first reduced
+// exactly to the nearest whole multiple of 90° and a remainder of at most 45°;
+// only the remainder goes through radians, and the quarter turns exchange and
+// negate the pair, so a whole multiple of 90° gives exactly 0 and ±1.
+struct CosSin {
+    Double cos, sin;
+};
+
+CosSin DegreeCosSin(Double degrees, Double degreesPerRadian) {
+    int quarters = 0;
+    const Double rest = std::remquo(double(degrees), 90.0, &quarters);
+    const Double radians = rest / degreesPerRadian;
+    const Double c = Cos(radians), s = Sin(radians);
+    switch (quarters & 3) {
+        case 0: return {c, s};
+        case 1: return {-s, c};
+        case 2: return {-c, -s};
+        default: return {s, -c};
+    }
 }
 
 // The coordinates of a point at an angle in degrees and a distance; the
 // angle is taken as it is, negative or beyond a full turn.
 void PolarToCoordinates(Double degreesPerRadian) {
-    Single angle, distance;
+    Double angle, distance;
     AskTwoValues("Ορισε την Γωνία:"_t, angle, "Ορισε Απόσταση :"_t, distance);
     EndLine();
-    const Double radians = Double(angle) / degreesPerRadian;
-    const Single x = Single(Cos(radians)) * distance;
-    const Single y = Single(Sin(radians)) * distance;
-    ShowValue("     X="_t, x);
-    ShowValue("     Y="_t, y);
+    const CosSin unit = DegreeCosSin(angle, degreesPerRadian);
+    ShowValue("     X="_t, unit.cos * distance);
+    ShowValue("     Y="_t, unit.sin * distance);
 }
 
 }  // namespace
 
 void RunTrigCalculator() {
-    const Double degreesPerRadian = Double(180) / kPi;
+    const Double degreesPerRadian = Double(180) / Double(std::numbers::pi);
     ClearScreen();
     for (;;) {
         ShowMenu();

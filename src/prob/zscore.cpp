@@ -1,10 +1,12 @@
-// The two normal-distribution screens: value to probability, integrating the
-// kernel by Simpson's rule with the intervals doubled until two results agree,
-// and probability to value, by a rational approximation of the quantile. Both
-// ask for the mean and deviation the same way and answer on one entry row
-// between rules.
+// The two normal-distribution screens: value to probability, from the
+// complementary error function, and probability to value, by a rational
+// approximation of the quantile refined by Halley steps. Both ask for the mean
+// and deviation the same way and answer on one entry row between rules.
 #include "prob/zscore.h"
 
+#include <cfloat>
+#include <cmath>
+#include <numbers>
 #include <utility>
 
 #include "shell/methods.h"
@@ -12,25 +14,27 @@
 
 namespace {
 
-const Single kTwoPi = 6.2831859f;
-const Single kCutOff = 13;        // a larger score is not integrated
-const int16_t kFirstIntervals = 10;
-const Single kTolerance = 1e-6f;  // relative, between successive Simpson results
-const Single kHalf = 0.5f;
+const Double kRootTwoPi = std::sqrt(2 * std::numbers::pi);
+// Beyond this score the kernel and the smaller tail are both below the
+// smallest double, so the score is not squared (a huge one would overflow).
+const Double kCutOff = 40;
+const Double kHalf = 0.5;
 
-// Coefficients of the quantile's numerator (c) and denominator (d).
-const Single kC0 = 2.515517f, kC1 = 0.802853f, kC2 = 0.010328f;
-const Single kD1 = 1.432788f, kD2 = 0.189269f, kD3 = 0.001308f;
+// Coefficients of the starting approximation's numerator (c) and denominator
+// (d), good to 4.5e-4; the Halley steps take it to the double's precision.
+const Double kC0 = 2.515517, kC1 = 0.802853, kC2 = 0.010328;
+const Double kD1 = 1.432788, kD2 = 0.189269, kD3 = 0.001308;
+const int kMostRefinements = 8;  // three are enough from the start's 4.5e-4
 
 const int kEntryRow = 13;
 
-Single RootTwoPi() { return Sqrt(kTwoPi); }
-
-// Asks for the mean and the deviation. False when the screen is to end: a
-// mean of 0 (or an empty entry), or a deviation not above 0, refused aloud.
-bool AskMeanAndDeviation(Single& mean, Single& deviation) {
-    mean = InputReal("Μέσος:"_t);
-    if (mean == 0) return false;
+// Asks for the mean and the deviation. False when the screen is to end: an
+// empty mean entry, or a deviation not above 0, refused aloud. A typed 0 is a
+// mean like any other.
+bool AskMeanAndDeviation(Double& mean, Double& deviation) {
+    const FieldValues typed = FieldInput("Μέσος:"_t, false, false, {Field::Real});
+    if (typed.typed[0].empty()) return false;
+    mean = typed.Dbl(0);
     deviation = InputReal("Τυπ.Απόκλιση:"_t);
     if (deviation > 0) return true;
     PrintText("Τυπ.Αποκλ.>0"_t, true);
@@ -60,25 +64,23 @@ bool ReadEntry(const Text& prompt, Double& value) {
 }
 
 void ShowNormalRow(const NormalFigures& v) {
-    const Single hundred = 100, fifty = 50;
+    const Double hundred = 100, fifty = 50;
     MoveCursor(kEntryRow, 1);
     PrintPicture(">X:        ##.###    #.#####       ##.###%   ##.###%     ##.###%    "_t,
-                 {v.z, v.f, hundred * v.p, hundred * (Single(1) - v.p), hundred * v.p - fifty}, true);
+                 {v.z, v.f, hundred * v.p, hundred * (Double(1) - v.p), hundred * v.p - fifty}, true);
 }
 
 // One row for a typed tail area: an area above one half is reflected, which
-// exchanges the two values of the distribution. The reflection is taken from
-// the number as typed, so that 0.95 gives the area .05 and not the single
-// value nearest 0.95 taken from 1.
-void ShowQuantileRow(Single mean, Single deviation, Double typed) {
-    const bool reflected = typed > Double(kHalf);
-    const Single alpha = Single(reflected ? Double(1) - typed : typed);
-    const Single z = NormalQuantile(alpha);
-    Single upper = z * deviation + mean;
-    Single lower = mean - z * deviation;
+// exchanges the two values of the distribution.
+void ShowQuantileRow(Double mean, Double deviation, Double typed) {
+    const bool reflected = typed > kHalf;
+    const Double alpha = reflected ? Double(1) - typed : typed;
+    const Double z = NormalQuantile(alpha);
+    Double upper = z * deviation + mean;
+    Double lower = mean - z * deviation;
     if (reflected) std::swap(upper, lower);
     PrintText("P(α):"_t + RealText(alpha), false);
-    for (const Single v : {z, upper, lower}) {
+    for (const Double v : {z, upper, lower}) {
         NextZone();
         PrintNumber(v);
     }
@@ -92,64 +94,95 @@ void ShowRangeMessage() {
     Beep();
 }
 
+Double Density(Double z) { return NormalKernel(z) / kRootTwoPi; }
+
+// The upper-tail quantile to within 4.5e-4, from t = √(-2 ln p).
+Double StartingQuantile(Double p) {
+    const Double t = Sqrt(Double(-2) * Log(p));
+    const Double numerator = kC0 + t * (kC1 + t * kC2);
+    const Double denominator = Double(1) + t * (kD1 + t * (kD2 + t * kD3));
+    return t - numerator / denominator;
+}
+
+// The upper tail at z less p. Near the median both are close to one half, so
+// there the difference is taken from 0.5 - p (exact for p >= 0.25) and the
+// error function, which keep their relative precision as z goes to 0.
+Double TailExcess(Double z, Double p) {
+    const double scaled = double(z) / std::numbers::sqrt2;
+    if (p >= Double(0.25)) return (kHalf - p) - kHalf * Double(std::erf(scaled));
+    return kHalf * Double(std::erfc(scaled)) - p;
+}
+
+// The Mills ratio Q(z) / φ(z) of a score far in the tail, from its asymptotic
+// series 1/z · (1 - 1/z² + 3/z⁴ - 15/z⁶ ...), whose terms fall below the
+// double's precision within a dozen steps for the scores where it is used.
+Double TailMillsRatio(Double z) {
+    const Double inverseSquare = Double(1) / (z * z);
+    Double sum = 1, term = 1;
+    for (int k = 1; Abs(term) > Double(DBL_EPSILON) * sum; ++k) {
+        term = -term * Double(2 * k - 1) * inverseSquare;
+        sum += term;
+    }
+    return sum / z;
+}
+
+// The Halley step's u = (Q(z) - p) / φ(z). Where the density is below the
+// normal doubles (areas below about 1E-308, scores above 37.5) the tail and
+// the area have lost their digits to underflow, so u is formed from the Mills
+// ratio and p / φ(z) = √(2π) · e^(ln p + z²/2), whose exponent stays small.
+Double TailStep(Double z, Double p) {
+    const Double density = Density(z);
+    if (density >= Double(DBL_MIN)) return TailExcess(z, p) / density;
+    return TailMillsRatio(z) - kRootTwoPi * Exp(Log(p) + z * z / Double(2));
+}
+
 }  // namespace
 
-Single NormalKernel(Single x) { return Exp(-x * x / Single(2)); }
+Double NormalKernel(Double x) { return Exp(-x * x / Double(2)); }
 
-Single NormalIntegral(Single z, int16_t n) {
-    const Single h = z / Single(n);
-    Single acc = NormalKernel(z) + Single(1);  // the kernel at 0 is 1
-    Single odd = 0;
-    for (int b = 1; b <= n / 2; ++b) odd += NormalKernel(Single(2 * b - 1) * h);
-    acc = Single(4) * odd + acc;
-    Single even = 0;
-    for (int c = 1; c <= n / 2 - 1; ++c) even += NormalKernel(Single(2 * c) * h);
-    acc = Single(2) * even + acc;
-    return h * acc / Single(3);
-}
+Double StandardNormal(Double z) { return kHalf * Double(std::erfc(-double(z) / std::numbers::sqrt2)); }
 
-NormalFigures NormalPoint(Single mean, Single deviation, Single x) {
+NormalFigures NormalPoint(Double mean, Double deviation, Double x) {
     if (deviation <= 0) return {0, -1, -1};
-    const Single z = Abs(x - mean) / deviation;
-    if (z > kCutOff) return {z, 0, x >= mean ? Single(1) : Single(0)};
-    const Single f = NormalKernel(z) / (RootTwoPi() * deviation);
-    int16_t n = kFirstIntervals;
-    Single area = NormalIntegral(z, n);
-    Single change;
-    do {
-        n = ToInt16(2.0 * n);
-        const Single next = NormalIntegral(z, n);
-        change = next == 0 ? Single(0) : Abs((next - area) / next);
-        area = next;
-    } while (change > kTolerance);
-    const Single e = area / RootTwoPi();
-    return {z, f, x < mean ? kHalf - e : kHalf + e};
+    const Double z = Abs(x - mean) / deviation;
+    if (z > kCutOff) return {z, 0, x >= mean ? Double(1) : Double(0)};
+    // divided in turn: √(2π) · S leaves the double range for an S above 7E+307
+    const Double f = NormalKernel(z) / kRootTwoPi / deviation;
+    return {z, f, StandardNormal(x < mean ? -z : z)};
 }
 
-Single NormalQuantile(Single p) {
-    const Single two = 2, three = 3;
-    const Single t = Sqrt(Log(Single(1) / Power(p, two)));
-    const Single numerator = t * kC1 + kC0 + Power(t, two) * kC2;
-    const Single denominator = t * kD1 + Single(1) + Power(t, two) * kD2 + Power(t, three) * kD3;
-    return t - numerator / denominator;
+// Halley's iteration on Q(z) = p, where Q is the upper tail, Q' = -φ and
+// Q'' = z φ: with u = (Q(z) - p) / φ(z) the step is u / (1 - z u / 2). It
+// stops when a step no longer changes z.
+Double NormalQuantile(Double p) {
+    if (p == 0) Fail(kDivisionByZero);  // the quantile of a zero area is infinite
+    if (p == kHalf) return 0;           // the median, exactly
+    Double z = StartingQuantile(p);
+    for (int i = 0; i < kMostRefinements; ++i) {
+        const Double u = TailStep(z, p);
+        const Double step = u / (Double(1) - z * u / Double(2));
+        z += step;
+        if (Abs(step) <= Double(DBL_EPSILON) * Abs(z)) break;
+    }
+    return z;
 }
 
 void RunNormal() {
     ClearScreen();
     TitleBox("Κανονική Κατανομή"_t);
     EndLine();
-    Single mean, deviation;
+    Double mean, deviation;
     if (!AskMeanAndDeviation(mean, deviation)) return;
     DrawEntryFrame("    X         Z        F             P         1-P       .5-P"_t);
     Double x;
-    while (ReadEntry("X:>"_t, x)) ShowNormalRow(NormalPoint(mean, deviation, Single(x)));
+    while (ReadEntry("X:>"_t, x)) ShowNormalRow(NormalPoint(mean, deviation, x));
 }
 
 void RunInverseNormal() {
     ClearScreen();
     TitleBox("Κανονική Κατανομή  (Αντίστροφη)"_t);
     EndLine();
-    Single mean, deviation;
+    Double mean, deviation;
     if (!AskMeanAndDeviation(mean, deviation)) return;
     DrawEntryFrame("     α            Z          X(1-p(α))     X(p(α))"_t);
     Double alpha;

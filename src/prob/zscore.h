@@ -1,20 +1,21 @@
-// The normal distribution: the kernel exp(-x²/2), its integral from 0 by
-// Simpson's rule, the figures of one value, and the upper-tail quantile.
+// The normal distribution: the kernel exp(-x²/2), the distribution function,
+// the figures of one value, and the upper-tail quantile.
 #pragma once
-#include <cstdint>
 
 #include "console/checked.h"
 
 // Standard score, density and cumulative probability of one value.
 struct NormalFigures {
-    Single z, f, p;
+    Double z, f, p;
 };
 
 // exp(-x·x/2): the argument negated, multiplied by itself and halved.
-Single NormalKernel(Single x);
-// Simpson's rule with n (even) intervals for the integral of the kernel from 0 to z.
-Single NormalIntegral(Single z, int16_t n);
+Double NormalKernel(Double x);
+// P(value <= z) for the standard normal distribution, from the complementary
+// error function, so that a tail keeps its relative precision.
+Double StandardNormal(Double z);
 // Z = |X - M| / S, the density at X and P(value <= X); F = P = -1 for S <= 0.
-NormalFigures NormalPoint(Single mean, Single deviation, Single x);
-// For 0 < p <= 0.5 the score whose upper-tail area is p, by a rational approximation.
-Single NormalQuantile(Single p);
+NormalFigures NormalPoint(Double mean, Double deviation, Double x);
+// For 0 < p <= 0.5 the score whose upper-tail area is p, to a relative 1e-15
+// or so; a zero area divides by zero.
+Double NormalQuantile(Double p);

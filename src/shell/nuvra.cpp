@@ -477,7 +477,7 @@ void RunSpreadsheet() {
         const std::string beside = dir + "tabrix";
         if (access(beside.c_str(), X_OK) == 0) program = ShellWord(beside);
     }
-    RunShellCommand(program);
+    RunOwnProgram(program);
 }
 
 // ---- the program ----------------------------------------------------------------

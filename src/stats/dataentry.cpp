@@ -2,12 +2,13 @@
 // items of data files, keyboard entry of series and pairs, and the write form.
 #include "stats/dataentry.h"
 
+#include <algorithm>
+#include <string>
+
 #include "console/console.h"
 #include "shell/pause.h"
 
 namespace {
-
-bool IsSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Puts a value at position p (from 1), growing the series when it is shorter.
 void Store(Series& s, int16_t p, double value) {
@@ -15,15 +16,29 @@ void Store(Series& s, int16_t p, double value) {
     s[size_t(p)] = value;
 }
 
-// The one-line notices at the limit of a series; k = 2 counts pairs.
-void NoticeFileLimit(int k, int16_t used) {
-    PrintText(k == 1 ? "Χρησιμοποιήθηκαν μόνο οι πρώτες "_t + IntText(used) + " τιμές του αρχείου"_t
-                     : "Χρησιμοποιήθηκαν μόνο τα πρώτα "_t + IntText(used) + " ζεύγη του αρχείου"_t,
-              true);
-    // The screen is cleared soon after a file is read: the notice stays for a
-    // few seconds, or until a key, which is then used up.
+// A one-line notice while a file is read. The screen is cleared soon after,
+// so it stays for a few seconds, or until a key, which is then used up.
+void HoldNotice(const Text& notice) {
+    PrintText(notice, true);
     PauseSeconds(3);
     FlushKeys();
+}
+
+// The notices at the limit of a series; k = 2 counts pairs.
+void NoticeFileLimit(int k, int16_t used) {
+    HoldNotice(k == 1 ? "Χρησιμοποιήθηκαν μόνο οι πρώτες "_t + IntText(used) + " τιμές του αρχείου"_t
+                      : "Χρησιμοποιήθηκαν μόνο τα πρώτα "_t + IntText(used) + " ζεύγη του αρχείου"_t);
+}
+
+// The notice of the values (k = 1) or rows (k = 2) of a table passed over for
+// an empty field.
+void NoticeSkipped(int k, long skipped) {
+    const Text count = std::to_string(skipped);
+    const bool one = skipped == 1;
+    HoldNotice(k == 1 ? (one ? "Παραλείφθηκε 1 κενή τιμή του αρχείου"_t
+                             : "Παραλείφθηκαν "_t + count + " κενές τιμές του αρχείου"_t)
+                      : (one ? "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"_t
+                             : "Παραλείφθηκαν "_t + count + " γραμμές του αρχείου με κενή τιμή"_t));
 }
 
 void NoticeKeyboardLimit(int k) {
@@ -42,24 +57,74 @@ FieldValues AskPosition(int16_t p, size_t fields) {
 
 // ---- reading items --------------------------------------------------------------
 
-ItemReader::ItemReader(const Text& fileName) : text_(ReadTextFile(fileName)) {
-    while (pos_ < text_.size() && IsSeparator(text_[pos_])) ++pos_;
+ItemReader::ItemReader(const Text& fileName) : ItemReader(LoadDataText(fileName)) {}
+
+ItemReader::ItemReader(DataText data) : data_(std::move(data)) {
+    EnterRow(0);
+    Seek();
 }
 
-bool ItemReader::AtEnd() const { return pos_ >= text_.size(); }
+bool ItemReader::AtEnd() const { return stop_ == Stop::kEnd && !data_.cut; }
 
-// The reader always stands at the start of the next item or at the end, so the
-// separators after an item are passed as it is read.
-Text ItemReader::NextItem() {
-    if (AtEnd()) Fail(kInputPastEnd);
-    const size_t begin = pos_;
-    while (pos_ < text_.size() && !IsSeparator(text_[pos_])) ++pos_;
-    Text item = text_.substr(begin, pos_ - begin);
-    while (pos_ < text_.size() && IsSeparator(text_[pos_])) ++pos_;
+void ItemReader::EnterRow(size_t row) {
+    row_ = row;
+    field_ = pos_ = 0;
+    used_ = row < data_.csv.rows.size() ? UsedFields(data_.csv.rows[row]) : 0;
+}
+
+// The items of a field lie between blanks, tabs and line ends; a blank field
+// before the last filled one of its row is a stop of its own.
+void ItemReader::Seek() {
+    const auto& rows = data_.csv.rows;
+    for (;;) {
+        if (row_ >= rows.size()) {
+            stop_ = Stop::kEnd;
+            return;
+        }
+        if (field_ >= used_) {
+            EnterRow(row_ + 1);
+            continue;
+        }
+        const Text& field = rows[row_][field_];
+        if (pos_ == 0 && IsBlankField(field)) {
+            stop_ = Stop::kEmptyField;
+            return;
+        }
+        while (pos_ < field.size() && IsItemSeparator(field[pos_])) ++pos_;
+        if (pos_ < field.size()) {
+            for (end_ = pos_; end_ < field.size() && !IsItemSeparator(field[end_]);) ++end_;
+            stop_ = Stop::kItem;
+            return;
+        }
+        ++field_;
+        pos_ = 0;
+    }
+}
+
+FileItem ItemReader::Take() {
+    if (stop_ == Stop::kEnd) Fail(data_.cut ? kBadFileMode : kInputPastEnd);
+    const int line = data_.csv.lines[row_];
+    if (stop_ == Stop::kEmptyField) RefuseDataFile(EmptyFieldMessage(line));
+    if (end_ - pos_ > kLongestItem) Fail(kBadFileMode);
+    FileItem item{data_.csv.rows[row_][field_].substr(pos_, end_ - pos_), line};
+    pos_ = end_;
+    Seek();
     return item;
 }
 
-double ItemReader::NextReal() { return TextToNumber(NextItem()); }
+Text ItemReader::NextItem() { return Take().text; }
+
+double ItemReader::NextReal() {
+    // the header's words are passed over by the first number
+    if (stop_ != Stop::kEnd && int(row_) == data_.headerRow) {
+        EnterRow(row_ + 1);
+        Seek();
+    }
+    const FileItem item = Take();
+    const std::optional<double> value = FieldNumber(data_.form, item.text);
+    if (!value) RefuseDataFile(NotANumberMessage(item));
+    return *value;
+}
 
 // ---- data files -------------------------------------------------------------------
 
@@ -67,8 +132,61 @@ Text AskDataSource() {
     return FieldInput("> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):"_t, false, false, {Field::Text}).Str(0);
 }
 
-int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
-    ItemReader in(name);
+namespace {
+
+// The longest piece of a header word the column question shows.
+constexpr size_t kShownName = 20;
+
+// "Στήλες:" and each column as "number=header word", when the table has a header.
+void ListColumns(const DataText& data, int columns) {
+    if (data.headerRow < 0) return;
+    PrintText("Στήλες:"_t, false);
+    for (int c = 0; c < columns; ++c) {
+        const Text name = ColumnName(data, c).substr(0, kShownName);
+        PrintText(" " + std::to_string(c + 1) + "=" + (name.empty() ? Text("?") : name) + " ", false);
+    }
+    EndLine();
+}
+
+// Asks for `count` column numbers (1 … the table's columns) in one answer,
+// until all of them are in range; returns them counted from 0.
+std::vector<size_t> AskColumns(const DataText& data, const Text& what, size_t count) {
+    const int columns = TableColumns(data);
+    ListColumns(data, columns);
+    const Text prompt = "> "_t + what + " (1-" + std::to_string(columns) + "):";
+    for (;;) {
+        const FieldValues answer = FieldInput(prompt, false, false, std::vector<Field>(count, Field::Integer));
+        std::vector<size_t> chosen;
+        for (size_t i = 0; i < count; ++i) {
+            const int c = answer.Int(i);
+            if (c >= 1 && c <= columns) chosen.push_back(size_t(c - 1));
+        }
+        if (chosen.size() == count) return chosen;
+    }
+}
+
+// The columns a screen reading records of k reads: all k when the table has
+// no more, otherwise the ones the user names.
+std::vector<size_t> ChooseColumns(const DataText& data, int k) {
+    if (TableColumns(data) == k) return k == 1 ? std::vector<size_t>{0} : std::vector<size_t>{0, 1};
+    return k == 1 ? AskColumns(data, "Στήλη των τιμών"_t, 1) : AskColumns(data, "Στήλες των Χ,Υ"_t, 2);
+}
+
+const Text& FieldOf(const std::vector<std::string>& row, size_t column) {
+    static const Text kMissing;
+    return column < row.size() ? row[column] : kMissing;
+}
+
+// The number of a field that is not blank; a field that is no number is refused by its line.
+double TableNumber(const DataText& data, size_t row, size_t column) {
+    const FileItem item{FieldOf(data.csv.rows[row], column), data.csv.lines[row]};
+    const std::optional<double> value = FieldNumber(data.form, item.text);
+    if (!value) RefuseDataFile(NotANumberMessage(item));
+    return *value;
+}
+
+// The item reading of a file in the program's own form.
+int16_t ReadRecords(ItemReader& in, int k, Series& x, Series* y) {
     int16_t n = 0;
     if (k == 1) {
         do {
@@ -86,6 +204,87 @@ int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
     return n;
 }
 
+// The row reading of a table: the chosen columns of each data row; a row
+// with an empty chosen field is passed over and counted.
+int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
+    const std::vector<size_t> rows = DataRows(data);
+    if (rows.empty() && k == 1) Fail(kInputPastEnd);
+    if (rows.empty()) return 0;
+    const std::vector<size_t> chosen = ChooseColumns(data, k);
+    int16_t n = 0;
+    long skipped = 0;
+    bool more = false;
+    for (size_t row : rows) {
+        std::vector<double> values;
+        bool missing = false;
+        for (size_t column : chosen) {
+            // a bad item is refused, even beside an empty one
+            if (IsBlankField(FieldOf(data.csv.rows[row], column)))
+                missing = true;
+            else
+                values.push_back(TableNumber(data, row, column));
+        }
+        if (missing) {
+            ++skipped;
+            continue;
+        }
+        if (n == kSeriesLimit) {
+            more = true;
+            break;
+        }
+        ++n;
+        Store(x, n, values[0]);
+        if (k == 2) Store(*y, n, values[1]);
+    }
+    if (data.cut && !more) Fail(kBadFileMode);  // the rows go on past what was read
+    if (skipped > 0) NoticeSkipped(k, skipped);
+    if (more) NoticeFileLimit(k, n);
+    if (k == 1 && n == 0) Fail(kInputPastEnd);
+    return n;
+}
+
+}  // namespace
+
+int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
+    DataText data = LoadDataText(name);
+    if (IsTable(data, k)) {
+        data.form.spreadsheet = true;  // a table's numbers are a spreadsheet's: "50%" is no number
+        // A single column is a sequence under its header, as "x y" over "1 2".
+        if (TableColumns(data) >= std::max(k, 2)) return ReadColumns(data, k, x, y);
+    }
+    ItemReader in(std::move(data));
+    return ReadRecords(in, k, x, y);
+}
+
+ItemReader ReadObservationItems(const Text& name) {
+    DataText data = LoadDataText(name);
+    const int columns = TableColumns(data);
+    if (!IsTable(data, 1) || columns < 2) return ItemReader(std::move(data));
+    if (data.cut) Fail(kBadFileMode);  // far more rows than a fit can take
+    data.form.spreadsheet = true;
+    const size_t dependent = AskColumns(data, "Στήλη της εξαρτημένης μεταβλητής Υ"_t, 1)[0];
+    // The items in the own form's order, a row each: the counts, then every
+    // observation with its Y last.
+    const std::vector<size_t> rows = DataRows(data);
+    DataText items;
+    items.form = data.form;
+    items.csv.rows = {{std::to_string(rows.size())}, {std::to_string(columns - 1)}};
+    items.csv.lines = {0, 0};
+    for (size_t row : rows) {
+        const auto& fields = data.csv.rows[row];
+        std::vector<std::string> observation;
+        for (size_t c = 0; c < size_t(columns); ++c) {
+            if (IsBlankField(FieldOf(fields, c))) RefuseDataFile(EmptyFieldMessage(data.csv.lines[row]));
+            TableNumber(data, row, c);  // one item a field
+            if (c != dependent) observation.push_back(FieldOf(fields, c));
+        }
+        observation.push_back(FieldOf(fields, dependent));
+        items.csv.rows.push_back(std::move(observation));
+        items.csv.lines.push_back(data.csv.lines[row]);
+    }
+    return ItemReader(std::move(items));
+}
+
 Text DataFileNumber(double x) { return ExactNumberText(x); }
 
 void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int16_t n) {
@@ -99,9 +298,30 @@ void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int
     CloseChannel(3);
 }
 
+Double SeriesSum(const Series& x, int16_t n) {
+    Double sum, lost;
+    for (int i = 1; i <= n; ++i) {
+        const Double v = x[size_t(i)];
+        const Double t = sum + v;
+        // the low digits that the addition dropped, from the smaller term
+        lost += Abs(sum) >= Abs(v) ? (sum - t) + v : (v - t) + sum;
+        sum = t;
+    }
+    return sum + lost;
+}
+
+SeriesMean MeanOf(const Series& x, int16_t n) {
+    SeriesMean m;
+    m.high = SeriesSum(x, n) / Double(n);
+    Double deviations;
+    for (int i = 1; i <= n; ++i) deviations += Double(x[size_t(i)]) - m.high;
+    m.low = deviations / Double(n);
+    return m;
+}
+
 // ---- keyboard entry ---------------------------------------------------------------
 
-bool IsRefusedZero(const Text& typed) { return (TextToNumber(typed)) == 0 && typed != "0"; }
+bool IsRefusedZero(const Text& typed) { return TextToNumber(typed) == 0 && typed != "0"; }
 
 int16_t EnterSeries(Series& x) {
     EndLine();
@@ -115,7 +335,7 @@ int16_t EnterSeries(Series& x) {
         const Text typed = AskPosition(int16_t(n + 1), 1).Str(0);
         if (typed.empty()) break;
         if (IsRefusedZero(typed)) continue;
-        Store(x, int16_t(n + 1), (TextToNumber(typed)));
+        Store(x, int16_t(n + 1), TextToNumber(typed));
         ++n;
     }
     if (n == kSeriesLimit) NoticeKeyboardLimit(1);
@@ -137,8 +357,8 @@ int16_t EnterPairs(Series& x, Series& y) {
         const Text& ty = pair.Str(1);
         if (tx + ty == "..") break;
         if (IsRefusedZero(tx) && IsRefusedZero(ty)) continue;
-        Store(x, int16_t(n + 1), (TextToNumber(tx)));
-        Store(y, int16_t(n + 1), (TextToNumber(ty)));
+        Store(x, int16_t(n + 1), TextToNumber(tx));
+        Store(y, int16_t(n + 1), TextToNumber(ty));
         ++n;
     }
     F10Text("");

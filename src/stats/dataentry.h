@@ -5,29 +5,50 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/checked.h"
 #include "console/cp737.h"
 #include "shell/methods.h"
+#include "stats/datatext.h"
 
 // The most values a series holds: the limit of its 16-bit count.
 constexpr int16_t kSeriesLimit = 32767;
 
-// Reads the items of a text file in sequence. Items are separated by commas,
-// blanks, tabs and line ends (LF or CR LF); separators before an item are
-// skipped. The whole file is read when the reader is made (failing with the
-// file's error number), so the channel is never left open.
+// Reads the items of a data, system, model or network file in sequence: the
+// fields of its lines, parted by the file's separator (comma, semicolon or
+// tab), blanks and line ends (LF, CR LF or CR). The whole file is read when
+// the reader is made (failing with the file's error number), so the channel
+// is never left open. An empty field with another after it on its line, and
+// an item that is not a number where a number is read, are refused by their
+// line (a message, a key, then error 54); a first line with no number at all
+// is a header, passed over by the first number read.
+// A file longer than kItemFileBytes is read up to that point: an item past
+// it fails with error 54, as does an item longer than kLongestItem.
 class ItemReader {
 public:
     explicit ItemReader(const Text& fileName);
-    // True when only separators remain.
+    explicit ItemReader(DataText data);
+    // True when no item remains.
     bool AtEnd() const;
     // The next item as text; reading past the end fails with error 62.
     Text NextItem();
-    // The next item converted by TextToNumber.
+    // The next item as a number: the whole item, in the file's form.
     double NextReal();
 
 private:
-    Text text_;
-    size_t pos_ = 0;
+    // Where the reader stands: at an item, at an empty field with a filled
+    // one after it on its line, or at the end.
+    enum class Stop { kItem, kEmptyField, kEnd };
+    // From the cursor on, to the next stop.
+    void Seek();
+    void EnterRow(size_t row);
+    // The item at the cursor, and the cursor past it to the next stop.
+    FileItem Take();
+
+    DataText data_;
+    size_t row_ = 0, field_ = 0;  // the field the cursor is in
+    size_t pos_ = 0, end_ = 0;    // the item at the cursor: [pos_, end_) of the field
+    size_t used_ = 0;             // UsedFields of the row
+    Stop stop_ = Stop::kEnd;
 };
 
 // "> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):" at the print position; the typed
@@ -36,13 +57,34 @@ Text AskDataSource();
 
 // Reads records of k numbers (k = 1: one series; k = 2: x then y) from the
 // named file into positions 1..n of the series (grown as needed, position 0
-// unused) and returns n. With k = 1 the first number is read before the end is
-// tested, so a file with no number fails with error 62; with k = 2 an empty
-// file gives 0, and a lone x at the end fails with error 62. At most
-// kSeriesLimit records are read: when the file holds more, a one-line notice
-// says how many were used and stays 3 seconds or until a key (used up).
-// Values beyond the double range fail with error 6.
+// unused) and returns n.
+//
+// A file in the program's own form (numbers parted by commas, blanks and line
+// ends) is read item by item: with k = 1 the first number is read before the
+// end is tested, so a file with no number fails with error 62; with k = 2 an
+// empty file gives 0, and a lone x at the end fails with error 62.
+//
+// A table (IsTable) is read in a spreadsheet's grammar of numbers. With two
+// or more columns, and at least k, it is read row by row: when it has more
+// columns than k, the user is asked which column holds the values (k = 1) or
+// X and Y (k = 2). A row whose chosen field is empty is passed over, and a
+// one-line notice says how many were (3 seconds or a key, used up); with
+// k = 1 a table without a value fails with error 62. A table of one column
+// is read item by item, its header passed over.
+//
+// At most kSeriesLimit records are read: when the file holds more, a one-line
+// notice says how many were used. A value that is not a number is refused by
+// its line; values beyond the double range fail with error 6.
 int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y = nullptr);
+
+// The items of an observation file for the multiple regression: the count of
+// observations, the count of variables, then each observation's X1 … Xn and
+// its Y. A file in the program's own form gives its items as they are. A
+// table of two or more columns gives them row by row, after asking which
+// column holds the dependent variable Y (the others are X1 … Xn in file
+// order); every field of its rows must be filled, or the file is refused by
+// the line of the empty one.
+ItemReader ReadObservationItems(const Text& name);
 
 // Keyboard entry of a numbered series / numbered pairs (F10 types the end mark
 // ".,."); return the count. Refused zero texts ask the same position again.
@@ -65,6 +107,21 @@ void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int
 // The text a number has in a data file: every digit it needs to read back
 // identical, in the style of NumberText without its blank.
 Text DataFileNumber(double x);
+
+// The sum of positions 1..n, compensated (Neumaier) so that it does not
+// depend on the order of entry: 1E16, 1, -1E16 sum to 1.
+Double SeriesSum(const Series& x, int16_t n);
+
+// The mean of positions 1..n as high + low: high is the sum over n, low the
+// mean of the deviations from high, which high cannot hold for values far
+// from 0 (1000000000.1 and its neighbours). Deviations from it keep their
+// digits; n = 0 divides by zero.
+struct SeriesMean {
+    Double high, low;
+    Double Value() const { return high + low; }
+    Double DeviationOf(Double x) const { return (x - high) - low; }
+};
+SeriesMean MeanOf(const Series& x, int16_t n);
 
 // True when a typed answer is refused as a typing error: it converts to 0
 // while its text is not exactly "0".

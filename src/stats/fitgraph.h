@@ -4,25 +4,31 @@
 // The steps are separate functions so that a graph with a curve of its own is
 // drawn in the same frame: FindGraphRanges, RoundGraphRanges, DrawGraphFrame,
 // DrawPointMarkers, the curve, AwaitGraphKey. DrawFitGraph runs them all with
-// the straight segment of a least-squares line. All graph arithmetic is single
+// the straight segment of a least-squares line. All graph arithmetic is double
 // precision; pixel coordinates are rounded when they are drawn.
+// With NUVRA_GRAPH_DIR the graph is also kept: the screen as a PNG and, for
+// print, a report graph of the same points and fit (console/reportgraph.h).
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "console/checked.h"
+#include "console/reportgraph.h"
 #include "shell/methods.h"
 
 // The fitted curve: its value at x.
-using Curve = std::function<Single(Single)>;
+using Curve = std::function<Double(Double)>;
 
 // The ranges of the points and the positions of the first smallest and the
 // first largest X, as one pass over the points finds them.
 struct GraphRanges {
-    Single xmin = 1E+32f;
-    Single xmax = -1E+32f;
-    Single ymin = 1E+32f;
-    Single ymax = -1E+32f;
+    Double xmin = 1E+32;
+    Double xmax = -1E+32;
+    Double ymin = 1E+32;
+    Double ymax = -1E+32;
     int16_t imin = 1;
     int16_t imax = 1;
 };
@@ -51,10 +57,10 @@ PlotSize PlotSizeOf(int mode);
 
 // A graph's frame: the ranges after rounding and the plot of ScreenMode.
 struct GraphFrame {
-    Single xmin;
-    Single xmax;
-    Single ymin;
-    Single ymax;
+    Double xmin;
+    Double xmax;
+    Double ymin;
+    Double ymax;
     PlotSize plot;
 };
 
@@ -75,10 +81,34 @@ void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns = XNumberCol
 // below the point and a line on its row from four left to three right.
 void DrawPointMarkers(const GraphFrame& frame, const Series& x, const Series& y, int16_t n);
 
-// The rising tones; the screen saved for NUVRA_GRAPH_DIR; one key, discarded;
-// back to text mode 0.
-void AwaitGraphKey();
+// What the report graph says of a fit: its name (UTF-8), the polynomial
+// c[0] + c[1]·X + … + c[m]·X^m (a line has two coefficients) and its R², NaN
+// where it is not defined.
+struct FitDescription {
+    std::string name;
+    std::vector<double> coefficients;
+    double r2;
+};
+
+// The fitted equation as the report's title shows it, highest power first,
+// terms with a zero coefficient left out: "Y = 1.5·X² − 0.25·X + 3". Up to
+// six significant digits; magnitudes below 1e-4 or from 1e6 as "2.5×10⁻⁷".
+std::string EquationText(const std::vector<double>& coefficients);
+
+// The report graph of the points 1..n and the fitted curve f (the
+// polynomial of the fit's coefficients, as its screen evaluates it) from the
+// smallest to the largest X (a line as its two ends, a curve in 400 steps),
+// with the axes X and Y, the fit's name as title and the equation and R²
+// below it. Computed in double precision from the series' values.
+ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit,
+                           const Curve& f);
+
+// The rising tones; the screen saved for NUVRA_GRAPH_DIR, with the report
+// graph when there is one; one key, discarded; back to text mode 0.
+void AwaitGraphKey(const std::optional<ReportGraph>& report = std::nullopt);
 
 // The whole graph, the curve being the segment between its values at X(imin)
-// and X(imax), drawn one pixel lower than the points.
-void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges& ranges, const Curve& f);
+// and X(imax), drawn one pixel lower than the points; `fit` gives the report
+// graph kept with it.
+void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges& ranges, const Curve& f,
+                  const std::optional<FitDescription>& fit = std::nullopt);

@@ -1,19 +1,27 @@
-// One-variable statistics: the moments of a series in its order of entry, the
-// frequency table of its distinct values and its extremes, on three screens.
+// One-variable statistics: the moments of a series, the frequency table of its
+// distinct values and its extremes, on three screens. Every figure is
+// computed in double precision; the sum is compensated and the dispersion is
+// summed about the mean, so values that differ only far beyond their leading
+// digits keep their spread.
 #include <algorithm>
 
 #include "console/console.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
 namespace {
 
+const Double kProbableErrorFactor = 0.6745;
+
 // What the later screens need from the first.
 struct Moments {
-    Single mean;
-    Single sigma;
+    SeriesMean mean;
+    Double meanError;  // the standard error of the mean, σ / √n
 };
+
+Double Real(int n) { return double(n); }
 
 // Two items on one line, in zones 1 and 2.
 void PrintTwoZones(const Text& first, const Text& second) {
@@ -31,18 +39,31 @@ int16_t EnterData(Series& x) {
     return AskSaveSeries(x, n) ? n : 0;
 }
 
-Single SumInOrder(const Series& x, int16_t n) {
-    Single s = 0;
-    for (int i = 1; i <= n; ++i) s += x[size_t(i)];
-    return s;
+// The sums of the deviations from the mean, in the order of entry: of their
+// absolute values and of their squares.
+struct Deviations {
+    Double absolute;
+    Double squares;
+};
+
+Deviations SumDeviations(const Series& x, int16_t n, const SeriesMean& mean) {
+    Deviations d;
+    for (int i = 1; i <= n; ++i) {
+        const Double deviation = mean.DeviationOf(x[size_t(i)]);
+        d.absolute += Abs(deviation);
+        d.squares += deviation * deviation;
+    }
+    return d;
 }
 
-// The first screen: count, sum, mean, dispersion, probable error, the count
-// over the mean and the standard error of the mean, all in the order of entry.
+// The first screen: count, sum, mean, variance and standard deviation (the
+// divisor n - 1), the mean absolute deviation, the probable error, the
+// coefficient of variation σ / μ (left empty for a mean of 0) and the standard
+// error of the mean.
 Moments ShowMoments(const Series& x, int16_t n) {
-    const Single count = float(n);
-    const Single sum = SumInOrder(x, n);
-    const Single mean = sum / count;
+    const Double count = Real(n);
+    const Double sum = SeriesSum(x, n);
+    const SeriesMean mean = MeanOf(x, n);
     ClearScreen();
     EndLine();
     EndLine();
@@ -55,79 +76,79 @@ Moments ShowMoments(const Series& x, int16_t n) {
     EndLine();
     EndLine();
 
-    Single d1 = 0, d2 = 0;
-    for (int i = 1; i <= n; ++i) {
-        const Single deviation = Single(x[size_t(i)]) - mean;
-        d1 += deviation;
-        d2 += deviation * deviation;
-    }
-    const Single sigma = Sqrt(d2 / (count - Single(1)));
+    const Deviations d = SumDeviations(x, n, mean);
+    const Double variance = d.squares / (count - Real(1));
+    const Double sigma = Sqrt(variance);
 
     EndLine();
     PrintText("Μεσος (μ)   Διασπορα (σ²)   Τυπ.Αποκλ.(σ)  Μεση Aποκλιση"_t, true);
     RuleLine(1);
-    PrintNumber(mean);
+    PrintNumber(mean.Value());
     NextZone();
-    PrintNumber(Power(sigma, Single(2)));
+    PrintNumber(variance);
     NextZone();
     PrintNumber(sigma);
     NextZone();
-    PrintNumber(d1);
+    PrintNumber(d.absolute / count);
     EndLine();
 
     EndLine();
     EndLine();
     PrintTwoZones("Πιθανο Σφαλμα"_t, "     Συντελεστης Διακυμανσης"_t);
-    PrintNumber(Single(0.6745f) * sigma);
+    PrintNumber(kProbableErrorFactor * sigma);
     NextZone();
     PrintText("", false);
     NextZone();
-    PrintNumber(count / mean);
+    if (mean.Value() != 0) PrintNumber(sigma / mean.Value());
     EndLine();
 
+    const Double meanError = sigma / Sqrt(count);
     EndLine();
     PrintText("Τυπικο Σφαλμα για το ΜΕΣΟ = "_t, false);
-    PrintNumber(Sqrt(sigma * (sigma / count)));
+    PrintNumber(meanError);
     EndLine();
     RuleLine(3);
     EndLine();
-    return {mean, sigma};
+    return {mean, meanError};
 }
 
 // Ascending, equal values kept in their order: the result of an exchange sort
 // that never exchanges equal neighbours.
 void SortAscending(Series& x, int16_t n) {
-    std::stable_sort(x.begin() + 1, x.begin() + 1 + n, [](float a, float b) { return a < b; });
+    std::stable_sort(x.begin() + 1, x.begin() + 1 + n);
 }
 
-// The second screen: one row per distinct value of the sorted series. Returns
-// the sum of the squared values, taken value by value.
-Single ShowFrequencyTable(const Series& x, int16_t n, Single mean) {
+// The second screen: one row per distinct value of the sorted series, also
+// kept as a CSV table with every digit (NUVRA_TABLE_DIR). Returns the sum of
+// the squared values, taken value by value.
+Double ShowFrequencyTable(const Series& x, int16_t n, const SeriesMean& mean) {
     ClearScreen();
     PrintText(" #    Τιμη    Συχν   Σχ.Συχν. Μεση Αποκλ      (Μεση.Αποκ)²"_t, true);
     RuleLine(3);
-    const Single count = float(n);
-    Single q = 0;
+    CsvSheet sheet = ScreenTable({"#", "Τιμη"_t, "Συχν"_t, "Σχ.Συχν."_t, "Μεση Αποκλ"_t, "(Μεση.Αποκ)²"_t});
+    const Double count = Real(n);
+    Double q = 0;
     int k = 0;
     for (int j = 1; j <= n; ++j) {
         int f = 1;
         while (j + f <= n && x[size_t(j + f)] == x[size_t(j)]) ++f;
         ++k;
-        const Single value = x[size_t(j)];
-        const Single deviation = mean - value;
-        PrintPicture("#### ####.## #### ####.####  ######.###     #######.#### ",
-                     {double(k), value.value(), double(f), (Single(float(f)) / count).value(),
-                      deviation.value(), (deviation * deviation).value()});
+        const Double value = x[size_t(j)];
+        const Double deviation = -mean.DeviationOf(value);
+        const std::vector<double> row{double(k), value, double(f), Real(f) / count, deviation, deviation * deviation};
+        PrintPicture("#### ####.## #### ####.####  ######.###     #######.#### ", row);
+        AddNumbers(sheet, row);
         j += f - 1;
-        q += Single(float(f)) * value * value;
+        q += Real(f) * value * value;
     }
     EndLine();
+    KeepScreenTable(sheet);
     return q;
 }
 
 // The third screen: largest and smallest value, the root of the sum of squares
 // and the mean with its standard error.
-void ShowExtremes(const Series& x, int16_t n, Moments m, Single q) {
+void ShowExtremes(const Series& x, int16_t n, const Moments& m, Double q) {
     ClearScreen();
     RuleLine(2);
     EndLine();
@@ -140,9 +161,9 @@ void ShowExtremes(const Series& x, int16_t n, Moments m, Single q) {
     PrintText("(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²="_t, false);
     PrintNumber(Sqrt(q));
     PrintText("<==>  X = ", false);
-    PrintNumber(m.mean);
+    PrintNumber(m.mean.Value());
     PrintText(" ± "_t, false);
-    PrintNumber(m.sigma / Sqrt(Single(float(n))));
+    PrintNumber(m.meanError);
     EndLine();
     RuleLine(2);
     EndLine();
@@ -159,7 +180,7 @@ void RunOneVariable() {
     const Moments moments = ShowMoments(x, n);
     SortAscending(x, n);
     WaitAnyKey();
-    const Single q = ShowFrequencyTable(x, n, moments.mean);
+    const Double q = ShowFrequencyTable(x, n, moments.mean);
     WaitAnyKey();
     ShowExtremes(x, n, moments, q);
     WaitAnyKey();

@@ -3,16 +3,11 @@
 #pragma once
 #include <cstdint>
 
-#include "console/checked.h"
 #include "shell/methods.h"
+#include "stats/twovar.h"
 
-// The sums of one pass over the pairs 1..n in order.
-struct PairSums {
-    Single x, y, xy, xx, yy;
-};
-PairSums SumPairs(const Series& x, const Series& y, int16_t n);
-
-// Shows the count, the ranges and means of X and Y, the line Y = β·X + α and
-// the standard error, both standard deviations and r on the screen; after the
-// key, the graph of the points and the line. Reads positions 1..n only.
-void ShowLinearRegression(const Series& x, const Series& y, int16_t n);
+// Shows the count, the ranges and means of X and Y, the line Y = b·X + a of
+// `line` (the fit of the pairs, the same the reports show), its standard error
+// of estimate, both standard deviations and r on the screen; after the key,
+// the graph of the points and the line. Reads positions 1..n only.
+void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const LineFit& line);

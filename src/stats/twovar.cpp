@@ -5,10 +5,12 @@
 #include "stats/twovar.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "shell/nuvra.h"
 #include "shell/pause.h"
+#include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 #include "stats/regress.h"
 
@@ -17,32 +19,41 @@ namespace {
 constexpr size_t kCapacity = 250;
 constexpr int kReportChannel = 3;
 const Text kScreenDevice = "SCRN:";
-const Single kZeroGuard = 1e-36f;         // a zero SSE and a zero s²
-const Single kDenominatorGuard = 1e-6f;   // a zero denominator of the hyperbolic curve
+const Double kZeroGuard = 1e-36;         // a zero SSE in F
+const Double kDenominatorGuard = 1e-6;   // a zero denominator of the hyperbolic curve
 constexpr int kReportRule = 79;
 constexpr int kLoopRule = 45;
 constexpr uint8_t kDoubleRule = 205;  // ═
 constexpr uint8_t kSingleRule = 196;  // ─
 
-Single Real(int n) { return Single(float(n)); }
-Single Ln(Single v) { return Log(v); }
-Single Reciprocal(Single v) { return Real(1) / v; }
+Double Real(int n) { return double(n); }
+Double Ln(Double v) { return Log(v); }
+Double Reciprocal(Double v) { return Real(1) / v; }
 
-// R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals and
-// S1 the squared deviations from the mean of Y.
-CurveFit CurveR2(const Series& u, const Series& y, int16_t n, Single meanY,
-                 const std::function<Single(Single)>& estimate) {
-    Single s1;
-    Single s2;
+// The regression F of a line through n points, F = (SSR / 1) / (SSE / (n - 2)).
+Double RegressionF(Double ssr, Double sse, int16_t n) {
+    if (sse == 0) sse = kZeroGuard;
+    return ssr / (sse / Real(n - 2));
+}
+
+// R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals of
+// the positions and S1 the squared deviations from the mean of Y, and the F
+// that goes with it.
+CurveFit CurveR2(const Series& y, int16_t n, Double meanY, const std::function<Double(int)>& residualAt) {
+    Double s1;
+    Double s2;
     for (int i = 1; i <= n; ++i) {
-        const Single residual = Single(y[i]) - estimate(u[i]);
+        const Double residual = residualAt(i);
         s2 += residual * residual;
-        const Single deviation = Single(y[i]) - meanY;
+        const Double deviation = Double(y[i]) - meanY;
         s1 += deviation * deviation;
     }
     CurveFit fit;
-    fit.r2 = Real(1) - s2 / s1;
-    if (fit.r2 < 0) fit.r2 = 0;
+    const Double explained = s1 - s2;
+    if (explained > 0) {
+        fit.r2 = explained / s1;
+        fit.f = RegressionF(explained, s2, n);
+    }
     fit.r = Sqrt(fit.r2);
     return fit;
 }
@@ -50,66 +61,148 @@ CurveFit CurveR2(const Series& u, const Series& y, int16_t n, Single meanY,
 }  // namespace
 
 LineFit FitLine(const Series& u, const Series& v, int16_t n) {
-    Single su, sv, suu, svv, suv;
-    for (int i = 1; i <= n; ++i) {
-        const Single ui = u[i];
-        const Single vi = v[i];
-        su += ui;
-        sv += vi;
-        suu += ui * ui;
-        svv += vi * vi;
-        suv += ui * vi;
-    }
-    const Single count = Real(n);
+    const SeriesMean mu = MeanOf(u, n);
+    const SeriesMean mv = MeanOf(v, n);
     LineFit fit;
-    fit.meanU = su / count;
-    fit.meanV = sv / count;
-    const Single varU = (suu - count * fit.meanU * fit.meanU) / Real(n - 1);
-    const Single varV = (svv - count * fit.meanV * fit.meanV) / Real(n - 1);
-    fit.sdU = Sqrt(varU);
-    fit.sdV = Sqrt(Abs(varV));
-    const Single d = count * suu - su * su;
-    fit.a = (sv * suu - su * suv) / d;
-    fit.b = (count * suv - su * sv) / d;
-    fit.r2 = fit.b * fit.b * varU / varV;
-    if (fit.r2 < 0) fit.r2 = 0;
+    fit.meanU = mu.Value();
+    fit.meanV = mv.Value();
+    Double suu, svv, suv;
+    for (int i = 1; i <= n; ++i) {
+        const Double du = mu.DeviationOf(u[i]);
+        const Double dv = mv.DeviationOf(v[i]);
+        suu += du * du;
+        svv += dv * dv;
+        suv += du * dv;
+    }
+    fit.sdU = Sqrt(suu / Real(n - 1));
+    fit.sdV = Sqrt(svv / Real(n - 1));
+    fit.b = suv / suu;
+    fit.a = fit.meanV - fit.b * fit.meanU;
+    // The residuals about the means, summed rather than taken as SST - SSR,
+    // so that a close fit keeps the digits of its SSE.
+    Double sse;
+    for (int i = 1; i <= n; ++i) {
+        const Double e = mv.DeviationOf(v[i]) - fit.b * mu.DeviationOf(u[i]);
+        sse += e * e;
+    }
+    const Double ssr = fit.b * suv;
+    fit.r2 = ssr / svv;
     fit.r = Sqrt(fit.r2);
-    const Single ssr = fit.b * (suv - su / count * sv);
-    const Single sst = svv - sv / count * sv;
-    Single sse = sst - ssr;
-    if (sse == 0) sse = kZeroGuard;
-    fit.f = Real(n - 2) * ssr / sse;
+    fit.correlation = suv / (Sqrt(suu) * Sqrt(svv));
+    fit.f = RegressionF(ssr, sse, n);
+    fit.standardError = Sqrt(sse / Real(n - 2));
     return fit;
 }
 
-CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Single a, Single b, Single meanY) {
-    return CurveR2(u, y, n, meanY, [a, b](Single ui) { return Exp(ui * b + a); });
+// With w = U·b + a the curve's offset from y0 is y0 · (e^w - 1).
+CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0) {
+    return CurveR2(y, n, meanY, [&u, &y, a, b, y0](int i) {
+        const Double w = Double(u[i]) * b + a;
+        return (Double(y[i]) - y0) - y0 * Double(Double::Fit(std::expm1(double(w))));
+    });
 }
 
-CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Single a, Single b, Single meanY) {
-    return CurveR2(u, y, n, meanY, [a, b](Single ui) {
-        Single t = ui * b + a;
-        if (t == 0) t = kDenominatorGuard;
-        return Real(1) / t;
+// With w = U·b + a the curve is y0 / d, d = 1 + y0·w, and its offset from y0
+// is -y0 · y0·w / d; a zero d is the zero denominator.
+CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0) {
+    return CurveR2(y, n, meanY, [&u, &y, a, b, y0](int i) {
+        const Double w = Double(u[i]) * b + a;
+        const Double d = Real(1) + y0 * w;
+        if (d == 0) return Double(y[i]) - Real(1) / kDenominatorGuard;
+        return (Double(y[i]) - y0) + y0 * (y0 * w) / d;
     });
 }
 
 namespace {
 
+// ---- work series ------------------------------------------------------------------
+
+// A transformation of positive values: g at a value and the offset
+// g(x) - g(r) between two values, formed without the cancellation of two close
+// results where x and r are within a factor of 2 (where their difference is
+// exact), so that values close together far from 0 (X about 1E9, a few units
+// apart) keep the digits of their spread.
+struct Transform {
+    Double (*at)(Double);
+    Double (*offset)(Double x, Double r);
+    Double (*back)(Double w, Double r);  // the value whose offset from r is w
+};
+
+bool WithinTwofold(Double x, Double r) { return x > r / Real(2) && x / Real(2) < r; }
+
+Double LnOffset(Double x, Double r) {  // ln(1 + (x - r) / r)
+    if (WithinTwofold(x, r)) return Double::Fit(std::log1p(double((x - r) / r)));
+    return Ln(x) - Ln(r);
+}
+
+Double ReciprocalOffset(Double x, Double r) {  // (r - x) / r / x
+    if (WithinTwofold(x, r)) return (r - x) / r / x;
+    return Reciprocal(x) - Reciprocal(r);
+}
+
+Double Same(Double x) { return x; }
+Double Difference(Double x, Double r) { return x - r; }
+Double Sum(Double w, Double r) { return r + w; }
+Double ScaledExp(Double w, Double r) { return r * Exp(w); }                   // e^(ln r + w)
+Double ReciprocalBack(Double w, Double r) { return r / (Real(1) + r * w); }  // 1 / (1/r + w)
+
+const Transform kLnTransform{Ln, LnOffset, ScaledExp};
+const Transform kReciprocalTransform{Reciprocal, ReciprocalOffset, ReciprocalBack};
+const Transform kNoTransform{Same, Difference, Sum};
+
+// True when positions 1..n are all above 0; otherwise the forms that take
+// their logarithm or reciprocal are left out.
+bool AllPositive(const Series& s, int16_t n) {
+    for (int i = 1; i <= n; ++i)
+        if (!(s[i] > 0)) return false;
+    return true;
+}
+
+// Replaces positions 1..n of `to` by the offsets g(x) - g(r) of those of
+// `from` from its first value r, and sets `base` to g(r).
+void TakeOffsets(const Series& from, Series& to, int16_t n, const Transform& g, Double& base) {
+    const Double first = from[1];
+    for (int i = 1; i <= n; ++i) to[i] = g.offset(from[i], first);
+    base = g.at(first);
+}
+
+// The line of work series with bases: the fit of their offsets with the
+// means and the intercept moved to the series themselves.
+LineFit Rebased(LineFit fit, Double uBase, Double vBase) {
+    fit.meanU += uBase;
+    fit.meanV += vBase;
+    fit.a = fit.a + (vBase - fit.b * uBase);
+    return fit;
+}
+
 // The pairs as read or typed and the work series of the transformed forms.
+// A work series holds g of a series as offsets g(x) - g(r) from its value at
+// the series' first value r, and g(r) as its base.
 struct Pairs {
-    Series x = Series(kCapacity + 1, 0.0f);
-    Series y = Series(kCapacity + 1, 0.0f);
+    Series x = Series(kCapacity + 1, 0.0);
+    Series y = Series(kCapacity + 1, 0.0);
     Series u;
     Series v;
+    Double uBase, vBase;
     int16_t n = 0;
 };
 
-// What the prediction loop keeps of a form: its intercept, slope and R²; all
-// zero for a form that was left out.
+// What the prediction loop keeps of a form: its intercept, slope and R² as
+// the reports show them, and the line of its work series: the transformations
+// of X and Y, their first values and the intercept of the offsets. A form that
+// was left out keeps zeros and no transformations.
 struct FormFit {
-    Single a, b, r2;
+    Double a, b, r2;
+    const Transform* u = nullptr;
+    const Transform* v = nullptr;
+    Double offsetA, firstX, firstY;
 };
+
+// What a fitted form keeps, from the line of the offsets and that line rebased.
+FormFit KeptForm(const LineFit& offsets, const LineFit& fit, Double r2, const Transform& u, const Transform& v,
+                 const Pairs& p) {
+    return {fit.a, fit.b, r2, &u, &v, offsets.a, p.x[1], p.y[1]};
+}
 
 // The six forms in the order of the reports and of the prediction loop.
 enum Form { kLinear, kAntiLog, kLog1, kLog2, kHyperbolic1, kHyperbolic2, kFormCount };
@@ -130,24 +223,24 @@ bool ReadPairs(Pairs& p) {
     return true;
 }
 
+// An output that keeps nothing: the report's lines when its figures go to a CSV file.
+class DiscardedLines : public Printer {
+public:
+    int Column() const override { return column_; }
+
+protected:
+    void Put(uint8_t) override { ++column_; }
+    void LineEnd() override { column_ = 1; }
+    int Width() const override { return 0; }
+
+private:
+    int column_ = 1;
+};
+
 // The name of the output device; the empty answer is the screen.
 Text AskOutputDevice() {
     const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
     return name.empty() ? kScreenDevice : name;
-}
-
-// s², the residual variance of the line from the entry sums (divisor n - 2).
-Single ResidualVariance(const Pairs& p) {
-    const PairSums s = SumPairs(p.x, p.y, p.n);
-    const Single count = Real(p.n);
-    const Single meanX = s.x / count;
-    const Single meanY = s.y / count;
-    const Single sxx = s.xx - s.x * meanX;
-    const Single syy = s.yy - s.y * meanY;
-    const Single sxy = s.xy - s.x * meanY;
-    const Single slope = sxy / sxx;
-    const Single sse = syy - slope * sxy;
-    return sse / Real(p.n - 2);
 }
 
 // ---- report lines ---------------------------------------------------------------
@@ -155,24 +248,24 @@ Single ResidualVariance(const Pairs& p) {
 void ReportRule(Printer& out, uint8_t code) { out.Print(Text(kReportRule, char(code)), true); }
 
 // A label and a number, starting at column `column`, without a line end.
-void FigureAt(Printer& out, int column, const char* label, Single value) {
+void FigureAt(Printer& out, int column, const char* label, Double value) {
     out.TabTo(column);
     out.Print(Cp737(label), false);
     out.PrintNumber(value);
 }
 
-void FigureLine(Printer& out, const char* label, Single value) {
+void FigureLine(Printer& out, const char* label, Double value) {
     FigureAt(out, 9, label, value);
     out.EndLine();
 }
 
 // The line R², |R| and F of the transformed forms.
-void FitFigures(Printer& out, const CurveFit& fit, Single f) {
+void FitFigures(Printer& out, const CurveFit& fit) {
     FigureAt(out, 9, "R²=", fit.r2);
     out.NextZone();
     out.Print("│R│="_t, false);
     out.PrintNumber(fit.r);
-    FigureAt(out, 60, "F =", f);
+    FigureAt(out, 60, "F =", fit.f);
     out.EndLine();
 }
 
@@ -186,15 +279,19 @@ void EquationHeading(Printer& out, const char* title) {
 // A printed equation: text, number, text, number, text; the numbers are
 // coefficients of the form's line.
 enum class Coefficient { kA, kB, kExpA };
+// `name` and `formula` (A and B in the order the equation prints them) label
+// the form's row in a CSV report.
 struct EquationText {
     const char* before;
     Coefficient first;
     const char* middle;
     Coefficient second;
     const char* after;
+    const char* name;
+    const char* formula;
 };
 
-Single CoefficientOf(Coefficient c, const LineFit& fit) {
+Double CoefficientOf(Coefficient c, const LineFit& fit) {
     switch (c) {
         case Coefficient::kA: return fit.a;
         case Coefficient::kB: return fit.b;
@@ -203,7 +300,10 @@ Single CoefficientOf(Coefficient c, const LineFit& fit) {
     return Exp(fit.a);
 }
 
-void EquationLine(Printer& out, const EquationText& e, const LineFit& fit) {
+// The equation's line, and its row with the figures of `curve` in the sheet.
+void EquationLine(Printer& out, const EquationText& e, const LineFit& fit, const CurveFit& curve, CsvSheet& sheet) {
+    sheet.rows.push_back({Cp737(e.name), Cp737(e.formula), CsvCell(CoefficientOf(e.first, fit)),
+                          CsvCell(CoefficientOf(e.second, fit)), CsvCell(curve.r2), CsvCell(curve.r), CsvCell(curve.f)});
     out.TabTo(9);
     out.Print(Cp737(e.before), false);
     out.PrintNumber(CoefficientOf(e.first, fit));
@@ -212,26 +312,13 @@ void EquationLine(Printer& out, const EquationText& e, const LineFit& fit) {
     out.Print(Cp737(e.after), true);
 }
 
-// Replaces positions 1..n of `to` by g of those of `from` while they are above
-// 0; false (the form is left out) at the first that is not.
-bool TransformPositive(const Series& from, Series& to, int16_t n, Single (*g)(Single)) {
-    for (int i = 1; i <= n; ++i) {
-        if (!(from[i] > 0)) return false;
-        to[i] = g(from[i]);
-    }
-    return true;
-}
-
-void CopyPositions(const Series& from, Series& to, int16_t n) {
-    for (int i = 1; i <= n; ++i) to[i] = from[i];
-}
-
 // ---- the reports of the six forms -------------------------------------------------
 
-// Equation 1 with F1 = (n - 2) · b / s² instead of the line's own F.
-void ReportLinear(Printer& out, const LineFit& line, Single s2, int16_t n) {
+// Equation 1: the line, its R², |R|, slope and F.
+void ReportLinear(Printer& out, const LineFit& line, CsvSheet& sheet) {
     EquationHeading(out, "  Εξίσωση 1     (Γραμμική Παλινδρόμηση)");
-    EquationLine(out, {"Υ =", Coefficient::kB, "X +(", Coefficient::kA, ")"}, line);
+    EquationLine(out, {"Υ =", Coefficient::kB, "X +(", Coefficient::kA, ")", "Γραμμική", "Y = A*X + B"}, line,
+                 {line.r2, line.r, line.f}, sheet);
     FigureAt(out, 9, "R²=", line.r2);
     out.NextZone();
     out.NextZone();  // past an empty item
@@ -242,21 +329,25 @@ void ReportLinear(Printer& out, const LineFit& line, Single s2, int16_t n) {
     out.NextZone();
     out.NextZone();
     out.Print(" F =", false);
-    out.PrintNumber(Real(n - 2) * line.b / s2);
+    out.PrintNumber(line.f);
     out.EndLine();
     ReportRule(out, kDoubleRule);
     out.EndLine();
 }
 
 // Equation 2: Y linear in ln X, when every X is above 0.
-void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
-    if (!TransformPositive(p.x, p.u, p.n, Ln)) return;
-    const LineFit fit = FitLine(p.u, p.v, p.n);
-    forms[kAntiLog] = {fit.a, fit.b, fit.r2};
+void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms, CsvSheet& sheet) {
+    if (!AllPositive(p.x, p.n)) return;
+    TakeOffsets(p.x, p.u, p.n, kLnTransform, p.uBase);
+    const LineFit offsets = FitLine(p.u, p.v, p.n);
+    const LineFit fit = Rebased(offsets, p.uBase, p.vBase);
+    forms[kAntiLog] = KeptForm(offsets, fit, fit.r2, kLnTransform, kNoTransform, p);
     ClearScreen();
     EquationHeading(out, "  Εξίσωση 2     (Αντι-λογαριθμική Παλινδρόμηση)");
-    EquationLine(out, {"Υ =", Coefficient::kB, "* Ln(X) +(", Coefficient::kA, ")"}, fit);
-    FitFigures(out, {fit.r2, fit.r}, fit.f);
+    const CurveFit figures{fit.r2, fit.r, fit.f};
+    EquationLine(out, {"Υ =", Coefficient::kB, "* Ln(X) +(", Coefficient::kA, ")", "Αντι-λογαριθμική", "Y = A*Ln(X) + B"},
+                 fit, figures, sheet);
+    FitFigures(out, figures);
 }
 
 // Equations 3 and 4: V = g(Y) linear in X (form #1, when every Y is above 0)
@@ -264,48 +355,54 @@ void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms) {
 // against Y.
 struct CurvedEquation {
     const char* title;
-    Single (*transform)(Single);
-    CurveFit (*measure)(const Series&, const Series&, int16_t, Single, Single, Single);
+    Transform transform;
+    CurveFit (*measure)(const Series&, const Series&, int16_t, Double, Double, Double, Double);
     EquationText first;
     EquationText second;
 };
 
 const CurvedEquation kLogarithmic{
-    "  Εξίσωση  3    (Λογαριθμική Παλινδρόμηση)", Ln, ExpCurveR2,
-    {"Υ = (", Coefficient::kExpA, ")* e^( X*", Coefficient::kB, ")"},
-    {"Y =(", Coefficient::kExpA, ")* X^", Coefficient::kB, ""}};
+    "  Εξίσωση  3    (Λογαριθμική Παλινδρόμηση)", kLnTransform, ExpCurveR2,
+    {"Υ = (", Coefficient::kExpA, ")* e^( X*", Coefficient::kB, ")", "Λογαριθμική #1", "Y = A*e^(B*X)"},
+    {"Y =(", Coefficient::kExpA, ")* X^", Coefficient::kB, "", "Λογαριθμική #2", "Y = A*X^B"}};
 // The second hyperbolic form shows the slope first: 1/Y = a + b/X is Y = X / (b + a·X).
 const CurvedEquation kHyperbolic{
-    "  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)", Reciprocal, RecipCurveR2,
-    {"Υ = 1 / (", Coefficient::kA, "+(", Coefficient::kB, "* X))"},
-    {"Y = X / (", Coefficient::kB, "+(", Coefficient::kA, "* X))"}};
+    "  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)", kReciprocalTransform, RecipCurveR2,
+    {"Υ = 1 / (", Coefficient::kA, "+(", Coefficient::kB, "* X))", "Υπερβολική #1", "Y = 1/(A + B*X)"},
+    {"Y = X / (", Coefficient::kB, "+(", Coefficient::kA, "* X))", "Υπερβολική #2", "Y = X/(A + B*X)"}};
 
 // Fits the work series and reports one curved form, under the equation's
-// title when one is given; returns what the form keeps.
+// title when one is given; returns what the form keeps. The curve is measured
+// about the first Y, from which V was taken.
 FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* title, const EquationText& text,
-                         const Pairs& p, Single meanY) {
-    const LineFit fit = FitLine(p.u, p.v, p.n);
-    const CurveFit curve = e.measure(p.u, p.y, p.n, fit.a, fit.b, meanY);
+                         const Transform& u, const Pairs& p, Double meanY, CsvSheet& sheet) {
+    const LineFit offsets = FitLine(p.u, p.v, p.n);
+    const CurveFit curve = e.measure(p.u, p.y, p.n, offsets.a, offsets.b, meanY, p.y[1]);
+    const LineFit fit = Rebased(offsets, p.uBase, p.vBase);
     if (title) EquationHeading(out, title);
-    EquationLine(out, text, fit);
-    FitFigures(out, curve, fit.f);
-    return {fit.a, fit.b, curve.r2};
+    EquationLine(out, text, fit, curve, sheet);
+    FitFigures(out, curve);
+    return KeptForm(offsets, fit, curve.r2, u, e.transform, p);
 }
 
-void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Single meanY, FormFit& first,
-                      FormFit& second) {
-    CopyPositions(p.x, p.u, p.n);
-    if (!TransformPositive(p.y, p.v, p.n, e.transform)) return;
-    first = ReportCurvedForm(out, e, e.title, e.first, p, meanY);
+void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double meanY, FormFit& first,
+                      FormFit& second, CsvSheet& sheet) {
+    if (!AllPositive(p.y, p.n)) return;
+    TakeOffsets(p.x, p.u, p.n, kNoTransform, p.uBase);
+    TakeOffsets(p.y, p.v, p.n, e.transform, p.vBase);
+    first = ReportCurvedForm(out, e, e.title, e.first, kNoTransform, p, meanY, sheet);
     out.EndLine();
-    if (!TransformPositive(p.u, p.u, p.n, e.transform)) return;
-    second = ReportCurvedForm(out, e, nullptr, e.second, p, meanY);
+    if (!AllPositive(p.x, p.n)) return;
+    TakeOffsets(p.x, p.u, p.n, e.transform, p.uBase);
+    second = ReportCurvedForm(out, e, nullptr, e.second, e.transform, p, meanY, sheet);
 }
 
 // The statistics screen and graph (with a graphics display), then the six
-// forms on the output device; returns what the prediction loop needs.
-FormFits ReportModels(Printer& out, Pairs& p, const LineFit& line, Single s2, bool onScreen) {
-    if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n);
+// forms on the output device; returns what the prediction loop needs. The
+// line is that of the pairs, fitted to their offsets from the first pair.
+FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const LineFit& line, bool onScreen,
+                      CsvSheet& sheet) {
+    if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n, line);
     ClearScreen();
     ReportRule(out, kDoubleRule);
     FigureLine(out, "Μέσος Χ    :", line.meanU);
@@ -316,34 +413,43 @@ FormFits ReportModels(Printer& out, Pairs& p, const LineFit& line, Single s2, bo
     ReportRule(out, kDoubleRule);
     out.EndLine();
     out.EndLine();
-    ReportLinear(out, line, s2, p.n);
+    ReportLinear(out, line, sheet);
     if (onScreen) WaitAnyKey();
     ClearScreen();
 
     FormFits forms{};
-    forms[kLinear] = {line.a, line.b, line.r2};
-    ReportAntiLog(out, p, forms);
-    ReportCurvedPair(out, kLogarithmic, p, line.meanV, forms[kLog1], forms[kLog2]);
-    ReportCurvedPair(out, kHyperbolic, p, line.meanV, forms[kHyperbolic1], forms[kHyperbolic2]);
+    forms[kLinear] = KeptForm(offsets, line, line.r2, kNoTransform, kNoTransform, p);
+    ReportAntiLog(out, p, forms, sheet);
+    ReportCurvedPair(out, kLogarithmic, p, line.meanV, forms[kLog1], forms[kLog2], sheet);
+    ReportCurvedPair(out, kHyperbolic, p, line.meanV, forms[kHyperbolic1], forms[kHyperbolic2], sheet);
     ReportRule(out, kDoubleRule);
     return forms;
 }
 
 // ---- the prediction loop ------------------------------------------------------------
 
+// The labels and the printed equations, by which a left-out form's zero
+// coefficients are evaluated (0, 1, or a division by zero).
 struct Prediction {
     const char* label;
-    Single (*value)(Single x, const FormFit& f);
+    Double (*value)(Double x, const FormFit& f);
 };
 
 const Prediction kPredictions[kFormCount] = {
-    {"Γραμμική   :  Υ =", [](Single x, const FormFit& f) { return f.b * x + f.a; }},
-    {"ΑντιΛογαριθ:  Υ =", [](Single x, const FormFit& f) { return Ln(x) * f.b + f.a; }},
-    {"Λογαριθ. #1:  Υ =", [](Single x, const FormFit& f) { return Exp(f.a) * Exp(x * f.b); }},
-    {"Λογαριθ. #2:  Y =", [](Single x, const FormFit& f) { return Exp(f.a) * Power(x, f.b); }},
-    {"Υπερβολ. #1:  Υ =", [](Single x, const FormFit& f) { return Real(1) / (x * f.b + f.a); }},
-    {"Υπερβολ. #2:  Y =", [](Single x, const FormFit& f) { return x / (x * f.a + f.b); }},
+    {"Γραμμική   :  Υ =", [](Double x, const FormFit& f) { return f.b * x + f.a; }},
+    {"ΑντιΛογαριθ:  Υ =", [](Double x, const FormFit& f) { return Ln(x) * f.b + f.a; }},
+    {"Λογαριθ. #1:  Υ =", [](Double x, const FormFit& f) { return Exp(f.a) * Exp(x * f.b); }},
+    {"Λογαριθ. #2:  Y =", [](Double x, const FormFit& f) { return Exp(f.a) * Power(x, f.b); }},
+    {"Υπερβολ. #1:  Υ =", [](Double x, const FormFit& f) { return Real(1) / (x * f.b + f.a); }},
+    {"Υπερβολ. #2:  Y =", [](Double x, const FormFit& f) { return x / (x * f.a + f.b); }},
 };
+
+// A fitted form at x through its work series: Y back from the offset
+// a + b · (u(x) - u(first X)) at the first Y, so that values far from 0 do not
+// cancel (X about 1E15 and a line through Y about 10).
+Double FittedValue(Double x, const FormFit& f) {
+    return f.v->back(f.offsetA + f.b * f.u->offset(x, f.firstX), f.firstY);
+}
 
 void LoopRule() { PrintText(Text(kLoopRule, char(kSingleRule)), true); }
 
@@ -355,11 +461,11 @@ void PredictionLoop(const FormFits& forms) {
         EndLine();
         const Text typed = FieldInput("X=", true, false, {Field::Text}).Str(0);
         if (IsRefusedZero(typed)) return;
-        const Single x = float(TextToNumber(typed));
+        const Double x = TextToNumber(typed);
         LoopRule();
         for (int f = 0; f < kFormCount; ++f) {
             PrintText(Cp737(kPredictions[f].label), false);
-            PrintNumber(kPredictions[f].value(x, forms[f]));
+            PrintNumber(forms[f].u ? FittedValue(x, forms[f]) : kPredictions[f].value(x, forms[f]));
             TabTo(30);
             PrintText("(R²="_t, false);
             PrintNumber(forms[f].r2);
@@ -387,18 +493,27 @@ void RunTwoVariable() {
     EndLine();
     if (!ReadPairs(p)) return;
     const Text device = AskOutputDevice();
-    OpenOutput(kReportChannel, device);
-    Single s2 = ResidualVariance(p);
+    // A ".csv" file gets the forms' figures as a table instead of the report's lines.
+    const bool toCsv = IsCsvFileName(device);
+    DiscardedLines discarded;
+    if (!toCsv) OpenOutput(kReportChannel, device);
     p.u = p.x;
     p.v = p.y;
-    const LineFit line = FitLine(p.u, p.v, p.n);
-    if (s2 == 0) s2 = kZeroGuard;
+    TakeOffsets(p.x, p.u, p.n, kNoTransform, p.uBase);
+    TakeOffsets(p.y, p.v, p.n, kNoTransform, p.vBase);
+    const LineFit offsets = FitLine(p.u, p.v, p.n);
+    const LineFit line = Rebased(offsets, p.uBase, p.vBase);
     const bool onScreen = device == kScreenDevice;
-    const FormFits forms = ReportModels(Channel(kReportChannel), p, line, s2, onScreen);
+    CsvSheet sheet{{"Εξίσωση"_t, "Τύπος"_t, "A", "B", "R²"_t, "|R|", "F"}, {}};
+    const FormFits forms = ReportModels(toCsv ? static_cast<Printer&>(discarded) : Channel(kReportChannel), p,
+                                        offsets, line, onScreen, sheet);
     if (onScreen) {
         WaitAnyKey();
         PredictionLoop(forms);
     }
-    CloseChannel(kReportChannel);
+    if (toCsv)
+        WriteCsvFile(device, sheet);
+    else
+        CloseChannel(kReportChannel);
     OfferHandOver(p);
 }

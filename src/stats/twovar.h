@@ -1,27 +1,40 @@
 // The least-squares line of the two-variable screen and the figures of fit of
-// its curved regression forms, all in single precision.
+// its curved regression forms, all in double precision.
 #pragma once
 #include <cstdint>
 
 #include "console/checked.h"
 #include "shell/methods.h"
 
-// The line V = a + b·U through positions 1..n of two work series, with the
-// means, the standard deviations (divisor n - 1), R², |R| and F.
+// The line V = a + b·U through positions 1..n of two work series, from the
+// means and the sums of squares and products about them, with its figures:
+// the standard deviations (divisor n - 1), R², |R| and the signed correlation
+// r, the regression F = SSR / (SSE / (n - 2)) and the standard error of
+// estimate √(SSE / (n - 2)). A zero SSE counts as 1e-36 in F.
 struct LineFit {
-    Single meanU, meanV;
-    Single sdU, sdV;
-    Single a, b;
-    Single r2, r;
-    Single f;
+    Double meanU, meanV;
+    Double sdU, sdV;
+    Double a, b;
+    Double r2, r;
+    Double correlation;
+    Double f;
+    Double standardError;
 };
 LineFit FitLine(const Series& u, const Series& v, int16_t n);
 
-// R² and |R| of a curved form measured against the untransformed Y.
+// R², |R| and F of a curved form measured against the untransformed Y:
+// R² = 1 - SSE / SST about the mean of Y and F = (SST - SSE) / (SSE / (n - 2));
+// a curve that fits worse than the mean has R² = 0 and F = 0.
 struct CurveFit {
-    Single r2, r;
+    Double r2, r;
+    Double f;
 };
-// The curve Y = e^(U·b + a), for the logarithmic forms.
-CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Single a, Single b, Single meanY);
-// The curve Y = 1 / (U·b + a), for the hyperbolic forms; a zero denominator counts as 1e-6.
-CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Single a, Single b, Single meanY);
+// The curves are measured about y0, a value of Y from which the form's line
+// was fitted to the offsets g(Y) - g(y0) (g = ln or 1/Y): each residual is
+// Y - y0 less the curve's own offset from y0, so that a close fit to values
+// far from 0 keeps its digits.
+// The curve Y = y0 · e^(U·b + a), for the logarithmic forms.
+CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0);
+// The curve Y = 1 / (1/y0 + U·b + a), for the hyperbolic forms; a zero
+// denominator counts as 1e-6.
+CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0);

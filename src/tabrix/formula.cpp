@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -35,21 +37,22 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // ---- reading a formula ----------------------------------------------------------
 
 struct Token {
-    enum Kind { End, Number, Reference, Name, Operator, Open, Close, Colon, Separator } kind = End;
+    enum Kind { End, Number, Reference, Name, Operator, Compare, Open, Close, Colon, Separator } kind = End;
     Text text;      // as written, for messages
     size_t at = 0;  // where it starts, from 1
-    float number = 0;
+    double number = 0;
     Address address;
+    bool absoluteColumn = false, absoluteRow = false;  // "$" before the letter, the digits
 };
 
 struct SyntaxError {
     Text message;
 };
 
-[[noreturn]] void Refuse(const Text& why) { throw SyntaxError{"Bad formula: " + why}; }
+[[noreturn]] void Refuse(const Text& why) { throw SyntaxError{"Λάθος τύπος: "_t + why}; }
 
 [[noreturn]] void RefuseAt(const Text& what, size_t at) {
-    Refuse(what + " not expected (character " + std::to_string(at) + ")");
+    Refuse("το "_t + what + " δεν ταιριάζει εδώ (χαρακτήρας "_t + std::to_string(at) + ")");
 }
 
 // Splits an upper-case formula into its tokens.
@@ -64,11 +67,15 @@ public:
         while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
         if (pos_ >= text_.size()) return {};
         const char c = text_[pos_];
-        if (c == '.' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '.') return Take(Token::Colon, 2);
+        const char after = pos_ + 1 < text_.size() ? text_[pos_ + 1] : '\0';
+        if (c == '.' && after == '.') return Take(Token::Colon, 2);
         if (IsDigit(c) || c == '.') return NumberToken();
-        if (IsLetter(c)) return WordToken();
+        if (IsLetter(c) || c == '$') return WordToken();
         switch (c) {
             case '+': case '-': case '*': case '/': return Take(Token::Operator, 1);
+            case '=': return Take(Token::Compare, 1);
+            case '<': return Take(Token::Compare, after == '=' || after == '>' ? 2 : 1);
+            case '>': return Take(Token::Compare, after == '=' ? 2 : 1);
             case '(': return Take(Token::Open, 1);
             case ')': return Take(Token::Close, 1);
             case ':': return Take(Token::Colon, 1);
@@ -92,6 +99,13 @@ private:
         return i;
     }
 
+    size_t SkipLetters(size_t i) const {
+        while (i < text_.size() && IsLetter(text_[i])) ++i;
+        return i;
+    }
+
+    size_t SkipDollar(size_t i) const { return i < text_.size() && text_[i] == '$' ? i + 1 : i; }
+
     // Digits with at most one point, then an exponent "E" with an optional sign.
     Token NumberToken() {
         size_t end = SkipDigits(pos_);
@@ -104,21 +118,26 @@ private:
         }
         Token t = Take(Token::Number, end - pos_);
         const double x = std::strtod(t.text.c_str(), nullptr);
-        if (!(x <= FLT_MAX)) Refuse(t.text + " is too large");
-        t.number = float(x);
+        if (!(x <= DBL_MAX)) Refuse("το "_t + t.text + " είναι πολύ μεγάλο"_t);
+        t.number = x;
         return t;
     }
 
-    // Letters, then digits: a cell such as B12, or a function name.
+    // Letters, then digits: a cell such as B12 (with "$" before the letter
+    // or the digits to keep them when copied), or a function name.
     Token WordToken() {
-        size_t letters = pos_;
-        while (letters < text_.size() && IsLetter(text_[letters])) ++letters;
-        const size_t end = SkipDigits(letters);
-        if (end == letters) return Take(Token::Name, end - pos_);
+        const size_t letters = SkipDollar(pos_);
+        const size_t lettersEnd = SkipLetters(letters);
+        const size_t digits = SkipDollar(lettersEnd);
+        const size_t end = SkipDigits(digits);
+        if (letters == pos_ && digits == lettersEnd && end == lettersEnd) return Take(Token::Name, end - pos_);
         Token t = Take(Token::Reference, end - pos_);
-        const auto address = ParseAddress(t.text);
-        if (!address) Refuse(t.text + " is not a cell of the sheet (A1 to Z99)");
+        const Text plain = text_.substr(letters, lettersEnd - letters) + text_.substr(digits, end - digits);
+        const auto address = ParseAddress(plain);
+        if (!address) Refuse("το "_t + t.text + " δεν είναι κελί του φύλλου (A1 έως Z99)"_t);
         t.address = *address;
+        t.absoluteColumn = letters > t.at - 1;
+        t.absoluteRow = digits > lettersEnd;
         return t;
     }
 
@@ -126,14 +145,46 @@ private:
     size_t pos_ = 0;
 };
 
-// Recursive descent over the tokens: expression, term, factor, primary.
+// A function: its name, its node, how many arguments it takes, and whether
+// they may be ranges.
+struct Function {
+    const char* name;
+    Node::Kind kind;
+    size_t fewest, most;
+    bool ranges;
+};
+
+constexpr size_t kAny = 255;
+constexpr Function kFunctions[] = {
+    {"SUM", Node::Sum, 1, kAny, true},       {"MEAN", Node::Mean, 1, kAny, true},
+    {"AVG", Node::Mean, 1, kAny, true},      {"AVERAGE", Node::Mean, 1, kAny, true},
+    {"MIN", Node::Min, 1, kAny, true},       {"MAX", Node::Max, 1, kAny, true},
+    {"COUNT", Node::Count, 1, kAny, true},   {"STDEV", Node::Stdev, 1, kAny, true},
+    {"VAR", Node::Var, 1, kAny, true},       {"MEDIAN", Node::Median, 1, kAny, true},
+    {"ABS", Node::Abs, 1, 1, false},         {"SQRT", Node::Sqrt, 1, 1, false},
+    {"ROUND", Node::Round, 1, 2, false},     {"INT", Node::Int, 1, 1, false},
+    {"IF", Node::If, 2, 3, false},
+};
+
+const Function* FunctionNamed(const Text& name) {
+    for (const Function& f : kFunctions)
+        if (name == f.name) return &f;
+    return nullptr;
+}
+
+Text ArgumentCount(const Function& f) {
+    if (f.fewest == f.most) return "1 όρισμα"_t;
+    return std::to_string(f.fewest) + " έως "_t + std::to_string(f.most) + " ορίσματα"_t;
+}
+
+// Recursive descent over the tokens: comparison, expression, term, factor, primary.
 class FormulaReader {
 public:
     explicit FormulaReader(const Text& text) : lexer_(text) { Advance(); }
 
     Formula Read() {
-        if (token_.kind == Token::End) Refuse("it is empty");
-        formula_.root = Expression();
+        if (token_.kind == Token::End) Refuse("είναι κενός"_t);
+        formula_.root = Comparison();
         if (token_.kind != Token::End) Unexpected();
         return std::move(formula_);
     }
@@ -142,7 +193,7 @@ private:
     void Advance() { token_ = lexer_.Next(); }
 
     [[noreturn]] void Unexpected() const {
-        if (token_.kind == Token::End) Refuse("it ends too soon");
+        if (token_.kind == Token::End) Refuse("τελειώνει απότομα"_t);
         RefuseAt(token_.text, token_.at);
     }
 
@@ -156,6 +207,21 @@ private:
     }
 
     int Binary(Node::Kind kind, int left, int right) { return Add(Node{kind, 0, {}, {}, {left, right}}); }
+
+    // Two expressions and at most one comparison between them.
+    int Comparison() {
+        const int left = Expression();
+        if (token_.kind != Token::Compare) return left;
+        static const std::pair<const char*, Node::Kind> kinds[] = {
+            {"=", Node::Equal}, {"<>", Node::NotEqual}, {"<", Node::Less},
+            {">", Node::Greater}, {"<=", Node::LessEqual}, {">=", Node::GreaterEqual},
+        };
+        Node::Kind kind = Node::Equal;
+        for (const auto& [text, k] : kinds)
+            if (token_.text == text) kind = k;
+        Advance();
+        return Binary(kind, left, Expression());
+    }
 
     // Operands of one level joined by its two operators, from the left.
     int Chain(int (FormulaReader::*operand)(), char first, Node::Kind firstKind, char second,
@@ -193,13 +259,13 @@ private:
                 return Add(Node{Node::Number, t.number, {}, {}, {}});
             case Token::Reference:
                 Advance();
-                if (token_.kind == Token::Colon) Refuse("a range such as A1:A9 needs SUM or MEAN");
+                if (token_.kind == Token::Colon) Refuse("μια περιοχή όπως A1:A9 μπαίνει σε συνάρτηση, π.χ. SUM(A1:A9)"_t);
                 return Add(Node{Node::Reference, 0, t.address, t.address, {}});
             case Token::Name:
-                return Function();
+                return Call();
             case Token::Open: {
                 Advance();
-                const int inner = Expression();
+                const int inner = Comparison();
                 Close();
                 return inner;
             }
@@ -210,40 +276,43 @@ private:
 
     void Close() {
         if (token_.kind != Token::Close) {
-            if (token_.kind == Token::End) Refuse("a closing ) is missing");
+            if (token_.kind == Token::End) Refuse("λείπει μια )"_t);
             Unexpected();
         }
         Advance();
     }
 
-    // SUM or MEAN (also AVG) of a list of ranges and expressions.
-    int Function() {
+    // A function of its arguments in parentheses, separated by "," or ";".
+    int Call() {
         const Text name = token_.text;
-        Node node{Node::Sum, 0, {}, {}, {}};
-        if (name == "MEAN" || name == "AVG") node.kind = Node::Mean;
-        else if (name != "SUM") Refuse("unknown name " + name + " (the functions are SUM and MEAN)");
+        const Function* f = FunctionNamed(name);
+        if (!f) Refuse("άγνωστο όνομα "_t + name + " (οι συναρτήσεις είναι στη βοήθεια, H)"_t);
         Advance();
-        if (token_.kind != Token::Open) Refuse(name + " needs a range in parentheses, as " + name + "(A1:A9)");
+        if (token_.kind != Token::Open) Refuse("η "_t + name + " θέλει ορίσματα σε παρενθέσεις, π.χ. "_t + name + "(A1:A9)");
         Advance();
-        node.operands.push_back(Argument());
+        Node node{f->kind, 0, {}, {}, {}};
+        node.operands.push_back(Argument(*f));
         while (token_.kind == Token::Separator) {
             Advance();
-            node.operands.push_back(Argument());
+            node.operands.push_back(Argument(*f));
         }
+        if (node.operands.size() < f->fewest || node.operands.size() > f->most)
+            Refuse("η "_t + name + " δέχεται "_t + ArgumentCount(*f));
         Close();
         return Add(std::move(node));
     }
 
-    int Argument() {
-        if (token_.kind != Token::Reference) return Expression();
+    int Argument(const Function& f) {
+        if (token_.kind != Token::Reference) return Comparison();
         const size_t mark = lexer_.Position();
         const Token first = token_;
         Advance();
         if (token_.kind != Token::Colon) {
             lexer_.Rewind(mark);  // a cell that starts an expression: read it again
             token_ = first;
-            return Expression();
+            return Comparison();
         }
+        if (!f.ranges) Refuse("η "_t + f.name + " δεν δέχεται περιοχή"_t);
         Advance();
         if (token_.kind != Token::Reference) Unexpected();
         const Address a = first.address, b = token_.address;
@@ -263,18 +332,99 @@ struct Fault {
     CellError error;
 };
 
+// A result that must be finite.
+Double Finite(double x) { return Double::Fit(x); }
+
+// x rounded to `digits` decimal places (negative: to tens, hundreds...),
+// halves away from zero, on the shortest decimal that reads back as x, so
+// that 1.005 rounds to 1.01 as written.
+Double RoundDecimal(double x, int digits) {
+    if (x == 0 || !std::isfinite(x)) return x;
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific).ptr;
+    const std::string text(buf, end);
+    const size_t e = text.find('e');
+    std::string mantissa = text.substr(0, 1) + (e > 2 ? text.substr(2, e - 2) : std::string());
+    const int point = std::atoi(text.c_str() + e + 1) + 1;  // |x| = 0.mantissa x 10^point
+    const int keep = point + std::clamp(digits, -400, 400);
+    if (keep >= int(mantissa.size())) return x;
+    if (keep < 0) return std::copysign(0.0, x);
+    const bool up = mantissa[size_t(keep)] >= '5';
+    mantissa.resize(size_t(keep));
+    if (up) {
+        int i = keep - 1;
+        while (i >= 0 && mantissa[size_t(i)] == '9') mantissa[size_t(i--)] = '0';
+        if (i >= 0) ++mantissa[size_t(i)];
+        else mantissa.insert(mantissa.begin(), '1');
+    }
+    if (mantissa.empty()) return std::copysign(0.0, x);
+    // The kept digits as a whole number, times 10^(point - keep).
+    const std::string rounded = mantissa + "e" + std::to_string(point - keep);
+    const double value = std::strtod(rounded.c_str(), nullptr);
+    return Finite(std::copysign(value, x));
+}
+
+// The statistics of a list of numbers, worked out in double.
+double Total(const std::vector<double>& xs) {
+    double total = 0;
+    for (double x : xs) total += x;
+    return total;
+}
+
+double Mean(const std::vector<double>& xs) {
+    if (xs.empty()) throw Fault{CellError::DivisionByZero};
+    return Total(xs) / double(xs.size());
+}
+
+// The sample variance (divided by n - 1), from the deviations about the mean.
+double Variance(const std::vector<double>& xs) {
+    if (xs.size() < 2) throw Fault{CellError::DivisionByZero};
+    const double mean = Mean(xs);
+    double squares = 0;
+    for (double x : xs) squares += (x - mean) * (x - mean);
+    return squares / double(xs.size() - 1);
+}
+
+double Median(std::vector<double> xs) {
+    if (xs.empty()) throw Fault{CellError::Overflow};
+    std::sort(xs.begin(), xs.end());
+    const size_t half = xs.size() / 2;
+    return xs.size() % 2 ? xs[half] : (xs[half - 1] + xs[half]) / 2;
+}
+
+double Statistic(Node::Kind kind, const std::vector<double>& xs) {
+    switch (kind) {
+        case Node::Sum: return Total(xs);
+        case Node::Mean: return Mean(xs);
+        case Node::Min: return xs.empty() ? 0 : *std::min_element(xs.begin(), xs.end());
+        case Node::Max: return xs.empty() ? 0 : *std::max_element(xs.begin(), xs.end());
+        case Node::Count: return double(xs.size());
+        case Node::Var: return Variance(xs);
+        case Node::Stdev: return std::sqrt(Variance(xs));
+        default: return Median(xs);
+    }
+}
+
 class Evaluation {
 public:
     Evaluation(const Formula& f, const std::function<Value(Address)>& cell) : f_(f), cell_(cell) {}
 
-    Single Of(const Node& n) const {
+    Double Of(const Node& n) const {
         switch (n.kind) {
             case Node::Number: return n.number;
             case Node::Reference: return CellNumber(n.from);
             case Node::Negate: return -Of(Operand(n, 0));
             case Node::Add: case Node::Subtract: case Node::Multiply: case Node::Divide: return Arithmetic(n);
-            case Node::Sum: case Node::Mean: return Aggregate(n);
-            case Node::Range: break;  // only inside SUM and MEAN
+            case Node::Equal: case Node::NotEqual: case Node::Less: case Node::Greater:
+            case Node::LessEqual: case Node::GreaterEqual: return Compared(n) ? 1.0f : 0.0f;
+            case Node::Sum: case Node::Mean: case Node::Min: case Node::Max: case Node::Count:
+            case Node::Stdev: case Node::Var: case Node::Median: return Finite(Statistic(n.kind, Numbers(n)));
+            case Node::Abs: return Abs(Of(Operand(n, 0)));
+            case Node::Sqrt: return Sqrt(Of(Operand(n, 0)));
+            case Node::Int: return std::floor(Of(Operand(n, 0)).value());
+            case Node::Round: return RoundDecimal(Of(Operand(n, 0)), n.operands.size() > 1 ? Places(n) : 0);
+            case Node::If: return Choice(n);
+            case Node::Range: break;  // only inside the functions of ranges
         }
         return 0;
     }
@@ -282,16 +432,16 @@ public:
 private:
     const Node& Operand(const Node& n, size_t i) const { return f_.nodes[size_t(n.operands[i])]; }
 
-    Single CellNumber(Address a) const {
+    Double CellNumber(Address a) const {
         const Value v = cell_(a);
         if (v.kind == Value::Label) throw Fault{CellError::Label};
         if (v.kind == Value::Error) throw Fault{v.error};
         return v.number;
     }
 
-    Single Arithmetic(const Node& n) const {
-        const Single a = Of(Operand(n, 0));
-        const Single b = Of(Operand(n, 1));
+    Double Arithmetic(const Node& n) const {
+        const Double a = Of(Operand(n, 0));
+        const Double b = Of(Operand(n, 1));
         switch (n.kind) {
             case Node::Add: return a + b;
             case Node::Subtract: return a - b;
@@ -300,28 +450,47 @@ private:
         }
     }
 
-    // The total over the operands; a range adds its numbers row by row.
-    Single Aggregate(const Node& n) const {
-        Single total = 0;
-        int count = 0;
+    bool Compared(const Node& n) const {
+        const double a = Of(Operand(n, 0)), b = Of(Operand(n, 1));
+        switch (n.kind) {
+            case Node::Equal: return a == b;
+            case Node::NotEqual: return a != b;
+            case Node::Less: return a < b;
+            case Node::Greater: return a > b;
+            case Node::LessEqual: return a <= b;
+            default: return a >= b;
+        }
+    }
+
+    // ROUND's places: the second argument without its fraction.
+    int Places(const Node& n) const {
+        const double places = Of(Operand(n, 1));
+        return int(std::clamp(std::trunc(places), -400.0, 400.0));
+    }
+
+    Double Choice(const Node& n) const {
+        if (Of(Operand(n, 0)) != 0) return Of(Operand(n, 1));
+        return n.operands.size() > 2 ? Of(Operand(n, 2)) : Double(0);
+    }
+
+    // The numbers of the arguments: a range or a single cell gives those of
+    // its cells row by row, leaving empty cells and labels out.
+    std::vector<double> Numbers(const Node& n) const {
+        std::vector<double> xs;
         for (size_t i = 0; i < n.operands.size(); ++i) {
             const Node& item = Operand(n, i);
-            if (item.kind != Node::Range) {
-                total += Of(item);
-                ++count;
+            if (item.kind != Node::Range && item.kind != Node::Reference) {
+                xs.push_back(Of(item));
                 continue;
             }
             for (int row = item.from.row; row <= item.to.row; ++row)
                 for (int col = item.from.col; col <= item.to.col; ++col) {
                     const Value v = cell_({col, row});
                     if (v.kind == Value::Error) throw Fault{v.error};
-                    if (v.kind != Value::Number) continue;
-                    total += v.number;
-                    ++count;
+                    if (v.kind == Value::Number) xs.push_back(v.number);
                 }
         }
-        if (n.kind == Node::Sum) return total;
-        return total / Single(float(count));
+        return xs;
     }
 
     const Formula& f_;
@@ -360,13 +529,30 @@ Text ErrorText(CellError e) {
 }
 
 Parsed ParseFormula(const Text& text) {
-    if (text.size() > kMaxEntry) return {std::nullopt, "Bad formula: longer than 240 characters"};
+    if (text.size() > kMaxEntry) return {std::nullopt, "Λάθος τύπος: πάνω από 240 χαρακτήρες"_t};
     try {
         const Text upper = LatinUpper(text);
         return {FormulaReader(upper).Read(), Text()};
     } catch (const SyntaxError& e) {
         return {std::nullopt, e.message};
     }
+}
+
+std::optional<Text> MovedFormula(const Text& text, int columns, int rows) {
+    if (!ParseFormula(text).formula) return std::nullopt;
+    Lexer lexer(text);  // reads it whole: it parsed
+    Text out;
+    size_t copied = 0;
+    for (Token t = lexer.Next(); t.kind != Token::End; t = lexer.Next()) {
+        if (t.kind != Token::Reference) continue;
+        const Address to{t.address.col + (t.absoluteColumn ? 0 : columns), t.address.row + (t.absoluteRow ? 0 : rows)};
+        if (to.col < 0 || to.col >= kSheetColumns || to.row < 0 || to.row >= kSheetRows) return std::nullopt;
+        const Text address = AddressText(to);
+        out += text.substr(copied, t.at - 1 - copied);
+        out += (t.absoluteColumn ? "$" : "") + address.substr(0, 1) + (t.absoluteRow ? "$" : "") + address.substr(1);
+        copied = t.at - 1 + t.text.size();
+    }
+    return out + text.substr(copied);
 }
 
 bool RefersTo(const Formula& f, Address a) {

@@ -1,6 +1,9 @@
 // Cell addresses, the formulas of the spreadsheet and their evaluation:
-// numbers and cell references with + - * / and parentheses, and SUM and MEAN
-// of ranges, in single precision through the checked type.
+// numbers and cell references with + - * /, parentheses and comparisons, the
+// functions of ranges and lists (SUM, MEAN, MIN, MAX, COUNT, STDEV, VAR,
+// MEDIAN), of one number (ABS, SQRT, ROUND, INT) and IF, in double precision
+// through the checked type. References may be absolute ($A$1, A$1, $A1),
+// which matters only when a formula is copied.
 #pragma once
 #include <functional>
 #include <optional>
@@ -42,17 +45,22 @@ Text ErrorText(CellError e);
 // A cell's value as formulas see it.
 struct Value {
     enum Kind { Empty, Number, Label, Error } kind = Empty;
-    float number = 0;
+    double number = 0;
     CellError error = CellError::DivisionByZero;
 
-    static Value Of(float x) { return {Number, x, CellError::DivisionByZero}; }
+    static Value Of(double x) { return {Number, x, CellError::DivisionByZero}; }
     static Value Failed(CellError e) { return {Error, 0, e}; }
 };
 
 // A parsed formula: a tree of nodes held in one vector.
 struct Node {
-    enum Kind { Number, Reference, Range, Negate, Add, Subtract, Multiply, Divide, Sum, Mean } kind;
-    float number = 0;          // Number
+    enum Kind {
+        Number, Reference, Range, Negate, Add, Subtract, Multiply, Divide,
+        Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
+        Sum, Mean, Min, Max, Count, Stdev, Var, Median,  // of ranges and lists
+        Abs, Sqrt, Round, Int, If,                       // of single values
+    } kind;
+    double number = 0;         // Number
     Address from, to;          // Reference (from), Range (from top left, to bottom right)
     std::vector<int> operands;  // indices of the operand nodes
 };
@@ -68,17 +76,25 @@ struct Parsed {
     std::optional<Formula> formula;
     Text error;
 };
-// Reads a formula such as "A1+A2*2" or "SUM(A1:A9)/2"; letters in any case,
-// Greek letters as their keys, blanks anywhere between the parts.
+// Reads a formula such as "A1+A2*2", "SUM(A1:A9)/2" or "IF(A1>=0,A1,-A1)";
+// letters in any case, Greek letters as their keys, blanks anywhere between
+// the parts. A comparison (= <> < > <= >=) is 1 when it holds, else 0.
 Parsed ParseFormula(const Text& text);
+
+// The formula text with its relative references moved by the offset and the
+// absolute parts ($) kept, for a formula copied that far; nothing when a
+// moved reference falls outside the sheet or the text is no formula.
+std::optional<Text> MovedFormula(const Text& text, int columns, int rows);
 
 // Whether the formula refers to the cell, alone or inside a range.
 bool RefersTo(const Formula& f, Address a);
 // Every cell the formula refers to, ranges expanded, each once, in sheet order.
 std::vector<Address> References(const Formula& f);
 
-// The value of a formula over the cells' values. Empty cells count 0; SUM and
-// MEAN leave empty cells and labels of a range out; a label used as a number,
-// a division by zero or an overflow gives the error, and an error of a cell
-// that is used passes on.
+// The value of a formula over the cells' values. Empty cells count 0 where a
+// number is used; the functions of ranges and lists leave empty cells and
+// labels of a range (or of a single cell given to them) out. A label used as
+// a number, a division by zero or a number beyond the double range gives the
+// error, and an error of a cell that is used passes on; IF works out only the
+// branch it takes.
 Value Evaluate(const Formula& f, const std::function<Value(Address)>& cell);

@@ -1,8 +1,50 @@
-// Entry point of the spreadsheet: runs TABRIX over the console.
+// Entry point of the spreadsheet: reads the command line and runs TABRIX over the console.
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "console/startup.h"
 #include "tabrix/tabrix.h"
 
-int main(int argc, char** argv) { return RunOnConsole(std::vector<std::string>(argv + 1, argv + argc), RunTabrix); }
+namespace {
+
+constexpr const char* kVersion = "TABRIX 1.0, the spreadsheet of NUVRA 1.0";
+constexpr const char* kUsage = "usage: tabrix [/B] [--help] [--version]";
+
+void PrintHelp() {
+    std::cout << kVersion << "\n"
+              << kUsage << "\n"
+                 "A spreadsheet of 26 columns (A to Z) and 99 rows in a Greek text console.\n"
+                 "  /B         silence the tones\n"
+                 "  --help     show this text\n"
+                 "  --version  show the version\n"
+                 "In the sheet: '/' opens the menu, '+' starts a number, ''' a label, '=' a\n"
+                 "formula, 'H' shows the help. Sheet files hold a cell a line (\"A1 12.5\");\n"
+                 "/L of a .csv file imports it, /X writes a column or a pair of columns as a\n"
+                 "NUVRA data file.\n"
+                 "Settings come from the environment as for NUVRA: NUVRA_DISPLAY, and\n"
+                 "NUVRA_KEYS/NUVRA_DUMP/NUVRA_DATE for headless runs (see the README).\n"
+                 "Exit status: 0 when left through the menu, 130 after Ctrl-C, 2 for a bad\n"
+                 "command line or key script, 3 when a key script has run out.\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    for (const std::string& a : args) {
+        if (a == "--help") {
+            PrintHelp();
+            return 0;
+        }
+        if (a == "--version") {
+            std::cout << kVersion << "\n";
+            return 0;
+        }
+        if (!a.empty() && a[0] == '-') {
+            std::cerr << "tabrix: unknown option " << a << "; " << kUsage << "\n";
+            return 2;
+        }
+    }
+    return RunOnConsole(args, RunTabrix);
+}

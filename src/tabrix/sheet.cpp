@@ -7,6 +7,7 @@
 #include <deque>
 #include <string>
 
+#include "console/csv.h"
 #include "console/numbers.h"
 #include "shell/pause.h"
 
@@ -18,21 +19,31 @@ Text Trimmed(const Text& t) {
     return t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
-// The cells reachable from `start` over the edges, `start` itself only on a cycle.
-std::vector<bool> Reach(int start, const std::vector<std::vector<int>>& edges) {
-    std::vector<bool> reached(size_t(kSheetCells), false);
-    std::deque<int> next(edges[size_t(start)].begin(), edges[size_t(start)].end());
-    while (!next.empty()) {
-        const int i = next.front();
-        next.pop_front();
-        if (reached[size_t(i)]) continue;
-        reached[size_t(i)] = true;
-        next.insert(next.end(), edges[size_t(i)].begin(), edges[size_t(i)].end());
+// The number a text holds when TextToNumber reads all of it; infinite
+// beyond the double range.
+std::optional<double> WholeNumber(const Text& t) {
+    size_t end = 0;
+    bool digits = false;
+    double x = HUGE_VAL;
+    try {
+        x = TextToNumber(t, &end, &digits);
+    } catch (const Failure&) {
+        return x;
     }
-    return reached;
+    if (!digits || end != t.size()) return std::nullopt;
+    return x;
 }
 
+// Whether the contents read as a number beyond the double range ("1E999").
+bool OversizedNumber(const Text& contents) {
+    const auto number = WholeNumber(Trimmed(contents));
+    return number && !(std::fabs(*number) <= DBL_MAX);
+}
+
+// A number with every digit it needs to read back the same; a label quoted
+// when it holds a comma or a quote.
 Text CsvField(const SheetCell& cell) {
+    if (cell.value.kind == Value::Number) return ExactNumberText(cell.value.number);
     Text v = ValueText(cell);
     if (cell.kind != CellKind::Label || v.find_first_of(",\"") == Text::npos) return v;
     Text quoted = "\"";
@@ -40,31 +51,49 @@ Text CsvField(const SheetCell& cell) {
     return quoted + "\"";
 }
 
-}  // namespace
-
 // Which formulas each formula uses, and which use it, by cell index.
-struct Sheet::Graph {
+struct FormulaGraph {
     std::vector<std::vector<int>> uses = std::vector<std::vector<int>>(size_t(kSheetCells));
     std::vector<std::vector<int>> usedBy = std::vector<std::vector<int>>(size_t(kSheetCells));
-};
 
-Sheet::Graph Sheet::FormulaGraph() const {
-    Graph g;
-    for (int i = 0; i < kSheetCells; ++i) {
-        if (cells_[size_t(i)].kind != CellKind::Formula) continue;
-        for (Address a : References(cells_[size_t(i)].formula)) {
-            if (At(a).kind != CellKind::Formula) continue;
-            g.uses[size_t(i)].push_back(a.Index());
-            g.usedBy[size_t(a.Index())].push_back(i);
+    explicit FormulaGraph(const Sheet& sheet) {
+        for (int i = 0; i < kSheetCells; ++i) {
+            const SheetCell& cell = sheet.At(Address::OfIndex(i));
+            if (cell.kind != CellKind::Formula) continue;
+            for (Address a : References(cell.formula)) {
+                if (sheet.At(a).kind != CellKind::Formula) continue;
+                uses[size_t(i)].push_back(a.Index());
+                usedBy[size_t(a.Index())].push_back(i);
+            }
         }
     }
-    return g;
+};
+
+}  // namespace
+
+std::optional<CellRange> ParseRange(const Text& text) {
+    const Text t = Trimmed(text);
+    size_t split = t.find(':'), length = 1;
+    if (split == Text::npos && (split = t.find("..")) != Text::npos) length = 2;
+    const auto a = ParseAddress(Trimmed(t.substr(0, split)));
+    const auto b = split == Text::npos ? a : ParseAddress(Trimmed(t.substr(split + length)));
+    if (!a || !b) return std::nullopt;
+    return CellRange{{std::min(a->col, b->col), std::min(a->row, b->row)},
+                     {std::max(a->col, b->col), std::max(a->row, b->row)}};
+}
+
+Text RangeText(CellRange r) {
+    if (r.first == r.last) return AddressText(r.first);
+    return AddressText(r.first) + ":" + AddressText(r.last);
 }
 
 void Sheet::Store(Address a, SheetCell cell) {
     cells_[size_t(a.Index())] = std::move(cell);
-    for (const SheetCell& c : cells_)
-        if (c.kind == CellKind::Formula && RefersTo(c.formula, a)) due_ = true;
+}
+
+void Sheet::Changes() {
+    changed_ = true;
+    Recalculate();
 }
 
 Value Sheet::WorkOut(const SheetCell& cell) const {
@@ -73,12 +102,12 @@ Value Sheet::WorkOut(const SheetCell& cell) const {
 
 Text Sheet::EnterNumber(Address a, const Text& typed) {
     const Text t = Trimmed(typed);
-    size_t end = 0;
-    bool digits = false;
-    const double x = TextToNumber(t, &end, &digits);
-    if (!digits || end != t.size()) return "Not a number: " + t + " (a formula goes in with /E)";
-    if (!(std::fabs(x) <= FLT_MAX)) return "Number too large: " + t;
-    Store(a, {CellKind::Number, t, {}, Value::Of(float(x))});
+    const auto number = WholeNumber(t);
+    const double x = number.value_or(0);
+    if (!number) return "Δεν είναι αριθμός: "_t + t + " (ένας τύπος μπαίνει με /E)"_t;
+    if (!(std::fabs(x) <= DBL_MAX)) return "Πολύ μεγάλος αριθμός: "_t + t;
+    Store(a, {CellKind::Number, t, {}, Value::Of(x)});
+    Changes();
     return Text();
 }
 
@@ -93,42 +122,62 @@ Text Sheet::StoreFormula(Address a, const Text& typed) {
 
 Text Sheet::EnterFormula(Address a, const Text& typed) {
     const Text refused = StoreFormula(a, typed);
-    if (!refused.empty()) return refused;
-    const std::vector<bool> cycle = CycleThrough(a);
-    if (!cycle[size_t(a.Index())]) {
-        cells_[size_t(a.Index())].value = WorkOut(At(a));
-        return Text();
-    }
-    for (int i = 0; i < kSheetCells; ++i)
-        if (cycle[size_t(i)]) cells_[size_t(i)].value = Value::Failed(CellError::Cycle);
-    return Text();
+    if (refused.empty()) Changes();
+    return refused;
 }
 
 void Sheet::EnterLabel(Address a, const Text& label) {
     Store(a, {CellKind::Label, "'" + label, {}, {Value::Label, 0, CellError::DivisionByZero}});
+    Changes();
 }
 
-void Sheet::Blank(Address a) { Store(a, SheetCell()); }
+void Sheet::Blank(Address a) {
+    Store(a, SheetCell());
+    Changes();
+}
 
 void Sheet::Put(Address a, const Text& contents) {
-    if (contents.empty()) return Blank(a);
-    if (contents[0] == '\'') return EnterLabel(a, contents.substr(1));
-    if (EnterNumber(a, contents).empty() || StoreFormula(a, contents).empty()) return;
-    EnterLabel(a, contents);
+    if (contents.empty()) return Store(a, SheetCell());
+    if (contents[0] == '\'') {
+        return Store(a, {CellKind::Label, contents, {}, {Value::Label, 0, CellError::DivisionByZero}});
+    }
+    const Text t = Trimmed(contents);
+    const auto number = WholeNumber(t);
+    if (number && std::fabs(*number) <= DBL_MAX) return Store(a, {CellKind::Number, t, {}, Value::Of(*number)});
+    if (StoreFormula(a, contents).empty()) return;
+    Put(a, "'" + contents);
 }
 
-// The cells on the cycles of references through `a`: reached from it and reaching it.
-std::vector<bool> Sheet::CycleThrough(Address a) const {
-    const Graph g = FormulaGraph();
-    std::vector<bool> members = Reach(a.Index(), g.uses);
-    if (!members[size_t(a.Index())]) return members;
-    const std::vector<bool> reaching = Reach(a.Index(), g.usedBy);
-    for (size_t i = 0; i < members.size(); ++i) members[i] = members[i] && reaching[i];
-    return members;
+Text Sheet::Copy(CellRange from, CellRange to) {
+    const int across = std::max(1, to.Columns() / from.Columns());
+    const int down = std::max(1, to.Rows() / from.Rows());
+    if (to.first.col + across * from.Columns() > kSheetColumns || to.first.row + down * from.Rows() > kSheetRows)
+        return "Η αντιγραφή βγαίνει έξω από το φύλλο"_t;
+    // Every target's contents are made first, so that a target that overlaps
+    // the source copies what the source held.
+    std::vector<std::pair<Address, Text>> copies;
+    for (int i = 0; i < across; ++i)
+        for (int j = 0; j < down; ++j)
+            for (int r = 0; r < from.Rows(); ++r)
+                for (int c = 0; c < from.Columns(); ++c) {
+                    const SheetCell& cell = At({from.first.col + c, from.first.row + r});
+                    const Address target{to.first.col + i * from.Columns() + c, to.first.row + j * from.Rows() + r};
+                    Text contents = cell.contents;
+                    if (cell.kind == CellKind::Formula) {
+                        const auto moved = MovedFormula(contents, target.col - from.first.col - c,
+                                                        target.row - from.first.row - r);
+                        if (!moved) return "Στο "_t + AddressText(target) + " μια αναφορά βγαίνει έξω από το φύλλο"_t;
+                        contents = *moved;
+                    }
+                    copies.emplace_back(target, contents);
+                }
+    for (const auto& [target, contents] : copies) Put(target, contents);
+    Changes();
+    return Text();
 }
 
 std::vector<Address> Sheet::Recalculate() {
-    const Graph g = FormulaGraph();
+    const FormulaGraph g(*this);
     std::vector<size_t> waiting(size_t(kSheetCells), 0);
     std::deque<int> ready;
     for (int i = 0; i < kSheetCells; ++i) {
@@ -151,7 +200,6 @@ std::vector<Address> Sheet::Recalculate() {
     for (int i = 0; i < kSheetCells; ++i)
         if (cells_[size_t(i)].kind == CellKind::Formula && !done[size_t(i)])
             cells_[size_t(i)].value = Value::Failed(CellError::Cycle);
-    due_ = false;
     return order;
 }
 
@@ -185,8 +233,11 @@ Text ReadSheetFile(const Text& text, Sheet& sheet) {
         if (Trimmed(line).empty()) continue;
         const size_t blank = line.find(' ');
         const auto address = ParseAddress(line.substr(0, blank));
-        if (!address) return "Line " + std::to_string(number) + " names no cell: " + line.substr(0, 40);
-        read.Put(*address, blank == Text::npos ? Text() : line.substr(blank + 1));
+        if (!address) return "Η γραμμή "_t + std::to_string(number) + " δεν ορίζει κελί: "_t + line.substr(0, 40);
+        const Text contents = blank == Text::npos ? Text() : line.substr(blank + 1);
+        if (OversizedNumber(contents))
+            return "Η γραμμή "_t + std::to_string(number) + " έχει πολύ μεγάλο αριθμό: "_t + Trimmed(contents).substr(0, 40);
+        read.Put(*address, contents);
     }
     read.Recalculate();
     sheet = std::move(read);
@@ -206,6 +257,61 @@ std::vector<Text> CsvLines(const Sheet& sheet) {
         Text line;
         for (int col = 0; col < cols; ++col) line += (col ? "," : "") + CsvField(sheet.At({col, row}));
         lines.push_back(line);
+    }
+    return lines;
+}
+
+namespace {
+
+// A field of a CSV file as the contents of a cell: a number, or a label with
+// its line ends made blanks.
+void PutField(Sheet& sheet, Address a, const std::string& field, bool decimalComma) {
+    const auto number = CsvNumber(field, decimalComma);
+    if (number) return sheet.Put(a, ExactNumberText(*number));
+    if (field.empty()) return;
+    Text label = field;
+    std::replace_if(label.begin(), label.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    sheet.Put(a, "'" + label.substr(0, kMaxEntry));
+}
+
+}  // namespace
+
+Text ReadCsvFile(const Text& text, Sheet& sheet) {
+    const CsvTable table = ParseCsv(text);
+    Sheet read;
+    bool cut = table.rows.size() > size_t(kSheetRows);
+    for (size_t r = 0; r < table.rows.size() && r < size_t(kSheetRows); ++r) {
+        const auto& row = table.rows[r];
+        cut = cut || row.size() > size_t(kSheetColumns);
+        for (size_t c = 0; c < row.size() && c < size_t(kSheetColumns); ++c)
+            PutField(read, {int(c), int(r)}, row[c], table.decimalComma);
+    }
+    read.Recalculate();
+    sheet = std::move(read);
+    return cut ? "όσα ήταν πέρα από τη στήλη Z ή τη γραμμή 99 έμειναν έξω"_t : Text();
+}
+
+std::optional<std::vector<Text>> DataFileLines(const Sheet& sheet, CellRange range, Text& refused) {
+    if (range.Columns() > 2) {
+        refused = "Ένα αρχείο δεδομένων έχει μία στήλη (σειρά) ή δύο (ζεύγη x,y)"_t;
+        return std::nullopt;
+    }
+    std::vector<Text> lines;
+    for (int row = range.first.row; row <= range.last.row; ++row) {
+        Text line;
+        for (int col = range.first.col; col <= range.last.col; ++col) {
+            const SheetCell& cell = sheet.At({col, row});
+            if (cell.value.kind == Value::Error) {
+                refused = "Το "_t + AddressText({col, row}) + " δείχνει σφάλμα: "_t + ErrorText(cell.value.error);
+                return std::nullopt;
+            }
+            if (cell.value.kind != Value::Number) {
+                line.clear();
+                break;
+            }
+            line += (col > range.first.col ? "," : "") + ExactNumberText(cell.value.number);
+        }
+        if (!line.empty()) lines.push_back(line);
     }
     return lines;
 }

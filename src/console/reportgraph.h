@@ -1,0 +1,38 @@
+// Graphs drawn for print through cairo: the points and the fitted curve in
+// their own units, plain tick numbers, the axis names and a title, as SVG,
+// PDF and a large anti-aliased PNG. Text is UTF-8 in DejaVu Sans, which has
+// the Greek letters.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ReportGraph {
+    std::string title;     // first line, e.g. the kind of fit
+    std::string subtitle;  // second line: the fitted equation and R²
+    std::string xName, yName;
+    std::vector<std::pair<double, double>> points;
+    std::vector<std::pair<double, double>> curve;  // a polyline; cut at the plot's edges
+};
+
+enum class ReportFormat { Svg, Pdf, Png };
+
+// The page: 800 x 600 points for SVG and PDF; the PNG is drawn at twice that,
+// 1600 x 1200 pixels.
+constexpr int kReportWidth = 800;
+constexpr int kReportHeight = 600;
+
+// The graph as the bytes of a file of `format`. Non-finite values among the
+// points and the curve are left out; with nothing finite the axes run 0 to 1.
+std::string RenderReportGraph(const ReportGraph& graph, ReportFormat format);
+
+// Writes stem + ".svg", stem + ".pdf" and stem + "-report.png"; a file that
+// cannot be written fails with its error number.
+void SaveReportGraph(const ReportGraph& graph, const std::string& stem);
+
+// The ticks of an axis over [lo, hi]: the multiples of a step of 1, 2 or 5
+// times a power of ten that lie in the range, about `target` of them.
+std::vector<double> NiceTicks(double lo, double hi, int target);
+// A tick number in plain decimals, as many as the step between ticks needs,
+// with a true minus sign: 2.5 and step 0.5 give "2.5", -3 and step 1 give "−3".
+std::string PlainNumber(double value, double step);

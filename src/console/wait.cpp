@@ -1,0 +1,93 @@
+#include "console/wait.h"
+
+#include <algorithm>
+
+#include "console/device.h"
+
+namespace {
+
+// How long one step waits for the descriptors before the keys are read.
+constexpr int kSliceMs = 20;
+// How long a wait goes unannounced.
+constexpr auto kQuiet = std::chrono::seconds(1);
+
+constexpr char kEsc = 27;
+constexpr char kCtrlC = 3;
+// The terminal ends the run with this status for Ctrl-C (128 + SIGINT).
+constexpr int kInterruptStatus = 130;
+
+}  // namespace
+
+KeyboardWait::KeyboardWait(const Text& what, int16_t abandonError)
+    : what_(what), abandonError_(abandonError), began_(Clock::now()), keysRead_(began_) {}
+
+KeyboardWait::~KeyboardWait() {
+    HideStrip();
+    for (const Text& key : kept_) TheKeyboard().Push(key);
+}
+
+bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
+    // The first second the descriptors alone are waited for: most waits end
+    // within it and leave the keys (and a headless script) untouched.
+    // (A slice at a time: what ends a command is not a descriptor.)
+    const bool quiet = Clock::now() - began_ < kQuiet;
+    std::vector<pollfd> polled(fds);
+    bool ready = false;
+    if (poll(polled.data(), nfds_t(polled.size()), kSliceMs) > 0)
+        ready = std::any_of(polled.begin(), polled.end(), [](const pollfd& p) { return p.revents != 0; });
+    // Something that is always ready (a command that writes without end)
+    // still lets the keys be read once a slice.
+    const auto now = Clock::now();
+    if (quiet || (ready && now - keysRead_ < std::chrono::milliseconds(kSliceMs))) return ready;
+    keysRead_ = now;
+    if (hiddenRow_.empty()) ShowStrip();
+    try {
+        WaitKeyOrTimer(SecondsTimer());  // until the next clock tick, or a key
+    } catch (const RunEnded& end) {
+        if (end.status != kInterruptStatus) throw;
+        kept_.clear();
+        Fail(abandonError_);  // Ctrl-C gives up the wait, not the program
+    }
+    TakeKeys();
+    return ready;
+}
+
+void KeyboardWait::Until(int fd, short events) {
+    while (!Step({pollfd{fd, events, 0}})) {
+    }
+}
+
+void KeyboardWait::TakeKeys() {
+    Keyboard& keys = TheKeyboard();
+    while (!keys.Empty()) {
+        Text key = keys.Pop();
+        if (key.size() == 1 && (key[0] == kEsc || key[0] == kCtrlC)) {
+            kept_.clear();  // typed for what is now abandoned
+            Fail(abandonError_);
+        }
+        kept_.push_back(std::move(key));
+    }
+}
+
+// The bottom row as the failure strip has it: reverse video over all but the
+// last column, the message between marks in the middle.
+void KeyboardWait::ShowStrip() {
+    Screen& s = TheScreen();
+    const int width = s.cols - 1;
+    const Text hint = ", Esc = εγκατάλειψη"_t;
+    const size_t room = size_t(std::max(0, width - 8 - int(hint.size())));
+    const Text message = ">>> " + what_.substr(0, room) + hint + " <<<";
+    hiddenRow_.assign(&s.At(s.rows, 1), &s.At(s.rows, 1) + s.cols);
+    const int first = 1 + (width - int(message.size())) / 2;
+    for (int c = 1; c <= width; ++c) {
+        const int i = c - first;
+        s.At(s.rows, c) = Cell{uint8_t(i >= 0 && i < int(message.size()) ? message[size_t(i)] : ' '), 0 + 32 * 7};
+    }
+}
+
+void KeyboardWait::HideStrip() {
+    if (hiddenRow_.empty()) return;
+    Screen& s = TheScreen();
+    if (int(hiddenRow_.size()) == s.cols) std::copy(hiddenRow_.begin(), hiddenRow_.end(), &s.At(s.rows, 1));
+    hiddenRow_.clear();
+}

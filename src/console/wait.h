@@ -1,0 +1,45 @@
+// Waiting for a file, a device or a command without holding up the keyboard.
+#pragma once
+#include <poll.h>
+
+#include <chrono>
+#include <deque>
+#include <initializer_list>
+#include <vector>
+
+#include "console/console.h"
+
+// One wait for descriptors to become ready. For the first second it waits
+// for them alone; then the bottom row says what is waited for, and each step
+// waits a short slice for them and lets the keyboard be read, so the screen
+// stays live. Esc or Ctrl-C gives up through the failure path with
+// `abandonError`. Other keys typed meanwhile are kept and put back in the
+// keyboard when the wait ends.
+class KeyboardWait {
+public:
+    KeyboardWait(const Text& what, int16_t abandonError);
+    ~KeyboardWait();
+    KeyboardWait(const KeyboardWait&) = delete;
+    KeyboardWait& operator=(const KeyboardWait&) = delete;
+
+    // One step: waits for one of the descriptors to be ready (revents set),
+    // reads the keys once the quiet second is over (unless they were read
+    // within the last slice), and tells whether a descriptor is ready.
+    bool Step(std::initializer_list<pollfd> fds);
+    // Steps until the descriptor is ready for `events`.
+    void Until(int fd, short events);
+
+private:
+    void TakeKeys();
+    void ShowStrip();
+    void HideStrip();
+
+    using Clock = std::chrono::steady_clock;
+
+    Text what_;
+    int16_t abandonError_;
+    Clock::time_point began_;
+    std::vector<Cell> hiddenRow_;  // the bottom row under the strip, while it shows
+    std::deque<Text> kept_;        // keys typed during the wait
+    Clock::time_point keysRead_;
+};

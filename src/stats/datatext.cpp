@@ -1,0 +1,171 @@
+// Data files split into rows of fields once, for the item readers and the
+// column readers alike.
+#include "stats/datatext.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "console/console.h"
+#include "shell/pause.h"
+
+namespace {
+
+bool IsBlankRow(const std::vector<std::string>& row) {
+    return std::all_of(row.begin(), row.end(), IsBlankField);
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The longest piece of a bad item that a message quotes.
+constexpr size_t kQuotedItem = 20;
+
+// The next part of a field between blanks, tabs and line ends from pos on,
+// and pos past it; empty when none is left.
+std::string_view NextItemOf(std::string_view field, size_t& pos) {
+    while (pos < field.size() && IsItemSeparator(field[pos])) ++pos;
+    const size_t begin = pos;
+    while (pos < field.size() && !IsItemSeparator(field[pos])) ++pos;
+    return field.substr(begin, pos - begin);
+}
+
+bool HoldsANumber(const NumberForm& form, const std::vector<std::string>& row) {
+    for (const std::string& field : row) {
+        size_t pos = 0;
+        for (std::string_view item; !(item = NextItemOf(field, pos)).empty();)
+            if (FieldNumber(form, Text(item))) return true;
+    }
+    return false;
+}
+
+int FindHeader(const DataText& data) {
+    const auto& rows = data.csv.rows;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (IsBlankRow(rows[r])) continue;
+        return HoldsANumber(data.form, rows[r]) ? -1 : int(r);
+    }
+    return -1;
+}
+
+// An empty field beside one that holds something.
+bool HasEmptyField(const CsvTable& csv) {
+    for (const auto& row : csv.rows) {
+        if (!IsBlankRow(row) && std::any_of(row.begin(), row.end(), IsBlankField)) return true;
+    }
+    return false;
+}
+
+// Two or more lines that all hold the same number of fields, above k.
+bool IsEvenlyWide(const CsvTable& csv, int k) {
+    size_t lines = 0, width = 0;
+    for (const auto& row : csv.rows) {
+        if (IsBlankRow(row)) continue;
+        if (lines++ == 0) width = row.size();
+        if (row.size() != width) return false;
+    }
+    return lines >= 2 && width >= 2 && int(width) > k;
+}
+
+// Turns the number's text into one TextToNumber reads in full.
+std::optional<double> ConsoleNumber(const Text& item) {
+    size_t end = 0;
+    bool digits = false;
+    const double value = TextToNumber(item, &end, &digits);
+    if (!digits || end < item.size()) return std::nullopt;
+    return value;
+}
+
+Text LineText(int line) { return "Γραμμή "_t + std::to_string(line) + ": "; }
+
+// The text up to the last line end, or else the last separator: what a cut
+// leaves whole.
+void DropCutEnd(Text& text) {
+    size_t end = text.find_last_of("\r\n");
+    if (end == Text::npos) end = text.find_last_of(",; \t");
+    text.erase(end == Text::npos ? 0 : end + 1);
+}
+
+}  // namespace
+
+bool IsItemSeparator(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+size_t UsedFields(const std::vector<std::string>& row) {
+    size_t used = row.size();
+    while (used > 0 && IsBlankField(row[used - 1])) --used;
+    return used;
+}
+
+bool IsBlankField(const Text& field) {
+    return std::all_of(field.begin(), field.end(), IsItemSeparator);
+}
+
+std::vector<size_t> DataRows(const DataText& data) {
+    std::vector<size_t> rows;
+    for (size_t r = 0; r < data.csv.rows.size(); ++r)
+        if (int(r) != data.headerRow && !IsBlankRow(data.csv.rows[r])) rows.push_back(r);
+    return rows;
+}
+
+Text DataFileText(const Text& fileName, bool* byteOrderMark, bool* cut) {
+    Text text = ReadTextFile(fileName, kItemFileBytes, cut);
+    if (cut && *cut) DropCutEnd(text);
+    // A mark keeps the UTF-8 from being recognised: the text after it is converted here.
+    const bool marked = std::string_view(text).starts_with(kByteOrderMark);
+    if (marked) {
+        text.erase(0, kByteOrderMark.size());
+        // the mark says UTF-8: a character code page 737 lacks becomes '?'
+        const std::optional<Text> cp = TryCp737(text);
+        text = cp ? *cp : Cp737(text);
+    }
+    if (byteOrderMark) *byteOrderMark = marked;
+    return text;
+}
+
+DataText LoadDataText(const Text& fileName) {
+    DataText data;
+    data.csv = ParseCsv(DataFileText(fileName, &data.byteOrderMark, &data.cut));
+    data.form.decimalComma = data.csv.decimalComma;
+    data.form.spreadsheet = data.byteOrderMark || data.csv.quoted || data.csv.separator != ',';
+    data.headerRow = FindHeader(data);
+    return data;
+}
+
+std::optional<double> FieldNumber(const NumberForm& form, const Text& field) {
+    size_t pos = 0;
+    const std::string_view item = NextItemOf(field, pos);
+    if (item.empty() || !NextItemOf(field, pos).empty()) return std::nullopt;  // one item, not none or two
+    if (form.spreadsheet) return CsvNumber(item, form.decimalComma);
+    return ConsoleNumber(Text(item));
+}
+
+bool IsTable(const DataText& data, int k) {
+    return data.headerRow >= 0 || data.form.spreadsheet || HasEmptyField(data.csv) || IsEvenlyWide(data.csv, k);
+}
+
+int TableColumns(const DataText& data) {
+    size_t columns = 0;
+    for (const auto& row : data.csv.rows) columns = std::max(columns, row.size());
+    return int(columns);
+}
+
+Text ColumnName(const DataText& data, int c) {
+    if (data.headerRow < 0) return Text();
+    const auto& header = data.csv.rows[size_t(data.headerRow)];
+    if (size_t(c) >= header.size()) return Text();
+    Text name;
+    size_t pos = 0;
+    for (std::string_view word; !(word = NextItemOf(header[size_t(c)], pos)).empty();)
+        name += (name.empty() ? "" : " ") + Text(word);
+    return name;
+}
+
+void RefuseDataFile(const Text& message) {
+    if (CursorColumn() != 1) EndLine();
+    PrintText(message, true);
+    WaitAnyKey();
+    Fail(kBadFileMode);
+}
+
+Text NotANumberMessage(const FileItem& item) {
+    return LineText(item.line) + "το '"_t + item.text.substr(0, kQuotedItem) + "' δεν είναι αριθμός"_t;
+}
+
+Text EmptyFieldMessage(int line) { return LineText(line) + "κενό πεδίο, λείπει μια τιμή"_t; }

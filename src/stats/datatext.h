@@ -1,0 +1,88 @@
+// The text of a data file as the readers see it: split into rows of fields
+// (a spreadsheet's delimited form or the program's own numbers parted by
+// commas, blanks and line ends), its header line, whether it is a table of
+// columns, the items of its rows in sequence, and the messages that refuse a
+// bad item or an empty field by its line.
+#pragma once
+#include <optional>
+#include <vector>
+
+#include "console/cp737.h"
+#include "console/csv.h"
+
+// No more of a data file is read than kItemFileBytes, a few times the largest
+// file a screen can use; an item longer than kLongestItem (the most a number
+// can be) is a layout error (54).
+constexpr size_t kItemFileBytes = size_t(4) << 20;
+constexpr size_t kLongestItem = 255;
+
+// How the numbers of a file are written.
+struct NumberForm {
+    // A spreadsheet's file: the strict grammar of CsvNumber (no type marks,
+    // no "&H", no "D" exponent). Otherwise the console's, as TextToNumber reads.
+    bool spreadsheet = false;
+    bool decimalComma = false;
+};
+
+struct DataText {
+    CsvTable csv;  // the fields in code page 737
+    bool byteOrderMark = false;
+    // True when the file goes on past kItemFileBytes: the text ends at the
+    // last line end before the limit (at the last separator when there is
+    // none), so that no row or item the limit divides is read.
+    bool cut = false;
+    // The row of the header, -1 when there is none: the first row that holds
+    // anything, when none of its items is a number.
+    int headerRow = -1;
+    NumberForm form;
+};
+
+// The text of a file in code page 737 (failing with the file's error
+// number); a UTF-8 byte-order mark is dropped before the text is converted,
+// and a character code page 737 lacks then becomes '?'. With `cut`, a file
+// longer than kItemFileBytes is cut as DataText::cut says and *cut is set;
+// without, it is a layout error (54).
+Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr, bool* cut = nullptr);
+// Reads and splits a file.
+DataText LoadDataText(const Text& fileName);
+
+// The number a whole item or field holds in the file's form (blanks around
+// it allowed, none inside); nothing for any other text, an empty one included.
+std::optional<double> FieldNumber(const NumberForm& form, const Text& field);
+
+bool IsBlankField(const Text& field);
+
+// The rows that hold data: every row but the header and those whose fields
+// are all blank, in file order.
+std::vector<size_t> DataRows(const DataText& data);
+
+// True when the file is a table of columns rather than numbers in sequence:
+// it has a header, a byte-order mark, a quoted field, semicolons or tabs
+// between its fields or an empty field beside a filled one; or it has two
+// or more lines and all of them hold the same number m > k (m >= 2) of fields.
+// k is the size of the records the screen reads.
+bool IsTable(const DataText& data, int k);
+
+// The columns of a table: the widest row (the header's included).
+int TableColumns(const DataText& data);
+// The name of column c (from 0): its header word, or empty without one.
+Text ColumnName(const DataText& data, int c);
+
+// Blanks, tabs and line ends, which part the items inside a field.
+bool IsItemSeparator(char c);
+// The fields of a row up to its last filled one: those after it are the
+// padding spreadsheets write.
+size_t UsedFields(const std::vector<std::string>& row);
+
+// One item of a file and the line it stands on, for the messages.
+struct FileItem {
+    Text text;
+    int line = 0;
+};
+
+// Shows a refusal of a file on the next free line, waits for a key so that
+// it can be read, then fails as a file whose layout is wrong.
+[[noreturn]] void RefuseDataFile(const Text& message);
+// "Γραμμή 3: το «abc» δεν είναι αριθμός" and "Γραμμή 3: κενό πεδίο".
+Text NotANumberMessage(const FileItem& item);
+Text EmptyFieldMessage(int line);

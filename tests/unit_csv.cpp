@@ -1,0 +1,109 @@
+// Delimited files: the separator and decimal mark recognised from the text,
+// quoting, line ends and missing values; and the numbers of single fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "console/csv.h"
+
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+TEST(CsvParse, Table) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        char separator;
+        bool decimalComma;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"comma, LF", "x,y\n1.5,2\n", ',', false, {{"x", "y"}, {"1.5", "2"}}},
+        {"semicolon with decimal commas", "x;y\r\n1,5;-2,25\r\n3;4\r\n", ';', true,
+         {{"x", "y"}, {"1,5", "-2,25"}, {"3", "4"}}},
+        {"semicolon with decimal points", "1.5;2\n3;4,x\n", ';', false, {{"1.5", "2"}, {"3", "4,x"}}},
+        {"semicolon, integers only", "1;2\n3;4", ';', false, {{"1", "2"}, {"3", "4"}}},
+        {"tab with decimal commas", "a\tb\n0,5\t1E3\n", '\t', true, {{"a", "b"}, {"0,5", "1E3"}}},
+        {"tab wins over commas inside numbers", "1,5\t2,5\n3,5\t4\n", '\t', true, {{"1,5", "2,5"}, {"3,5", "4"}}},
+        {"byte-order mark and CR line ends", "\xEF\xBB\xBFname;v\r1;2\r", ';', false, {{"name", "v"}, {"1", "2"}}},
+        {"missing values kept", "1,,3\n,\n4,5,\n", ',', false, {{"1", "", "3"}, {"", ""}, {"4", "5", ""}}},
+        {"empty line inside kept, trailing dropped", "1\n\n3\n\n\r\n", ',', false, {{"1"}, {""}, {"3"}}},
+        {"quoted separators, quotes and line ends", "\"a,b\",\"say \"\"hi\"\"\"\n\"two\nlines\",x\n", ',', false,
+         {{"a,b", "say \"hi\""}, {"two\nlines", "x"}}},
+        {"quoted semicolons do not choose the separator", "\"a;b\",c\n\"d;e\",f\n", ',', false,
+         {{"a;b", "c"}, {"d;e", "f"}}},
+        {"quoted number with a decimal comma", "\"1,5\";2\n", ';', true, {{"1,5", "2"}}},
+        {"commas: quoted decimal commas", "x,y\n\"1,5\",2\n\"-0,25\",\"1,250\"\n", ',', true,
+         {{"x", "y"}, {"1,5", "2"}, {"-0,25", "1,250"}}},
+        {"commas: a comma that may part thousands is no decimal mark", "\"1,250\",\"12,500\"\n", ',', false,
+         {{"1,250", "12,500"}}},
+        {"commas: a decimal point rules the comma out", "\"1,5\",2.5\n", ',', false, {{"1,5", "2.5"}}},
+        {"semicolons: three decimals are decimals", "1,250;2\n", ';', true, {{"1,250", "2"}}},
+        {"blanks kept around plain fields, dropped around quoted", " a , \"b\" \n", ',', false, {{" a ", "b"}}},
+        {"quote inside a plain field is literal", "5\" disk,3\n", ',', false, {{"5\" disk", "3"}}},
+        {"unterminated quote takes the rest", "\"open,1\n2", ',', false, {{"open,1\n2"}}},
+        {"no separator: one field a line", "7\n8\n", ',', false, {{"7"}, {"8"}}},
+        {"empty text", "", ',', false, {}},
+        {"only a byte-order mark", "\xEF\xBB\xBF", ',', false, {}},
+    };
+    for (const Case& c : cases) {
+        const CsvTable t = ParseCsv(c.bytes);
+        EXPECT_EQ(t.separator, c.separator) << c.name;
+        EXPECT_EQ(t.decimalComma, c.decimalComma) << c.name;
+        EXPECT_EQ(t.rows, c.rows) << c.name;
+    }
+}
+
+TEST(CsvParse, LinesOfRowsAndQuoting) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<int> lines;
+        bool quoted;
+    };
+    const Case cases[] = {
+        {"one row a line, any line end", "1\r\n2\r3\n\n5\n", {1, 2, 3, 4, 5}, false},
+        {"a quoted field over lines", "a,\"x\r\ny\ry\nz\"\n2,3\n", {1, 5}, true},
+        {"empty lines at the end give no row", "1\n\n\n", {1}, false},
+    };
+    for (const Case& c : cases) {
+        const CsvTable t = ParseCsv(c.bytes);
+        EXPECT_EQ(t.lines, c.lines) << c.name;
+        EXPECT_EQ(t.quoted, c.quoted) << c.name;
+    }
+}
+
+TEST(CsvNumber, Table) {
+    struct Case {
+        const char* field;
+        bool decimalComma;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"1.5", false, 1.5},      {"-2", false, -2.0},     {" +3.25 ", false, 3.25}, {".5", false, 0.5},
+        {"5.", false, 5.0},       {"1E3", false, 1000.0},  {"2.5e-2", false, 0.025}, {"1,5", true, 1.5},
+        {"-,25", true, -0.25},    {"1e+2", true, 100.0},   {"0.1", false, 0.1},      {"1e-400", false, 0.0},
+        {"1,5", false, {}},       {"1.5", true, {}},       {"", false, {}},          {" ", false, {}},
+        {".", false, {}},         {"-", false, {}},        {"1e", false, {}},        {"1e+", false, {}},
+        {"abc", false, {}},       {"1.2.3", false, {}},    {"1 2", false, {}},       {"inf", false, {}},
+        {"nan", false, {}},       {"0x10", false, {}},     {"1e999", false, {}},     {"1d3", false, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CsvNumber(c.field, c.decimalComma), c.value) << c.field << " comma=" << c.decimalComma;
+    }
+}
+
+// A file's fields read back through CsvNumber with the decimal mark found.
+TEST(CsvNumber, FieldsOfADecimalCommaFile) {
+    const CsvTable t = ParseCsv("x;y\n1,25;3\n;-0,5\n");
+    ASSERT_TRUE(t.decimalComma);
+    ASSERT_EQ(t.rows.size(), 3u);
+    EXPECT_EQ(CsvNumber(t.rows[1][0], t.decimalComma), 1.25);
+    EXPECT_EQ(CsvNumber(t.rows[2][0], t.decimalComma), std::nullopt);
+    EXPECT_EQ(CsvNumber(t.rows[2][1], t.decimalComma), -0.5);
+}
+
+}  // namespace
