@@ -175,6 +175,18 @@ class ModelFile(unittest.TestCase):
             (b"MIN\n2 -1", " λάθος σύνταξη: ο αριθμός περιορισμών πρέπει να είναι θετικός", 6),
         ], ("Γραμμικός Προγραμματισμός", 6))
 
+    def test_a_model_file_larger_than_a_data_file_may_be(self):
+        # 700 x 700: 5.9 MB of items, past the 4 MB a data file is read to
+        n = 700
+        lines = ["MAX", str(n), str(n)]
+        for i in range(1, n + 1):
+            lines.append(" ".join("1.000000" if j == i else "0.000000" for j in range(1, n + 1)) + f" {i}.000000")
+        lines.append(" ".join(["1.000000"] * n))
+        content = "\r\n".join(lines).encode()
+        self.assertGreater(len(content), 4 << 20)
+        r = from_file(content)
+        self.assertEqual(r.screen()[-4:-2], rows(centred("Βέλτιστη λύση της συνάρτησης = 245350"), RULE))
+
     def test_two_hundred_variables_and_constraints(self):
         n = 200
         lines = ["MAX", str(n), str(n)]

@@ -198,7 +198,7 @@ int16_t NextPredecessorCount(ItemReader& in) {
 // Reads the network file item by item, showing each node as it goes.
 Network ReadNetwork(const Text& fileName) {
     ClearScreen();
-    ItemReader in(fileName);
+    ItemReader in(LoadDataText(fileName, kModelFileBytes));
     Network network;
     network.n = NextCount(in, "ο αριθμός κόμβων"_t);
     network.duration.assign(size_t(network.n) + 1, 0.0);

@@ -681,10 +681,10 @@ void ShowObjective(ItemReader& in, LpModel& model, const std::vector<Text>& numb
 
 // Reads the model file item by item, showing the model as it goes.
 LpModel ReadLpModel(const Text& fileName) {
-    ItemReader in(fileName);
+    ItemReader in(LoadDataText(fileName, kModelFileBytes));
     LpModel model;
     in.NextItem();  // a file without items ends here, before its kind is judged
-    model.kind = KindOf(DataFileText(fileName));
+    model.kind = KindOf(DataFileText(fileName, nullptr, nullptr, kModelFileBytes));
     if (model.kind != "MAX" && model.kind != "MIN") throw FileRefusal{" λάθος σύνταξη για 'ΜΙΝ' ή 'ΜΑΧ'"_t};
     model.n = NextCount(in, "ο αριθμός μεταβλητών"_t);
     model.m = NextCount(in, "ο αριθμός περιορισμών"_t);
