@@ -4,6 +4,7 @@ its critical rows and list, and the negative-time message, through the
 headless device."""
 import random
 import unittest
+from decimal import Decimal
 
 from harness import run
 from opres_common import RULE, STRIP, before, check_failures, check_refusals, keys_in, rows
@@ -20,8 +21,13 @@ def zones(*items):
 
 
 def number(x):
-    """The console text of a whole number with its trailing blank."""
-    return (" " if x >= 0 else "") + str(x) + " "
+    """The console text of a number of at most 7 digits (an int or an exact
+    Decimal) with its trailing blank: ".35", not "0.35"."""
+    text = format(Decimal(x), 'f')
+    if '.' in text:
+        text = text.rstrip('0').rstrip('.')
+    text = text.replace('0.', '.', 1) if text.lstrip('-').startswith('0.') else text
+    return (" " if x >= 0 else "") + text + " "
 
 
 def task_row(k, d, es, ls):
@@ -115,14 +121,25 @@ class NetworkFile(unittest.TestCase):
         r = from_file(b"5\n4 1 1\n4 1 1\n1 2 2 3\n0 1 4\n")
         self.assertEqual(r.screen()[:11], report(5, [(2, 4, 0, 0), (3, 4, 0, 0), (4, 1, 4, 4)], [2, 3, 4], 5))
 
-    def test_negative_time_stops_without_a_report(self):
-        # task 2 waits for task 3, numbered after it
-        r = from_file(b"4\n2 1 3\n3 1 1\n0 1 2\n", more=' ')
-        self.assertEqual(before(r, OPEN + 'n.dat{Enter}')[:8], display([(2, [3]), (3, [1]), (0, [2])]))
-        self.assertEqual(r.screen()[:5], rows("", "", "  Υπολογίσθηκε Αρνητικός Χρόνος", "  H Εργασία Διακόπτεται ", ""))
-        self.assertEqual({r.attr(3, c) for c in range(1, 32)}, {BRIGHT})
-        self.assertEqual({r.attr(4, c) for c in range(1, 25)}, {BRIGHT})
-        self.assertEqual(r.row(25), STRIP)
+    def test_predecessor_numbered_later(self):
+        # task 2 waits for task 3: the passes take task 3 first
+        r = from_file(b"4\n2 1 3\n3 1 1\n0 1 2\n")
+        self.assertEqual(r.screen()[:10], report(5, [(2, 2, 3, 3), (3, 3, 0, 0)], [2, 3], 4))
+
+    def test_stops_without_a_report(self):
+        cases = [
+            # task 2 follows nothing into the end and takes longer than the project
+            (b"3\n10 1 1\n0 1 1\n", "  Υπολογίσθηκε Αρνητικός Χρόνος"),
+            (b"4\n3 2 1 2\n1 1 2\n0 1 3\n", "  Η εργασία 2 είναι προηγούμενη του εαυτού της"),
+            (b"5\n1 1 4\n1 1 2\n1 1 3\n0 1 4\n", "  Κύκλος στο δίκτυο: η εργασία 2 εξαρτάται από τον εαυτό της"),
+        ]
+        for content, message in cases:
+            with self.subTest(message):
+                r = from_file(content, more=' ')
+                self.assertEqual(r.screen()[:5], rows("", "", message, "  H Εργασία Διακόπτεται ", ""))
+                self.assertEqual({r.attr(3, c) for c in range(1, len(message) + 1)}, {BRIGHT})
+                self.assertEqual({r.attr(4, c) for c in range(1, 25)}, {BRIGHT})
+                self.assertEqual(r.row(25), STRIP)
 
     def test_bad_files(self):
         check_failures(self, OPEN, [
@@ -140,9 +157,10 @@ class NetworkFile(unittest.TestCase):
             (b"3\n2 1 0\n0 1 2\n", " λάθος σύνταξη: δεν υπάρχει ο κόμβος 0", 6),
         ], ("Χρονικός Προγραμματισμός", 7))
 
-    def test_five_thousand_nodes(self):
+    def test_five_thousand_nodes_with_decimal_durations(self):
+        # durations such as 2.35, the reference in exact decimals
         n, gen = 5000, random.Random(1993)
-        nodes = [(gen.randrange(10), gen.sample(range(max(1, k - 30), k), min(k - 1, 2))) for k in range(2, n + 1)]
+        nodes = [(Decimal(gen.randrange(1000)) / 100, gen.sample(range(max(1, k - 30), k), min(k - 1, 2))) for k in range(2, n + 1)]
         nodes[-1] = (0, nodes[-1][1])
         # every task leads on to the end: one that nothing follows comes before the next task
         followed = {q for _, preds in nodes for q in preds}
@@ -163,6 +181,7 @@ class NetworkFile(unittest.TestCase):
         for k in range(n, 0, -1):
             ls[k] = min([ls[j] for j in succ[k]], default=es[n]) - duration[k]
         critical = [k for k in range(2, n) if ls[k] == es[k]]
+        self.assertTrue(0 < len(critical) < n - 2)
         content = f"{n}\r\n" + "".join(f"{d} {len(p)} " + " ".join(map(str, p)) + "\r\n" for d, p in nodes)
         r = from_file(content.encode())
         shown = before(r, OPEN + 'n.dat{Enter}')

@@ -45,9 +45,10 @@ class KeyboardEntry(unittest.TestCase):
 
     def test_min_with_a_named_file_and_fractional_entries(self):
         keys = OPEN + '{Enter}2{Enter}2{Enter}2my.lp{Enter}1{Enter}1{Enter}4{Enter}' \
-                      '1{Enter}3{Enter}6{Enter}2{Enter}.25{Enter}'
+                      '1{Enter}3{Enter}6.000001{Enter}2{Enter}.25{Enter}'
         r = run(keys)
-        self.assertEqual(r.files, {'my.lp': b"MIN\r\n 2 \r\n 2 \r\n 1  1  4 \r\n 1  3  6 \r\n 2  .25 \r\n"})
+        # numbers written as typed, beyond the 7 digits shown
+        self.assertEqual(r.files, {'my.lp': b"MIN\r\n 2 \r\n 2 \r\n 1  1  4 \r\n 1  3  6.000001 \r\n 2  .25 \r\n"})
         s = before(r, OPEN + '{Enter}2{Enter}2{Enter}2my.lp{Enter}1{Enter}1{Enter}')
         self.assertEqual(s[6], "≥  Φράγμα ? ".ljust(80))
         self.assertEqual(r.row(7), "MIN [ 2*X(1) + .25*X(2) ]".ljust(80))
@@ -74,15 +75,14 @@ class KeyboardEntry(unittest.TestCase):
 
 
 class ModelFile(unittest.TestCase):
-    def test_min_through_its_dual_in_single_precision(self):
+    def test_min_through_its_dual(self):
         r = from_file(b"MIN\r\n2\r\n2\r\n1 1 4\r\n1 3 6\r\n2 3\r\n")
         self.assertEqual(r.screen()[:16], rows(
             RULE, centred("Μήτρα περιορισμών - εξισώσεων"),
             "1*X(1) + 1*X(2)   ≥ 4", "1*X(1) + 3*X(2)   ≥ 6",
             RULE, centred("Αντικειμενική συνάρτηση:"), "MIN [ 2*X(1) + 3*X(2) ]", RULE,
             centred("Βέλτιστη λύση για MIN μετα  3 βηματισμούς"), RULE,
-            # 3.0000002 and .99999988 in single precision
-            " " * 28 + " X(1) = 3", " " * 28 + " X(2) = .9999999", RULE,
+            " " * 28 + " X(1) = 3", " " * 28 + " X(2) = 1", RULE,
             centred("Βέλτιστη λύση της συνάρτησης = 9"), RULE, ""))
 
     def test_outcomes_without_an_optimum(self):
@@ -90,9 +90,9 @@ class ModelFile(unittest.TestCase):
             ("unbounded", b"MAX\n2 1 1 -1 1 1 1", ["1*X(1)-1*X(2)   ≤ 1"], "*** Η λύση είναι απεριόριστη ***"),
             ("no solution", b"MIN\n2\n2\n-1 0 1\n0 -1 1\n1 1\n", ["-1*X(1) + 0*X(2)   ≥ 1", "0*X(1)-1*X(2)   ≥ 1"],
              "*** Δεν υπάρχει καμία λύση ***"),
-            ("pass limit", b"MAX\n4 3\n.5 -5.5 -2.5 9 0\n.5 -1.5 -.5 1 0\n1 0 0 0 1\n10 -57 -9 -24\n",
-             [".5*X(1)-5.5*X(2)-2.5*X(3) + 9*X(4)   ≤ 0", ".5*X(1)-1.5*X(2)-.5*X(3) + 1*X(4)   ≤ 0",
-              "1*X(1) + 0*X(2) + 0*X(3) + 0*X(4)   ≤ 1"], "*** Εκφυλισμένη λύση ***"),
+            ("max without a feasible point", b"MAX\n1 2\n1 -1\n1 3\n1\n", ["1*X(1)   ≤-1", "1*X(1)   ≤ 3"],
+             "*** Δεν υπάρχει καμία λύση ***"),
+            ("min with a negative cost", b"MIN\n1 1\n1 1\n-1\n", ["1*X(1)   ≥ 1"], "*** Η λύση είναι απεριόριστη ***"),
         ]
         for name, content, constraints, message in cases:
             with self.subTest(name):
@@ -101,6 +101,29 @@ class ModelFile(unittest.TestCase):
                 self.assertEqual(r.screen()[2:2 + m], rows(*constraints))
                 self.assertEqual(r.screen()[5 + m:8 + m], rows(RULE, "", message))
                 self.assertEqual(r.row(25), STRIP)
+
+    def test_models_the_slack_basis_gets_wrong(self):
+        # (model file, its constraint rows, the values X(j), the objective)
+        cases = [
+            # Beale's model, which cycles under the largest-coefficient rule
+            (b"MAX\n4 3\n.25 -8 -1 9 0\n.5 -12 -.5 3 0\n0 0 1 0 1\n.75 -20 .5 -6\n",
+             [".25*X(1)-8*X(2)-1*X(3) + 9*X(4)   ≤ 0", ".5*X(1)-12*X(2)-.5*X(3) + 3*X(4)   ≤ 0",
+              "0*X(1) + 0*X(2) + 1*X(3) + 0*X(4)   ≤ 1"], ["1", "0", "1", "0"], " 1.25"),
+            # x1 + x2 = 4 as two rows: X = 0 breaks the second
+            (b"MAX\n2 2\n1 1 4\n-1 -1 -4\n-1 -1\n", ["1*X(1) + 1*X(2)   ≤ 4", "-1*X(1)-1*X(2)   ≤-4"],
+             ["4", "0"], "-4"),
+            # a negative cost: x1 <= 3 written as -x1 >= -3
+            (b"MIN\n2 2\n-1 0 -3\n0 1 1\n-1 1\n", ["-1*X(1) + 0*X(2)   ≥-3", "0*X(1) + 1*X(2)   ≥ 1"],
+             ["3", "1"], "-2"),
+        ]
+        for content, constraints, x, z in cases:
+            with self.subTest(content=content):
+                r = from_file(content)
+                m, n = len(constraints), len(x)
+                self.assertEqual(r.screen()[2:2 + m], rows(*constraints))
+                self.assertIn("Βέλτιστη λύση για", r.row(m + 7))
+                self.assertEqual(r.screen()[m + 8:m + 8 + n], rows(*(" " * 28 + f" X({j}) = {v}" for j, v in enumerate(x, 1))))
+                self.assertEqual(r.row(m + 10 + n), centred("Βέλτιστη λύση της συνάρτησης =" + z))
 
     def test_items_in_any_arrangement_read_as_the_written_form(self):
         written = from_file(EXAMPLE_FILE)
@@ -132,14 +155,37 @@ class ModelFile(unittest.TestCase):
             ('short', EXAMPLE_FILE[:EXAMPLE_FILE.index(b" 3  2  18")], ">>> Λάθος Διάταξη Αρχείου <<<"),
             ('empty', b"", ">>> Λάθος Διάταξη Αρχείου <<<"),
             ('count too large', b"MAX\n40000 1", ">>> Υπερχείληση <<<"),
-            ('tableau too large', b"MAX\n20000 20000", ">>> Εξάντληση Μνήμης <<<"),
+            # the tableau of a MAX model has a row a constraint: these fit
+            ('many variables', b"MAX\n8000 2\n1 2", ">>> Λάθος Διάταξη Αρχείου <<<"),
+            ('many constraints', b"MAX\n1 32767\n1 2", ">>> Λάθος Διάταξη Αρχείου <<<"),
         ])
+
+    def test_a_model_this_machine_cannot_hold(self):
+        # 32767 variables and constraints: 8.6 GB of data and a 17 GB tableau
+        with open('/proc/meminfo') as f:
+            available = next(int(line.split()[1]) * 1024 for line in f if line.startswith('MemAvailable:'))
+        if available > 26e9:
+            self.skipTest("this machine could hold the largest model")
+        r = run(OPEN + 'in.dat{Enter}', files={'in.dat': b"MAX\n32767 32767\n1"})
+        self.assertEqual(r.row(25).strip(), ">>> Εξάντληση Μνήμης <<<")
 
     def test_refused_items_leave_a_message(self):
         check_refusals(self, OPEN, [
             (b"MAX\n0 3", " λάθος σύνταξη: ο αριθμός μεταβλητών πρέπει να είναι θετικός", 6),
             (b"MIN\n2 -1", " λάθος σύνταξη: ο αριθμός περιορισμών πρέπει να είναι θετικός", 6),
         ], ("Γραμμικός Προγραμματισμός", 6))
+
+    def test_a_model_file_larger_than_a_data_file_may_be(self):
+        # 700 x 700: 5.9 MB of items, past the 4 MB a data file is read to
+        n = 700
+        lines = ["MAX", str(n), str(n)]
+        for i in range(1, n + 1):
+            lines.append(" ".join("1.000000" if j == i else "0.000000" for j in range(1, n + 1)) + f" {i}.000000")
+        lines.append(" ".join(["1.000000"] * n))
+        content = "\r\n".join(lines).encode()
+        self.assertGreater(len(content), 4 << 20)
+        r = from_file(content)
+        self.assertEqual(r.screen()[-4:-2], rows(centred("Βέλτιστη λύση της συνάρτησης = 245350"), RULE))
 
     def test_two_hundred_variables_and_constraints(self):
         n = 200

@@ -1,9 +1,12 @@
 // The forward and backward passes of the critical-path method: small networks
-// worked by hand, a dense predecessor table over random networks (as the flags
-// A(k, j) would hold them) against the stored lists, and a large network.
+// worked by hand (cycles, a task listed as its own predecessor, a negative
+// time, sums that round), and random networks with durations in hundredths
+// against a longest path in exact integer hundredths, up to 32767 nodes.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <random>
 
 #include "opres/cpm.h"
@@ -11,10 +14,10 @@
 namespace {
 
 // Nodes 1..n from (duration, predecessors) of nodes 2..n; node 1 is the start.
-Network Make(const std::vector<std::pair<float, std::vector<int16_t>>>& nodes) {
+Network Make(const std::vector<std::pair<double, std::vector<int16_t>>>& nodes) {
     Network net;
     net.n = int16_t(nodes.size() + 1);
-    net.duration.assign(size_t(net.n) + 1, 0.0f);
+    net.duration.assign(size_t(net.n) + 1, 0.0);
     net.predecessors.resize(size_t(net.n) + 1);
     for (size_t i = 0; i < nodes.size(); ++i) {
         net.duration[i + 2] = nodes[i].first;
@@ -26,128 +29,164 @@ Network Make(const std::vector<std::pair<float, std::vector<int16_t>>>& nodes) {
 struct Case {
     const char* name;
     Network network;
-    bool negative;
-    float total;
-    std::vector<float> early, late;  // nodes 1..n, checked unless negative
+    TimesEnd end;
+    double total;
+    std::vector<double> early, late;  // nodes 1..n, checked when computed
 };
 
 TEST(ComputeTimes, SmallNetworks) {
     const Case cases[] = {
-        {"five nodes", Make({{3, {1}}, {2, {1}}, {4, {2, 3}}, {0, {4}}}), false, 7, {0, 0, 0, 3, 7}, {0, 0, 1, 3, 7}},
-        {"three nodes", Make({{5, {1}}, {0, {2}}}), false, 5, {0, 0, 5}, {0, 0, 5}},
-        {"parallel critical tasks", Make({{4, {1}}, {4, {1}}, {0, {2, 3}}}), false, 4, {0, 0, 0, 4}, {0, 0, 0, 4}},
+        {"five nodes", Make({{3, {1}}, {2, {1}}, {4, {2, 3}}, {0, {4}}}), TimesEnd::Computed, 7, {0, 0, 0, 3, 7},
+         {0, 0, 1, 3, 7}},
+        {"three nodes", Make({{5, {1}}, {0, {2}}}), TimesEnd::Computed, 5, {0, 0, 5}, {0, 0, 5}},
+        {"parallel critical tasks", Make({{4, {1}}, {4, {1}}, {0, {2, 3}}}), TimesEnd::Computed, 4, {0, 0, 0, 4},
+         {0, 0, 0, 4}},
         // a task with no successor but the end keeps slack up to T
-        {"dangling task", Make({{2, {1}}, {6, {1}}, {0, {3}}}), false, 6, {0, 0, 0, 6}, {0, 4, 0, 6}},
-        // task 2 waits for task 3, numbered after it: its time is not yet known
-        // on the forward pass, and LS(3) falls below 0 on the backward pass
-        {"predecessor numbered later", Make({{2, {3}}, {3, {1}}, {0, {2}}}), true, 2, {0, 0, 0, 2}, {}},
-        // a task listed as its own predecessor reads its own times while still 0
-        {"own predecessor", Make({{3, {1, 2}}, {0, {2}}}), true, 3, {0, 0, 3}, {}},
+        {"dangling task", Make({{2, {1}}, {6, {1}}, {0, {3}}}), TimesEnd::Computed, 6, {0, 0, 0, 6}, {0, 4, 0, 6}},
+        // task 2 waits for task 3, numbered after it: the passes take 3 first
+        {"predecessor numbered later", Make({{2, {3}}, {3, {1}}, {0, {2}}}), TimesEnd::Computed, 5, {0, 3, 0, 5},
+         {0, 3, 0, 5}},
+        // a dangling task longer than the whole project starts before the start
+        {"negative time", Make({{10, {1}}, {0, {1}}}), TimesEnd::Negative, 0, {}, {}},
+        // the same task without predecessors: only its late start tells
+        {"negative start", Make({{10, {}}, {0, {1}}}), TimesEnd::Negative, 0, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const NetworkTimes t = ComputeTimes(c.network);
-        EXPECT_EQ(t.negative, c.negative);
+        ASSERT_EQ(t.end, c.end);
+        if (c.end != TimesEnd::Computed) continue;
         EXPECT_EQ(t.total, c.total);
-        EXPECT_EQ(std::vector<float>(t.early.begin() + 1, t.early.end()), c.early);
-        if (!c.negative) {
-            EXPECT_EQ(std::vector<float>(t.late.begin() + 1, t.late.end()), c.late);
-        }
+        EXPECT_EQ(std::vector<double>(t.early.begin() + 1, t.early.end()), c.early);
+        EXPECT_EQ(std::vector<double>(t.late.begin() + 1, t.late.end()), c.late);
     }
 }
 
-// The passes over a dense table of flags, every j = 1..n scanned for every task.
-NetworkTimes DensePasses(const Network& net) {
+TEST(ComputeTimes, CyclesNameATaskOnThem) {
+    struct CycleCase {
+        const char* name;
+        Network network;
+        int16_t task;
+        bool selfLoop;
+    } cases[] = {
+        {"own predecessor", Make({{3, {1, 2}}, {0, {2}}}), 2, true},
+        {"three tasks", Make({{1, {4}}, {1, {2}}, {1, {3}}, {0, {4}}}), 2, false},
+        // task 2 is fine; 3 and 4 wait for each other, 5 for the cycle
+        {"after a sound task", Make({{1, {1}}, {1, {4, 2}}, {1, {3}}, {0, {2, 3}}}), 3, false},
+    };
+    for (const CycleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NetworkTimes t = ComputeTimes(c.network);
+        ASSERT_EQ(t.end, TimesEnd::Cycle);
+        EXPECT_EQ(t.cycleTask, c.task);
+        EXPECT_EQ(t.selfLoop, c.selfLoop);
+    }
+}
+
+TEST(ComputeTimes, SumsThatRoundStayCritical) {
+    // 0.1 + 0.2 is 0.30000000000000004 in double, a hair above the 0.3 of the
+    // other path: both paths are critical and nothing starts below 0
+    const NetworkTimes t = ComputeTimes(Make({{0.1, {1}}, {0.2, {2}}, {0.3, {1}}, {0, {3, 4}}}));
+    ASSERT_EQ(t.end, TimesEnd::Computed);
+    for (int k = 2; k <= 4; ++k) EXPECT_TRUE(t.Critical(k)) << "task " << k;
+    EXPECT_NE(t.late[4] - t.early[4], 0.0);  // the slack is rounding, not exactly 0
+}
+
+// ---- random networks against the longest path in exact hundredths ------------------
+
+struct ExactTimes {
+    long long total = 0;
+    std::vector<long long> early, late;  // in hundredths
+};
+
+// Longest paths in integers over an order of the tasks known to put every
+// task after its predecessors.
+ExactTimes ExactPasses(const Network& net, const std::vector<long long>& hundredths, const std::vector<int>& order) {
     const size_t n = size_t(net.n);
-    std::vector<std::vector<float>> a(n + 1, std::vector<float>(n + 1, 0.0f));
-    for (size_t k = 1; k <= n; ++k)
-        for (int16_t j : net.predecessors[k]) a[k][size_t(j)] = 1;
-    NetworkTimes t;
-    t.early.assign(n + 1, 0.0f);
-    t.late.assign(n + 1, 0.0f);
-    std::vector<float> ef(n + 1, 0.0f), lf(n + 1, 0.0f);
-    for (size_t k = 1; k <= n; ++k) {
-        t.early[k] = 0;
-        for (size_t j = 1; j <= n; ++j)
-            if (a[k][j] == 1 && ef[j] > t.early[k]) t.early[k] = ef[j];
-        ef[k] = t.early[k] + net.duration[k];
+    ExactTimes t;
+    t.early.assign(n + 1, 0);
+    std::vector<long long> finish(n + 1, 0);
+    for (int k : order) {
+        for (int16_t j : net.predecessors[size_t(k)]) t.early[size_t(k)] = std::max(t.early[size_t(k)], finish[size_t(j)]);
+        finish[size_t(k)] = t.early[size_t(k)] + hundredths[size_t(k)];
     }
     t.total = t.early[n];
-    for (size_t k = n; k >= 1; --k) {
-        lf[k] = t.total;
-        for (size_t j = 1; j <= n; ++j)
-            if (a[j][k] == 1 && t.late[j] < lf[k]) lf[k] = t.late[j];
-        if (lf[k] < 0) {
-            t.negative = true;
-            return t;
-        }
-        t.late[k] = lf[k] - net.duration[k];
+    std::vector<long long> lateFinish(n + 1, t.total);
+    t.late.assign(n + 1, 0);
+    for (auto k = order.rbegin(); k != order.rend(); ++k) {
+        t.late[size_t(*k)] = lateFinish[size_t(*k)] - hundredths[size_t(*k)];
+        for (int16_t j : net.predecessors[size_t(*k)])
+            lateFinish[size_t(j)] = std::min(lateFinish[size_t(j)], t.late[size_t(*k)]);
     }
     return t;
 }
 
-TEST(ComputeTimes, ListsGiveTheDenseTableResults) {
-    std::mt19937 gen(21);
-    for (int round = 0; round < 300; ++round) {
-        std::uniform_int_distribution<int> size(3, 40), count(1, 4), duration(0, 20);
-        const int16_t n = int16_t(size(gen));
-        std::uniform_int_distribution<int> anyNode(1, n - 1);
-        Network net;
-        net.n = n;
-        net.duration.assign(size_t(n) + 1, 0.0f);
-        net.predecessors.resize(size_t(n) + 1);
-        // mostly lower-numbered predecessors, with a few later, repeated or own ones
-        for (int16_t k = 2; k <= n; ++k) {
-            net.duration[size_t(k)] = k < n ? float(duration(gen)) * 0.5f : 0.0f;
-            std::uniform_int_distribution<int> lower(1, k - 1);
-            for (int p = count(gen); p > 0; --p)
-                net.predecessors[size_t(k)].push_back(int16_t(gen() % 10 == 0 ? anyNode(gen) : lower(gen)));
+// n nodes numbered in a random order: the start is node 1 and the end node n,
+// every other task has one to three predecessors among the tasks placed before
+// it, with durations such as 2.35 drawn in hundredths; every task leads to the end.
+struct RandomNetwork {
+    Network net;
+    std::vector<long long> hundredths;
+    std::vector<int> order;  // the nodes as placed
+};
+
+RandomNetwork MakeRandomNetwork(std::mt19937& gen, int16_t n, int window) {
+    RandomNetwork r;
+    Network& net = r.net;
+    net.n = n;
+    net.duration.assign(size_t(n) + 1, 0.0);
+    net.predecessors.resize(size_t(n) + 1);
+    r.hundredths.assign(size_t(n) + 1, 0);
+    std::vector<int> middle(size_t(n) - 2);
+    std::iota(middle.begin(), middle.end(), 2);
+    std::shuffle(middle.begin(), middle.end(), gen);
+    r.order = {1};
+    r.order.insert(r.order.end(), middle.begin(), middle.end());
+    std::uniform_int_distribution<long long> duration(0, 999);
+    std::vector<bool> followed(size_t(n) + 1, false);
+    for (size_t at = 1; at < r.order.size(); ++at) {
+        const int k = r.order[at];
+        r.hundredths[size_t(k)] = duration(gen);
+        net.duration[size_t(k)] = double(r.hundredths[size_t(k)]) / 100;
+        std::uniform_int_distribution<size_t> before(at > size_t(window) ? at - size_t(window) : 0, at - 1);
+        for (int p = 1 + int(gen() % 3); p > 0; --p) {
+            const int q = r.order[before(gen)];
+            net.predecessors[size_t(k)].push_back(int16_t(q));
+            followed[size_t(q)] = true;
         }
-        SCOPED_TRACE("network " + std::to_string(round));
-        const NetworkTimes lists = ComputeTimes(net), dense = DensePasses(net);
-        ASSERT_EQ(lists.negative, dense.negative);
-        EXPECT_EQ(lists.total, dense.total);
-        EXPECT_EQ(lists.early, dense.early);
-        if (!dense.negative) {
-            EXPECT_EQ(lists.late, dense.late);
-        }
+    }
+    for (int k : middle)
+        if (!followed[size_t(k)]) net.predecessors[size_t(n)].push_back(int16_t(k));
+    net.predecessors[size_t(n)].push_back(int16_t(r.order.back()));
+    r.order.push_back(n);
+    return r;
+}
+
+void ExpectExactTimes(const RandomNetwork& r) {
+    const ExactTimes want = ExactPasses(r.net, r.hundredths, r.order);
+    const NetworkTimes t = ComputeTimes(r.net);
+    ASSERT_EQ(t.end, TimesEnd::Computed);
+    EXPECT_NEAR(t.total, double(want.total) / 100, 1e-12 * double(want.total));
+    for (int k = 2; k < r.net.n; ++k) {
+        const long long slack = want.late[size_t(k)] - want.early[size_t(k)];
+        ASSERT_EQ(t.Critical(k), slack == 0) << "task " << k;
+        EXPECT_NEAR(t.early[size_t(k)], double(want.early[size_t(k)]) / 100, 1e-12 * double(want.total) + 1e-12);
+        EXPECT_NEAR(t.late[size_t(k)], double(want.late[size_t(k)]) / 100, 1e-12 * double(want.total) + 1e-12);
     }
 }
 
-TEST(ComputeTimes, LargeNetwork) {
-    // 5000 nodes in order, every task leading to the end node: the total is the
-    // longest path, found here by a memoised search back from each node
-    const int16_t n = 5000;
+TEST(ComputeTimes, DecimalDurationsMatchExactHundredths) {
+    std::mt19937 gen(21);
+    std::uniform_int_distribution<int> size(3, 60);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE("network " + std::to_string(round));
+        ExpectExactTimes(MakeRandomNetwork(gen, int16_t(size(gen)), 8));
+    }
+}
+
+TEST(ComputeTimes, LargestNetwork) {
     std::mt19937 gen(5);
-    Network net;
-    net.n = n;
-    net.duration.assign(size_t(n) + 1, 0.0f);
-    net.predecessors.resize(size_t(n) + 1);
-    for (int16_t k = 2; k <= n; ++k) {
-        net.duration[size_t(k)] = k < n ? float(gen() % 10) : 0.0f;
-        std::uniform_int_distribution<int> lower(std::max(1, k - 50), k - 1);
-        for (int p = 1 + int(gen() % 3); p > 0; --p) net.predecessors[size_t(k)].push_back(int16_t(lower(gen)));
-    }
-    std::vector<bool> followed(size_t(n) + 1, false);
-    for (int k = 2; k < n; ++k)
-        for (int16_t j : net.predecessors[size_t(k)]) followed[size_t(j)] = true;
-    for (int16_t k = 2; k < n; ++k)
-        if (!followed[size_t(k)]) net.predecessors[size_t(n)].push_back(k);
-    std::vector<double> longest(size_t(n) + 1, -1);
-    std::function<double(int)> finish = [&](int k) {
-        if (longest[size_t(k)] >= 0) return longest[size_t(k)];
-        double start = 0;
-        for (int16_t j : net.predecessors[size_t(k)]) start = std::max(start, finish(j));
-        return longest[size_t(k)] = start + net.duration[size_t(k)];
-    };
-    for (int k = 1; k <= n; ++k) finish(k);  // in order, so the recursion stays shallow
-    const NetworkTimes t = ComputeTimes(net);
-    ASSERT_FALSE(t.negative);
-    EXPECT_EQ(double(t.total), longest[size_t(n)]);
-    for (int k = 2; k < n; ++k) {
-        EXPECT_GE(t.late[size_t(k)], t.early[size_t(k)]) << "task " << k;
-        EXPECT_EQ(double(t.early[size_t(k)]) + net.duration[size_t(k)], longest[size_t(k)]) << "task " << k;
-    }
+    ExpectExactTimes(MakeRandomNetwork(gen, 32767, 50));
 }
 
 }  // namespace

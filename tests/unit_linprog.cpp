@@ -1,234 +1,441 @@
-// The simplex solver: its four outcomes and pass counts on small models solved
-// by hand, and its optima against an enumeration of the vertices of random models.
+// The simplex solver: every outcome on small models worked by hand (cycling,
+// infeasible and unbounded ones, negative bounds and costs, an equality as two
+// rows), random models against an exact enumeration of vertices and rays, the
+// pass limit, the watch and its progress line, and the memory a model needs.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <optional>
 #include <random>
 
 #include "console/failure.h"
+#include "fake_device.h"
 #include "opres/linprog.h"
 
 namespace {
 
-LpModel Model(const char* kind, int16_t n, int16_t m, std::vector<float> a, std::vector<float> b,
-              std::vector<float> c) {
+LpModel Model(const char* kind, int16_t n, int16_t m, std::vector<double> a, std::vector<double> b,
+              std::vector<double> c) {
     return LpModel{kind, n, m, std::move(a), std::move(b), std::move(c)};
 }
+
+double Relative(double got, double want) { return std::fabs(got - want) / std::max(1.0, std::fabs(want)); }
 
 struct Case {
     const char* name;
     LpModel model;
     SimplexOutcome outcome;
-    long passes;
-    std::vector<float> x;  // checked when the outcome is optimal
-    float z;
+    std::vector<double> x;  // checked when the outcome is optimal
+    double z;
 };
 
-TEST(SolveSimplex, OutcomesAndPasses) {
-    const float tolerance = 0.00001f;
+TEST(SolveSimplex, ModelsWorkedByHand) {
     const Case cases[] = {
         {"max three constraints", Model("MAX", 2, 3, {1, 0, 0, 2, 3, 2}, {4, 12, 18}, {3, 5}),
-         SimplexOutcome::Optimal, 3, {2, 6}, 36},
-        {"min through the dual", Model("MIN", 2, 2, {1, 1, 1, 3}, {4, 6}, {2, 3}), SimplexOutcome::Optimal, 3,
-         {3, 1}, 9},
-        {"unbounded", Model("MAX", 2, 1, {1, -1}, {1}, {1, 1}), SimplexOutcome::Unbounded, 2, {}, 0},
-        {"no solution", Model("MIN", 2, 2, {-1, 0, 0, -1}, {1, 1}, {1, 1}), SimplexOutcome::NoSolution, 1, {}, 0},
+         SimplexOutcome::Optimal, {2, 6}, 36},
+        {"min through the dual", Model("MIN", 2, 2, {1, 1, 1, 3}, {4, 6}, {2, 3}), SimplexOutcome::Optimal, {3, 1}, 9},
+        {"unbounded", Model("MAX", 2, 1, {1, -1}, {1}, {1, 1}), SimplexOutcome::Unbounded, {}, 0},
+        {"min without a feasible point", Model("MIN", 2, 2, {-1, 0, 0, -1}, {1, 1}, {1, 1}),
+         SimplexOutcome::NoSolution, {}, 0},
         {"no positive objective coefficient", Model("MAX", 3, 2, {1, 2, 3, 4, 5, 6}, {7, 8}, {0, -1, -2}),
-         SimplexOutcome::Optimal, 1, {0, 0, 0}, 0},
-        // x2 never enters the basis and is reported as 0
-        {"variable outside the basis", Model("MAX", 2, 1, {1, 1}, {4}, {3, 1}), SimplexOutcome::Optimal, 2,
-         {4, 0}, 12},
-        // an entry of exactly the tolerance still pivots; just above it is optimal at once
-        {"entry at the tolerance", Model("MAX", 1, 1, {1}, {1}, {0.00001f}), SimplexOutcome::Optimal, 2, {1},
-         0.00001f},
-        {"entry above the tolerance", Model("MAX", 1, 1, {1}, {1}, {0.0000099f}), SimplexOutcome::Optimal, 1,
-         {0}, 0},
-        // lowest column wins the entering tie, first row the ratio tie
-        {"ties", Model("MAX", 2, 2, {1, 1, 2, 0}, {2, 4}, {1, 1}), SimplexOutcome::Optimal, 2, {2, 0}, 2},
-        // a negative bound: the passes run from the infeasible slack basis all the
-        // same and report a point outside the model
-        {"negative bound", Model("MAX", 1, 2, {1, 1}, {-1, 3}, {1}), SimplexOutcome::Optimal, 2, {-1}, -1},
-        // cycles under these pivot rules: the pass limit 5 n m = 60 ends it
-        {"cycling", Model("MAX", 4, 3, {0.5f, -5.5f, -2.5f, 9, 0.5f, -1.5f, -0.5f, 1, 1, 0, 0, 0}, {0, 0, 1},
+         SimplexOutcome::Optimal, {0, 0, 0}, 0},
+        {"variable outside the basis", Model("MAX", 2, 1, {1, 1}, {4}, {3, 1}), SimplexOutcome::Optimal, {4, 0}, 12},
+        {"a tiny objective still counts", Model("MAX", 1, 1, {1}, {1}, {1e-12}), SimplexOutcome::Optimal, {1}, 1e-12},
+        // Beale's model, which cycles under the largest-coefficient rule without a guard
+        {"Beale", Model("MAX", 4, 3, {0.25, -8, -1, 9, 0.5, -12, -0.5, 3, 0, 0, 1, 0}, {0, 0, 1}, {0.75, -20, 0.5, -6}),
+         SimplexOutcome::Optimal, {1, 0, 1, 0}, 1.25},
+        // Chvátal's cycling model
+        {"Chvatal", Model("MAX", 4, 3, {0.5, -5.5, -2.5, 9, 0.5, -1.5, -0.5, 1, 1, 0, 0, 0}, {0, 0, 1},
                           {10, -57, -9, -24}),
-         SimplexOutcome::Degenerate, 61, {}, 0},
+         SimplexOutcome::Optimal, {1, 0, 1, 0}, 1},
+        // x1 + x2 = 4 written as two rows; the slack basis breaks the second
+        {"equality as two rows", Model("MAX", 2, 2, {1, 1, -1, -1}, {4, -4}, {-1, -1}), SimplexOutcome::Optimal,
+         {4, 0}, -4},
+        {"negative bound, feasible", Model("MAX", 1, 2, {-1, 1}, {-2, 5}, {-1}), SimplexOutcome::Optimal, {2}, -2},
+        {"negative bound, infeasible", Model("MAX", 1, 2, {1, 1}, {-1, 3}, {1}), SimplexOutcome::NoSolution, {}, 0},
+        // x1 - x2 <= -1 and x2 - x1 <= 0 contradict; so does the dual
+        {"max with neither side feasible", Model("MAX", 2, 2, {1, -1, -1, 1}, {-1, 0}, {1, 0}),
+         SimplexOutcome::NoSolution, {}, 0},
+        {"negative cost, optimal", Model("MIN", 2, 2, {-1, 0, 0, 1}, {-3, 1}, {-1, 1}), SimplexOutcome::Optimal,
+         {3, 1}, -2},
+        {"negative cost, unbounded", Model("MIN", 1, 1, {1}, {1}, {-1}), SimplexOutcome::Unbounded, {}, 0},
+        {"min with neither side feasible", Model("MIN", 2, 2, {1, -1, -1, 1}, {1, 0}, {-1, 0}),
+         SimplexOutcome::NoSolution, {}, 0},
+        // rows a million times apart and a variable a million times smaller
+        {"badly scaled", Model("MAX", 2, 2, {1e6, 1e6, 1e-6, 2e-6}, {4e6, 6e-6}, {1e-6, 3e-6}),
+         SimplexOutcome::Optimal, {0, 3}, 9e-6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SimplexResult r = SolveSimplex(c.model);
-        EXPECT_EQ(r.outcome, c.outcome);
-        EXPECT_EQ(r.passes, c.passes);
+        ASSERT_EQ(r.outcome, c.outcome);
+        EXPECT_LT(r.passes, 5 * (c.model.n + c.model.m) + 2);
         if (c.outcome != SimplexOutcome::Optimal) continue;
-        EXPECT_NEAR(r.z, c.z, tolerance);
+        EXPECT_LT(Relative(r.z, c.z), 1e-12) << r.z;
         ASSERT_EQ(r.x.size(), c.x.size());
-        for (size_t j = 0; j < c.x.size(); ++j) EXPECT_NEAR(r.x[j], c.x[j], tolerance) << "X(" << j + 1 << ")";
+        for (size_t j = 0; j < c.x.size(); ++j) EXPECT_LT(Relative(r.x[j], c.x[j]), 1e-12) << "X(" << j + 1 << ")";
     }
 }
 
-TEST(SolveSimplex, KeepsEveryCellInSinglePrecision) {
-    // every cell rounded to float after each operation; the same passes in
-    // double give 3 and 1, and 2.774193548, .1290322581, 8.709677419
-    struct Exact {
-        LpModel model;
-        std::vector<float> x;
-        float z;
-    } cases[] = {
-        {Model("MIN", 2, 2, {1, 1, 1, 3}, {4, 6}, {2, 3}), {3.000000238418579f, 0.9999998807907104f}, 9},
-        {Model("MAX", 2, 2, {4, 7, 5, 1}, {12, 14}, {3, 3}), {2.774193525314331f, 0.12903229892253876f},
-         8.709676742553711f},
-    };
-    for (const Exact& c : cases) {
-        const SimplexResult r = SolveSimplex(c.model);
-        EXPECT_EQ(r.x, c.x);
-        EXPECT_EQ(r.z, c.z);
+TEST(SolveSimplex, PassesCountEveryPass) {
+    // optimal at once: the one pass that finds no entering column
+    EXPECT_EQ(SolveSimplex(Model("MAX", 2, 1, {1, 1}, {1}, {-1, 0})).passes, 1);
+    // one pivot, then the pass that finds the optimum
+    EXPECT_EQ(SolveSimplex(Model("MAX", 1, 1, {2}, {3}, {1})).passes, 2);
+    // unbounded on the first pass: no row limits the entering column
+    EXPECT_EQ(SolveSimplex(Model("MAX", 1, 1, {-1}, {1}, {1})).passes, 1);
+}
+
+TEST(SolveSimplex, PassLimitAndWatch) {
+    const LpModel example = Model("MAX", 2, 3, {1, 0, 0, 2, 3, 2}, {4, 12, 18}, {3, 5});
+    // the example needs three passes: two allowed end it on the third
+    SimplexResult r = SolveSimplex(example, {}, 2);
+    EXPECT_EQ(r.outcome, SimplexOutcome::Degenerate);
+    EXPECT_EQ(r.passes, 3);
+    EXPECT_EQ(SolveSimplex(example, {}, 3).outcome, SimplexOutcome::Optimal);
+    std::vector<long long> seen;
+    r = SolveSimplex(example, [&](long long passes) {
+        seen.push_back(passes);
+        return passes < 2;
+    });
+    EXPECT_EQ(r.outcome, SimplexOutcome::Stopped);
+    EXPECT_EQ(seen, (std::vector<long long>{1, 2}));
+    EXPECT_EQ(DefaultPassLimit(2, 3), 1000000);
+    EXPECT_EQ(DefaultPassLimit(32767, 32767), 5LL * 32767 * 32767);
+}
+
+int FailureCode(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Failure& failure) {
+        return failure.code;
     }
+    return 0;
 }
 
 TEST(SolveSimplex, FaultsRaiseTheirErrors) {
-    auto code = [](const LpModel& m) {
-        try {
-            SolveSimplex(m);
-        } catch (const Failure& f) {
-            return int(f.code);
-        }
-        return 0;
-    };
-    // the ratio 1e38 / 1e-5 overflows the single range
-    EXPECT_EQ(code(Model("MAX", 1, 1, {1e-5f}, {1e38f}, {1})), kOverflow);
-    // a tableau too large for memory
-    LpModel huge = Model("MAX", 30000, 30000, {}, {}, {});
-    EXPECT_EQ(code(huge), kOutOfMemory);
+    // the optimum 1e300 / 1e-300 lies beyond the double range
+    EXPECT_EQ(FailureCode([] { SolveSimplex(Model("MAX", 1, 1, {1e-300}, {1e300}, {1})); }), kOverflow);
+    EXPECT_EQ(FailureCode([] { SolveSimplex(Model("MAX", 1, 1, {1e-5}, {1e38}, {1})); }), 0);
 }
 
-// ---- an independent solver: the best vertex of the feasible region ----------------
+TEST(TableauSize, ByKindAgainstTheMemory) {
+    // MAX: m + 1 rows of n + m + 1 columns (and column 0); MIN: n + 1 rows
+    EXPECT_EQ(TableauBytes("MAX", 8000, 2), 3u * 8004 * 8);
+    EXPECT_EQ(TableauBytes("MIN", 8000, 2), 8001u * 8004 * 8);
+    EXPECT_EQ(TableauBytes("MAX", 1, 32767), size_t(32768) * 32770 * 8);
+    EXPECT_EQ(ModelBytes(3, 2), 11u * 8);
+    EXPECT_EQ(FailureCode([] { CheckMemory(1000, 1000); }), 0);
+    EXPECT_EQ(FailureCode([] { CheckMemory(1001, 1000); }), kOutOfMemory);
+    // the largest model of all is more than 25 GB
+    const size_t largest = ModelBytes(32767, 32767) + TableauBytes("MAX", 32767, 32767);
+    EXPECT_EQ(FailureCode([&] { CheckMemory(largest, 16e9); }), kOutOfMemory);
+}
 
-// Solves the square system s x = r in double; false when it is singular.
-bool SolveSquare(std::vector<std::vector<double>> s, std::vector<double> r, std::vector<double>& x) {
+// ---- an independent solver: exact vertices and rays ---------------------------------
+
+// A fraction in lowest terms with a positive denominator.
+struct Fraction {
+    __int128 num = 0, den = 1;
+
+    Fraction(long long n = 0) : num(n) {}  // NOLINT
+    static Fraction Of(__int128 n, __int128 d) {
+        if (d < 0) n = -n, d = -d;
+        __int128 a = n < 0 ? -n : n, b = d;
+        while (b != 0) a %= b, std::swap(a, b);
+        Fraction f;
+        f.num = a == 0 ? 0 : n / a;
+        f.den = a == 0 ? 1 : d / a;
+        return f;
+    }
+    friend Fraction operator+(Fraction x, Fraction y) { return Of(x.num * y.den + y.num * x.den, x.den * y.den); }
+    friend Fraction operator-(Fraction x, Fraction y) { return Of(x.num * y.den - y.num * x.den, x.den * y.den); }
+    friend Fraction operator*(Fraction x, Fraction y) { return Of(x.num * y.num, x.den * y.den); }
+    friend Fraction operator/(Fraction x, Fraction y) { return Of(x.num * y.den, x.den * y.num); }
+    friend bool operator<(Fraction x, Fraction y) { return x.num * y.den < y.num * x.den; }
+    friend bool operator<=(Fraction x, Fraction y) { return !(y < x); }
+    bool Zero() const { return num == 0; }
+    double Value() const { return double(num) / double(den); }
+};
+
+using Vector = std::vector<Fraction>;
+
+// Solves s x = r exactly; nothing when s is singular.
+std::optional<Vector> SolveExactly(std::vector<Vector> s, Vector r) {
     const size_t n = r.size();
     for (size_t k = 0; k < n; ++k) {
         size_t p = k;
-        for (size_t i = k + 1; i < n; ++i)
-            if (std::fabs(s[i][k]) > std::fabs(s[p][k])) p = i;
-        if (std::fabs(s[p][k]) < 1e-9) return false;
+        while (p < n && s[p][k].Zero()) ++p;
+        if (p == n) return std::nullopt;
         std::swap(s[k], s[p]);
         std::swap(r[k], r[p]);
         for (size_t i = 0; i < n; ++i) {
-            if (i == k) continue;
-            const double f = s[i][k] / s[k][k];
-            for (size_t j = k; j < n; ++j) s[i][j] -= f * s[k][j];
-            r[i] -= f * r[k];
+            if (i == k || s[i][k].Zero()) continue;
+            const Fraction f = s[i][k] / s[k][k];
+            for (size_t j = k; j < n; ++j) s[i][j] = s[i][j] - f * s[k][j];
+            r[i] = r[i] - f * r[k];
         }
     }
-    x.resize(n);
-    for (size_t i = 0; i < n; ++i) x[i] = r[i] / s[i][i];
-    return true;
+    for (size_t i = 0; i < n; ++i) r[i] = r[i] / s[i][i];
+    return r;
 }
 
-// The optimum over every vertex: n of the m + n constraints (rows and x >= 0) held tight.
-double VertexOptimum(const LpModel& model) {
-    const size_t n = size_t(model.n), m = size_t(model.m);
-    const bool maximise = model.kind == "MAX";
-    std::vector<std::vector<double>> rows;
-    std::vector<double> bounds;
-    for (size_t i = 0; i < m; ++i) {
-        rows.emplace_back();
-        for (size_t j = 0; j < n; ++j) rows.back().push_back(model.a[i * n + j]);
-        bounds.push_back(model.b[i]);
-    }
-    for (size_t j = 0; j < n; ++j) {
-        rows.emplace_back(n, 0.0);
-        rows.back()[j] = 1;
-        bounds.push_back(0);
-    }
-    double best = maximise ? -1e300 : 1e300;
-    const size_t all = rows.size();
-    for (unsigned mask = 0; mask < (1u << all); ++mask) {
-        if (size_t(__builtin_popcount(mask)) != n) continue;
-        std::vector<std::vector<double>> s;
-        std::vector<double> r, x;
-        for (size_t k = 0; k < all; ++k)
-            if (mask & (1u << k)) {
-                s.push_back(rows[k]);
-                r.push_back(bounds[k]);
-            }
-        if (!SolveSquare(s, r, x)) continue;
-        bool feasible = true;
-        for (size_t j = 0; j < n; ++j) feasible = feasible && x[j] >= -1e-9;
-        for (size_t i = 0; i < m; ++i) {
-            double lhs = 0;
-            for (size_t j = 0; j < n; ++j) lhs += rows[i][j] * x[j];
-            feasible = feasible && (maximise ? lhs <= bounds[i] + 1e-9 : lhs >= bounds[i] - 1e-9);
-        }
-        if (!feasible) continue;
-        double z = 0;
-        for (size_t j = 0; j < n; ++j) z += model.c[j] * x[j];
-        best = maximise ? std::max(best, z) : std::min(best, z);
-    }
+Fraction Dot(const Vector& a, const Vector& x) {
+    Fraction sum;
+    for (size_t j = 0; j < a.size(); ++j) sum = sum + a[j] * x[j];
+    return sum;
+}
+
+// The largest c·x over the vertices of {g x <= h, e x = f}: every choice of
+// inequalities that, held tight with the equalities, fixes one point.
+std::optional<Fraction> BestVertex(const std::vector<Vector>& g, const Vector& h, const std::vector<Vector>& e,
+                                   const Vector& f, const Vector& c) {
+    const size_t n = c.size(), tight = n - e.size();
+    std::optional<Fraction> best;
+    std::vector<bool> chosen(g.size(), false);
+    std::fill(chosen.begin(), chosen.begin() + long(tight), true);
+    do {
+        std::vector<Vector> s(e);
+        Vector r(f);
+        for (size_t k = 0; k < g.size(); ++k)
+            if (chosen[k]) s.push_back(g[k]), r.push_back(h[k]);
+        const std::optional<Vector> x = SolveExactly(s, r);
+        if (!x) continue;
+        bool inside = true;
+        for (size_t k = 0; k < g.size() && inside; ++k) inside = Dot(g[k], *x) <= h[k];
+        if (inside && (!best || *best < Dot(c, *x))) best = Dot(c, *x);
+    } while (std::prev_permutation(chosen.begin(), chosen.end()));
     return best;
 }
 
-// A bounded model with a feasible slack basis: non-negative coefficients with a
-// positive one in every column (MAX) or row (MIN), positive bounds, and for MIN
-// positive costs.
-LpModel RandomModel(std::mt19937& gen, const char* kind) {
-    std::uniform_int_distribution<int> size(1, 4), coefficient(0, 9), bound(1, 30), cost(-5, 9);
-    const bool maximise = kind[1] == 'A';
+struct Exact {
+    SimplexOutcome outcome;
+    double z;
+};
+
+// The model as "maximise c·x over g x <= h" (x >= 0 among the rows): no vertex
+// means no feasible point; a ray of the recession cone (scaled to sum 1) along
+// which c·x grows means unbounded; else the best vertex is the optimum.
+Exact SolveByEnumeration(const LpModel& model) {
+    const size_t n = size_t(model.n), m = size_t(model.m);
+    const long long sign = model.kind == "MAX" ? 1 : -1;
+    std::vector<Vector> g;
+    Vector h, zero, c, ones(n, Fraction(1));
+    for (size_t i = 0; i < m; ++i) {
+        g.emplace_back();
+        for (size_t j = 0; j < n; ++j) g.back().push_back(sign * (long long)(model.a[i * n + j]));
+        h.push_back(sign * (long long)(model.b[i]));
+    }
+    for (size_t j = 0; j < n; ++j) {
+        g.emplace_back(n, Fraction(0));
+        g.back()[j] = -1;
+        h.push_back(0);
+        c.push_back(sign * (long long)(model.c[j]));
+    }
+    zero.assign(h.size(), Fraction(0));
+    const std::optional<Fraction> best = BestVertex(g, h, {}, {}, c);
+    if (!best) return {SimplexOutcome::NoSolution, 0};
+    const std::optional<Fraction> ray = BestVertex(g, zero, {ones}, {Fraction(1)}, c);
+    if (ray && Fraction(0) < *ray) return {SimplexOutcome::Unbounded, 0};
+    return {SimplexOutcome::Optimal, double(sign) * best->Value()};
+}
+
+// Integer data of mixed signs, so that every outcome comes up; `degenerate`
+// draws from -1, 0, 1 and zero bounds, where ties and cycles are common.
+LpModel RandomModel(std::mt19937& gen, const char* kind, bool degenerate) {
+    std::uniform_int_distribution<int> size(1, 4), wide(-5, 9), narrow(-1, 1), bound(-10, 30);
+    auto draw = [&](bool isBound) {
+        if (degenerate) return double(isBound ? std::max(0, narrow(gen)) : narrow(gen));
+        return double(isBound ? bound(gen) : wide(gen));
+    };
     LpModel model{kind, int16_t(size(gen)), int16_t(size(gen)), {}, {}, {}};
-    for (int i = 0; i < model.m * model.n; ++i) model.a.push_back(float(coefficient(gen)));
-    for (int i = 1; i <= model.m; ++i) {
-        model.b.push_back(float(bound(gen)));
-        if (!maximise) model.a[size_t(i - 1) * model.n] += 1;
-    }
-    for (int j = 1; j <= model.n; ++j) {
-        model.c.push_back(maximise ? float(cost(gen)) : float(1 + coefficient(gen)));
-        if (maximise) model.a[size_t(j - 1)] += 1;
-    }
+    for (int i = 0; i < model.m * model.n; ++i) model.a.push_back(draw(false));
+    for (int i = 0; i < model.m; ++i) model.b.push_back(draw(true));
+    for (int j = 0; j < model.n; ++j) model.c.push_back(draw(false));
     return model;
 }
 
-void ExpectFeasible(const LpModel& model, const std::vector<float>& x) {
+void ExpectFeasible(const LpModel& model, const std::vector<double>& x) {
     for (int i = 1; i <= model.m; ++i) {
-        double lhs = 0;
-        for (int j = 1; j <= model.n; ++j) lhs += double(model.A(i, j)) * x[size_t(j - 1)];
-        if (model.kind == "MAX")
-            EXPECT_LE(lhs, model.b[size_t(i - 1)] + 1e-3) << "row " << i;
-        else
-            EXPECT_GE(lhs, model.b[size_t(i - 1)] - 1e-3) << "row " << i;
+        double lhs = 0, scale = std::fabs(model.b[size_t(i - 1)]);
+        for (int j = 1; j <= model.n; ++j) {
+            lhs += model.A(i, j) * x[size_t(j - 1)];
+            scale += std::fabs(model.A(i, j) * x[size_t(j - 1)]);
+        }
+        const double excess = model.kind == "MAX" ? lhs - model.b[size_t(i - 1)] : model.b[size_t(i - 1)] - lhs;
+        EXPECT_LE(excess, 1e-12 * std::max(1.0, scale)) << "row " << i;
     }
-    for (float v : x) EXPECT_GE(v, -1e-4f);
+    for (double v : x) EXPECT_GE(v, 0);
 }
 
-TEST(SolveSimplex, AgreesWithTheBestVertexOfRandomModels) {
+TEST(SolveSimplex, AgreesWithTheExactEnumerationOnRandomModels) {
     std::mt19937 gen(1993);
-    for (const char* kind : {"MAX", "MIN"}) {
-        for (int round = 0; round < 200; ++round) {
-            const LpModel model = RandomModel(gen, kind);
-            SCOPED_TRACE(std::string(kind) + " model " + std::to_string(round));
-            const SimplexResult r = SolveSimplex(model);
-            ASSERT_EQ(r.outcome, SimplexOutcome::Optimal);
-            const double best = VertexOptimum(model);
-            EXPECT_NEAR(r.z, best, 1e-4 * std::max(1.0, std::fabs(best)));
-            ExpectFeasible(model, r.x);
-            double z = 0;
-            for (int j = 1; j <= model.n; ++j) z += double(model.c[size_t(j - 1)]) * r.x[size_t(j - 1)];
-            EXPECT_NEAR(z, best, 1e-3 * std::max(1.0, std::fabs(best)));
+    std::map<SimplexOutcome, int> outcomes;
+    for (bool degenerate : {false, true}) {
+        for (const char* kind : {"MAX", "MIN"}) {
+            for (int round = 0; round < 200; ++round) {
+                const LpModel model = RandomModel(gen, kind, degenerate);
+                SCOPED_TRACE(std::string(kind) + (degenerate ? " degenerate" : "") + " model " + std::to_string(round));
+                const SimplexResult r = SolveSimplex(model);
+                const Exact want = SolveByEnumeration(model);
+                ++outcomes[want.outcome];
+                ASSERT_EQ(r.outcome, want.outcome);
+                if (r.outcome != SimplexOutcome::Optimal) continue;
+                EXPECT_LT(Relative(r.z, want.z), 1e-12) << r.z << " " << want.z;
+                ExpectFeasible(model, r.x);
+                EXPECT_LT(Relative(std::inner_product(model.c.begin(), model.c.end(), r.x.begin(), 0.0), want.z), 1e-12);
+            }
         }
     }
+    // every outcome is tried many times
+    for (SimplexOutcome o : {SimplexOutcome::Optimal, SimplexOutcome::Unbounded, SimplexOutcome::NoSolution})
+        EXPECT_GE(outcomes[o], 60) << int(o);
+}
+
+// Models whose bounds are A x0 for a point x0 of mostly zeros: most vertices
+// lie on many more rows than they need, so nearly every pass is degenerate.
+LpModel DegenerateModel(std::mt19937& gen, int16_t n, int16_t m) {
+    std::uniform_int_distribution<int> coefficient(-5, 9), value(0, 5), zero(0, 9);
+    std::vector<double> x0(static_cast<size_t>(n));
+    for (double& v : x0) v = zero(gen) < 8 ? 0 : value(gen);
+    LpModel model{"MAX", n, m, {}, {}, {}};
+    for (int i = 0; i < m; ++i) {
+        double b = 0;
+        for (int j = 0; j < n; ++j) {
+            model.a.push_back(zero(gen) < 4 ? 0 : coefficient(gen));
+            b += model.a.back() * x0[size_t(j)];
+        }
+        model.b.push_back(b);
+    }
+    // a row that bounds every variable, so that an optimum exists
+    model.m = int16_t(m + 1);
+    model.a.insert(model.a.end(), size_t(n), 1.0);
+    model.b.push_back(10.0 * n);
+    for (int j = 0; j < n; ++j) model.c.push_back(coefficient(gen));
+    return model;
+}
+
+// The "MIN" model whose dual is the "MAX" model given.
+LpModel DualOf(const LpModel& model) {
+    LpModel dual{"MIN", model.m, model.n, {}, model.c, model.b};
+    for (int j = 1; j <= model.n; ++j)
+        for (int i = 1; i <= model.m; ++i) dual.a.push_back(model.A(i, j));
+    return dual;
+}
+
+TEST(SolveSimplex, DegenerateModelsEndWithACertificate) {
+    // the optimum x of the model and y of its dual prove each other: both
+    // feasible, with equal objectives
+    std::mt19937 gen(54);
+    std::uniform_int_distribution<int> size(30, 60);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE("model " + std::to_string(round));
+        const LpModel model = DegenerateModel(gen, int16_t(size(gen)), int16_t(size(gen)));
+        const LpModel dual = DualOf(model);
+        const SimplexResult x = SolveSimplex(model), y = SolveSimplex(dual);
+        ASSERT_EQ(x.outcome, SimplexOutcome::Optimal);
+        ASSERT_EQ(y.outcome, SimplexOutcome::Optimal);
+        EXPECT_LT(x.passes, 1000);
+        ExpectFeasible(model, x.x);
+        ExpectFeasible(dual, y.x);
+        const double cx = std::inner_product(model.c.begin(), model.c.end(), x.x.begin(), 0.0);
+        const double by = std::inner_product(model.b.begin(), model.b.end(), y.x.begin(), 0.0);
+        EXPECT_LT(Relative(cx, by), 1e-9) << cx << " " << by;
+        EXPECT_LT(Relative(x.z, cx), 1e-9);
+    }
+}
+
+TEST(SolveSimplex, TableauSharedAmongThreads) {
+    // 801 rows of 1602 cells: the pivots share the rows between two threads
+    std::mt19937 gen(800);
+    const LpModel model = DegenerateModel(gen, 800, 800);
+    const SimplexResult x = SolveSimplex(model), y = SolveSimplex(DualOf(model));
+    ASSERT_EQ(x.outcome, SimplexOutcome::Optimal);
+    ASSERT_EQ(y.outcome, SimplexOutcome::Optimal);
+    ExpectFeasible(model, x.x);
+    ExpectFeasible(DualOf(model), y.x);
+    EXPECT_LT(Relative(x.z, y.z), 1e-9);
 }
 
 TEST(SolveSimplex, LargeModelsWithinThePassLimit) {
-    // 200 variables and 200 constraints: the limit 5 n m = 200000 passes lies
-    // beyond 16 bits; the model solves long before it
+    // 200 variables and 200 constraints, some bounds negative
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> coefficient(1, 20), bound(50, 500), cost(1, 30);
     LpModel model{"MAX", 200, 200, {}, {}, {}};
-    for (int i = 0; i < 200 * 200; ++i) model.a.push_back(float(coefficient(gen)));
-    for (int i = 0; i < 200; ++i) model.b.push_back(float(bound(gen)));
-    for (int j = 0; j < 200; ++j) model.c.push_back(float(cost(gen)));
+    for (int i = 0; i < 200 * 200; ++i) model.a.push_back(coefficient(gen));
+    for (int i = 0; i < 200; ++i) model.b.push_back(i % 10 == 0 ? -bound(gen) / 100.0 : bound(gen));
+    for (int j = 0; j < 200; ++j) model.c.push_back(j % 2 ? cost(gen) : -cost(gen));
     const SimplexResult r = SolveSimplex(model);
-    ASSERT_EQ(r.outcome, SimplexOutcome::Optimal);
-    EXPECT_LT(r.passes, 5L * 200 * 200);
-    ExpectFeasible(model, r.x);
+    // the rows with negative bounds cannot hold with x >= 0 and positive coefficients
+    EXPECT_EQ(r.outcome, SimplexOutcome::NoSolution);
+    for (int i = 0; i < 200; i += 10) model.b[size_t(i)] = -model.b[size_t(i)];
+    for (int i = 0; i < 200 * 200; i += 7) model.a[size_t(i)] = -model.a[size_t(i)];
+    const SimplexResult s = SolveSimplex(model);
+    ASSERT_EQ(s.outcome, SimplexOutcome::Optimal);
+    EXPECT_LT(s.passes, 2000);
+    ExpectFeasible(model, s.x);
+}
+
+// ---- the progress line ------------------------------------------------------------------
+
+// A device that keeps the screen's row 25 (and its colour) whenever the program waits.
+struct RowKeepingDevice : FakeDevice {
+    std::vector<std::string> row25;
+    std::vector<int> attr25;
+    void WaitInput(const Screen& screen, Keyboard& keys, double deadline) override {
+        row25.push_back(RowText(screen.rows));
+        attr25.push_back(screen.At(screen.rows, 2).attr);
+        FakeDevice::WaitInput(screen, keys, deadline);
+    }
+};
+
+TEST(SolveProgress, ShowsThePassesAndStopsOnEscape) {
+    auto device = std::make_unique<RowKeepingDevice>();
+    RowKeepingDevice& d = *device;
+    d.script = {"x", Text(1, 27)};
+    InitConsole(std::move(device), {});
+    std::mt19937 gen(11);
+    std::uniform_real_distribution<double> coefficient(-1, 2), bound(0, 100);
+    LpModel model{"MAX", 60, 60, {}, {}, {}};
+    for (int i = 0; i < 60 * 60; ++i) model.a.push_back(coefficient(gen));
+    for (int i = 0; i < 60; ++i) model.b.push_back(bound(gen));
+    model.c.assign(60, 1.0);
+    ASSERT_GT(SolveSimplex(model).passes, 20);
+    SimplexResult r;
+    {
+        SolveProgress progress;
+        // every pass takes a twentieth of a second
+        r = SolveSimplex(model, [&](long long passes) {
+            d.now += 0.05;
+            return progress(passes);
+        });
+    }
+    EXPECT_EQ(r.outcome, SimplexOutcome::Stopped);
+    // in clock ticks of 1/18.2 s: half a second has passed at pass 11, a
+    // quarter more at pass 17, where Escape comes (the key "x" is passed over)
+    ASSERT_EQ(d.row25.size(), 2u);
+    EXPECT_EQ(d.row25[0], (" Simplex: βηματισμός 11   (Esc = διακοπή)" + std::string(39, ' ')));
+    EXPECT_EQ(d.row25[1], (" Simplex: βηματισμός 17   (Esc = διακοπή)" + std::string(39, ' ')));
+    EXPECT_EQ(d.attr25, (std::vector<int>{0xE0, 0xE0}));  // black on white
+    EXPECT_EQ(r.passes, 17);
+    // the line is gone once the watch has ended
+    EXPECT_EQ(RowText(25), std::string(80, ' '));
+    EXPECT_EQ(TheScreen().At(25, 2).attr, 7);
+}
+
+TEST(SolveProgress, QuickSolvesShowNothing) {
+    FakeDevice& d = FreshConsole({Text(1, 27)});
+    SimplexResult r;
+    {
+        SolveProgress progress;
+        r = SolveSimplex(Model("MAX", 2, 3, {1, 0, 0, 2, 3, 2}, {4, 12, 18}, {3, 5}), std::ref(progress));
+    }
+    EXPECT_EQ(r.outcome, SimplexOutcome::Optimal);
+    EXPECT_EQ(d.script.size(), 1u);  // the key was never taken
+    EXPECT_EQ(RowText(25), std::string(80, ' '));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // the slack of every task and the critical tasks.
 #include "opres/cpm.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "console/console.h"
 #include "opres/items.h"
 #include "shell/methods.h"
@@ -14,44 +17,94 @@
 namespace {
 
 constexpr int kRuleWidth = 40;
+// A slack within this fraction of the total time (or of the longest duration
+// when that is larger) is zero: the rounding of sums of typed durations.
+constexpr double kRelativeTolerance = 1e-9;
 
 // ---- the passes ---------------------------------------------------------------
 
-// For every task, the tasks that have it as a predecessor.
+// For every task, the tasks that have it as a predecessor (as often as they list it).
 std::vector<std::vector<int16_t>> Successors(const Network& network) {
     std::vector<std::vector<int16_t>> successors(size_t(network.n) + 1);
     for (int k = 1; k <= network.n; ++k)
-        for (int16_t j : network.predecessors[size_t(k)]) successors[size_t(j)].push_back(k);
+        for (int16_t j : network.predecessors[size_t(k)]) successors[size_t(j)].push_back(int16_t(k));
     return successors;
 }
 
-// ES(k) is the largest EF of its predecessors, never below 0; a predecessor
-// numbered after its task still has EF 0 here.
-void ForwardPass(const Network& network, NetworkTimes& times, std::vector<float>& finish) {
-    for (int k = 1; k <= network.n; ++k) {
-        float start = 0;
+// Every task after its predecessors; shorter than n when some tasks lie on a
+// cycle or after one.
+std::vector<int16_t> TaskOrder(const Network& network, const std::vector<std::vector<int16_t>>& successors) {
+    std::vector<int> waiting(size_t(network.n) + 1, 0);
+    for (int k = 1; k <= network.n; ++k) waiting[size_t(k)] = int(network.predecessors[size_t(k)].size());
+    std::vector<int16_t> order, ready;
+    for (int k = network.n; k >= 1; --k)
+        if (waiting[size_t(k)] == 0) ready.push_back(int16_t(k));
+    while (!ready.empty()) {
+        const int16_t k = ready.back();
+        ready.pop_back();
+        order.push_back(k);
+        for (int16_t j : successors[size_t(k)])
+            if (--waiting[size_t(j)] == 0) ready.push_back(j);
+    }
+    return order;
+}
+
+// A cycle among the tasks left out of the order: every one of them has a
+// predecessor left out too, so following predecessors from any of them comes
+// back to a task already met. The tasks of the cycle, in no set order.
+std::vector<int16_t> CycleOf(const Network& network, const std::vector<int16_t>& order) {
+    std::vector<char> placed(size_t(network.n) + 1, 0);
+    for (int16_t k : order) placed[size_t(k)] = 1;
+    int16_t k = 1;
+    while (placed[size_t(k)]) ++k;
+    std::vector<int> seenAt(size_t(network.n) + 1, -1);
+    std::vector<int16_t> path;
+    while (seenAt[size_t(k)] < 0) {
+        seenAt[size_t(k)] = int(path.size());
+        path.push_back(k);
         for (int16_t j : network.predecessors[size_t(k)])
-            if (finish[size_t(j)] > start) start = finish[size_t(j)];
+            if (!placed[size_t(j)]) {
+                k = j;
+                break;
+            }
+    }
+    return std::vector<int16_t>(path.begin() + seenAt[size_t(k)], path.end());
+}
+
+// ES(k) is the largest EF of its predecessors, never below 0.
+void ForwardPass(const Network& network, const std::vector<int16_t>& order, NetworkTimes& times) {
+    std::vector<Double> finish(size_t(network.n) + 1, 0.0);
+    for (int16_t k : order) {
+        Double start = 0;
+        for (int16_t j : network.predecessors[size_t(k)]) start = std::max(start.value(), finish[size_t(j)].value());
         times.early[size_t(k)] = start;
-        finish[size_t(k)] = Single(start) + Single(network.duration[size_t(k)]);
+        finish[size_t(k)] = start + Double(network.duration[size_t(k)]);
     }
     times.total = times.early[size_t(network.n)];
 }
 
-// LF(k) is the smallest LS of the tasks after it, T when there are none; a
-// successor numbered before its task still has LS 0 here.
-void BackwardPass(const Network& network, NetworkTimes& times) {
-    const std::vector<std::vector<int16_t>> successors = Successors(network);
-    for (int16_t k = network.n; k >= 1; --k) {
-        float finish = times.total;
-        for (int16_t j : successors[size_t(k)])
-            if (times.late[size_t(j)] < finish) finish = times.late[size_t(j)];
-        if (finish < 0) {
-            times.negative = true;
+// LF(k) is the smallest LS of the tasks after it, T when there are none. A
+// late finish below 0 is a negative time, and so is a late start below 0 (which
+// otherwise shows in the late finish of a predecessor; a task read from a file
+// may have none).
+void BackwardPass(const Network& network, const std::vector<int16_t>& order,
+                  const std::vector<std::vector<int16_t>>& successors, NetworkTimes& times) {
+    for (auto k = order.rbegin(); k != order.rend(); ++k) {
+        double finish = times.total;
+        for (int16_t j : successors[size_t(*k)]) finish = std::min(finish, times.late[size_t(j)]);
+        const double start = Double(finish) - Double(network.duration[size_t(*k)]);
+        if (finish < -times.tolerance || start < -times.tolerance) {
+            times.end = TimesEnd::Negative;
             return;
         }
-        times.late[size_t(k)] = Single(finish) - Single(network.duration[size_t(k)]);
+        times.late[size_t(*k)] = start;
     }
+}
+
+double ToleranceOf(const Network& network, double total) {
+    double largest = std::fabs(total);
+    for (double d : network.duration) largest = std::max(largest, std::fabs(d));
+    return kRelativeTolerance * largest;
 }
 
 // ---- keyboard entry ------------------------------------------------------------
@@ -80,7 +133,7 @@ int16_t AskInRange(const Text& prompt, int16_t low, int16_t high) {
 // The duration of task k, written to the file; the end node n has none.
 void EnterDuration(int16_t k, int16_t n, Printer& file) {
     PrintText("Διαρκεια:"_t, false);
-    float duration = 0;
+    double duration = 0;
     if (k < n) {
         do duration = InputReal("", true);
         while (duration < 0);
@@ -88,7 +141,7 @@ void EnterDuration(int16_t k, int16_t n, Printer& file) {
         PrintNumber(duration);
         PrintText(" ->(n,0)", true);
     }
-    file.PrintNumber(duration);
+    WriteFileNumber(file, duration);
 }
 
 void EnterNode(int16_t k, int16_t n, Printer& file) {
@@ -100,12 +153,12 @@ void EnterNode(int16_t k, int16_t n, Printer& file) {
     PrintText(Text(kRuleWidth, char(205)), true);
     EnterDuration(k, n, file);
     const int16_t count = AskInRange("Αριθμός Προηγούμενων Εργασιών:"_t, 1, int16_t(n - 1));
-    file.PrintNumber(count);
+    WriteFileNumber(file, count);
     if (count > 1) PrintText(Text(kRuleWidth, '.'), true);
     for (int t = 1; t <= count; ++t) {
         PrintText("-  Εργασία #"_t, false);
         PrintNumber(t);
-        file.PrintNumber(AskInRange("- Προηγούμενος Κόμβος:"_t, 1, int16_t(n - 1)));
+        WriteFileNumber(file, AskInRange("- Προηγούμενος Κόμβος:"_t, 1, int16_t(n - 1)));
     }
     PrintText(Text(kRuleWidth, char(205)), true);
     file.EndLine();
@@ -120,10 +173,10 @@ bool EnterNetwork(Text& fileName) {
     Printer& file = Channel(3);
     ShowNotice();
     const int16_t n = AskInRange("Αριθμός Κόμβων (nodes):"_t, 3, INT16_MAX);
-    file.PrintNumber(n);
+    WriteFileNumber(file, n);
     file.EndLine();
     ClearScreen();
-    for (int k = 2; k <= n; ++k) EnterNode(k, n, file);
+    for (int k = 2; k <= n; ++k) EnterNode(int16_t(k), n, file);
     CloseChannel(3);
     return true;
 }
@@ -145,10 +198,10 @@ int16_t NextPredecessorCount(ItemReader& in) {
 // Reads the network file item by item, showing each node as it goes.
 Network ReadNetwork(const Text& fileName) {
     ClearScreen();
-    ItemReader in(fileName);
+    ItemReader in(LoadDataText(fileName, kModelFileBytes));
     Network network;
     network.n = NextCount(in, "ο αριθμός κόμβων"_t);
-    network.duration.assign(size_t(network.n) + 1, 0.0f);
+    network.duration.assign(size_t(network.n) + 1, 0.0);
     network.predecessors.resize(size_t(network.n) + 1);
     RuleLine(1);
     PrintText("Κόμβος #"_t, false);
@@ -183,18 +236,25 @@ Network ReadNetwork(const Text& fileName) {
 
 // ---- the report -------------------------------------------------------------------
 
-void ShowNegativeTime() {
+// The two lines of a computation that cannot go on, bright, and a key.
+void ShowStop(const Text& why) {
     SetColours(15, 0);
     EndLine();
     EndLine();
-    PrintText("  Υπολογίσθηκε Αρνητικός Χρόνος"_t, true);
+    PrintText(why, true);
     PrintText("  H Εργασία Διακόπτεται "_t, true);
     EndLine();
     SetColours(7, 0);
     WaitAnyKey();
 }
 
-void PrintInZones(const std::vector<float>& values) {
+Text CycleMessage(const NetworkTimes& times) {
+    const Text task = IntText(times.cycleTask);
+    if (times.selfLoop) return "  Η εργασία "_t + task + " είναι προηγούμενη του εαυτού της"_t;
+    return "  Κύκλος στο δίκτυο: η εργασία "_t + task + " εξαρτάται από τον εαυτό της"_t;
+}
+
+void PrintInZones(const std::vector<double>& values) {
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0) NextZone();
         PrintNumber(values[i]);
@@ -220,12 +280,13 @@ void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
     std::vector<int16_t> critical;
     for (int k = 2; k <= network.n - 1; ++k) {
         const size_t at = size_t(k);
-        const float slack = Single(times.late[at]) - Single(times.early[at]);
-        if (slack == 0) {
+        Double slack = Double(times.late[at]) - Double(times.early[at]);
+        if (times.Critical(k)) {
             SetColours(15, 0);
-            critical.push_back(k);
+            critical.push_back(int16_t(k));
+            slack = 0;  // the rounding of the sums, not a slack
         }
-        PrintInZones({float(k), network.duration[at], times.early[at], times.late[at], slack});
+        PrintInZones({double(k), network.duration[at], times.early[at], times.late[at], slack});
         AddNumbers(sheet, {double(k), network.duration[at], times.early[at], times.late[at], slack});
         SetColours(7, 0);
     }
@@ -245,11 +306,20 @@ void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
 
 NetworkTimes ComputeTimes(const Network& network) {
     NetworkTimes times;
-    times.early.assign(size_t(network.n) + 1, 0.0f);
-    times.late.assign(size_t(network.n) + 1, 0.0f);
-    std::vector<float> finish(size_t(network.n) + 1, 0.0f);
-    ForwardPass(network, times, finish);
-    BackwardPass(network, times);
+    const std::vector<std::vector<int16_t>> successors = Successors(network);
+    const std::vector<int16_t> order = TaskOrder(network, successors);
+    if (order.size() < size_t(network.n)) {
+        const std::vector<int16_t> cycle = CycleOf(network, order);
+        times.end = TimesEnd::Cycle;
+        times.cycleTask = *std::min_element(cycle.begin(), cycle.end());
+        times.selfLoop = cycle.size() == 1;
+        return times;
+    }
+    times.early.assign(size_t(network.n) + 1, 0.0);
+    times.late.assign(size_t(network.n) + 1, 0.0);
+    ForwardPass(network, order, times);
+    times.tolerance = ToleranceOf(network, times.total);
+    BackwardPass(network, order, successors, times);
     return times;
 }
 
@@ -264,11 +334,11 @@ void RunCriticalPath() {
         WaitAnyKey();
         ClearScreen();
         const NetworkTimes times = ComputeTimes(network);
-        if (times.negative) {
-            ShowNegativeTime();
-            return;
+        switch (times.end) {
+            case TimesEnd::Cycle: ShowStop(CycleMessage(times)); break;
+            case TimesEnd::Negative: ShowStop("  Υπολογίσθηκε Αρνητικός Χρόνος"_t); break;
+            case TimesEnd::Computed: ReportCriticalPath(network, times); break;
         }
-        ReportCriticalPath(network, times);
     } catch (const FileRefusal& refusal) {
         ShowRefusal(refusal);
     }

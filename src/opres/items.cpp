@@ -3,13 +3,17 @@
 #include "console/console.h"
 #include "shell/pause.h"
 
-float NextNumber(ItemReader& in) { return Single(Double(in.NextReal())); }
+double NextNumber(ItemReader& in) { return Double::Fit(in.NextReal()); }
 
 int16_t NextCount(ItemReader& in, const Text& what) {
     const int16_t count = ToInt16(NextNumber(in));
     if (count <= 0) throw FileRefusal{" λάθος σύνταξη: "_t + what + " πρέπει να είναι θετικός"_t};
     return count;
 }
+
+Text FileNumberText(double x) { return Text(x < 0 ? "" : " ") + ExactNumberText(x) + " "; }
+
+void WriteFileNumber(Printer& file, double x) { file.Print(FileNumberText(x), false); }
 
 void ShowRefusal(const FileRefusal& refusal) {
     if (CursorColumn() != 1) EndLine();

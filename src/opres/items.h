@@ -1,23 +1,33 @@
-// Numbers and counts read from model and network files. A file written by hand
-// may hold a count that sizes nothing; such a file ends its screen with a
-// short Greek message instead of a crash. (An item that is not a number is
-// refused by the reader, with its line.)
+// Numbers and counts read from and written to model and network files. A file
+// written by hand may hold a count that sizes nothing; such a file ends its
+// screen with a short Greek message instead of a crash. (An item that is not a
+// number is refused by the reader, with its line.)
 #pragma once
 #include <cstdint>
 
+#include "console/console.h"
 #include "console/cp737.h"
 #include "stats/dataentry.h"
+
+// Model and network files are read up to this size: a model may have up to
+// 32767 variables and constraints, far more items than a data file.
+constexpr size_t kModelFileBytes = size_t(1) << 30;
 
 // Why a model or network file was refused; the screen shows the message.
 struct FileRefusal {
     Text message;
 };
 
-// The next item as a single-precision number (ItemReader::NextReal), an
-// overflow (error 6) when it lies outside the single range.
-float NextNumber(ItemReader& in);
+// The next item as a number (ItemReader::NextReal), an overflow (error 6)
+// when it lies beyond the double range.
+double NextNumber(ItemReader& in);
 // The next item as a 16-bit count (rounded as the console does); refused when it
 // is zero or below, with `what` naming the count in the message.
 int16_t NextCount(ItemReader& in, const Text& what);
+// A number as the model and network files hold it: a leading blank (or the
+// minus), the digits that read back as exactly the same double, one blank.
+Text FileNumberText(double x);
+// Writes FileNumberText(x) to the file without ending its line.
+void WriteFileNumber(Printer& file, double x);
 // Shows the refusal on the next free line and waits for a key so that it can be read.
 void ShowRefusal(const FileRefusal& refusal);

@@ -1,9 +1,20 @@
 // The linear-programming screen: a model from a model file or typed at the
 // keyboard (and then written to a model file and read back), its display, the
-// simplex solution from the slack basis ("MIN" through its dual) and the report.
+// simplex solution ("MIN" through its dual) and the report.
 #include "opres/linprog.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
 
 #include "console/console.h"
 #include "opres/items.h"
@@ -14,111 +25,589 @@
 
 namespace {
 
-constexpr float kOptimalTolerance = -0.00001f;
-constexpr float kRatioCeiling = 1e20f;
-// The largest tableau allocated: 128 MB of single-precision cells.
-constexpr size_t kMaxTableauCells = size_t(1) << 25;
+// The tableau is scaled (every row and column of the coefficients by a power of
+// two to a largest magnitude in [1, 2), the bounds and the objective as wholes
+// likewise), so these tolerances hold relative to the data.
+constexpr double kPivotTolerance = 1e-9;        // smallest entry a ratio test takes
+constexpr double kCostTolerance = 1e-9;         // a reduced cost below minus this improves
+constexpr double kFeasibilityTolerance = 1e-9;  // a basic value below minus this is infeasible
+// An objective within this fraction of the sum of its terms' magnitudes is 0.
+constexpr double kObjectiveNoise = 1e-11;
+// Degenerate passes in a row after which the bounds are perturbed (each basic
+// value raised by a random amount of about kPerturbation, which breaks the
+// ties), at most kPerturbationRounds times a solve; after those, Bland's rule
+// chooses while degenerate passes repeat. The model's own bounds come back
+// before any answer is taken. The search for a feasible basis shifts the costs
+// by such amounts in the same way.
+constexpr int kDegenerateRun = 10;
+constexpr double kPerturbation = 1e-7;
+constexpr int kPerturbationRounds = 3;
+constexpr long long kLeastPassLimit = 1000000;
+// A pivot shares the rows of a tableau among up to kMostThreads threads, one
+// for every kCellsPerThread cells (4 MB).
+constexpr size_t kCellsPerThread = size_t(1) << 19;
+constexpr size_t kMostThreads = 4;
 constexpr char kEsc = 27;
 
-// ---- the simplex tableau ----------------------------------------------------------
+// ---- the tableau ---------------------------------------------------------------
 
-// Rows 1..rows and columns 1..cols of single-precision cells, all 0 at first.
+// Rows 1..rows and columns 1..cols of doubles, all 0 at first; Row(i)[j] is
+// cell (i, j) (column 0 exists and stays 0).
 class Tableau {
 public:
-    Tableau(int rows, int cols) : cols_(cols), cells_(size_t(rows) * size_t(cols)) {}
-    float& operator()(int i, int j) { return cells_[size_t(i - 1) * size_t(cols_) + size_t(j - 1)]; }
+    Tableau(int rows, int cols) : stride_(size_t(cols) + 1) {
+        try {
+            cells_.assign(size_t(rows) * stride_, 0.0);
+        } catch (const std::bad_alloc&) {
+            Fail(kOutOfMemory);
+        }
+    }
+    double* Row(int i) { return cells_.data() + size_t(i - 1) * stride_; }
+    double& operator()(int i, int j) { return Row(i)[j]; }
+    void Clear() { std::fill(cells_.begin(), cells_.end(), 0.0); }
 
 private:
-    int cols_;
-    std::vector<float> cells_;
+    size_t stride_;
+    std::vector<double> cells_;
 };
 
-// The problem the passes work on: "MAX" as given, "MIN" as its dual.
-struct Problem {
-    int rows;      // constraint rows; row rows + 1 is the objective row
-    int variables; // columns before the slacks
-    bool maximise;
+// The magnitude bits of a double: finite magnitudes order as the values do;
+// above kLargestFinite lie infinity and then the NaNs.
+constexpr uint64_t kMagnitudeMask = 0x7fffffffffffffffull;
+constexpr uint64_t kLargestFinite = 0x7fefffffffffffffull;
+constexpr uint64_t kInfinityBits = 0x7ff0000000000000ull;
+
+using Doubles = double __attribute__((vector_size(32)));
+using Words = uint64_t __attribute__((vector_size(32)));
+constexpr int kLanes = sizeof(Doubles) / sizeof(double);
+
+uint64_t LargestWord(const Words& w) {
+    uint64_t m = 0;
+    for (int k = 0; k < kLanes; ++k) m = w[k] > m ? w[k] : m;
+    return m;
+}
+
+// What a row update finds out about the new row: the largest magnitude bits
+// (above those of the largest finite double: an infinity or a NaN) and the
+// sum of the squares.
+struct RowSums {
+    uint64_t largest = 0;
+    double squares = 0;
 };
 
-Problem ProblemOf(const LpModel& model) {
-    const bool maximise = model.kind == "MAX";
-    return maximise ? Problem{model.m, model.n, true} : Problem{model.n, model.m, false};
-}
-
-// Variables, then one slack per row, then the bounds; the objective row holds
-// the negated objective coefficients.
-Tableau BuildTableau(const LpModel& model, const Problem& p) {
-    const int h = p.rows + 1, g = p.variables + p.rows + 1;
-    Tableau t(h, g);
-    if (p.maximise) {
-        for (int i = 1; i <= model.m; ++i) {
-            for (int j = 1; j <= model.n; ++j) t(i, j) = model.A(i, j);
-            t(i, model.n + i) = 1;
-            t(i, g) = model.b[size_t(i - 1)];
-        }
-        for (int j = 1; j <= model.n; ++j) t(h, j) = -model.c[size_t(j - 1)];
-    } else {
-        for (int j = 1; j <= model.n; ++j) {
-            for (int i = 1; i <= model.m; ++i) t(j, i) = model.A(i, j);
-            t(j, model.m + j) = 1;
-            t(j, g) = model.c[size_t(j - 1)];
-        }
-        for (int i = 1; i <= model.m; ++i) t(h, i) = -model.b[size_t(i - 1)];
+// row(l) = row(l) - pivot(l)·f for l = 0 … n - 1 (with f = 0 the row stays),
+// and squares(l) += row(l)² of the new row; so neither a fault nor the norms
+// of the columns and rows that the pricing uses cost an extra pass over the
+// tableau.
+[[gnu::target_clones("avx2", "default")]]
+RowSums UpdateRow(double* row, const double* pivot, double f, double* squares, int n) {
+    Doubles d;
+    for (int k = 0; k < kLanes; ++k) d[k] = f;
+    Words largest{};
+    Doubles sum{};
+    int l = 0;
+    for (; l + kLanes <= n; l += kLanes) {
+        Doubles a, p, q;
+        std::memcpy(&a, row + l, sizeof a);
+        std::memcpy(&p, pivot + l, sizeof p);
+        std::memcpy(&q, squares + l, sizeof q);
+        a = a - p * d;
+        const Doubles a2 = a * a;
+        q = q + a2;
+        sum = sum + a2;
+        std::memcpy(row + l, &a, sizeof a);
+        std::memcpy(squares + l, &q, sizeof q);
+        Words w;
+        std::memcpy(&w, &a, sizeof w);
+        w &= kMagnitudeMask;
+        largest = largest > w ? largest : w;
     }
-    return t;
+    RowSums result{LargestWord(largest), 0};
+    for (int k = 0; k < kLanes; ++k) result.squares += sum[k];
+    for (; l < n; ++l) {
+        row[l] = row[l] - pivot[l] * f;
+        squares[l] += row[l] * row[l];
+        result.squares += row[l] * row[l];
+        uint64_t w;
+        std::memcpy(&w, &row[l], sizeof w);
+        result.largest = std::max(result.largest, w & kMagnitudeMask);
+    }
+    return result;
 }
 
-// The column with the smallest objective-row entry; the lowest index wins a tie.
-int EnteringColumn(Tableau& t, int h, int g) {
-    int e = 1;
-    for (int j = 2; j <= g - 1; ++j)
-        if (t(h, j) < t(h, e)) e = j;
-    return e;
+// An infinity is an overflow (error 6), a NaN an illegal call (error 5).
+void CheckMagnitude(uint64_t largest) {
+    if (largest > kInfinityBits) Fail(kIllegalFunctionCall);
+    if (largest > kLargestFinite) Fail(kOverflow);
 }
 
-// The row with the smallest bound ratio among the positive entries of column e,
-// below the ratio ceiling; the first row wins a tie; 0 when none qualifies.
-int LeavingRow(Tableau& t, int e, int h, int g) {
-    int r = 0;
-    Single best = kRatioCeiling;
-    for (int i = 1; i <= h - 1; ++i) {
-        if (!(t(i, e) > 0)) continue;
-        const Single ratio = Single(t(i, g)) / Single(t(i, e));
-        if (ratio < best) {
-            best = ratio;
-            r = i;
+// ---- the problem the passes work on ------------------------------------------------
+
+// Maximise c'·y subject to A'·y <= b', y >= 0: a "MAX" model as given, a "MIN"
+// model as its dual (A' the transposed coefficients, b' its costs, c' its
+// bounds). Row i of A' is scaled by 2^R(i) and column j by 2^S(j), so that the
+// largest magnitude of each lies in [1, 2); the bounds are scaled by 2^-beta
+// and the costs by 2^gamma in the same way. Scaling by powers of two is exact.
+class Problem {
+public:
+    explicit Problem(const LpModel& model)
+        : model_(model), maximise_(model.kind == "MAX"), rows_(maximise_ ? model.m : model.n),
+          vars_(maximise_ ? model.n : model.m), rowExp_(size_t(rows_) + 1, 0), colExp_(size_t(vars_) + 1, 0) {
+        ScaleRows();
+        ScaleColumns();
+        ScaleBoundsAndCosts();
+    }
+
+    bool Maximise() const { return maximise_; }
+    int Rows() const { return rows_; }
+    int Vars() const { return vars_; }
+    double ScaledCoefficient(int i, int j) const {
+        return std::ldexp(Coefficient(i, j), rowExp_[size_t(i)] + colExp_[size_t(j)]);
+    }
+    double ScaledBound(int i) const { return std::ldexp(Bound(i), rowExp_[size_t(i)] - beta_); }
+    double ScaledCost(int j) const { return std::ldexp(Cost(j), colExp_[size_t(j)] + gamma_); }
+    // A value y'(j) of the scaled problem as y(j), the dual value of scaled row
+    // i as the dual of row i, the scaled objective as c'·y (an overflow on the
+    // way back is error 6).
+    double Primal(int j, double scaled) const { return Double::Fit(std::ldexp(scaled, colExp_[size_t(j)] + beta_)); }
+    double Dual(int i, double scaled) const { return Double::Fit(std::ldexp(scaled, rowExp_[size_t(i)] - gamma_)); }
+    double Objective(double scaled) const { return Double::Fit(std::ldexp(scaled, beta_ - gamma_)); }
+
+private:
+    double Coefficient(int i, int j) const { return maximise_ ? model_.A(i, j) : model_.A(j, i); }
+    double Bound(int i) const { return maximise_ ? model_.b[size_t(i - 1)] : model_.c[size_t(i - 1)]; }
+    double Cost(int j) const { return maximise_ ? model_.c[size_t(j - 1)] : model_.b[size_t(j - 1)]; }
+
+    // The exponent e of 2^e <= |x| < 2^(e+1), raised by `shift`, kept when it is
+    // the largest so far; zeros count for nothing.
+    static void TakeLargest(std::optional<int>& largest, double x, int shift) {
+        if (x == 0) return;
+        const int e = std::ilogb(x) + shift;
+        if (!largest || e > *largest) largest = e;
+    }
+
+    void ScaleRows() {
+        for (int i = 1; i <= rows_; ++i) {
+            std::optional<int> largest;
+            for (int j = 1; j <= vars_; ++j) TakeLargest(largest, Coefficient(i, j), 0);
+            rowExp_[size_t(i)] = -largest.value_or(0);
         }
     }
-    return r;
-}
-
-void Pivot(Tableau& t, int r, int e, int h, int g) {
-    const Single p = t(r, e);
-    for (int j = 1; j <= g; ++j) t(r, j) = Single(t(r, j)) / p;
-    for (int i = 1; i <= h; ++i) {
-        if (i == r) continue;
-        const Single f = t(i, e);
-        for (int j = 1; j <= g; ++j) t(i, j) = Single(t(i, j)) - Single(t(r, j)) * f;
+    void ScaleColumns() {
+        std::vector<std::optional<int>> largest(size_t(vars_) + 1);
+        for (int i = 1; i <= rows_; ++i)
+            for (int j = 1; j <= vars_; ++j) TakeLargest(largest[size_t(j)], Coefficient(i, j), rowExp_[size_t(i)]);
+        for (int j = 1; j <= vars_; ++j) colExp_[size_t(j)] = -largest[size_t(j)].value_or(0);
     }
+    void ScaleBoundsAndCosts() {
+        std::optional<int> bound, cost;
+        for (int i = 1; i <= rows_; ++i) TakeLargest(bound, Bound(i), rowExp_[size_t(i)]);
+        for (int j = 1; j <= vars_; ++j) TakeLargest(cost, Cost(j), colExp_[size_t(j)]);
+        beta_ = bound.value_or(0);
+        gamma_ = -cost.value_or(0);
+    }
+
+    const LpModel& model_;
+    bool maximise_;
+    int rows_, vars_;
+    std::vector<int> rowExp_, colExp_;
+    int beta_ = 0, gamma_ = 0;
+};
+
+// Variables, then one slack per row, then the bounds (0 when zeroBounds); the
+// objective row holds the negated costs.
+void FillTableau(Tableau& t, const Problem& p, bool zeroBounds) {
+    const int h = p.Rows() + 1, g = p.Vars() + p.Rows() + 1;
+    for (int i = 1; i <= p.Rows(); ++i) {
+        double* row = t.Row(i);
+        for (int j = 1; j <= p.Vars(); ++j) row[j] = p.ScaledCoefficient(i, j);
+        row[p.Vars() + i] = 1;
+        row[g] = zeroBounds ? 0 : p.ScaledBound(i);
+    }
+    for (int j = 1; j <= p.Vars(); ++j) t(h, j) = -p.ScaledCost(j);
 }
 
-// The model's variables at the optimum: from the rows labelled with them
-// ("MAX"), or from the dual's objective row under its slacks ("MIN").
-std::vector<float> OptimalPoint(const LpModel& model, Tableau& t, const std::vector<int>& basis, int h, int g) {
-    std::vector<float> x(size_t(model.n), 0.0f);
-    for (int j = 1; j <= model.n; ++j) {
-        if (model.kind != "MAX") {
-            x[size_t(j - 1)] = t(h, model.m + j);
-            continue;
+// ---- the passes --------------------------------------------------------------------
+
+enum class PassEnd { Optimal, Unbounded, Infeasible, Limit, Stopped };
+
+// A candidate of a ratio test: how far its basic value may move (dist) and how
+// fast it moves as the entering variable grows (rate > 0).
+struct RatioRow {
+    int row;
+    double dist;
+    double rate;
+};
+
+// Simplex passes on a tableau whose rows hold the slack basis at first.
+class Passes {
+public:
+    Passes(Tableau& t, int rows, int vars, const PassWatch& watch, long long limit, long long& passes)
+        : t_(t), rows_(rows), vars_(vars), h_(rows + 1), g_(vars + rows + 1), watch_(watch), limit_(limit),
+          passes_(passes), basis_(size_t(rows) + 1), squares_(Parts(h_, g_), std::vector<double>(size_t(g_) + 1, 0.0)),
+          unwanted_(size_t(g_) + 1, 0.0), bounds_(size_t(rows) + 1, 0.0),
+          objective_(t_.Row(h_), t_.Row(h_) + g_ + 1), rowSquares_(size_t(h_) + 1, 0.0) {
+        for (int i = 1; i <= rows_; ++i) {
+            basis_[size_t(i)] = vars + i;
+            bounds_[size_t(i)] = t_(i, g_);
+            rowSquares_[size_t(i)] = UpdateRow(t_.Row(i) + 1, t_.Row(i) + 1, 0, squares_[0].data() + 1, g_).squares;
         }
-        for (int r = 1; r <= model.m; ++r) {
-            if (basis[size_t(r)] == j) {
-                x[size_t(j - 1)] = t(r, g);
-                break;
+    }
+
+    // A feasible basis where the slack basis is not one, then the optimum.
+    // An optimum found on perturbed bounds is judged again on the model's own.
+    PassEnd Solve() {
+        for (;;) {
+            PassEnd end = FindFeasibleBasis();
+            if (end != PassEnd::Optimal) return end;
+            end = Optimise();
+            // an unbounded column is one whatever the bounds
+            if (end == PassEnd::Optimal && Unperturb() && MostInfeasibleRow() != 0) continue;
+            return end;
+        }
+    }
+
+private:
+    // A basis whose values are all >= 0 (within the tolerance), by the dual
+    // simplex method on costs raised until every reduced cost is positive (so
+    // that the basis is dual feasible and no ratio ties at 0); the model's
+    // costs come back at the end. Optimal when such a basis was found (the
+    // passes go on with Optimise), Infeasible when a row proves there is none:
+    // a negative value that no variable can raise.
+    PassEnd FindFeasibleBasis() {
+        if (MostInfeasibleRow() == 0) return PassEnd::Optimal;
+        int shifts = 0;
+        ShiftCosts();
+        for (;;) {
+            const int r = MostInfeasibleRow();
+            if (r == 0) break;
+            if (!NextPass()) return end_;
+            const int e = DualEnteringColumn(r);
+            if (e == 0) {
+                RestoreCosts();
+                return PassEnd::Infeasible;
             }
+            Pivot(r, e);
+            if (degenerate_ >= kDegenerateRun && shifts++ < kPerturbationRounds) ShiftCosts();
+        }
+        RestoreCosts();
+        degenerate_ = 0;
+        return PassEnd::Optimal;
+    }
+
+    // The optimum from a feasible basis, or Unbounded.
+    PassEnd Optimise() {
+        for (;;) {
+            if (degenerate_ >= kDegenerateRun && perturbations_ < kPerturbationRounds) Perturb();
+            if (!NextPass()) return end_;
+            const int e = EnteringColumn();
+            if (e == 0) return PassEnd::Optimal;
+            std::vector<RatioRow> candidates;
+            for (int i = 1; i <= rows_; ++i) {
+                const double a = t_(i, e);
+                if (a > kPivotTolerance) candidates.push_back({i, t_(i, g_), a});
+            }
+            if (candidates.empty()) return PassEnd::Unbounded;
+            Pivot(LeavingRow(candidates), e);
         }
     }
-    return x;
+
+    // The row whose value lies furthest below 0 for the length of its row
+    // (the dual steepest edge), among those below minus the tolerance; 0 when none.
+    int MostInfeasibleRow() {
+        int r = 0;
+        double best = 0;
+        for (int i = 1; i <= rows_; ++i) {
+            const double v = t_(i, g_);
+            if (!(v < -kFeasibilityTolerance)) continue;
+            const double length = rowSquares_[size_t(i)] - v * v;  // the bound column left out
+            const double steepness = length > 0 ? v * v / length : INFINITY;  // no entry: a proof at once
+            if (r == 0 || steepness > best) best = steepness, r = i;
+        }
+        return r;
+    }
+
+    // The dual ratio test on row r: among the columns whose entry can raise
+    // the row's value, the one whose reduced cost reaches 0 first (Harris's
+    // two passes, the largest entry within the tolerance); 0 when none can.
+    int DualEnteringColumn(int r) {
+        const double* row = t_.Row(r);
+        const double* objective = t_.Row(h_);
+        double bound = INFINITY;
+        for (int j = 1; j < g_; ++j)
+            if (row[j] < -kPivotTolerance) bound = std::min(bound, (objective[j] + kCostTolerance) / -row[j]);
+        int e = 0;
+        for (int j = 1; j < g_; ++j)
+            if (row[j] < -kPivotTolerance && objective[j] / -row[j] <= bound && (e == 0 || row[j] < row[e])) e = j;
+        if (e != 0) degenerate_ = objective[e] <= kCostTolerance ? degenerate_ + 1 : 0;
+        return e;
+    }
+
+    // Raises every reduced cost of a column outside the basis to a random
+    // amount in [1, 2) times kPerturbation above the larger of it and 0.
+    void ShiftCosts() {
+        std::vector<char> basic(size_t(g_) + 1, 0);
+        for (int i = 1; i <= rows_; ++i) basic[size_t(basis_[size_t(i)])] = 1;
+        std::uniform_real_distribution<double> amount(kPerturbation, 2 * kPerturbation);
+        double* objective = t_.Row(h_);
+        for (int j = 1; j < g_; ++j)
+            if (!basic[size_t(j)]) objective[j] = std::max(objective[j], 0.0) + amount(random_);
+        degenerate_ = 0;
+    }
+
+    // The objective row from the model's costs again: its first form plus each
+    // row times the cost of the variable basic in it.
+    void RestoreCosts() {
+        double* objective = t_.Row(h_);
+        std::copy(objective_.begin(), objective_.end(), objective);
+        for (int i = 1; i <= rows_; ++i) {
+            const double cost = -objective_[size_t(basis_[size_t(i)])];
+            if (cost == 0) continue;
+            const double* row = t_.Row(i);
+            for (int j = 1; j <= g_; ++j) objective[j] += cost * row[j];
+        }
+        for (int i = 1; i <= rows_; ++i) objective[basis_[size_t(i)]] = 0;
+    }
+
+    // Counts the pass; false (with end_ set) when the limit is passed or the
+    // watch stops it.
+    bool NextPass() {
+        ++passes_;
+        if (passes_ > limit_) {
+            end_ = PassEnd::Limit;
+            return false;
+        }
+        if (watch_ && !watch_(passes_)) {
+            end_ = PassEnd::Stopped;
+            return false;
+        }
+        return true;
+    }
+
+    bool Bland() const { return degenerate_ >= kDegenerateRun; }
+
+    // Raises every feasible basic value by a random amount in [1, 2) times
+    // kPerturbation, so that no ratio ties at 0.
+    void Perturb() {
+        std::uniform_real_distribution<double> amount(kPerturbation, 2 * kPerturbation);
+        for (int i = 1; i <= rows_; ++i)
+            if (t_(i, g_) >= -kFeasibilityTolerance) t_(i, g_) += amount(random_);
+        perturbed_ = true;
+        ++perturbations_;
+        degenerate_ = 0;
+    }
+
+    // The bound column from the model's bounds again (each row is its first
+    // form plus the combination of the rows its slack columns record); false
+    // when the bounds were not perturbed.
+    bool Unperturb() {
+        if (!perturbed_) return false;
+        for (int i = 1; i <= h_; ++i) {
+            const double* row = t_.Row(i);
+            double value = 0;
+            for (int k = 1; k <= rows_; ++k) value += row[vars_ + k] * bounds_[size_t(k)];
+            t_(i, g_) = value;
+        }
+        perturbed_ = false;
+        return true;
+    }
+
+    // How fast a reduced cost d improves the objective along column j per unit
+    // of distance moved (squared): the steepest edge, whose column norms the
+    // pivots keep up to date.
+    double Steepness(double d, int j) const { return d * d / (1 + squares_[0][size_t(j)]); }
+
+    // The column of the steepest edge among those with a negative reduced
+    // cost (Bland: the first of them); 0 when none is below the tolerance.
+    int EnteringColumn() {
+        const double* objective = t_.Row(h_);
+        int e = 0;
+        double best = 0;
+        for (int j = 1; j < g_; ++j) {
+            if (!(objective[j] < -kCostTolerance)) continue;
+            if (Bland()) return j;
+            const double steepness = Steepness(objective[j], j);
+            if (steepness > best) best = steepness, e = j;
+        }
+        return e;
+    }
+
+    // Harris's two-pass test: the largest rate among the rows whose ratio lies
+    // within the tolerance of the smallest (so no value falls below minus the
+    // tolerance). Under Bland's rule: the smallest ratio, ties to the lowest
+    // basic column.
+    int LeavingRow(const std::vector<RatioRow>& candidates) {
+        const RatioRow* chosen = nullptr;
+        if (Bland()) {
+            double best = INFINITY;
+            for (const RatioRow& c : candidates) best = std::min(best, std::max(c.dist, 0.0) / c.rate);
+            for (const RatioRow& c : candidates) {
+                const bool tie = std::max(c.dist, 0.0) / c.rate <= best * (1 + 1e-12);
+                if (tie && (!chosen || basis_[size_t(c.row)] < basis_[size_t(chosen->row)])) chosen = &c;
+            }
+        } else {
+            double bound = INFINITY;
+            for (const RatioRow& c : candidates) bound = std::min(bound, (c.dist + kFeasibilityTolerance) / c.rate);
+            for (const RatioRow& c : candidates)
+                if (c.dist / c.rate <= bound && (!chosen || c.rate > chosen->rate)) chosen = &c;
+        }
+        degenerate_ = chosen->dist <= kFeasibilityTolerance ? degenerate_ + 1 : 0;
+        return chosen->row;
+    }
+
+    // Divides the pivot row by the pivot and subtracts its multiples from
+    // every other row, the objective row too; the column norms come anew. The
+    // rows are shared among the threads of a large tableau.
+    void Pivot(int r, int e) {
+        double* pivotRow = t_.Row(r);
+        const double p = pivotRow[e];
+        for (int j = 1; j <= g_; ++j) pivotRow[j] /= p;
+        pivotRow[e] = 1;
+        for (std::vector<double>& part : squares_) std::fill(part.begin(), part.end(), 0.0);
+        std::vector<uint64_t> largest(squares_.size(), 0);
+        const RowSums pivotSums = UpdateRow(pivotRow + 1, pivotRow + 1, 0, squares_[0].data() + 1, g_);
+        largest[0] = pivotSums.largest;
+        rowSquares_[size_t(r)] = pivotSums.squares;
+        std::vector<std::thread> helpers;
+        for (size_t k = 1; k < squares_.size(); ++k)
+            helpers.emplace_back([this, r, e, k, &largest] { largest[k] = UpdateRows(r, e, k); });
+        largest[0] = std::max(largest[0], UpdateRows(r, e, 0));
+        for (std::thread& helper : helpers) helper.join();
+        for (size_t k = 1; k < squares_.size(); ++k)
+            for (int j = 1; j <= g_; ++j) squares_[0][size_t(j)] += squares_[k][size_t(j)];
+        CheckMagnitude(*std::max_element(largest.begin(), largest.end()));
+        basis_[size_t(r)] = e;
+    }
+
+    // Part k of the rows other than the pivot row r, each less its multiple of
+    // the pivot row; their squares go to squares_[k].
+    uint64_t UpdateRows(int r, int e, size_t k) {
+        const double* pivotRow = t_.Row(r);
+        const int parts = int(squares_.size());
+        const int first = 1 + int(k) * h_ / parts, last = (int(k) + 1) * h_ / parts;
+        uint64_t largest = 0;
+        for (int i = first; i <= last; ++i) {
+            if (i == r) continue;
+            double* row = t_.Row(i);
+            double* squares = i == h_ ? unwanted_.data() : squares_[k].data();  // no norms for the objective row
+            const RowSums sums = UpdateRow(row + 1, pivotRow + 1, row[e], squares + 1, g_);
+            largest = std::max(largest, sums.largest);
+            rowSquares_[size_t(i)] = sums.squares;
+            row[e] = 0;
+        }
+        return largest;
+    }
+
+    // One part of the rows a thread, for every kCellsPerThread cells of the
+    // tableau; set by the size alone, so that the sums (and the passes) are the
+    // same on every machine.
+    static size_t Parts(int h, int g) {
+        return std::clamp<size_t>(size_t(h) * size_t(g) / kCellsPerThread, 1, kMostThreads);
+    }
+
+public:
+    const std::vector<int>& Basis() const { return basis_; }
+
+private:
+    Tableau& t_;
+    int rows_, vars_, h_, g_;
+    const PassWatch& watch_;
+    long long limit_;
+    long long& passes_;
+    std::vector<int> basis_;  // the column of the basic variable of each row
+    // squares_[0]: the squared norm of each column over the rows 1..rows; the
+    // others: the parts of the sum that the helper threads make
+    std::vector<std::vector<double>> squares_;
+    std::vector<double> unwanted_;  // where the objective row's squares go
+    std::vector<double> bounds_;     // the first bound column
+    std::vector<double> objective_;  // the first objective row
+    std::vector<double> rowSquares_; // the sum of the squares of each row
+    int degenerate_ = 0;            // degenerate passes in a row
+    bool perturbed_ = false;
+    int perturbations_ = 0;
+    std::mt19937 random_{1993};
+    PassEnd end_ = PassEnd::Optimal;
+};
+
+// The model's variables and objective at the optimum: from the rows holding
+// them ("MAX"), or from the dual's objective row under its slacks ("MIN").
+void ReadOptimum(const Problem& p, Tableau& t, const std::vector<int>& basis, SimplexResult& result) {
+    const int h = p.Rows() + 1, g = p.Vars() + p.Rows() + 1;
+    double terms = 0;  // the magnitudes of the objective's terms, scaled
+    std::vector<double> y(size_t(p.Vars()) + 1, 0.0);
+    for (int i = 1; i <= p.Rows(); ++i) {
+        const int j = basis[size_t(i)];
+        if (j > p.Vars()) continue;
+        const double v = t(i, g);
+        y[size_t(j)] = v <= kFeasibilityTolerance ? 0 : v;  // within the tolerance of the bound 0
+        terms += std::fabs(p.ScaledCost(j) * v);
+    }
+    const size_t n = size_t(p.Maximise() ? p.Vars() : p.Rows());
+    result.x.assign(n, 0.0);
+    for (size_t j = 1; j <= n; ++j) {
+        if (p.Maximise()) {
+            result.x[j - 1] = p.Primal(int(j), y[j]);
+        } else {
+            const double d = t(h, p.Vars() + int(j));
+            result.x[j - 1] = d <= kCostTolerance ? 0 : p.Dual(int(j), d);
+        }
+    }
+    const double z = t(h, g);
+    result.z = std::fabs(z) <= kObjectiveNoise * terms ? 0 : p.Objective(z);
+}
+
+SimplexOutcome OutcomeOf(PassEnd end) {
+    switch (end) {
+        case PassEnd::Limit: return SimplexOutcome::Degenerate;
+        case PassEnd::Stopped: return SimplexOutcome::Stopped;
+        default: return SimplexOutcome::Optimal;
+    }
+}
+
+// A "MIN" model whose dual has no feasible point is either unbounded or has no
+// feasible point itself: the dual with zero bounds (feasible at its slack
+// basis) is unbounded exactly when the model has no feasible point.
+SimplexOutcome MinWithoutDual(Tableau& t, const Problem& p, const PassWatch& watch, long long limit,
+                              long long& passes) {
+    t.Clear();
+    FillTableau(t, p, true);
+    Passes passesOn(t, p.Rows(), p.Vars(), watch, limit, passes);
+    const PassEnd end = passesOn.Solve();
+    if (end == PassEnd::Optimal) return SimplexOutcome::Unbounded;
+    if (end == PassEnd::Unbounded) return SimplexOutcome::NoSolution;
+    return OutcomeOf(end);
+}
+
+// ---- memory --------------------------------------------------------------------
+
+// The memory this machine can still give: MemAvailable of /proc/meminfo, else
+// its physical memory.
+double AvailableBytes() {
+    std::ifstream info("/proc/meminfo");
+    std::string key;
+    double kib = 0;
+    while (info >> key >> kib) {
+        if (key == "MemAvailable:") return kib * 1024;
+        info.ignore(256, '\n');
+    }
+    return double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+}
+
+// ---- the progress line -----------------------------------------------------------
+
+constexpr double kProgressAfter = 0.5;   // seconds of solving before the count shows
+constexpr double kProgressEvery = 0.25;  // seconds between two showings
+constexpr double kDrawPause = 0.001;     // the pause that draws the screen and takes typed keys
+constexpr uint8_t kStripAttr = 0 + 32 * 7;
+
+// Row 25 holds `text` from column 2, black on white; blank and plain when empty.
+void ShowOnRow25(const Text& text) {
+    Screen& s = TheScreen();
+    for (int c = 1; c <= s.cols; ++c) {
+        const size_t at = size_t(c - 2);
+        const bool inText = c >= 2 && at < text.size();
+        s.At(s.rows, c) = Cell{uint8_t(inText ? text[at] : ' '), text.empty() ? uint8_t(7) : kStripAttr};
+    }
 }
 
 // ---- the model on the screen and in the model file ---------------------------------
@@ -143,16 +632,23 @@ Text KindOf(const Text& content) {
 
 Text RelationSign(const LpModel& model) { return model.kind == "MIN" ? "≥"_t : "≤"_t; }
 
+// The variable numbers as printed in the terms, made once for every row.
+std::vector<Text> VariableNumbers(int16_t n) {
+    std::vector<Text> numbers(size_t(n) + 1);
+    for (int j = 1; j <= n; ++j) numbers[size_t(j)] = IntText(int16_t(j));
+    return numbers;
+}
+
 // One term c*X(j): " + " before a non-negative coefficient after the first.
-void PrintTerm(float coefficient, int16_t j) {
+void PrintTerm(double coefficient, int j, const Text& number) {
     if (coefficient >= 0 && j > 1) PrintText(" + ", false);
     PrintText(RealText(coefficient), false);
     PrintText("*X(", false);
-    PrintText(IntText(j), false);
+    PrintText(number, false);
     PrintText(")", false);
 }
 
-void ShowConstraints(ItemReader& in, LpModel& model) {
+void ShowConstraints(ItemReader& in, LpModel& model, const std::vector<Text>& numbers) {
     ClearScreen();
     RuleLine(1);
     CentreLine("Μήτρα περιορισμών - εξισώσεων"_t);
@@ -160,7 +656,7 @@ void ShowConstraints(ItemReader& in, LpModel& model) {
     for (int i = 1; i <= model.m; ++i) {
         for (int j = 1; j <= model.n; ++j) {
             model.a.push_back(NextNumber(in));
-            PrintTerm(model.a.back(), j);
+            PrintTerm(model.a.back(), j, numbers[size_t(j)]);
         }
         model.b.push_back(NextNumber(in));
         PrintText("   ", false);
@@ -170,14 +666,14 @@ void ShowConstraints(ItemReader& in, LpModel& model) {
     }
 }
 
-void ShowObjective(ItemReader& in, LpModel& model) {
+void ShowObjective(ItemReader& in, LpModel& model, const std::vector<Text>& numbers) {
     RuleLine(1);
     CentreLine("Αντικειμενική συνάρτηση:"_t);
     PrintText(model.kind, false);
     PrintText(" [ ", false);
     for (int j = 1; j <= model.n; ++j) {
         model.c.push_back(NextNumber(in));
-        PrintTerm(model.c.back(), j);
+        PrintTerm(model.c.back(), j, numbers[size_t(j)]);
     }
     PrintText(" ]", true);
     RuleLine(1);
@@ -185,16 +681,17 @@ void ShowObjective(ItemReader& in, LpModel& model) {
 
 // Reads the model file item by item, showing the model as it goes.
 LpModel ReadLpModel(const Text& fileName) {
-    ItemReader in(fileName);
+    ItemReader in(LoadDataText(fileName, kModelFileBytes));
     LpModel model;
     in.NextItem();  // a file without items ends here, before its kind is judged
-    model.kind = KindOf(DataFileText(fileName));
+    model.kind = KindOf(DataFileText(fileName, nullptr, nullptr, kModelFileBytes));
     if (model.kind != "MAX" && model.kind != "MIN") throw FileRefusal{" λάθος σύνταξη για 'ΜΙΝ' ή 'ΜΑΧ'"_t};
     model.n = NextCount(in, "ο αριθμός μεταβλητών"_t);
     model.m = NextCount(in, "ο αριθμός περιορισμών"_t);
-    CheckTableauSize(model.n, model.m);
-    ShowConstraints(in, model);
-    ShowObjective(in, model);
+    CheckMemory(ModelBytes(model.n, model.m) + TableauBytes(model.kind, model.n, model.m));
+    const std::vector<Text> numbers = VariableNumbers(model.n);
+    ShowConstraints(in, model, numbers);
+    ShowObjective(in, model, numbers);
     return model;
 }
 
@@ -236,12 +733,12 @@ void EnterConstraint(int16_t i, int16_t variables, const Text& kind, Printer& fi
     for (int j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
-        file.PrintNumber(InputReal("", true));
+        WriteFileNumber(file, InputReal("", true));
     }
     PrintText(Text(20, char(196)), true);
     PrintText(kind == "MAX" ? " ≤"_t : "≥ "_t, false);
     PrintText(" Φράγμα"_t, false);
-    file.PrintNumber(InputReal(" ", true));
+    WriteFileNumber(file, InputReal(" ", true));
     file.EndLine();
 }
 
@@ -253,7 +750,7 @@ void EnterObjective(int16_t variables, Printer& file) {
     for (int j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
-        line += NumberText(InputReal(" ", true)) + " ";
+        line += FileNumberText(InputReal(" ", true));
     }
     file.Print(line, true);
 }
@@ -263,9 +760,9 @@ void EnterObjective(int16_t variables, Printer& file) {
 // zero count or Escape ends the screen.
 bool EnterLpModel(Text& fileName) {
     EndLine();
-    const float variables = InputReal("> Αριθμός μεταβλητών :"_t);
+    const double variables = InputReal("> Αριθμός μεταβλητών :"_t);
     if (variables == 0) return false;
-    const float constraints = InputReal("> Αριθμός περιορισμών:"_t);
+    const double constraints = InputReal("> Αριθμός περιορισμών:"_t);
     if (constraints == 0) return false;
     const Text kind = AskKind();
     if (kind.empty()) return false;
@@ -273,9 +770,9 @@ bool EnterLpModel(Text& fileName) {
     OpenOutput(3, fileName);
     Printer& file = Channel(3);
     file.Print(kind, true);
-    file.PrintNumber(variables);
+    WriteFileNumber(file, variables);
     file.EndLine();
-    file.PrintNumber(constraints);
+    WriteFileNumber(file, constraints);
     file.EndLine();
     const int16_t n = ToInt16(variables), m = ToInt16(constraints);
     for (int i = 1; i <= m; ++i) EnterConstraint(i, n, kind, file);
@@ -292,7 +789,7 @@ bool EnterLpModel(Text& fileName) {
 // The optimum, also kept as a CSV table (NUVRA_TABLE_DIR).
 void ReportOptimum(const LpModel& model, const SimplexResult& result) {
     CsvSheet sheet = ScreenTable({"Μεταβλητή"_t, "Τιμή"_t});
-    CentreLine("Βέλτιστη λύση για "_t + model.kind + " μετα "_t + NumberText(float(result.passes)) +
+    CentreLine("Βέλτιστη λύση για "_t + model.kind + " μετα "_t + NumberText(double(result.passes)) +
                " βηματισμούς"_t);
     RuleLine(1);
     for (int j = 1; j <= model.n; ++j) {
@@ -300,7 +797,7 @@ void ReportOptimum(const LpModel& model, const SimplexResult& result) {
         NextZone();
         NextZone();
         PrintText(" X(", false);
-        PrintText(IntText(j), false);
+        PrintText(IntText(int16_t(j)), false);
         PrintText(") =", false);
         PrintNumber(result.x[size_t(j - 1)]);
         EndLine();
@@ -317,6 +814,7 @@ Text OutcomeMessage(SimplexOutcome outcome) {
     switch (outcome) {
         case SimplexOutcome::Degenerate: return "*** Εκφυλισμένη λύση ***"_t;
         case SimplexOutcome::Unbounded: return "*** Η λύση είναι απεριόριστη ***"_t;
+        case SimplexOutcome::Stopped: return "*** Η επίλυση διακόπηκε (Esc) ***"_t;
         default: return "*** Δεν υπάρχει καμία λύση ***"_t;
     }
 }
@@ -333,41 +831,67 @@ void ReportSolution(const LpModel& model, const SimplexResult& result) {
 
 }  // namespace
 
-void CheckTableauSize(int16_t n, int16_t m) {
-    const size_t rows = size_t(std::max(n, m)) + 2, cols = size_t(n) + size_t(m) + 2;
-    if (rows * cols > kMaxTableauCells) Fail(kOutOfMemory);
+size_t ModelBytes(int16_t n, int16_t m) {
+    return (size_t(n) * size_t(m) + size_t(n) + size_t(m)) * sizeof(double);
 }
 
-SimplexResult SolveSimplex(const LpModel& model) {
-    CheckTableauSize(model.n, model.m);
-    const Problem p = ProblemOf(model);
-    const int h = p.rows + 1, g = p.variables + p.rows + 1;
-    Tableau t = BuildTableau(model, p);
-    std::vector<int> basis(size_t(p.rows) + 1, p.variables + 1);
-    // 5 n m passes at most, counted wide enough for any pair of 16-bit counts.
-    const long long limit = 5LL * model.n * model.m;
+size_t TableauBytes(const Text& kind, int16_t n, int16_t m) {
+    const size_t rows = size_t(kind == "MAX" ? m : n);
+    const size_t cols = size_t(n) + size_t(m) + 1;
+    // one row a constraint and the objective row; column 0 is kept, unused
+    return (rows + 1) * (cols + 1) * sizeof(double);
+}
+
+void CheckMemory(size_t bytes, double bytesFree) {
+    if (double(bytes) > (bytesFree > 0 ? bytesFree : AvailableBytes())) Fail(kOutOfMemory);
+}
+
+long long DefaultPassLimit(int16_t n, int16_t m) { return std::max(5LL * n * m, kLeastPassLimit); }
+
+SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long long passLimit) {
+    CheckMemory(TableauBytes(model.kind, model.n, model.m));
+    const long long limit = passLimit > 0 ? passLimit : DefaultPassLimit(model.n, model.m);
+    const Problem p(model);
+    Tableau t(p.Rows() + 1, p.Vars() + p.Rows() + 1);
+    FillTableau(t, p, false);
     SimplexResult result;
-    for (;;) {
-        ++result.passes;
-        if (result.passes > limit) {
-            result.outcome = SimplexOutcome::Degenerate;
-            return result;
-        }
-        const int e = EnteringColumn(t, h, g);
-        if (t(h, e) > kOptimalTolerance) {
+    Passes passes(t, p.Rows(), p.Vars(), watch, limit, result.passes);
+    const PassEnd end = passes.Solve();
+    switch (end) {
+        case PassEnd::Optimal:
+            ReadOptimum(p, t, passes.Basis(), result);
             result.outcome = SimplexOutcome::Optimal;
-            result.z = t(h, g);
-            result.x = OptimalPoint(model, t, basis, h, g);
-            return result;
-        }
-        const int r = LeavingRow(t, e, h, g);
-        if (r == 0) {
-            result.outcome = p.maximise ? SimplexOutcome::Unbounded : SimplexOutcome::NoSolution;
-            return result;
-        }
-        if (p.maximise) basis[size_t(r)] = e;
-        Pivot(t, r, e, h, g);
+            break;
+        case PassEnd::Unbounded:
+            result.outcome = p.Maximise() ? SimplexOutcome::Unbounded : SimplexOutcome::NoSolution;
+            break;
+        case PassEnd::Infeasible:
+            result.outcome = p.Maximise() ? SimplexOutcome::NoSolution : MinWithoutDual(t, p, watch, limit, result.passes);
+            break;
+        default:
+            result.outcome = OutcomeOf(end);
+            break;
     }
+    return result;
+}
+
+SolveProgress::SolveProgress() : start_(SecondsTimer()) {}
+
+SolveProgress::~SolveProgress() {
+    if (shown_ >= 0) ShowOnRow25(Text());
+}
+
+bool SolveProgress::operator()(long long passes) {
+    const double now = SecondsTimer();
+    if (now < start_) start_ = now;  // midnight has passed
+    if (now - start_ < kProgressAfter) return true;
+    if (shown_ >= 0 && now >= shown_ && now - shown_ < kProgressEvery) return true;
+    shown_ = now;
+    ShowOnRow25("Simplex: βηματισμός"_t + NumberText(double(passes)) + "   (Esc = διακοπή)"_t);
+    PauseSeconds(kDrawPause);
+    for (Text key = PollKey(); !key.empty(); key = PollKey())
+        if (key == Text(1, kEsc)) return false;
+    return true;
 }
 
 void RunLinearProgram() {
@@ -378,7 +902,12 @@ void RunLinearProgram() {
     if (fileName.empty() && !EnterLpModel(fileName)) return;
     try {
         const LpModel model = ReadLpModel(fileName);
-        ReportSolution(model, SolveSimplex(model));
+        SimplexResult result;
+        {
+            SolveProgress progress;
+            result = SolveSimplex(model, std::ref(progress));
+        }
+        ReportSolution(model, result);
     } catch (const FileRefusal& refusal) {
         ShowRefusal(refusal);
     }

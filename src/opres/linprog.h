@@ -1,36 +1,71 @@
 // The linear-programming model and its simplex solution, shared by the
 // linear-programming screen and its unit tables.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "console/cp737.h"
 
 // "MAX": maximise c·X subject to a·X <= b; "MIN": minimise c·X subject to
-// a·X >= b; X >= 0 in both.
+// a·X >= b; X >= 0 in both. Any signs.
 struct LpModel {
     Text kind;
-    int16_t n = 0;          // variables
-    int16_t m = 0;          // constraints
-    std::vector<float> a;   // a(i, j) at (i - 1) * n + (j - 1)
-    std::vector<float> b;   // b(i) at i - 1
-    std::vector<float> c;   // c(j) at j - 1
+    int16_t n = 0;           // variables
+    int16_t m = 0;           // constraints
+    std::vector<double> a;   // a(i, j) at (i - 1) * n + (j - 1)
+    std::vector<double> b;   // b(i) at i - 1
+    std::vector<double> c;   // c(j) at j - 1
 
-    float A(int i, int j) const { return a[size_t(i - 1) * size_t(n) + size_t(j - 1)]; }
+    double A(int i, int j) const { return a[size_t(i - 1) * size_t(n) + size_t(j - 1)]; }
 };
 
-enum class SimplexOutcome { Optimal, Degenerate, Unbounded, NoSolution };
+// Degenerate: the pass limit was reached; Stopped: the watch ended the solve.
+enum class SimplexOutcome { Optimal, Degenerate, Unbounded, NoSolution, Stopped };
 
 struct SimplexResult {
     SimplexOutcome outcome = SimplexOutcome::Optimal;
-    long passes = 0;          // every pass, the last one included
-    float z = 0;              // the objective value when optimal
-    std::vector<float> x;     // X(j) at j - 1 when optimal
+    long long passes = 0;      // every pass, the last one included
+    double z = 0;              // the objective value when optimal
+    std::vector<double> x;     // X(j) at j - 1 when optimal
 };
 
-// Fails with error 7 when the tableau of a model of n variables and m
-// constraints would not fit in memory.
-void CheckTableauSize(int16_t n, int16_t m);
+// Looked at once a pass with the passes made so far; false stops the solve.
+using PassWatch = std::function<bool(long long passes)>;
 
-// Solves a "MAX" model from its slack basis, a "MIN" model through its dual.
-SimplexResult SolveSimplex(const LpModel& model);
+// The bytes a model of n variables and m constraints takes, and those of the
+// tableau of its kind: m + 1 rows of n + m + 1 columns for "MAX", n + 1 rows
+// of m + n + 1 columns for "MIN".
+size_t ModelBytes(int16_t n, int16_t m);
+size_t TableauBytes(const Text& kind, int16_t n, int16_t m);
+// Fails with error 7 when `bytes` exceed bytesFree, or when bytesFree is 0 the
+// memory this machine has available.
+void CheckMemory(size_t bytes, double bytesFree = 0);
+
+// The passes allowed when none are given: more than any model that does not
+// cycle needs, 5 n m and never fewer than a million.
+long long DefaultPassLimit(int16_t n, int16_t m);
+
+// Solves a "MAX" model as given and a "MIN" model through its dual, on the
+// tableau of the slack basis: where that basis is not feasible, first a
+// feasible one (by the dual simplex method on shifted costs), then the optimum
+// by steepest-edge passes; perturbed bounds break ties while degenerate passes
+// repeat (the model's own bounds judge the answer), Bland's rule after that.
+SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch = {}, long long passLimit = 0);
+
+// The watch of the screen: once a solve has run half a second, its pass count
+// on row 25, brought up to date four times a second; Escape stops the solve.
+// Row 25 is blank again when the watch ends.
+class SolveProgress {
+public:
+    SolveProgress();
+    ~SolveProgress();
+    SolveProgress(const SolveProgress&) = delete;
+    SolveProgress& operator=(const SolveProgress&) = delete;
+    bool operator()(long long passes);
+
+private:
+    double start_;
+    double shown_ = -1;  // when the count was last shown; -1 while it is not
+};

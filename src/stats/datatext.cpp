@@ -109,8 +109,8 @@ size_t DataRowCount(const DataText& data) {
     return count;
 }
 
-Text DataFileText(const Text& fileName, bool* byteOrderMark, bool* cut) {
-    Text text = ReadTextFile(fileName, kItemFileBytes, cut);
+Text DataFileText(const Text& fileName, bool* byteOrderMark, bool* cut, size_t limit) {
+    Text text = ReadTextFile(fileName, limit, cut);
     if (cut && *cut) DropCutEnd(text);
     // A mark keeps the UTF-8 from being recognised: the text after it is converted here.
     const bool marked = std::string_view(text).starts_with(kByteOrderMark);
@@ -124,9 +124,9 @@ Text DataFileText(const Text& fileName, bool* byteOrderMark, bool* cut) {
     return text;
 }
 
-DataText LoadDataText(const Text& fileName) {
+DataText LoadDataText(const Text& fileName, size_t limit) {
     DataText data;
-    data.csv = ParseCsv(DataFileText(fileName, &data.byteOrderMark, &data.cut));
+    data.csv = ParseCsv(DataFileText(fileName, &data.byteOrderMark, &data.cut, limit));
     data.form.decimalComma = data.csv.decimalComma;
     data.form.spreadsheet = data.byteOrderMark || data.csv.quoted || data.csv.separator != ',';
     data.headerRow = FindHeader(data);

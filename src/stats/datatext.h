@@ -40,11 +40,12 @@ struct DataText {
 // The text of a file in code page 737 (failing with the file's error
 // number); a UTF-8 byte-order mark is dropped before the text is converted,
 // and a character code page 737 lacks then becomes '?'. With `cut`, a file
-// longer than kItemFileBytes is cut as DataText::cut says and *cut is set;
-// without, it is a layout error (54).
-Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr, bool* cut = nullptr);
-// Reads and splits a file.
-DataText LoadDataText(const Text& fileName);
+// longer than `limit` is cut as DataText::cut says and *cut is set; without,
+// it is a layout error (54).
+Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr, bool* cut = nullptr,
+                  size_t limit = kItemFileBytes);
+// Reads and splits a file, `limit` bytes of it at most.
+DataText LoadDataText(const Text& fileName, size_t limit = kItemFileBytes);
 
 // The number a whole item or field holds in the file's form (blanks around
 // it allowed, none inside); nothing for any other text, an empty one included.
