@@ -2,6 +2,7 @@
 a FIFO nobody writes, an endless device and a print command that never ends
 as a screen meets them, and saves from a screen over targets that must stay."""
 import os
+import threading
 import time
 import unittest
 
@@ -28,6 +29,21 @@ class Waits(unittest.TestCase):
         self.assertEqual(bottom(r, -2), '>>> Αναμονή για το αρχείο p.fifo, Esc = εγκατάλειψη <<<')  # as Esc comes
         self.assertEqual(bottom(r), '>>> Σφάλμα στο Path ή/και στο Αρχείο <<<')
         self.assertEqual(r.status, 3)
+        self.assertLess(seconds, 10)
+
+    def test_a_model_in_a_fifo_is_read_once(self):
+        def writer(d):
+            path = os.path.join(d, 'm.fifo')
+            os.mkfifo(path)
+
+            def write_once():
+                with open(path, 'wb') as f:  # waits for the program to open it
+                    f.write(b'MAX\r\n2\r\n1\r\n1 1 4\r\n3 5\r\n')
+            threading.Thread(target=write_once, daemon=True).start()
+        r, seconds = timed('{Down}{Down}{Enter}gm.fifo{Enter}' + ' ' * 4 + '{Wait 2}{Esc}', prepare=writer)
+        shown = '\n'.join(''.join(snap['text']) for snap in r.snaps)
+        self.assertIn('Βέλτιστη λύση της συνάρτησης = 20', shown)
+        self.assertNotIn('Αναμονή', shown)
         self.assertLess(seconds, 10)
 
     def test_an_endless_device_as_a_data_file_is_a_layout_error_at_once(self):

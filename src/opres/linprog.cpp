@@ -619,15 +619,21 @@ Text UpperLatin(Text t) {
     return t;
 }
 
-// The kind as the model file holds it: the text up to the first comma,
-// semicolon, tab or line end, leading blanks and line ends skipped, trailing blanks removed, the Latin
-// letters upper-cased. Numbers after a blank on the kind's line belong to it.
-Text KindOf(const Text& content) {
-    const size_t begin = content.find_first_not_of(" \t\r\n");
-    if (begin == Text::npos) return Text();
-    Text kind = content.substr(begin, content.find_first_of(",;\t\r\n", begin) - begin);
-    kind.erase(kind.find_last_not_of(" \t") + 1);
-    return UpperLatin(kind);
+// The kind as the model file holds it: the first field of the first line
+// that holds anything, that is the text up to the first comma, semicolon,
+// tab or line end, blanks around it removed, the Latin letters upper-cased.
+// Numbers after a blank on the kind's line belong to it.
+Text KindOf(const CsvTable& lines) {
+    for (size_t r = 0; r < lines.RowCount(); ++r) {
+        const CsvTable::Row row = lines.RowAt(r);
+        const bool blank = std::all_of(row.begin(), row.end(), [](std::string_view f) { return IsBlankField(f); });
+        if (blank) continue;
+        Text kind(row[0]);
+        kind.erase(0, kind.find_first_not_of(" \t"));
+        kind.erase(kind.find_last_not_of(" \t") + 1);
+        return UpperLatin(kind);
+    }
+    return Text();
 }
 
 Text RelationSign(const LpModel& model) { return model.kind == "MIN" ? "≥"_t : "≤"_t; }
@@ -681,10 +687,11 @@ void ShowObjective(ItemReader& in, LpModel& model, const std::vector<Text>& numb
 
 // Reads the model file item by item, showing the model as it goes.
 LpModel ReadLpModel(const Text& fileName) {
-    ItemReader in(LoadDataText(fileName, kModelFileBytes));
+    DataText text = LoadDataText(fileName, kModelFileBytes);
     LpModel model;
+    model.kind = KindOf(text.csv);
+    ItemReader in(std::move(text));
     in.NextItem();  // a file without items ends here, before its kind is judged
-    model.kind = KindOf(DataFileText(fileName, nullptr, nullptr, kModelFileBytes));
     if (model.kind != "MAX" && model.kind != "MIN") throw FileRefusal{" λάθος σύνταξη για 'ΜΙΝ' ή 'ΜΑΧ'"_t};
     model.n = NextCount(in, "ο αριθμός μεταβλητών"_t);
     model.m = NextCount(in, "ο αριθμός περιορισμών"_t);
