@@ -443,7 +443,7 @@ class CommandLine(unittest.TestCase):
             out = subprocess.run([TABRIX, '/b', bad], capture_output=True, text=True)
             self.assertEqual(out.returncode, 2, bad)
             self.assertEqual(out.stdout, "", bad)
-            self.assertEqual(out.stderr, f"tabrix: unknown option {bad}; usage: tabrix [/B] [--help] [--version]\n")
+            self.assertEqual(out.stderr, f"tabrix: unknown option '{bad}'; usage: tabrix [/B] [--help] [--version]\n")
 
     def test_messages_begin_with_the_programs_name(self):
         r = tab("{Nope}")

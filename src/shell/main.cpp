@@ -1,7 +1,5 @@
 // Entry point: reads the command line and runs NUVRA over the console.
 #include <iostream>
-#include <string>
-#include <vector>
 
 #include "console/startup.h"
 #include "shell/nuvra.h"
@@ -24,24 +22,6 @@ void PrintHelp() {
 
 }  // namespace
 
-// The first option decides: --help and --version print their text, any other
-// word that starts with '-' is refused. Every other word is left to the
-// program, which looks only for "/B".
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& a : args) {
-        if (a == "--help") {
-            PrintHelp();
-            return 0;
-        }
-        if (a == "--version") {
-            std::cout << kVersion << "\n";
-            return 0;
-        }
-        if (a.starts_with('-')) {
-            std::cerr << "nuvra: unknown option '" << a << "'; " << kUsage << "\n";
-            return 2;
-        }
-    }
-    return RunOnConsole(args, RunNuvra);
+    return RunCommandLine(argc, argv, {"nuvra", kVersion, kUsage, PrintHelp}, RunNuvra);
 }

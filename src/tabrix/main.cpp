@@ -1,7 +1,5 @@
 // Entry point of the spreadsheet: reads the command line and runs TABRIX over the console.
 #include <iostream>
-#include <string>
-#include <vector>
 
 #include "console/startup.h"
 #include "tabrix/tabrix.h"
@@ -31,20 +29,5 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    for (const std::string& a : args) {
-        if (a == "--help") {
-            PrintHelp();
-            return 0;
-        }
-        if (a == "--version") {
-            std::cout << kVersion << "\n";
-            return 0;
-        }
-        if (!a.empty() && a[0] == '-') {
-            std::cerr << "tabrix: unknown option " << a << "; " << kUsage << "\n";
-            return 2;
-        }
-    }
-    return RunOnConsole(args, RunTabrix);
+    return RunCommandLine(argc, argv, {"tabrix", kVersion, kUsage, PrintHelp}, RunTabrix);
 }
