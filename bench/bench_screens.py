@@ -42,7 +42,7 @@ def write(folder, name, lines):
 
 
 # Each maker writes the input and returns the key script, the floor's command
-# and a text that the screen shows only when it has done the whole job.
+# and a pattern of what the screen shows only when it has done the whole job.
 def one_variable(folder, rng):
     values = rng.sample(range(1, 10_000_000), 32767)
     write(folder, 'd.dat', [f'{v / 1000:g}' for v in values])
@@ -55,17 +55,22 @@ def linear_system(folder, rng, n=1000):
         row = [round(rng.uniform(-1, 1), 3) + (n / 4 if i == j else 0) for j in range(n)]
         lines.append(','.join(f'{v:g}' for v in row) + f',{rng.uniform(-1, 1):.4f}')
     write(folder, 's.dat', lines)
-    return '{Down}{Enter}e{Enter}s.dat{Enter}' + ANY_KEYS, ['floor', 'linsys', 's.dat'], f'X({n}) ='
+    return '{Down}{Enter}e{Enter}s.dat{Enter}' + ANY_KEYS, ['floor', 'linsys', 's.dat'], re.escape(f'X({n}) =')
 
 
 def critical_path(folder, rng, n=32767):
-    lines = [str(n)]
-    for k in range(2, n + 1):
+    """A forward-numbered network whose end node follows every task that no
+    other task follows, so that no time comes out negative."""
+    lines, followed = [str(n)], set()
+    for k in range(2, n):
         before = sorted(rng.sample(range(max(1, k - 20), k), min(k - 1, rng.randint(1, 3))))
-        duration = 0 if k == n else round(rng.uniform(0.5, 9.5), 2)
-        lines.append(' '.join(str(v) for v in [duration, len(before), *before]))
+        followed.update(before)
+        lines.append(' '.join(str(v) for v in [round(rng.uniform(0.5, 9.5), 2), len(before), *before]))
+    last = [k for k in range(2, n) if k not in followed]
+    lines.append(' '.join(str(v) for v in [0, len(last), *last]))
     write(folder, 'n.dat', lines)
-    return '{Down}{Down}{Enter}xn.dat{Enter}' + ANY_KEYS, ['floor', 'cpm', 'n.dat'], 'Κρίσημο Δίκτυο'
+    # the end of the critical list: its last task, then the end node
+    return '{Down}{Down}{Enter}xn.dat{Enter}' + ANY_KEYS, ['floor', 'cpm', 'n.dat'], rf'[0-9] {n} *"'
 
 
 def linear_programme(folder, rng, n=1000, m=1000):
@@ -90,11 +95,11 @@ def timed(command, folder, env=None):
 
 
 def check_done(folder, env, done):
-    """One run with snapshots: the screen must reach `done`; a benchmark of a
-    screen that stopped early would measure nothing."""
+    """One run with snapshots: the screen must show `done` (a pattern); a
+    benchmark of a screen that stopped early would measure nothing."""
     subprocess.run([NUVRA], cwd=folder, env=dict(env, NUVRA_DUMP='dump'), stdout=subprocess.DEVNULL)
     with open(os.path.join(folder, 'dump'), encoding='utf-8') as f:
-        if not any(done in line for line in f):
+        if not any(re.search(done, line) for line in f):
             sys.exit(f'bench_screens: the screen never showed {done!r}')
 
 

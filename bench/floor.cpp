@@ -100,7 +100,8 @@ void LinearSystem(const std::vector<double>& numbers, Texts& out) {
 }
 
 // N, then for each node 2..N its duration, predecessor count and
-// predecessors: the forward and backward passes and the table of every node.
+// predecessors: the network shown, the forward and backward passes and the
+// table of every node.
 void CriticalPath(const std::vector<double>& numbers, Texts& out) {
     const size_t n = size_t(numbers.at(0));
     std::vector<double> duration(n + 1, 0), es(n + 1, 0), lf(n + 1, 0);
@@ -109,12 +110,13 @@ void CriticalPath(const std::vector<double>& numbers, Texts& out) {
     for (size_t k = 2; k <= n; ++k) {
         duration[k] = numbers.at(p++);
         const size_t count = size_t(numbers.at(p++));
+        out.Add(duration[k]);
         for (size_t c = 0; c < count; ++c) {
             const size_t j = size_t(numbers.at(p++));
             before[k].push_back(j);
             after[j].push_back(k);
+            out.Add(double(j));
         }
-        for (double v : {duration[k], double(count)}) out.Add(v);
     }
     for (size_t k = 2; k <= n; ++k)
         for (size_t j : before[k]) es[k] = std::max(es[k], es[j] + duration[j]);

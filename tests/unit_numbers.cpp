@@ -54,6 +54,9 @@ TEST(NumberText, DoublesBeyondTheSingleRangeAndDigits) {
     };
     const Case cases[] = {
         {1e39, " 1E+39"},
+        {9999999.0, " 9999999"},       // whole numbers of seven digits are their digits
+        {-10000000.0, "-1E+07"},
+        {-0.0, " 0"},
         {-2.5e-300, "-2.5E-300"},
         {1000000.1, " 1000000"},        // seven digits are shown
         {0.1, " .1"},                   // the double nearest .1, not a float's
@@ -145,6 +148,14 @@ TEST(TextToNumber, Table) {
         {"5&", 5, 2, true},
         {"12##", 12, 3, true},
         {"#", 0, 0, false},
+        // plain decimals, and texts that only look like them
+        {".5", 0.5, 2, true},
+        {"5.", 5, 2, true},
+        {"-1.5E+07", -1.5e7, 8, true},
+        {"1e5", 100000, 3, true},
+        {"-inf", 0, 1, false},
+        {"nan", 0, 0, false},
+        {"0x10", 0, 1, true},
     };
     for (const Case& c : cases) {
         size_t end = 99;

@@ -169,6 +169,12 @@ Text DecimalText(const Text& sign, const Decimal& d, int precision, char mark) {
 // The console's text of a value rounded to `precision` significant digits.
 Text RoundedNumberText(double x, int precision, char mark) {
     const Text sign = x < 0 ? "-" : " ";
+    // A whole number of at most `precision` digits is its own digits.
+    if (std::fabs(x) < std::pow(10.0, precision) && x == std::trunc(x)) {
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, int64_t(std::fabs(x))).ptr;
+        return sign + Text(digits, size_t(end - digits));
+    }
     return DecimalText(sign, RoundedDigits(x, precision), precision, mark);
 }
 
@@ -380,6 +386,17 @@ const std::vector<Field>& FieldsOf(const Text& picture) {
     return fields;
 }
 
+// The common item first: a plain decimal number ("12", "-.5", "1.5E+07")
+// and nothing else, read straight by std::from_chars.
+std::optional<double> PlainDecimal(const Text& text) {
+    if (text.empty() || !(IsDecimalDigit(text[0]) || text[0] == '-' || text[0] == '.')) return std::nullopt;
+    double value = 0;
+    const char* const last = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), last, value);
+    if (ec != std::errc() || ptr != last || !std::isfinite(value)) return std::nullopt;  // "-inf" too
+    return value;
+}
+
 }  // namespace
 
 Text NumberText(double x) { return RoundedNumberText(x, 7, 'E'); }
@@ -395,6 +412,11 @@ Text ExactNumberText(double x) {
 Text NumberTextD(double x) { return RoundedNumberText(x, 16, 'D'); }
 
 double TextToNumber(const Text& text, size_t* end, bool* digits) {
+    if (const std::optional<double> plain = PlainDecimal(text)) {
+        if (end) *end = text.size();
+        if (digits) *digits = true;
+        return *plain;
+    }
     Reader in(text);
     bool negative = false;
     if (in.Peek() == '+' || in.Peek() == '-') {

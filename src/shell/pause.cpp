@@ -74,6 +74,6 @@ void TitleBox(Text& title) {
     PrintText("╚"_t + Text(78, char(205)) + "╝"_t, true);
 }
 
-Text IntText(int16_t n) { return TrimLeadingBlank(NumberText(n)); }
+Text IntText(int16_t n) { return std::to_string(n); }
 
 Text RealText(double x) { return TrimLeadingBlank(NumberText(x)); }
