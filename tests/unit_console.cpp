@@ -405,25 +405,25 @@ namespace {
 TEST(CheckedArithmetic, FaultsRaiseTheirErrorNumbers) {
     struct Case {
         const char* what;
-        float (*f)();
+        double (*f)();
         int16_t code;
     };
     const Case cases[] = {
-        {"1/0", [] { return float(Single(1) / Single(0)); }, 11},
-        {"0/0", [] { return float(Single(0) / Single(0)); }, 11},
-        {"overflow", [] { return float(Single(3e38f) * Single(10)); }, 6},
-        {"sum overflow", [] { return float(Single(3e38f) + Single(3e38f)); }, 6},
-        {"sqrt(-1)", [] { return float(Sqrt(Single(-1))); }, 5},
-        {"log(0)", [] { return float(Log(Single(0))); }, 5},
-        {"exp(100)", [] { return float(Exp(Single(100))); }, 6},
-        {"(-8)^(1/3)", [] { return float(Power(Single(-8), Single(1.0f / 3))); }, 5},
-        {"0^-1", [] { return float(Power(Single(0), Single(-1))); }, 11},
-        {"underflow", [] { return float(Single(1e-30f) * Single(1e-30f)); }, 0},
-        {"double 1/0", [] { return float(double(Double(1) / Double(0))); }, 11},
-        {"to int16", [] { return float(ToInt16(40000)); }, 6},
+        {"1/0", [] { return double(Double(1) / Double(0)); }, 11},
+        {"0/0", [] { return double(Double(0) / Double(0)); }, 11},
+        {"overflow", [] { return double(Double(1e308) * Double(10)); }, 6},
+        {"sum overflow", [] { return double(Double(1.7e308) + Double(1.7e308)); }, 6},
+        {"beyond the single range is no overflow", [] { return double(Double(3e38) * Double(10)); }, 0},
+        {"sqrt(-1)", [] { return double(Sqrt(Double(-1))); }, 5},
+        {"log(0)", [] { return double(Log(Double(0))); }, 5},
+        {"exp(1000)", [] { return double(Exp(Double(1000))); }, 6},
+        {"(-8)^(1/3)", [] { return double(Power(Double(-8), Double(1.0 / 3))); }, 5},
+        {"0^-1", [] { return double(Power(Double(0), Double(-1))); }, 11},
+        {"underflow", [] { return double(Double(1e-300) * Double(1e-300)); }, 0},
+        {"to int16", [] { return double(ToInt16(40000)); }, 6},
     };
     for (const Case& c : cases) EXPECT_EQ(FailureCode(c.f), c.code) << c.what;
-    EXPECT_EQ(float(Single(0.1f) + Single(0.2f)), 0.1f + 0.2f);  // rounded to single
+    EXPECT_EQ(double(Double(0.1) + Double(0.2)), 0.1 + 0.2);  // rounded to double, not to single
 }
 
 }  // namespace

@@ -42,7 +42,6 @@ private:
     T v_ = 0;
 };
 
-using Single = Checked<float>;
 using Double = Checked<double>;
 
 // Transcendental functions: computed in double, rounded to the argument's type.
