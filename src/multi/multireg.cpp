@@ -29,10 +29,10 @@ constexpr int16_t kHighestOrder = 18;
 constexpr double kNearZero = 1E-37;
 // The curve's pixels: the left edge of the plot, and its top edge one pixel
 // lower than that of the point markers.
-constexpr float kPlotLeft = 80;
-constexpr float kCurveTop = 4;
+constexpr double kPlotLeft = 80;
+constexpr double kCurveTop = 4;
 // The curve advances four pixels a step.
-constexpr float kCurveStepPixels = 4;
+constexpr double kCurveStepPixels = 4;
 
 // Where the pairs are centred and how far they reach: z = (x - centre) / reach.
 struct Placement {

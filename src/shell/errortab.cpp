@@ -38,5 +38,5 @@ constexpr ErrorEntry kErrors[] = {
 Text ErrorText(int16_t code) {
     for (const ErrorEntry& e : kErrors)
         if (e.code == code) return Cp737(e.text);
-    return "Λάθος διαδικασία  ( Error:"_t + NumberText(float(code)) + " )";
+    return "Λάθος διαδικασία  ( Error:"_t + NumberText(code) + " )";
 }
