@@ -55,7 +55,8 @@ def linear_system(folder, rng, n=1000):
         row = [round(rng.uniform(-1, 1), 3) + (n / 4 if i == j else 0) for j in range(n)]
         lines.append(','.join(f'{v:g}' for v in row) + f',{rng.uniform(-1, 1):.4f}')
     write(folder, 's.dat', lines)
-    return '{Down}{Enter}e{Enter}s.dat{Enter}' + ANY_KEYS, ['floor', 'linsys', 's.dat'], re.escape(f'X({n}) =')
+    # the list of the unknowns (the equations shown before it hold X(n) too)
+    return '{Down}{Enter}e{Enter}s.dat{Enter}' + ANY_KEYS, ['floor', 'linsys', 's.dat'], rf'" {{20,}}X\({n}\) ='
 
 
 def critical_path(folder, rng, n=32767):

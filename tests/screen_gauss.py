@@ -121,6 +121,17 @@ class FilePath(unittest.TestCase):
             '1234.5*X(1) + 1234.5*X(2) + 1234.5*X(3) + 1234.5*X(4) + 1234.5*X(5) + 1234.5*X(6',
             pad(') + 1234.5*X(7) + 1234.5*X(8) + 1234.5*X(9) = 1234.5 ')])
 
+    def test_a_system_file_larger_than_a_data_file_is_read_whole(self):
+        # 620 equations written with 11-digit numbers: 4.6 MB, more than a
+        # data file of one or two variables may hold
+        n = 620
+        items = lambda i: ['2.000000000' if i == j else '0.000000000' for j in range(n)] + ['2.000000000']
+        text = f'{n}\r\n' + ''.join(' '.join(items(i)) + '\r\n' for i in range(n))
+        self.assertGreater(len(text), 4 << 20)
+        r = run(OPEN + typed('big.dat'), files={'big.dat': text})
+        self.assertEqual(listed_unknowns(r)[-1], ' 1')
+        self.assertEqual(r.screen()[21], pad(' ' * 28 + f'X({n}) = 1'))
+
 
 def system_file(rows, rhs):
     return f'{len(rows)}\r\n' + ''.join(' '.join(map(str, row + [b])) + '\r\n' for row, b in zip(rows, rhs))

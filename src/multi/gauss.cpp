@@ -88,7 +88,7 @@ void ListUnknowns(const std::vector<double>& b, int16_t n) {
 }
 
 void SolveSystemFile(const Text& name) {
-    ItemReader in(name);
+    ItemReader in(LoadDataText(name, kModelFileBytes));
     const int16_t n = ToInt16(in.NextReal());
     SquareTable a(n);
     std::vector<double> b(size_t(n) + 1);

@@ -9,9 +9,6 @@
 #include "console/cp737.h"
 #include "stats/dataentry.h"
 
-// Model and network files are read up to this size: a model may have up to
-// 32767 variables and constraints, far more items than a data file.
-constexpr size_t kModelFileBytes = size_t(1) << 30;
 
 // Why a model or network file was refused; the screen shows the message.
 struct FileRefusal {

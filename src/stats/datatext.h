@@ -15,6 +15,9 @@
 // can be) is a layout error (54).
 constexpr size_t kItemFileBytes = size_t(4) << 20;
 constexpr size_t kLongestItem = 255;
+// Model, network and system files are read up to this size: a model or a
+// system may have thousands of variables, far more items than a data file.
+constexpr size_t kModelFileBytes = size_t(1) << 30;
 
 // How the numbers of a file are written.
 struct NumberForm {
