@@ -175,14 +175,18 @@ SANITIZER = re.compile(r'AddressSanitizer|runtime error:|LeakSanitizer|Undefined
 
 
 # The program may quote a file: an item between single quotes ("'nan' is
-# not a number") or a whole line ("Line 2 names no cell: -inf 1").
+# not a number"), a whole line ("Line 2 names no cell: -inf 1"), or the
+# header words that name the columns ("Στήλες: 1=nan  2=inf").
 QUOTED = re.compile(r"'[^']*'")
+COLUMN_NAMES = re.compile(r"\d+=\S+")
 FILE_LINES = [line for content in FILES.values() for line in content.decode('utf-8', 'replace').splitlines()
               if len(line.strip()) >= 5 and NON_FINITE.search(line)]
 
 
 def quoted_from_a_file(text, m):
     if any(q.start() < m.start() and m.end() < q.end() for q in QUOTED.finditer(text)):
+        return True
+    if 'Στήλες:' in text and any(c.start() < m.start() and m.end() <= c.end() for c in COLUMN_NAMES.finditer(text)):
         return True
     return any(0 <= m.start() - text.find(line) < len(line) for line in FILE_LINES if line in text)
 

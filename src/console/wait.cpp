@@ -37,12 +37,14 @@ bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
     const bool quiet = Clock::now() - began_ < kQuiet;
     std::vector<pollfd> polled(fds);
     bool ready = false;
-    if (poll(polled.data(), nfds_t(polled.size()), kSliceMs) > 0)
+    // While keys keep coming (a paste, a key script) they are taken without
+    // a slice's pause between them.
+    if (poll(polled.data(), nfds_t(polled.size()), keysCame_ ? 0 : kSliceMs) > 0)
         ready = std::any_of(polled.begin(), polled.end(), [](const pollfd& p) { return p.revents != 0; });
     // Something that is always ready (a command that writes without end)
     // still lets the keys be read once a slice.
     const auto now = Clock::now();
-    if (quiet || (ready && now - keysRead_ < std::chrono::milliseconds(kSliceMs))) return ready;
+    if (quiet || (ready && !keysCame_ && now - keysRead_ < std::chrono::milliseconds(kSliceMs))) return ready;
     keysRead_ = now;
     if (hiddenRow_.empty()) ShowStrip();
     try {
@@ -52,7 +54,7 @@ bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
         kept_.clear();
         Fail(abandonError_);  // Ctrl-C gives up the wait, not the program
     }
-    TakeKeys();
+    keysCame_ = TakeKeys();
     return ready;
 }
 
@@ -62,13 +64,14 @@ void KeyboardWait::Until(int fd, short events) {
 }
 
 // Reads what has been typed, the keyboard first, then the device again at
-// once for as long as keys come. The keys kept are bounded as the keyboard's
-// buffer is: those beyond it are dropped with one beep.
-void KeyboardWait::TakeKeys() {
+// once for as long as keys come; true when any came. The keys kept are
+// bounded as the keyboard's buffer is: those beyond it are dropped with one
+// beep.
+bool KeyboardWait::TakeKeys() {
     Keyboard& keys = TheKeyboard();
     for (size_t taken = 0; taken < kKeysPerStep; ++taken) {
         Text key = keys.Empty() ? PollKey() : keys.Pop();
-        if (key.empty()) return;
+        if (key.empty()) return taken > 0;
         if (key.size() == 1 && (key[0] == kEsc || key[0] == kCtrlC)) {
             kept_.clear();  // typed for what is now abandoned
             Fail(abandonError_);
@@ -80,6 +83,7 @@ void KeyboardWait::TakeKeys() {
             Beep();
         }
     }
+    return true;
 }
 
 // The bottom row as the failure strip has it: reverse video over all but the

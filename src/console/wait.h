@@ -30,7 +30,7 @@ public:
     void Until(int fd, short events);
 
 private:
-    void TakeKeys();
+    bool TakeKeys();
     void ShowStrip();
     void HideStrip();
 
@@ -43,4 +43,5 @@ private:
     std::deque<Text> kept_;        // keys typed during the wait, at most a keyboard's buffer of them
     bool droppedKeys_ = false;     // keys beyond those were dropped (and the beep given)
     Clock::time_point keysRead_;
+    bool keysCame_ = false;        // the last step took keys: the next looks again at once
 };
