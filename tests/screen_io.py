@@ -47,9 +47,13 @@ class Waits(unittest.TestCase):
         self.assertLess(seconds, 10)
 
     def test_an_endless_device_as_a_data_file_is_a_layout_error_at_once(self):
-        r, seconds = timed(ONEVAR + 'zero{Enter}', prepare=lambda d: os.symlink('/dev/zero', os.path.join(d, 'zero')))
-        self.assertEqual(bottom(r), '>>> Λάθος Διάταξη Αρχείου <<<')
-        self.assertLess(seconds, 5)
+        # a data file, a system file and a model file (the last two may be far larger)
+        for opening in (ONEVAR, '{Down}{Enter}e{Enter}', '{Down}{Down}{Enter}g'):
+            with self.subTest(opening=opening):
+                r, seconds = timed(opening + 'zero{Enter}',
+                                   prepare=lambda d: os.symlink('/dev/zero', os.path.join(d, 'zero')))
+                self.assertEqual(bottom(r), '>>> Λάθος Διάταξη Αρχείου <<<')
+                self.assertLess(seconds, 5)
 
     def test_a_print_command_that_never_ends_is_left_with_esc(self):
         r, seconds = timed(MULTILIN + 'o.dat{Enter}LPT1{Enter}{Wait 1.5}{Esc}', files={'o.dat': LINES},

@@ -222,6 +222,7 @@ Read ReadWith(const std::string& path, size_t limit, bool withCut) {
 TEST_F(Files, ReadingStopsAtTheLimitItsReaderSets) {
     Make("digits", "1234567890");
     Make("greek", "αβγ");
+    Make("binary", std::string("12\0" "34", 5));
     fs::create_symlink("/dev/zero", dir_ / "zeros");  // endless, read only
     fs::create_directory(dir_ / "folder");
     struct Case {
@@ -235,8 +236,10 @@ TEST_F(Files, ReadingStopsAtTheLimitItsReaderSets) {
         {"digits", 4, false, {kBadFileMode, "", false}},
         {"digits", 4, true, {0, "1234", true}},
         {"greek", 3, true, {0, "α"_t, true}},  // the cut divided β: it ends before
-        {"zeros", 1000, true, {0, Text(1000, '\0'), true}},
+        {"zeros", 1000, true, {kBadFileMode, "", false}},  // a text holds no NUL: refused at once
+        {"zeros", size_t(1) << 30, true, {kBadFileMode, "", false}},
         {"zeros", 1000, false, {kBadFileMode, "", false}},
+        {"binary", 100, true, {kBadFileMode, "", false}},
         {"folder", 10, true, {kPathFileAccess, "", false}},
         {"missing", 10, true, {kFileNotFound, "", false}},
         {"no-folder/x", 10, true, {kPathNotFound, "", false}},

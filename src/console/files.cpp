@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "console/console.h"
@@ -130,6 +131,9 @@ std::string ReadUpTo(int fd, size_t most, const struct stat& st, const Text& sho
         if (wait) wait->Until(fd, POLLIN);
         const ssize_t n = read(fd, buf.data(), std::min(buf.size(), most - bytes.size()));
         if (n > 0) {
+            // A text holds no NUL byte: /dev/zero, /dev/urandom or a binary
+            // file is refused at its first block, not read up to the limit.
+            if (std::memchr(buf.data(), 0, size_t(n))) Fail(kBadFileMode);
             bytes.append(buf.data(), size_t(n));
             if (bytes.size() >= most) return bytes;
         } else if (n == 0) {
