@@ -6,7 +6,6 @@ digits on the doubles the program reads (Python decimal), the NIST linear sets
 from their certified values."""
 import math
 import os
-import struct
 import tempfile
 import unittest
 from decimal import Decimal, ROUND_HALF_UP, localcontext, getcontext
@@ -21,11 +20,6 @@ FIVE = '1,2 2,3 3,5 4,4 5,6'
 YEARS = ' '.join(f'{x},{y}' for x, y in zip(range(1000, 1011),
                                            [3001, 3006, 3007, 3011, 3014, 3017, 3019, 3023, 3026, 3029, 3032]))
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
-
-
-# ---- the graph's pixels are worked out in double, as Python's floats are -----------
-
-F = float
 
 
 # ---- number texts ----------------------------------------------------------------
@@ -385,19 +379,19 @@ def graph_run(display, pairs_text=FIVE, env=None):
 
 # The line of the statistics screen for the worked example, from the means 3
 # and 4 and the sums of products about them, 9 and 10.
-FIVE_SLOPE = F(9) / F(10)
-FIVE_INTERCEPT = F(4) - FIVE_SLOPE * F(3)
+FIVE_SLOPE = 9 / 10
+FIVE_INTERCEPT = 4 - FIVE_SLOPE * 3
 
 
 class Graph(unittest.TestCase):
     POINTS = [(1, 2), (2, 3), (3, 5), (4, 4), (5, 6)]
     # the ranges after rounding, and the ends of the line β·X + α at X = 1 and X = 5
     XMIN, XMAX, YMIN, YMAX = 0, 5, 1, 6
-    ENDS = [(x, FIVE_SLOPE * F(x) + FIVE_INTERCEPT) for x in (1, 5)]
+    ENDS = [(x, FIVE_SLOPE * x + FIVE_INTERCEPT) for x in (1, 5)]
 
     def plot(self, t, x, y, top):
-        px = (F(x) - F(self.XMIN)) / (F(self.XMAX) - F(self.XMIN)) * F(t['W']) + F(80)
-        py = (F(self.YMAX) - F(y)) / (F(self.YMAX) - F(self.YMIN)) * F(t['H']) + F(top)
+        px = (x - self.XMIN) / (self.XMAX - self.XMIN) * t['W'] + 80
+        py = (self.YMAX - y) / (self.YMAX - self.YMIN) * t['H'] + top
         return rint(px), rint(py)
 
     def test_frame_ticks_numbers_markers_and_line(self):
@@ -413,7 +407,7 @@ class Graph(unittest.TestCase):
                 # the Y axis in column 80 from row 3 down, with the first X tick below it
                 self.assertEqual({y for x, y in lit if x == 80 and y <= H + 6}, set(range(3, H + 7)))
                 # X ticks two pixels wide on rows H + 4 to H + 6, and nothing else there
-                ticks = {c for p in t['xticks'] for c in (rint(p), rint(F(p) + F(1)))}
+                ticks = {c for p in t['xticks'] for c in (rint(p), rint(p + 1))}
                 for row in (H + 4, H + 5, H + 6):
                     self.assertEqual({x for x, y in lit if y == row}, ticks, row)
                 # Y ticks from 73 to 80

@@ -170,10 +170,10 @@ Text DecimalText(const Text& sign, const Decimal& d, int precision, char mark) {
 Text RoundedNumberText(double x, int precision, char mark) {
     const Text sign = x < 0 ? "-" : " ";
     // A whole number of at most `precision` digits is its own digits.
-    if (std::fabs(x) < std::pow(10.0, precision) && x == std::trunc(x)) {
+    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
         char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, int64_t(std::fabs(x))).ptr;
-        return sign + Text(digits, size_t(end - digits));
+        if (end - digits <= precision) return sign + Text(digits, size_t(end - digits));
     }
     return DecimalText(sign, RoundedDigits(x, precision), precision, mark);
 }
