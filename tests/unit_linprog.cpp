@@ -80,6 +80,70 @@ TEST(SolveSimplex, ModelsWorkedByHand) {
     }
 }
 
+// Bounds, costs and coefficients far apart within one model: a value or a
+// reduced cost far below the model's largest is held to its own scale, and the
+// answer is worked out anew from the model before it is taken.
+TEST(SolveSimplex, ModelsSpanningManyMagnitudes) {
+    const Case cases[] = {
+        // 4.58·x2 <= -0.00101 beside a bound of 3280
+        {"small negative bound", Model("MAX", 2, 2, {0.00471, 0, 0, 4.58}, {3280, -0.00101}, {-3.77, 9}),
+         SimplexOutcome::NoSolution, {}, 0},
+        {"small negative bound beside a large one", Model("MAX", 2, 2, {0, 0.0004, 412, 0}, {696, -0.0023}, {-19.1, -26.2}),
+         SimplexOutcome::NoSolution, {}, 0},
+        {"min without a feasible point",
+         Model("MIN", 2, 3, {0, 0.0236, 0, 0, 0.622, -810}, {-2500, 0.0266, 3.03}, {0.073, -8.7}),
+         SimplexOutcome::NoSolution, {}, 0},
+        {"min with one variable and no feasible point", Model("MIN", 1, 3, {0, 0.0515, 883}, {0.00646, 3120, 4.12}, {13.4}),
+         SimplexOutcome::NoSolution, {}, 0},
+        {"min unbounded by a small negative cost", Model("MIN", 2, 2, {0.00403, 0, 0, 6520}, {0.0685, -400}, {820, -0.0101}),
+         SimplexOutcome::Unbounded, {}, 0},
+        // x2 is free to grow and earns 1e-4 beside x1's 1e6
+        {"small cost of a free variable", Model("MAX", 2, 1, {1, 0}, {1}, {1e6, 1e-4}), SimplexOutcome::Unbounded, {}, 0},
+        {"small negative cost in a min model", Model("MIN", 2, 2, {1, 1, 1, 0}, {1, 1}, {1e6, -1e-4}),
+         SimplexOutcome::Unbounded, {}, 0},
+        // the small bound's variable keeps its value
+        {"small value beside a large one", Model("MAX", 2, 2, {1, 0, 0, 1}, {1e6, 1e-4}, {1, 1}), SimplexOutcome::Optimal,
+         {1e6, 1e-4}, 1e6 + 1e-4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimplexResult r = SolveSimplex(c.model);
+        ASSERT_EQ(r.outcome, c.outcome);
+        if (c.outcome != SimplexOutcome::Optimal) continue;
+        EXPECT_LT(Relative(r.z, c.z), 1e-12) << r.z;
+        for (size_t j = 0; j < c.x.size(); ++j) EXPECT_LT(std::fabs(r.x[j] - c.x[j]), 1e-12 * std::fabs(c.x[j])) << "X(" << j + 1 << ")";
+    }
+}
+
+// A model whose basis at the optimum is ill-conditioned: the values worked
+// out anew agree with the exact optimum 44218879.08 (rounded) where the
+// tableau's own values were 1.6e-4 off.
+TEST(SolveSimplex, OptimumWorkedOutAnewFromTheModel) {
+    const LpModel model = Model("MIN", 9, 11,
+                                {8.62, 4.5, 6330, 0, 0, 0, 0.000598, 0, -2850,
+                                 0.0783, 0, -176, -1.6, 0, -0.00439, 0, 0.000769, -250,
+                                 0.0717, 5420, 0, 0, 2930, 0, 470, 0, 0.000857,
+                                 28800, 0.108, -0.0033, 980, 0, 4.68, 0, -0.000207, 5.2,
+                                 0.0485, 4320, 0, 0, -263, -32600, 53.2, 0, 7670,
+                                 0.00355, 0, 0, 0, -0.292, -49.2, 0.0635, 384, 0.0093,
+                                 0.159, 0, -249, 0, -4520, 0, 0.0298, 0.000297, -0.106,
+                                 0, -4650, 0.0174, 0.00034, -4370, 0.0516, -23.9, -22, 0.00846,
+                                 583, -0.00032, 0.000124, -382, 0.272, 0, -8.7, -4030, 16.5,
+                                 0, 14.4, -0.171, 0, 0, 0, 0.69, 0.18, 0.084,
+                                 0.001, 8730, 0.0411, -0.0276, 3490, 6240, -4.4, 4300, -277},
+                                {430, 38.8, 0.000135, 70600, 0.197, -0.00321, -0.00037, 0.00644, 2580, 0.000255, 7540},
+                                {2200, 0.000426, 16, 0.000263, 0.00255, 14900, 940, 0.000184, -4.39});
+    const SimplexResult r = SolveSimplex(model);
+    ASSERT_EQ(r.outcome, SimplexOutcome::Optimal);
+    EXPECT_LT(Relative(r.z, 44218879.08), 1e-9) << r.z;
+    // every row holds to within its rounding
+    for (int i = 1; i <= model.m; ++i) {
+        double lhs = 0, size = 0;
+        for (int j = 1; j <= model.n; ++j) lhs += model.A(i, j) * r.x[size_t(j - 1)], size += std::fabs(model.A(i, j) * r.x[size_t(j - 1)]);
+        EXPECT_GE(lhs - model.b[size_t(i - 1)], -1e-12 * size) << "row " << i;
+    }
+}
+
 TEST(SolveSimplex, PassesCountEveryPass) {
     // optimal at once: the one pass that finds no entering column
     EXPECT_EQ(SolveSimplex(Model("MAX", 2, 1, {1, 1}, {1}, {-1, 0})).passes, 1);

@@ -29,6 +29,9 @@ namespace {
 // two to a largest magnitude in [1, 2), the bounds and the objective as wholes
 // likewise), so these tolerances hold relative to the data.
 constexpr double kPivotTolerance = 1e-9;        // smallest entry a ratio test takes
+// A ratio test passes over entries below this fraction of the largest one it
+// could take, so that no pivot is left to rounding when a sound one exists.
+constexpr double kRelativePivot = 1e-7;
 constexpr double kCostTolerance = 1e-9;         // a reduced cost below minus this improves
 constexpr double kFeasibilityTolerance = 1e-9;  // a basic value below minus this is infeasible
 // An objective within this fraction of the sum of its terms' magnitudes is 0.
@@ -63,6 +66,7 @@ public:
         }
     }
     double* Row(int i) { return cells_.data() + size_t(i - 1) * stride_; }
+    const double* Row(int i) const { return cells_.data() + size_t(i - 1) * stride_; }
     double& operator()(int i, int j) { return Row(i)[j]; }
     void Clear() { std::fill(cells_.begin(), cells_.end(), 0.0); }
 
@@ -239,31 +243,37 @@ struct RatioRow {
     double rate;
 };
 
-// Simplex passes on a tableau whose rows hold the slack basis at first.
+// Simplex passes on a tableau of problem p whose rows hold the slack basis at
+// first.
 class Passes {
 public:
-    Passes(Tableau& t, int rows, int vars, const PassWatch& watch, long long limit, long long& passes)
-        : t_(t), rows_(rows), vars_(vars), h_(rows + 1), g_(vars + rows + 1), watch_(watch), limit_(limit),
-          passes_(passes), basis_(size_t(rows) + 1), squares_(Parts(h_, g_), std::vector<double>(size_t(g_) + 1, 0.0)),
-          unwanted_(size_t(g_) + 1, 0.0), bounds_(size_t(rows) + 1, 0.0),
-          objective_(t_.Row(h_), t_.Row(h_) + g_ + 1), rowSquares_(size_t(h_) + 1, 0.0) {
+    Passes(Tableau& t, const Problem& p, const PassWatch& watch, long long limit, long long& passes)
+        : t_(t), p_(p), rows_(p.Rows()), vars_(p.Vars()), h_(rows_ + 1), g_(vars_ + rows_ + 1), watch_(watch),
+          limit_(limit), passes_(passes), basis_(size_t(rows_) + 1),
+          squares_(Parts(h_, g_), std::vector<double>(size_t(g_) + 1, 0.0)), unwanted_(size_t(g_) + 1, 0.0),
+          bounds_(size_t(rows_) + 1, 0.0), objective_(t_.Row(h_), t_.Row(h_) + g_ + 1),
+          rowSquares_(size_t(h_) + 1, 0.0), rowTolerance_(size_t(rows_) + 1, kFeasibilityTolerance),
+          costTolerance_(size_t(g_) + 1, kCostTolerance) {
         for (int i = 1; i <= rows_; ++i) {
-            basis_[size_t(i)] = vars + i;
+            basis_[size_t(i)] = vars_ + i;
             bounds_[size_t(i)] = t_(i, g_);
             rowSquares_[size_t(i)] = UpdateRow(t_.Row(i) + 1, t_.Row(i) + 1, 0, squares_[0].data() + 1, g_).squares;
         }
     }
 
     // A feasible basis where the slack basis is not one, then the optimum.
-    // An optimum found on perturbed bounds is judged again on the model's own.
+    // An optimum is judged again on the model's own bounds and costs, with
+    // the values worked out anew and each held to the tolerance of its own
+    // scale; the passes go on while it fails.
     PassEnd Solve() {
         for (;;) {
             PassEnd end = FindFeasibleBasis();
             if (end != PassEnd::Optimal) return end;
             end = Optimise();
-            // an unbounded column is one whatever the bounds
-            if (end == PassEnd::Optimal && Unperturb() && MostInfeasibleRow() != 0) continue;
-            return end;
+            if (end != PassEnd::Optimal) return end;
+            RefreshValues();
+            RefreshCosts();
+            if (MostInfeasibleRow() == 0 && EnteringColumn() == 0) return end;
         }
     }
 
@@ -284,6 +294,9 @@ private:
             if (!NextPass()) return end_;
             const int e = DualEnteringColumn(r);
             if (e == 0) {
+                // a proof only if the value is still below 0 when worked out anew
+                RefreshValues();
+                if (!(t_(r, g_) < -rowTolerance_[size_t(r)])) continue;
                 RestoreCosts();
                 return PassEnd::Infeasible;
             }
@@ -302,12 +315,20 @@ private:
             if (!NextPass()) return end_;
             const int e = EnteringColumn();
             if (e == 0) return PassEnd::Optimal;
+            double largest = 0;
+            for (int i = 1; i <= rows_; ++i) largest = std::max(largest, t_(i, e));
+            const double least = std::max(kPivotTolerance, kRelativePivot * largest);
             std::vector<RatioRow> candidates;
             for (int i = 1; i <= rows_; ++i) {
                 const double a = t_(i, e);
-                if (a > kPivotTolerance) candidates.push_back({i, t_(i, g_), a});
+                if (a > least) candidates.push_back({i, t_(i, g_), a});
             }
-            if (candidates.empty()) return PassEnd::Unbounded;
+            if (candidates.empty()) {
+                // a proof only if the column still improves when worked out anew
+                RefreshCosts();
+                if (t_(h_, e) < -costTolerance_[size_t(e)]) return PassEnd::Unbounded;
+                continue;
+            }
             Pivot(LeavingRow(candidates), e);
         }
     }
@@ -319,7 +340,7 @@ private:
         double best = 0;
         for (int i = 1; i <= rows_; ++i) {
             const double v = t_(i, g_);
-            if (!(v < -kFeasibilityTolerance)) continue;
+            if (!(v < -rowTolerance_[size_t(i)])) continue;
             const double length = rowSquares_[size_t(i)] - v * v;  // the bound column left out
             const double steepness = length > 0 ? v * v / length : INFINITY;  // no entry: a proof at once
             if (r == 0 || steepness > best) best = steepness, r = i;
@@ -333,12 +354,15 @@ private:
     int DualEnteringColumn(int r) {
         const double* row = t_.Row(r);
         const double* objective = t_.Row(h_);
+        double largest = 0;
+        for (int j = 1; j < g_; ++j) largest = std::max(largest, -row[j]);
+        const double least = std::max(kPivotTolerance, kRelativePivot * largest);
         double bound = INFINITY;
         for (int j = 1; j < g_; ++j)
-            if (row[j] < -kPivotTolerance) bound = std::min(bound, (objective[j] + kCostTolerance) / -row[j]);
+            if (row[j] < -least) bound = std::min(bound, (objective[j] + kCostTolerance) / -row[j]);
         int e = 0;
         for (int j = 1; j < g_; ++j)
-            if (row[j] < -kPivotTolerance && objective[j] / -row[j] <= bound && (e == 0 || row[j] < row[e])) e = j;
+            if (row[j] < -least && objective[j] / -row[j] <= bound && (e == 0 || row[j] < row[e])) e = j;
         if (e != 0) degenerate_ = objective[e] <= kCostTolerance ? degenerate_ + 1 : 0;
         return e;
     }
@@ -397,19 +421,142 @@ private:
         degenerate_ = 0;
     }
 
-    // The bound column from the model's bounds again (each row is its first
-    // form plus the combination of the rows its slack columns record); false
-    // when the bounds were not perturbed.
-    bool Unperturb() {
-        if (!perturbed_) return false;
-        for (int i = 1; i <= h_; ++i) {
-            const double* row = t_.Row(i);
-            double value = 0;
-            for (int k = 1; k <= rows_; ++k) value += row[vars_ + k] * bounds_[size_t(k)];
-            t_(i, g_) = value;
+    // ---- values worked out anew from the model ----
+    //
+    // The slack columns of the tableau hold the inverse of the basis matrix B
+    // (row i of them: row i of the inverse). The basic values x (B·x = b) and
+    // the duals y (y·B = the basic costs) are taken from it and refined
+    // against the model's own columns, with the residuals summed in long
+    // double; each comes with a bound on its rounding error from the sizes of
+    // its terms (|B⁻¹|·(|B|·|x| + |b|) and the like), and a value is held to
+    // the scaled tolerance times that bound where the bound is below 1, so
+    // that bounds and costs far smaller than the model's largest keep their
+    // own scale.
+
+    static constexpr int kRefinements = 2;
+
+    // Entry k of column j (a variable or a slack) of the scaled problem.
+    double Entry(int k, int j) const { return j <= vars_ ? p_.ScaledCoefficient(k, j) : (j - vars_ == k ? 1 : 0); }
+
+    // The cost of the variable basic in row i.
+    double BasicCost(int i) const { return -objective_[size_t(basis_[size_t(i)])]; }
+
+    // out(k) = sum over i of weight(i)·|column of basic i|(k), or with the
+    // magnitudes; as B·w or |B|·|w|.
+    template <class Number>
+    std::vector<Number> BasisTimes(const std::vector<double>& w, bool magnitudes) const {
+        std::vector<Number> out(size_t(rows_) + 1, 0);
+        for (int i = 1; i <= rows_; ++i) {
+            const double wi = magnitudes ? std::fabs(w[size_t(i)]) : w[size_t(i)];
+            if (wi == 0) continue;
+            const int j = basis_[size_t(i)];
+            if (j > vars_) {
+                out[size_t(j - vars_)] += wi;
+                continue;
+            }
+            for (int k = 1; k <= rows_; ++k) {
+                const double a = p_.ScaledCoefficient(k, j);
+                out[size_t(k)] += Number(magnitudes ? std::fabs(a) : a) * wi;
+            }
         }
+        return out;
+    }
+
+    // out(i) = sum over k of B⁻¹(i, k)·v(k), or with |B⁻¹|.
+    template <class Number>
+    std::vector<double> InverseTimes(const std::vector<Number>& v, bool magnitudes) const {
+        std::vector<double> out(size_t(rows_) + 1, 0.0);
+        for (int i = 1; i <= rows_; ++i) {
+            const double* inverse = t_.Row(i) + vars_;
+            double sum = 0;
+            for (int k = 1; k <= rows_; ++k) sum += (magnitudes ? std::fabs(inverse[k]) : inverse[k]) * double(v[size_t(k)]);
+            out[size_t(i)] = sum;
+        }
+        return out;
+    }
+
+    // out(k) = sum over i of u(i)·B⁻¹(i, k), or with |B⁻¹|.
+    std::vector<double> TimesInverse(const std::vector<double>& u, bool magnitudes) const {
+        std::vector<double> out(size_t(rows_) + 1, 0.0);
+        for (int i = 1; i <= rows_; ++i) {
+            if (u[size_t(i)] == 0) continue;
+            const double* inverse = t_.Row(i) + vars_;
+            for (int k = 1; k <= rows_; ++k)
+                out[size_t(k)] += (magnitudes ? std::fabs(inverse[k]) : inverse[k]) * u[size_t(i)];
+        }
+        return out;
+    }
+
+    // y·(column j) and |y|·|column j|, for y indexed by rows.
+    std::pair<long double, double> DotColumn(const std::vector<double>& y, int j) const {
+        if (j > vars_) return {y[size_t(j - vars_)], std::fabs(y[size_t(j - vars_)])};
+        long double sum = 0;
+        double magnitude = 0;
+        for (int k = 1; k <= rows_; ++k) {
+            const double a = p_.ScaledCoefficient(k, j);
+            sum += (long double)(a) * y[size_t(k)];
+            magnitude += std::fabs(a * y[size_t(k)]);
+        }
+        return {sum, magnitude};
+    }
+
+    // The basic values from the model's bounds (which also ends a
+    // perturbation), refined, with their tolerances; the objective value with
+    // them.
+    void RefreshValues() {
+        std::vector<double> x = InverseTimes(bounds_, false);
+        for (int step = 0; step < kRefinements; ++step) {
+            std::vector<long double> residual = BasisTimes<long double>(x, false);
+            for (int k = 1; k <= rows_; ++k) residual[size_t(k)] = bounds_[size_t(k)] - residual[size_t(k)];
+            const std::vector<double> change = InverseTimes(residual, false);
+            for (int i = 1; i <= rows_; ++i) x[size_t(i)] += change[size_t(i)];
+        }
+        std::vector<double> sizes = BasisTimes<double>(x, true);
+        for (int k = 1; k <= rows_; ++k) sizes[size_t(k)] += std::fabs(bounds_[size_t(k)]);
+        const std::vector<double> error = InverseTimes(sizes, true);
+        long double z = 0;
+        for (int i = 1; i <= rows_; ++i) {
+            t_(i, g_) = x[size_t(i)];
+            rowTolerance_[size_t(i)] = kFeasibilityTolerance * std::min(1.0, error[size_t(i)]);
+            z += (long double)(BasicCost(i)) * x[size_t(i)];
+        }
+        t_(h_, g_) = double(z);
         perturbed_ = false;
-        return true;
+    }
+
+    // The reduced costs from the model's costs through duals refined as the
+    // values are, with their tolerances.
+    void RefreshCosts() {
+        std::vector<double> y(size_t(rows_) + 1, 0.0);
+        std::vector<double> costs(size_t(rows_) + 1, 0.0);
+        for (int i = 1; i <= rows_; ++i) costs[size_t(i)] = BasicCost(i);
+        y = TimesInverse(costs, false);
+        for (int step = 0; step < kRefinements; ++step) {
+            std::vector<double> residual(size_t(rows_) + 1, 0.0);
+            for (int i = 1; i <= rows_; ++i)
+                residual[size_t(i)] = double(costs[size_t(i)] - DotColumn(y, basis_[size_t(i)]).first);
+            const std::vector<double> change = TimesInverse(residual, false);
+            for (int k = 1; k <= rows_; ++k) y[size_t(k)] += change[size_t(k)];
+        }
+        std::vector<double> sizes(size_t(rows_) + 1, 0.0);
+        for (int i = 1; i <= rows_; ++i)
+            sizes[size_t(i)] = std::fabs(costs[size_t(i)]) + DotColumn(y, basis_[size_t(i)]).second;
+        const std::vector<double> yError = TimesInverse(sizes, true);
+        std::vector<double> yReach(size_t(rows_) + 1, 0.0);  // |y| + its error
+        for (int k = 1; k <= rows_; ++k) yReach[size_t(k)] = std::fabs(y[size_t(k)]) + yError[size_t(k)];
+        std::vector<char> basic(size_t(g_) + 1, 0);
+        for (int i = 1; i <= rows_; ++i) basic[size_t(basis_[size_t(i)])] = 1;
+        double* objective = t_.Row(h_);
+        for (int j = 1; j < g_; ++j) {
+            if (basic[size_t(j)]) {
+                objective[j] = 0;
+                continue;
+            }
+            const double cost = -objective_[size_t(j)];
+            objective[j] = double(DotColumn(y, j).first - cost);
+            const double error = std::fabs(cost) + DotColumn(yReach, j).second;
+            costTolerance_[size_t(j)] = kCostTolerance * std::min(1.0, error);
+        }
     }
 
     // How fast a reduced cost d improves the objective along column j per unit
@@ -424,7 +571,7 @@ private:
         int e = 0;
         double best = 0;
         for (int j = 1; j < g_; ++j) {
-            if (!(objective[j] < -kCostTolerance)) continue;
+            if (!(objective[j] < -costTolerance_[size_t(j)])) continue;
             if (Bland()) return j;
             const double steepness = Steepness(objective[j], j);
             if (steepness > best) best = steepness, e = j;
@@ -476,6 +623,8 @@ private:
         for (size_t k = 1; k < squares_.size(); ++k)
             for (int j = 1; j <= g_; ++j) squares_[0][size_t(j)] += squares_[k][size_t(j)];
         CheckMagnitude(*std::max_element(largest.begin(), largest.end()));
+        costTolerance_[size_t(basis_[size_t(r)])] = kCostTolerance;
+        rowTolerance_[size_t(r)] = kFeasibilityTolerance;
         basis_[size_t(r)] = e;
     }
 
@@ -508,8 +657,20 @@ private:
 public:
     const std::vector<int>& Basis() const { return basis_; }
 
+    // The basic value of row i and the reduced cost of column j at the end, 0
+    // within their tolerances.
+    double FinalValue(int i) const {
+        const double v = t_(i, g_);
+        return v <= rowTolerance_[size_t(i)] ? 0 : v;
+    }
+    double FinalReducedCost(int j) const {
+        const double d = t_(h_, j);
+        return d <= costTolerance_[size_t(j)] ? 0 : d;
+    }
+
 private:
     Tableau& t_;
+    const Problem& p_;
     int rows_, vars_, h_, g_;
     const PassWatch& watch_;
     long long limit_;
@@ -522,6 +683,8 @@ private:
     std::vector<double> bounds_;     // the first bound column
     std::vector<double> objective_;  // the first objective row
     std::vector<double> rowSquares_; // the sum of the squares of each row
+    // below minus these a basic value is infeasible, a reduced cost improves
+    std::vector<double> rowTolerance_, costTolerance_;
     int degenerate_ = 0;            // degenerate passes in a row
     bool perturbed_ = false;
     int perturbations_ = 0;
@@ -531,15 +694,16 @@ private:
 
 // The model's variables and objective at the optimum: from the rows holding
 // them ("MAX"), or from the dual's objective row under its slacks ("MIN").
-void ReadOptimum(const Problem& p, Tableau& t, const std::vector<int>& basis, SimplexResult& result) {
+void ReadOptimum(const Problem& p, Tableau& t, const Passes& passes, SimplexResult& result) {
     const int h = p.Rows() + 1, g = p.Vars() + p.Rows() + 1;
+    const std::vector<int>& basis = passes.Basis();
     double terms = 0;  // the magnitudes of the objective's terms, scaled
     std::vector<double> y(size_t(p.Vars()) + 1, 0.0);
     for (int i = 1; i <= p.Rows(); ++i) {
         const int j = basis[size_t(i)];
         if (j > p.Vars()) continue;
-        const double v = t(i, g);
-        y[size_t(j)] = v <= kFeasibilityTolerance ? 0 : v;  // within the tolerance of the bound 0
+        const double v = passes.FinalValue(i);
+        y[size_t(j)] = v;
         terms += std::fabs(p.ScaledCost(j) * v);
     }
     const size_t n = size_t(p.Maximise() ? p.Vars() : p.Rows());
@@ -548,8 +712,7 @@ void ReadOptimum(const Problem& p, Tableau& t, const std::vector<int>& basis, Si
         if (p.Maximise()) {
             result.x[j - 1] = p.Primal(int(j), y[j]);
         } else {
-            const double d = t(h, p.Vars() + int(j));
-            result.x[j - 1] = d <= kCostTolerance ? 0 : p.Dual(int(j), d);
+            result.x[j - 1] = p.Dual(int(j), passes.FinalReducedCost(p.Vars() + int(j)));
         }
     }
     const double z = t(h, g);
@@ -571,7 +734,7 @@ SimplexOutcome MinWithoutDual(Tableau& t, const Problem& p, const PassWatch& wat
                               long long& passes) {
     t.Clear();
     FillTableau(t, p, true);
-    Passes passesOn(t, p.Rows(), p.Vars(), watch, limit, passes);
+    Passes passesOn(t, p, watch, limit, passes);
     const PassEnd end = passesOn.Solve();
     if (end == PassEnd::Optimal) return SimplexOutcome::Unbounded;
     if (end == PassEnd::Unbounded) return SimplexOutcome::NoSolution;
@@ -862,11 +1025,11 @@ SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long lo
     Tableau t(p.Rows() + 1, p.Vars() + p.Rows() + 1);
     FillTableau(t, p, false);
     SimplexResult result;
-    Passes passes(t, p.Rows(), p.Vars(), watch, limit, result.passes);
+    Passes passes(t, p, watch, limit, result.passes);
     const PassEnd end = passes.Solve();
     switch (end) {
         case PassEnd::Optimal:
-            ReadOptimum(p, t, passes.Basis(), result);
+            ReadOptimum(p, t, passes, result);
             result.outcome = SimplexOutcome::Optimal;
             break;
         case PassEnd::Unbounded:
