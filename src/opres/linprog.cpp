@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "console/console.h"
+#include "opres/exactlp.h"
 #include "opres/items.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
@@ -46,6 +47,15 @@ constexpr int kDegenerateRun = 10;
 constexpr double kPerturbation = 1e-7;
 constexpr int kPerturbationRounds = 3;
 constexpr long long kLeastPassLimit = 1000000;
+// An entry beyond this (the scaled model's are below 2) means that the passes
+// may have gathered rounding that matters: the tableau is made anew from the
+// model before an answer is taken from it.
+constexpr double kGrowthLimit = 1e6;
+// Problems of at most this many tableau cells are judged again, and solved
+// again where need be, in exact arithmetic; their passes give up to it after
+// kMostRemakes tableaux made anew (rounding that keeps coming back).
+constexpr double kExactCells = 2500;
+constexpr int kMostRemakes = 20;
 // A pivot shares the rows of a tableau among up to kMostThreads threads, one
 // for every kCellsPerThread cells (4 MB).
 constexpr size_t kCellsPerThread = size_t(1) << 19;
@@ -233,7 +243,9 @@ void FillTableau(Tableau& t, const Problem& p, bool zeroBounds) {
 
 // ---- the passes --------------------------------------------------------------------
 
-enum class PassEnd { Optimal, Unbounded, Infeasible, Limit, Stopped };
+// Again: the tableau was made anew and the passes start over from its basis;
+// GaveUp: it was made anew too often (see GiveUpAfterRemakes).
+enum class PassEnd { Optimal, Unbounded, Infeasible, Limit, Stopped, Again, GaveUp };
 
 // A candidate of a ratio test: how far its basic value may move (dist) and how
 // fast it moves as the entering variable grows (rate > 0).
@@ -257,8 +269,8 @@ public:
         for (int i = 1; i <= rows_; ++i) {
             basis_[size_t(i)] = vars_ + i;
             bounds_[size_t(i)] = t_(i, g_);
-            rowSquares_[size_t(i)] = UpdateRow(t_.Row(i) + 1, t_.Row(i) + 1, 0, squares_[0].data() + 1, g_).squares;
         }
+        ComputeNorms();
     }
 
     // A feasible basis where the slack basis is not one, then the optimum.
@@ -268,9 +280,12 @@ public:
     PassEnd Solve() {
         for (;;) {
             PassEnd end = FindFeasibleBasis();
+            if (end == PassEnd::Again) continue;
             if (end != PassEnd::Optimal) return end;
             end = Optimise();
+            if (end == PassEnd::Again) continue;
             if (end != PassEnd::Optimal) return end;
+            if (Grown()) Refactor();
             RefreshValues();
             RefreshCosts();
             if (MostInfeasibleRow() == 0 && EnteringColumn() == 0) return end;
@@ -294,11 +309,10 @@ private:
             if (!NextPass()) return end_;
             const int e = DualEnteringColumn(r);
             if (e == 0) {
-                // a proof only if the value is still below 0 when worked out anew
-                RefreshValues();
-                if (!(t_(r, g_) < -rowTolerance_[size_t(r)])) continue;
-                RestoreCosts();
-                return PassEnd::Infeasible;
+                const ClaimEnd end = JudgeInfeasibleRow(r);
+                if (end == ClaimEnd::Holds) return PassEnd::Infeasible;
+                if (end == ClaimEnd::MadeAnew) return PassEnd::Again;
+                continue;
             }
             Pivot(r, e);
             if (degenerate_ >= kDegenerateRun && shifts++ < kPerturbationRounds) ShiftCosts();
@@ -315,22 +329,84 @@ private:
             if (!NextPass()) return end_;
             const int e = EnteringColumn();
             if (e == 0) return PassEnd::Optimal;
-            double largest = 0;
-            for (int i = 1; i <= rows_; ++i) largest = std::max(largest, t_(i, e));
-            const double least = std::max(kPivotTolerance, kRelativePivot * largest);
-            std::vector<RatioRow> candidates;
-            for (int i = 1; i <= rows_; ++i) {
-                const double a = t_(i, e);
-                if (a > least) candidates.push_back({i, t_(i, g_), a});
-            }
+            const std::vector<RatioRow> candidates = RatioCandidates(e, nullptr);
             if (candidates.empty()) {
-                // a proof only if the column still improves when worked out anew
-                RefreshCosts();
-                if (t_(h_, e) < -costTolerance_[size_t(e)]) return PassEnd::Unbounded;
+                const ClaimEnd end = JudgeUnboundedColumn(e);
+                if (end == ClaimEnd::Holds) return PassEnd::Unbounded;
+                if (end == ClaimEnd::MadeAnew) return PassEnd::Again;
                 continue;
             }
             Pivot(LeavingRow(candidates), e);
         }
+    }
+
+    // How a proof of no feasible point or of no bound is judged: it holds, or
+    // a pivot was made in its place, or the tableau was made anew.
+    enum class ClaimEnd { Holds, Pivoted, MadeAnew };
+
+    // Row r's basic value is below 0 and no entry of the row can raise it:
+    // a proof that no feasible point exists, whatever the costs, once it still
+    // holds on a tableau free of gathered rounding, with the value and the
+    // row worked out anew. Otherwise a pivot on an entry that the row worked
+    // out anew shows able to raise it (on costs that are still shifted).
+    ClaimEnd JudgeInfeasibleRow(int r) {
+        const bool madeAnew = Grown();
+        if (madeAnew) {
+            const int variable = basis_[size_t(r)];
+            Refactor();
+            r = RowOf(variable);
+            if (r == 0) return ClaimEnd::MadeAnew;
+        }
+        RefreshValues();
+        const bool below = t_(r, g_) < -rowTolerance_[size_t(r)];
+        const std::vector<double> floors = below ? RefineRow(r) : std::vector<double>();
+        const int e = below ? DualEnteringColumn(r, &floors) : 0;
+        if (below && e == 0) {
+            RestoreCosts();
+            return ClaimEnd::Holds;
+        }
+        if (madeAnew) return ClaimEnd::MadeAnew;
+        if (e != 0) Pivot(r, e);
+        return ClaimEnd::Pivoted;
+    }
+
+    // Column e improves and no entry of it limits it: a ray, so no bound
+    // once a feasible point is known, whatever the basic values; judged as
+    // the row above. Otherwise a pivot in a row that the column worked out
+    // anew shows limiting it.
+    ClaimEnd JudgeUnboundedColumn(int e) {
+        const bool madeAnew = Grown();
+        if (madeAnew) Refactor();
+        RefreshCosts();
+        const bool improves = t_(h_, e) < -costTolerance_[size_t(e)];
+        const std::vector<double> floors = improves ? RefineColumn(e) : std::vector<double>();
+        const std::vector<RatioRow> candidates = improves ? RatioCandidates(e, &floors) : std::vector<RatioRow>();
+        if (improves && candidates.empty()) return ClaimEnd::Holds;
+        if (madeAnew) return ClaimEnd::MadeAnew;
+        if (!candidates.empty()) Pivot(LeavingRow(candidates), e);
+        return ClaimEnd::Pivoted;
+    }
+
+    // The row whose basic variable is column j; 0 when it is not basic.
+    int RowOf(int j) const {
+        for (int i = 1; i <= rows_; ++i)
+            if (basis_[size_t(i)] == j) return i;
+        return 0;
+    }
+
+    // The rows whose entry in column e can limit it: those beyond their floor
+    // (kPivotTolerance, or those of `floors`, for entries worked out anew)
+    // and beyond kRelativePivot of the largest.
+    std::vector<RatioRow> RatioCandidates(int e, const std::vector<double>* floors) {
+        double largest = 0;
+        for (int i = 1; i <= rows_; ++i) largest = std::max(largest, t_(i, e));
+        std::vector<RatioRow> candidates;
+        for (int i = 1; i <= rows_; ++i) {
+            const double a = t_(i, e);
+            if (a > std::max(floors ? (*floors)[size_t(i)] : kPivotTolerance, kRelativePivot * largest))
+                candidates.push_back({i, t_(i, g_), a});
+        }
+        return candidates;
     }
 
     // The row whose value lies furthest below 0 for the length of its row
@@ -351,18 +427,23 @@ private:
     // The dual ratio test on row r: among the columns whose entry can raise
     // the row's value, the one whose reduced cost reaches 0 first (Harris's
     // two passes, the largest entry within the tolerance); 0 when none can.
-    int DualEnteringColumn(int r) {
+    // An entry counts when it lies beyond its floor (kPivotTolerance, or
+    // those of `floors`, for entries worked out anew) and beyond
+    // kRelativePivot of the largest.
+    int DualEnteringColumn(int r, const std::vector<double>* floors = nullptr) {
         const double* row = t_.Row(r);
         const double* objective = t_.Row(h_);
         double largest = 0;
         for (int j = 1; j < g_; ++j) largest = std::max(largest, -row[j]);
-        const double least = std::max(kPivotTolerance, kRelativePivot * largest);
+        const auto counts = [&](int j) {
+            return row[j] < -std::max(floors ? (*floors)[size_t(j)] : kPivotTolerance, kRelativePivot * largest);
+        };
         double bound = INFINITY;
         for (int j = 1; j < g_; ++j)
-            if (row[j] < -least) bound = std::min(bound, (objective[j] + kCostTolerance) / -row[j]);
+            if (counts(j)) bound = std::min(bound, (objective[j] + kCostTolerance) / -row[j]);
         int e = 0;
         for (int j = 1; j < g_; ++j)
-            if (row[j] < -least && objective[j] / -row[j] <= bound && (e == 0 || row[j] < row[e])) e = j;
+            if (counts(j) && objective[j] / -row[j] <= bound && (e == 0 || row[j] < row[e])) e = j;
         if (e != 0) degenerate_ = objective[e] <= kCostTolerance ? degenerate_ + 1 : 0;
         return e;
     }
@@ -401,6 +482,10 @@ private:
             end_ = PassEnd::Limit;
             return false;
         }
+        if (remakes_ > mostRemakes_) {
+            end_ = PassEnd::GaveUp;
+            return false;
+        }
         if (watch_ && !watch_(passes_)) {
             end_ = PassEnd::Stopped;
             return false;
@@ -419,6 +504,53 @@ private:
         perturbed_ = true;
         ++perturbations_;
         degenerate_ = 0;
+    }
+
+    // Whether an entry has grown past kGrowthLimit, and a hundred times past
+    // the largest of the tableau when it was last made from the model.
+    bool Grown() const { return growth_ > kGrowthLimit && growth_ > 100 * madeGrowth_; }
+
+    // The tableau anew from the model for the basis at hand, so that the
+    // rounding the passes have gathered is gone: the model's rows and costs
+    // again, then a pivot on each basic variable in the row not yet taken
+    // where its entry is largest. A variable whose entries there all lie
+    // within kPivotTolerance of 0 depends on the others; the slack of a row
+    // left over takes its place. No pass is counted.
+    void Refactor() {
+        const std::vector<int> wanted(basis_.begin() + 1, basis_.end());
+        t_.Clear();
+        FillTableau(t_, p_, true);
+        std::vector<char> taken(size_t(rows_) + 1, 0);
+        for (int i = 1; i <= rows_; ++i) {
+            t_(i, g_) = bounds_[size_t(i)];
+            basis_[size_t(i)] = vars_ + i;
+            rowTolerance_[size_t(i)] = kFeasibilityTolerance;
+        }
+        std::fill(costTolerance_.begin(), costTolerance_.end(), kCostTolerance);
+        for (int j : wanted)
+            if (j > vars_) taken[size_t(j - vars_)] = 1;
+        growth_ = 0;
+        for (int j : wanted) {
+            if (j > vars_) continue;
+            int r = 0;
+            for (int i = 1; i <= rows_; ++i)
+                if (!taken[size_t(i)] && (r == 0 || std::fabs(t_(i, j)) > std::fabs(t_(r, j)))) r = i;
+            if (r == 0 || !(std::fabs(t_(r, j)) > kPivotTolerance)) continue;
+            Pivot(r, j);
+            taken[size_t(r)] = 1;
+        }
+        ComputeNorms();
+        perturbed_ = false;
+        degenerate_ = 0;
+        madeGrowth_ = growth_;
+        ++remakes_;
+    }
+
+    // The squared lengths of the rows and the columns.
+    void ComputeNorms() {
+        std::fill(squares_[0].begin(), squares_[0].end(), 0.0);
+        for (int i = 1; i <= rows_; ++i)
+            rowSquares_[size_t(i)] = UpdateRow(t_.Row(i) + 1, t_.Row(i) + 1, 0, squares_[0].data() + 1, g_).squares;
     }
 
     // ---- values worked out anew from the model ----
@@ -524,6 +656,55 @@ private:
         perturbed_ = false;
     }
 
+    // Column e (B⁻¹ times the model's column) refined and put back, with a
+    // floor for each entry from its error bound.
+    std::vector<double> RefineColumn(int e) {
+        std::vector<double> column(size_t(rows_) + 1, 0.0), z(size_t(rows_) + 1, 0.0);
+        for (int k = 1; k <= rows_; ++k) column[size_t(k)] = Entry(k, e), z[size_t(k)] = t_(k, e);
+        for (int step = 0; step < kRefinements; ++step) {
+            std::vector<long double> residual = BasisTimes<long double>(z, false);
+            for (int k = 1; k <= rows_; ++k) residual[size_t(k)] = column[size_t(k)] - residual[size_t(k)];
+            const std::vector<double> change = InverseTimes(residual, false);
+            for (int i = 1; i <= rows_; ++i) z[size_t(i)] += change[size_t(i)];
+        }
+        std::vector<double> sizes = BasisTimes<double>(z, true);
+        for (int k = 1; k <= rows_; ++k) sizes[size_t(k)] += std::fabs(column[size_t(k)]);
+        const std::vector<double> error = InverseTimes(sizes, true);
+        std::vector<double> floors(size_t(rows_) + 1, 0.0);
+        for (int i = 1; i <= rows_; ++i) {
+            t_(i, e) = z[size_t(i)];
+            floors[size_t(i)] = kPivotTolerance * std::min(1.0, error[size_t(i)]);
+        }
+        return floors;
+    }
+
+    // Row r (row r of B⁻¹ times the model's columns) refined and put back,
+    // with a floor for each entry from its error bound.
+    std::vector<double> RefineRow(int r) {
+        std::vector<double> u(t_.Row(r) + vars_, t_.Row(r) + vars_ + rows_ + 1);
+        u[0] = 0;
+        for (int step = 0; step < kRefinements; ++step) {
+            std::vector<double> residual(size_t(rows_) + 1, 0.0);
+            for (int i = 1; i <= rows_; ++i)
+                residual[size_t(i)] = double((i == r ? 1 : 0) - DotColumn(u, basis_[size_t(i)]).first);
+            const std::vector<double> change = TimesInverse(residual, false);
+            for (int k = 1; k <= rows_; ++k) u[size_t(k)] += change[size_t(k)];
+        }
+        std::vector<double> sizes(size_t(rows_) + 1, 0.0);
+        for (int i = 1; i <= rows_; ++i) sizes[size_t(i)] = (i == r ? 1 : 0) + DotColumn(u, basis_[size_t(i)]).second;
+        const std::vector<double> uError = TimesInverse(sizes, true);
+        std::vector<double> uReach(size_t(rows_) + 1, 0.0);
+        for (int k = 1; k <= rows_; ++k) uReach[size_t(k)] = std::fabs(u[size_t(k)]) + uError[size_t(k)];
+        std::vector<double> floors(size_t(g_) + 1, 0.0);
+        double* row = t_.Row(r);
+        for (int j = 1; j < g_; ++j) {
+            row[j] = double(DotColumn(u, j).first);
+            floors[size_t(j)] = kPivotTolerance * std::min(1.0, DotColumn(uReach, j).second);
+        }
+        for (int i = 1; i <= rows_; ++i) row[basis_[size_t(i)]] = i == r ? 1 : 0;
+        return floors;
+    }
+
     // The reduced costs from the model's costs through duals refined as the
     // values are, with their tolerances.
     void RefreshCosts() {
@@ -622,7 +803,11 @@ private:
         for (std::thread& helper : helpers) helper.join();
         for (size_t k = 1; k < squares_.size(); ++k)
             for (int j = 1; j <= g_; ++j) squares_[0][size_t(j)] += squares_[k][size_t(j)];
-        CheckMagnitude(*std::max_element(largest.begin(), largest.end()));
+        const uint64_t most = *std::max_element(largest.begin(), largest.end());
+        CheckMagnitude(most);
+        double mostValue;
+        std::memcpy(&mostValue, &most, sizeof mostValue);
+        growth_ = std::max(growth_, mostValue);
         costTolerance_[size_t(basis_[size_t(r)])] = kCostTolerance;
         rowTolerance_[size_t(r)] = kFeasibilityTolerance;
         basis_[size_t(r)] = e;
@@ -657,6 +842,10 @@ private:
 public:
     const std::vector<int>& Basis() const { return basis_; }
 
+    // The passes end (GaveUp) once the tableau has been made anew more than
+    // `most` times.
+    void GiveUpAfterRemakes(int most) { mostRemakes_ = most; }
+
     // The basic value of row i and the reduced cost of column j at the end, 0
     // within their tolerances.
     double FinalValue(int i) const {
@@ -686,37 +875,94 @@ private:
     // below minus these a basic value is infeasible, a reduced cost improves
     std::vector<double> rowTolerance_, costTolerance_;
     int degenerate_ = 0;            // degenerate passes in a row
+    double growth_ = 0;             // the largest entry since the tableau was made from the model
+    double madeGrowth_ = 0;         // the largest entry when it was made anew
+    int remakes_ = 0;               // the times it was made anew
+    int mostRemakes_ = INT32_MAX;
     bool perturbed_ = false;
     int perturbations_ = 0;
     std::mt19937 random_{1993};
     PassEnd end_ = PassEnd::Optimal;
 };
 
-// The model's variables and objective at the optimum: from the rows holding
-// them ("MAX"), or from the dual's objective row under its slacks ("MIN").
-void ReadOptimum(const Problem& p, Tableau& t, const Passes& passes, SimplexResult& result) {
-    const int h = p.Rows() + 1, g = p.Vars() + p.Rows() + 1;
-    const std::vector<int>& basis = passes.Basis();
-    double terms = 0;  // the magnitudes of the objective's terms, scaled
-    std::vector<double> y(size_t(p.Vars()) + 1, 0.0);
+// An optimum of the scaled problem: the value of each variable, the dual of
+// each row and the objective; exact when it comes from exact arithmetic.
+struct ScaledOptimum {
+    std::vector<double> values;  // values[j], j = 1 … vars
+    std::vector<double> duals;   // duals[i], i = 1 … rows
+    double objective = 0;
+    bool exact = false;
+};
+
+// How the passes on a problem ended, and the optimum when there is one.
+struct Solved {
+    PassEnd end;
+    ScaledOptimum optimum;
+};
+
+ScaledOptimum OptimumOf(const Problem& p, Tableau& t, const Passes& passes) {
+    ScaledOptimum optimum;
+    optimum.values.assign(size_t(p.Vars()) + 1, 0.0);
+    optimum.duals.assign(size_t(p.Rows()) + 1, 0.0);
     for (int i = 1; i <= p.Rows(); ++i) {
-        const int j = basis[size_t(i)];
-        if (j > p.Vars()) continue;
-        const double v = passes.FinalValue(i);
-        y[size_t(j)] = v;
-        terms += std::fabs(p.ScaledCost(j) * v);
+        const int j = passes.Basis()[size_t(i)];
+        if (j <= p.Vars()) optimum.values[size_t(j)] = passes.FinalValue(i);
+        optimum.duals[size_t(i)] = passes.FinalReducedCost(p.Vars() + i);
     }
+    optimum.objective = t(p.Rows() + 1, p.Vars() + p.Rows() + 1);
+    return optimum;
+}
+
+// The model's variables and objective at the optimum: the values of the
+// variables ("MAX"), or the duals of the dual's rows ("MIN"). A rounded
+// objective within kObjectiveNoise of its terms is 0.
+void ReadOptimum(const Problem& p, const ScaledOptimum& optimum, SimplexResult& result) {
+    double terms = 0;  // the magnitudes of the objective's terms, scaled
+    for (int j = 1; j <= p.Vars(); ++j) terms += std::fabs(p.ScaledCost(j) * optimum.values[size_t(j)]);
     const size_t n = size_t(p.Maximise() ? p.Vars() : p.Rows());
     result.x.assign(n, 0.0);
-    for (size_t j = 1; j <= n; ++j) {
-        if (p.Maximise()) {
-            result.x[j - 1] = p.Primal(int(j), y[j]);
-        } else {
-            result.x[j - 1] = p.Dual(int(j), passes.FinalReducedCost(p.Vars() + int(j)));
-        }
+    for (size_t j = 1; j <= n; ++j)
+        result.x[j - 1] = p.Maximise() ? p.Primal(int(j), optimum.values[j]) : p.Dual(int(j), optimum.duals[j]);
+    const double z = optimum.objective;
+    result.z = !optimum.exact && std::fabs(z) <= kObjectiveNoise * terms ? 0 : p.Objective(z);
+}
+
+// The scaled problem as exact arithmetic takes it (the bounds 0 when
+// zeroBounds).
+ExactProblem ExactProblemOf(const Problem& p, bool zeroBounds) {
+    ExactProblem e;
+    e.rows = p.Rows();
+    e.vars = p.Vars();
+    for (int i = 1; i <= p.Rows(); ++i) {
+        for (int j = 1; j <= p.Vars(); ++j) e.a.push_back(p.ScaledCoefficient(i, j));
+        e.b.push_back(zeroBounds ? 0 : p.ScaledBound(i));
     }
-    const double z = t(h, g);
-    result.z = std::fabs(z) <= kObjectiveNoise * terms ? 0 : p.Objective(z);
+    for (int j = 1; j <= p.Vars(); ++j) e.c.push_back(p.ScaledCost(j));
+    return e;
+}
+
+bool SolvedExactly(const Problem& p) { return double(p.Rows()) * double(p.Vars() + p.Rows()) <= kExactCells; }
+
+// The passes on problem p (its bounds 0 when zeroBounds); for a small problem
+// their end is judged, and the problem solved again where need be, in exact
+// arithmetic.
+Solved SolveProblem(Tableau& t, const Problem& p, bool zeroBounds, const PassWatch& watch, long long limit,
+                    long long& passCount) {
+    t.Clear();
+    FillTableau(t, p, zeroBounds);
+    Passes passes(t, p, watch, limit, passCount);
+    const bool exact = SolvedExactly(p);
+    if (exact) passes.GiveUpAfterRemakes(kMostRemakes);
+    const PassEnd end = passes.Solve();
+    if (end == PassEnd::Stopped || end == PassEnd::Limit || (!exact && end != PassEnd::Optimal)) return {end, {}};
+    if (!exact) return {end, OptimumOf(p, t, passes)};
+    const ExactAnswer answer = SolveExactly(ExactProblemOf(p, zeroBounds), passes.Basis(), watch, passCount);
+    switch (answer.end) {
+        case ExactEnd::Optimal: return {PassEnd::Optimal, {answer.values, answer.duals, answer.objective, true}};
+        case ExactEnd::Unbounded: return {PassEnd::Unbounded, {}};
+        case ExactEnd::Infeasible: return {PassEnd::Infeasible, {}};
+        default: return {PassEnd::Stopped, {}};
+    }
 }
 
 SimplexOutcome OutcomeOf(PassEnd end) {
@@ -732,10 +978,7 @@ SimplexOutcome OutcomeOf(PassEnd end) {
 // basis) is unbounded exactly when the model has no feasible point.
 SimplexOutcome MinWithoutDual(Tableau& t, const Problem& p, const PassWatch& watch, long long limit,
                               long long& passes) {
-    t.Clear();
-    FillTableau(t, p, true);
-    Passes passesOn(t, p, watch, limit, passes);
-    const PassEnd end = passesOn.Solve();
+    const PassEnd end = SolveProblem(t, p, true, watch, limit, passes).end;
     if (end == PassEnd::Optimal) return SimplexOutcome::Unbounded;
     if (end == PassEnd::Unbounded) return SimplexOutcome::NoSolution;
     return OutcomeOf(end);
@@ -1023,13 +1266,11 @@ SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long lo
     const long long limit = passLimit > 0 ? passLimit : DefaultPassLimit(model.n, model.m);
     const Problem p(model);
     Tableau t(p.Rows() + 1, p.Vars() + p.Rows() + 1);
-    FillTableau(t, p, false);
     SimplexResult result;
-    Passes passes(t, p, watch, limit, result.passes);
-    const PassEnd end = passes.Solve();
-    switch (end) {
+    const Solved solved = SolveProblem(t, p, false, watch, limit, result.passes);
+    switch (solved.end) {
         case PassEnd::Optimal:
-            ReadOptimum(p, t, passes, result);
+            ReadOptimum(p, solved.optimum, result);
             result.outcome = SimplexOutcome::Optimal;
             break;
         case PassEnd::Unbounded:
@@ -1039,7 +1280,7 @@ SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long lo
             result.outcome = p.Maximise() ? SimplexOutcome::NoSolution : MinWithoutDual(t, p, watch, limit, result.passes);
             break;
         default:
-            result.outcome = OutcomeOf(end);
+            result.outcome = OutcomeOf(solved.end);
             break;
     }
     return result;
