@@ -13,6 +13,7 @@
 
 #include "console/failure.h"
 #include "fake_device.h"
+#include "opres/exactlp.h"
 #include "opres/linprog.h"
 
 namespace {
@@ -410,6 +411,62 @@ TEST(SolveSimplex, DegenerateModelsEndWithACertificate) {
         EXPECT_LT(Relative(cx, by), 1e-9) << cx << " " << by;
         EXPECT_LT(Relative(x.z, cx), 1e-9);
     }
+}
+
+// Models too large to be judged in exact arithmetic, with coefficients,
+// bounds and costs of two decimals times 10^-3 … 10^3 and both signs, against
+// the exact simplex on the same model ("MIN" as the maximum of -c·x over
+// -A x <= -b): the outcome, and the objective to 1e-9. Half of them are made
+// feasible around a point and bounded (a last row bounds the sum of the
+// variables of a "MAX" model; a "MIN" model's costs are positive).
+TEST(SolveSimplex, LargerModelsSpanningManyMagnitudesAgreeWithExactArithmetic) {
+    std::mt19937 gen(2612);
+    std::uniform_int_distribution<int> digits(-500, 900), power(-3, 3);
+    std::uniform_real_distribution<double> chance(0, 1);
+    const auto draw = [&] { return digits(gen) / 100.0 * std::pow(10.0, power(gen)); };
+    std::map<SimplexOutcome, int> seen;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("model " + std::to_string(round));
+        const bool max = round % 2 == 0;
+        // a "MAX" model's tableau has m rows, a "MIN" model's n: 40 rows of 25 variables
+        const int16_t n = max ? 25 : 40, m = max ? 40 : 25;
+        LpModel model{max ? "MAX" : "MIN", n, m, {}, {}, {}};
+        for (int k = 0; k < n * m; ++k) model.a.push_back(chance(gen) < 0.7 ? draw() : 0);
+        for (int j = 0; j < n; ++j) model.c.push_back(draw());
+        const bool feasible = round % 4 < 2;
+        std::vector<double> point;
+        for (int j = 0; j < n; ++j) point.push_back(chance(gen) < 0.5 ? 0 : std::fabs(draw()));
+        for (int i = 1; i <= m; ++i) {
+            if (feasible && max && i == m) {
+                std::fill(model.a.end() - n, model.a.end(), 1.0);
+                model.b.push_back(std::accumulate(point.begin(), point.end(), 1.0));
+                continue;
+            }
+            double at = 0;
+            for (int j = 1; j <= n; ++j) at += model.A(i, j) * point[size_t(j - 1)];
+            model.b.push_back(feasible ? at + (max ? 1 : -1) * std::fabs(draw()) : draw());
+        }
+        if (feasible && !max)
+            for (double& c : model.c) c = std::fabs(c);
+        ExactProblem exact{m, n, model.a, model.b, model.c};
+        if (!max) {
+            for (double& v : exact.a) v = -v;
+            for (double& v : exact.b) v = -v;
+            for (double& v : exact.c) v = -v;
+        }
+        std::vector<int> slacks(size_t(m) + 1, 0);
+        for (int i = 1; i <= m; ++i) slacks[size_t(i)] = n + i;
+        long long passes = 0;
+        const ExactAnswer want = SolveExactly(exact, slacks, {}, passes);
+        const SimplexResult got = SolveSimplex(model);
+        const SimplexOutcome outcome = want.end == ExactEnd::Optimal     ? SimplexOutcome::Optimal
+                                       : want.end == ExactEnd::Unbounded ? SimplexOutcome::Unbounded
+                                                                         : SimplexOutcome::NoSolution;
+        ASSERT_EQ(got.outcome, outcome);
+        ++seen[outcome];
+        if (outcome == SimplexOutcome::Optimal) EXPECT_LT(Relative(got.z, max ? want.objective : -want.objective), 1e-9);
+    }
+    EXPECT_GE(seen.size(), 2u);  // the draw gives more than one outcome
 }
 
 TEST(SolveSimplex, TableauSharedAmongThreads) {
