@@ -632,20 +632,47 @@ private:
         return {sum, magnitude};
     }
 
+    // z refined towards B·z = rhs (B⁻¹·rhs at first when z is empty), and the
+    // error bound |B⁻¹|·(|B|·|z| + |rhs|) of each entry.
+    std::vector<double> RefineRight(const std::vector<double>& rhs, std::vector<double>& z) const {
+        if (z.empty()) z = InverseTimes(rhs, false);
+        for (int step = 0; step < kRefinements; ++step) {
+            std::vector<long double> residual = BasisTimes<long double>(z, false);
+            for (int k = 1; k <= rows_; ++k) residual[size_t(k)] = rhs[size_t(k)] - residual[size_t(k)];
+            const std::vector<double> change = InverseTimes(residual, false);
+            for (int i = 1; i <= rows_; ++i) z[size_t(i)] += change[size_t(i)];
+        }
+        std::vector<double> sizes = BasisTimes<double>(z, true);
+        for (int k = 1; k <= rows_; ++k) sizes[size_t(k)] += std::fabs(rhs[size_t(k)]);
+        return InverseTimes(sizes, true);
+    }
+
+    // u refined towards u·B = rhs (rhs·B⁻¹ at first when u is empty), and
+    // |u| plus the error bound (|rhs| + |u|·|B|)·|B⁻¹| of each entry: how far
+    // u may reach.
+    std::vector<double> RefineLeft(const std::vector<double>& rhs, std::vector<double>& u) const {
+        if (u.empty()) u = TimesInverse(rhs, false);
+        for (int step = 0; step < kRefinements; ++step) {
+            std::vector<double> residual(size_t(rows_) + 1, 0.0);
+            for (int i = 1; i <= rows_; ++i)
+                residual[size_t(i)] = double(rhs[size_t(i)] - DotColumn(u, basis_[size_t(i)]).first);
+            const std::vector<double> change = TimesInverse(residual, false);
+            for (int k = 1; k <= rows_; ++k) u[size_t(k)] += change[size_t(k)];
+        }
+        std::vector<double> sizes(size_t(rows_) + 1, 0.0);
+        for (int i = 1; i <= rows_; ++i)
+            sizes[size_t(i)] = std::fabs(rhs[size_t(i)]) + DotColumn(u, basis_[size_t(i)]).second;
+        std::vector<double> reach = TimesInverse(sizes, true);
+        for (int k = 1; k <= rows_; ++k) reach[size_t(k)] += std::fabs(u[size_t(k)]);
+        return reach;
+    }
+
     // The basic values from the model's bounds (which also ends a
     // perturbation), refined, with their tolerances; the objective value with
     // them.
     void RefreshValues() {
-        std::vector<double> x = InverseTimes(bounds_, false);
-        for (int step = 0; step < kRefinements; ++step) {
-            std::vector<long double> residual = BasisTimes<long double>(x, false);
-            for (int k = 1; k <= rows_; ++k) residual[size_t(k)] = bounds_[size_t(k)] - residual[size_t(k)];
-            const std::vector<double> change = InverseTimes(residual, false);
-            for (int i = 1; i <= rows_; ++i) x[size_t(i)] += change[size_t(i)];
-        }
-        std::vector<double> sizes = BasisTimes<double>(x, true);
-        for (int k = 1; k <= rows_; ++k) sizes[size_t(k)] += std::fabs(bounds_[size_t(k)]);
-        const std::vector<double> error = InverseTimes(sizes, true);
+        std::vector<double> x;
+        const std::vector<double> error = RefineRight(bounds_, x);
         long double z = 0;
         for (int i = 1; i <= rows_; ++i) {
             t_(i, g_) = x[size_t(i)];
@@ -661,15 +688,7 @@ private:
     std::vector<double> RefineColumn(int e) {
         std::vector<double> column(size_t(rows_) + 1, 0.0), z(size_t(rows_) + 1, 0.0);
         for (int k = 1; k <= rows_; ++k) column[size_t(k)] = Entry(k, e), z[size_t(k)] = t_(k, e);
-        for (int step = 0; step < kRefinements; ++step) {
-            std::vector<long double> residual = BasisTimes<long double>(z, false);
-            for (int k = 1; k <= rows_; ++k) residual[size_t(k)] = column[size_t(k)] - residual[size_t(k)];
-            const std::vector<double> change = InverseTimes(residual, false);
-            for (int i = 1; i <= rows_; ++i) z[size_t(i)] += change[size_t(i)];
-        }
-        std::vector<double> sizes = BasisTimes<double>(z, true);
-        for (int k = 1; k <= rows_; ++k) sizes[size_t(k)] += std::fabs(column[size_t(k)]);
-        const std::vector<double> error = InverseTimes(sizes, true);
+        const std::vector<double> error = RefineRight(column, z);
         std::vector<double> floors(size_t(rows_) + 1, 0.0);
         for (int i = 1; i <= rows_; ++i) {
             t_(i, e) = z[size_t(i)];
@@ -681,25 +700,16 @@ private:
     // Row r (row r of B⁻¹ times the model's columns) refined and put back,
     // with a floor for each entry from its error bound.
     std::vector<double> RefineRow(int r) {
+        std::vector<double> unit(size_t(rows_) + 1, 0.0);
+        unit[size_t(r)] = 1;
         std::vector<double> u(t_.Row(r) + vars_, t_.Row(r) + vars_ + rows_ + 1);
         u[0] = 0;
-        for (int step = 0; step < kRefinements; ++step) {
-            std::vector<double> residual(size_t(rows_) + 1, 0.0);
-            for (int i = 1; i <= rows_; ++i)
-                residual[size_t(i)] = double((i == r ? 1 : 0) - DotColumn(u, basis_[size_t(i)]).first);
-            const std::vector<double> change = TimesInverse(residual, false);
-            for (int k = 1; k <= rows_; ++k) u[size_t(k)] += change[size_t(k)];
-        }
-        std::vector<double> sizes(size_t(rows_) + 1, 0.0);
-        for (int i = 1; i <= rows_; ++i) sizes[size_t(i)] = (i == r ? 1 : 0) + DotColumn(u, basis_[size_t(i)]).second;
-        const std::vector<double> uError = TimesInverse(sizes, true);
-        std::vector<double> uReach(size_t(rows_) + 1, 0.0);
-        for (int k = 1; k <= rows_; ++k) uReach[size_t(k)] = std::fabs(u[size_t(k)]) + uError[size_t(k)];
+        const std::vector<double> reach = RefineLeft(unit, u);
         std::vector<double> floors(size_t(g_) + 1, 0.0);
         double* row = t_.Row(r);
         for (int j = 1; j < g_; ++j) {
             row[j] = double(DotColumn(u, j).first);
-            floors[size_t(j)] = kPivotTolerance * std::min(1.0, DotColumn(uReach, j).second);
+            floors[size_t(j)] = kPivotTolerance * std::min(1.0, DotColumn(reach, j).second);
         }
         for (int i = 1; i <= rows_; ++i) row[basis_[size_t(i)]] = i == r ? 1 : 0;
         return floors;
@@ -708,23 +718,9 @@ private:
     // The reduced costs from the model's costs through duals refined as the
     // values are, with their tolerances.
     void RefreshCosts() {
-        std::vector<double> y(size_t(rows_) + 1, 0.0);
-        std::vector<double> costs(size_t(rows_) + 1, 0.0);
+        std::vector<double> costs(size_t(rows_) + 1, 0.0), y;
         for (int i = 1; i <= rows_; ++i) costs[size_t(i)] = BasicCost(i);
-        y = TimesInverse(costs, false);
-        for (int step = 0; step < kRefinements; ++step) {
-            std::vector<double> residual(size_t(rows_) + 1, 0.0);
-            for (int i = 1; i <= rows_; ++i)
-                residual[size_t(i)] = double(costs[size_t(i)] - DotColumn(y, basis_[size_t(i)]).first);
-            const std::vector<double> change = TimesInverse(residual, false);
-            for (int k = 1; k <= rows_; ++k) y[size_t(k)] += change[size_t(k)];
-        }
-        std::vector<double> sizes(size_t(rows_) + 1, 0.0);
-        for (int i = 1; i <= rows_; ++i)
-            sizes[size_t(i)] = std::fabs(costs[size_t(i)]) + DotColumn(y, basis_[size_t(i)]).second;
-        const std::vector<double> yError = TimesInverse(sizes, true);
-        std::vector<double> yReach(size_t(rows_) + 1, 0.0);  // |y| + its error
-        for (int k = 1; k <= rows_; ++k) yReach[size_t(k)] = std::fabs(y[size_t(k)]) + yError[size_t(k)];
+        const std::vector<double> reach = RefineLeft(costs, y);
         std::vector<char> basic(size_t(g_) + 1, 0);
         for (int i = 1; i <= rows_; ++i) basic[size_t(basis_[size_t(i)])] = 1;
         double* objective = t_.Row(h_);
@@ -735,7 +731,7 @@ private:
             }
             const double cost = -objective_[size_t(j)];
             objective[j] = double(DotColumn(y, j).first - cost);
-            const double error = std::fabs(cost) + DotColumn(yReach, j).second;
+            const double error = std::fabs(cost) + DotColumn(reach, j).second;
             costTolerance_[size_t(j)] = kCostTolerance * std::min(1.0, error);
         }
     }
