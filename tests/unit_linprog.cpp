@@ -413,13 +413,13 @@ TEST(SolveSimplex, DegenerateModelsEndWithACertificate) {
     }
 }
 
-// Models too large to be judged in exact arithmetic, with coefficients,
-// bounds and costs of two decimals times 10^-3 … 10^3 and both signs, against
-// the exact simplex on the same model ("MIN" as the maximum of -c·x over
+// The double-precision passes alone, on models with coefficients, bounds and
+// costs of two decimals times 10^-3 … 10^3 and both signs, against the exact
+// simplex on the same model ("MIN" as the maximum of -c·x over
 // -A x <= -b): the outcome, and the objective to 1e-9. Half of them are made
 // feasible around a point and bounded (a last row bounds the sum of the
 // variables of a "MAX" model; a "MIN" model's costs are positive).
-TEST(SolveSimplex, LargerModelsSpanningManyMagnitudesAgreeWithExactArithmetic) {
+TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactArithmetic) {
     std::mt19937 gen(2612);
     std::uniform_int_distribution<int> digits(-500, 900), power(-3, 3);
     std::uniform_real_distribution<double> chance(0, 1);
@@ -458,7 +458,7 @@ TEST(SolveSimplex, LargerModelsSpanningManyMagnitudesAgreeWithExactArithmetic) {
         for (int i = 1; i <= m; ++i) slacks[size_t(i)] = n + i;
         long long passes = 0;
         const ExactAnswer want = SolveExactly(exact, slacks, {}, passes);
-        const SimplexResult got = SolveSimplex(model);
+        const SimplexResult got = SolveSimplex(model, {}, 0, false);
         const SimplexOutcome outcome = want.end == ExactEnd::Optimal     ? SimplexOutcome::Optimal
                                        : want.end == ExactEnd::Unbounded ? SimplexOutcome::Unbounded
                                                                          : SimplexOutcome::NoSolution;
@@ -467,6 +467,28 @@ TEST(SolveSimplex, LargerModelsSpanningManyMagnitudesAgreeWithExactArithmetic) {
         if (outcome == SimplexOutcome::Optimal) EXPECT_LT(Relative(got.z, max ? want.objective : -want.objective), 1e-9);
     }
     EXPECT_GE(seen.size(), 2u);  // the draw gives more than one outcome
+}
+
+// A model whose feasible points need a basis of condition about 1e15, padded
+// with empty rows to 120: the passes in doubles keep making the tableau anew
+// and give up (as at the pass limit, at once); judged in exact arithmetic
+// from where they ended, it is unbounded.
+TEST(SolveSimplex, PassesThatDoNotSettleAreSolvedAgainExactly) {
+    std::vector<double> a = {0.0164, 0.316, 511, 83200, 0.462, -4150, 0, 0, 0,
+                             -5800, 0, 633, 0.98, 6.55, -0.461, 0, 0, -0.000123,
+                             0, 0, 3.85, 9.5e-05, 0, 0.000774, 62700, -0.0001, 0,
+                             -89, 19100, 0, 0.57, 8730, -11400, 3.37, 64.8, 0,
+                             0, 4380, -360, 45400, -0.0472, 10, -426, 0.0144, 0.000165,
+                             0, -2.07, 0.198, 0, 0, 0, 0, 0.00232, 5900};
+    std::vector<double> b = {59.3, 265, 0.435, 0.845, -175, -7.1};
+    a.resize(120 * 9, 0.0);
+    b.resize(120, 1.0);
+    const LpModel model = Model("MAX", 9, 120, a, b, {7.51, -0.279, -110, 3390, 0.288, -1.51, -0.147, 0.000739, -0.00043});
+    const SimplexResult doubles = SolveSimplex(model, {}, 0, false);
+    EXPECT_EQ(doubles.outcome, SimplexOutcome::Degenerate);
+    EXPECT_LT(doubles.passes, 1000);
+    const SimplexResult exact = SolveSimplex(model);
+    EXPECT_EQ(exact.outcome, SimplexOutcome::Unbounded);
 }
 
 TEST(SolveSimplex, TableauSharedAmongThreads) {

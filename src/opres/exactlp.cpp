@@ -7,22 +7,24 @@ namespace {
 
 // The tableau: rows 1 … rows the constraints, then the objective row of the
 // problem and that of the search for a feasible point (maximise -x0); columns
-// 1 … vars the variables, then one slack per row, then x0 (-1 in every
-// constraint row), then the bounds. The objective rows hold the negated costs.
+// 1 … vars the variables, then one slack per row, then x0 (see
+// TakeArtificial), then the bounds. The objective rows hold the negated costs.
 class Tableau {
 public:
     explicit Tableau(const ExactProblem& p)
         : rows_(p.rows), vars_(p.vars), x0_(p.vars + p.rows + 1), rhs_(p.vars + p.rows + 2),
-          stride_(size_t(rhs_) + 1), cells_(size_t(p.rows + 3) * stride_), basis_(size_t(p.rows) + 1) {
+          stride_(size_t(rhs_) + 1), cells_(size_t(p.rows + 3) * stride_), basis_(size_t(p.rows) + 1),
+          costs_(size_t(x0_) + 1, 0.0) {
         for (int i = 1; i <= rows_; ++i) {
             for (int j = 1; j <= vars_; ++j) At(i, j) = p.a[size_t(i - 1) * size_t(vars_) + size_t(j - 1)];
             At(i, vars_ + i) = 1;
-            At(i, x0_) = -1;
             At(i, rhs_) = p.b[size_t(i - 1)];
             basis_[size_t(i)] = vars_ + i;
         }
-        for (int j = 1; j <= vars_; ++j) At(Objective(), j) = -p.c[size_t(j - 1)];
-        At(Search(), x0_) = 1;
+        for (int j = 1; j <= vars_; ++j) {
+            costs_[size_t(j)] = p.c[size_t(j - 1)];
+            At(Objective(), j) = -p.c[size_t(j - 1)];
+        }
     }
 
     mpq_class& At(int i, int j) { return cells_[size_t(i - 1) * stride_ + size_t(j)]; }
@@ -107,11 +109,28 @@ public:
         }
     }
 
-    // A feasible basis from the slack basis: x0 enters in the row furthest
+    // x0 as a new variable of the basis at hand: -1 in each row whose value is
+    // below 0 and 0 elsewhere, with no cost but in the search (which maximises
+    // -x0). A point of the problem is one of the search with x0 = 0, and the
+    // other way round.
+    void TakeArtificial() {
+        mpq_class price;  // the basic costs times x0's column
+        for (int i = 1; i <= rows_; ++i) {
+            const bool below = sgn(At(i, rhs_)) < 0;
+            At(i, x0_) = below ? -1 : 0;
+            if (below) price -= costs_[size_t(Basic(i))];
+        }
+        At(Objective(), x0_) = price;
+        for (int j = 1; j <= rhs_; ++j) At(Search(), j) = 0;
+        At(Search(), x0_) = 1;
+    }
+
+    // A feasible basis from the basis at hand: x0 enters in the row furthest
     // below 0, which makes every value >= 0, then -x0 is maximised; x0 = 0 at
     // its optimum exactly when the problem has a feasible point. x0 then
     // leaves the basis where it can (a row that holds only x0 says nothing).
     ExactEnd FindFeasibleBasis(const PassWatch& watch, long long& passes) {
+        TakeArtificial();
         int r = 0;
         for (int i = 1; i <= rows_; ++i)
             if (sgn(At(i, rhs_)) < 0 && (r == 0 || At(i, rhs_) < At(r, rhs_))) r = i;
@@ -150,6 +169,7 @@ private:
     size_t stride_;
     std::vector<mpq_class> cells_;
     std::vector<int> basis_;
+    std::vector<mpq_class> costs_;  // costs_[j]: the cost of column j (0 for slacks and x0)
 };
 
 }  // namespace
@@ -161,7 +181,6 @@ ExactAnswer SolveExactly(const ExactProblem& problem, const std::vector<int>& ba
     const int last = problem.vars + problem.rows;  // x0 never enters for the objective
     if (!t.Feasible()) {
         if (t.ProvesInfeasible()) return t.Answer(ExactEnd::Infeasible);
-        t = Tableau(problem);
         const ExactEnd end = t.FindFeasibleBasis(watch, passes);
         if (end != ExactEnd::Optimal) return t.Answer(end);
     }

@@ -51,11 +51,20 @@ constexpr long long kLeastPassLimit = 1000000;
 // may have gathered rounding that matters: the tableau is made anew from the
 // model before an answer is taken from it.
 constexpr double kGrowthLimit = 1e6;
-// Problems of at most this many tableau cells are judged again, and solved
-// again where need be, in exact arithmetic; their passes give up to it after
-// kMostRemakes tableaux made anew (rounding that keeps coming back).
-constexpr double kExactCells = 2500;
+// Making the tableau anew, a basic variable whose entries in the rows left
+// lie within this of 0 depends on the others (a basis that needs entries
+// smaller still leaves double precision too few digits; the columns of the
+// scaled model have largest magnitudes in [1, 2)).
+constexpr double kDependentPivot = 1e-12;
+// The passes give up after kMostRemakes tableaux made anew (rounding that
+// keeps coming back). Problems of at most kExactCells tableau cells are then
+// solved again in exact arithmetic from the basis the passes ended on (a
+// second or so at the most), and those of at most kJudgedCells have every
+// answer judged that way (a tenth of a second or so); a larger problem whose
+// passes give up ends as at the pass limit.
 constexpr int kMostRemakes = 20;
+constexpr double kExactCells = 20000;
+constexpr double kJudgedCells = 5000;
 // A pivot shares the rows of a tableau among up to kMostThreads threads, one
 // for every kCellsPerThread cells (4 MB).
 constexpr size_t kCellsPerThread = size_t(1) << 19;
@@ -244,7 +253,7 @@ void FillTableau(Tableau& t, const Problem& p, bool zeroBounds) {
 // ---- the passes --------------------------------------------------------------------
 
 // Again: the tableau was made anew and the passes start over from its basis;
-// GaveUp: it was made anew too often (see GiveUpAfterRemakes).
+// GaveUp: it was made anew more than kMostRemakes times.
 enum class PassEnd { Optimal, Unbounded, Infeasible, Limit, Stopped, Again, GaveUp };
 
 // A candidate of a ratio test: how far its basic value may move (dist) and how
@@ -285,7 +294,7 @@ public:
             end = Optimise();
             if (end == PassEnd::Again) continue;
             if (end != PassEnd::Optimal) return end;
-            if (Grown()) Refactor();
+            if (Grown() && !Refactor()) return PassEnd::Stopped;
             RefreshValues();
             RefreshCosts();
             if (MostInfeasibleRow() == 0 && EnteringColumn() == 0) return end;
@@ -305,6 +314,8 @@ private:
         ShiftCosts();
         for (;;) {
             const int r = MostInfeasibleRow();
+            // a feasible basis only on a tableau free of gathered rounding
+            if (r == 0 && Grown()) return Refactor() ? PassEnd::Again : PassEnd::Stopped;
             if (r == 0) break;
             if (!NextPass()) return end_;
             const int e = DualEnteringColumn(r);
@@ -312,6 +323,7 @@ private:
                 const ClaimEnd end = JudgeInfeasibleRow(r);
                 if (end == ClaimEnd::Holds) return PassEnd::Infeasible;
                 if (end == ClaimEnd::MadeAnew) return PassEnd::Again;
+                if (end == ClaimEnd::Stopped) return PassEnd::Stopped;
                 continue;
             }
             Pivot(r, e);
@@ -334,6 +346,7 @@ private:
                 const ClaimEnd end = JudgeUnboundedColumn(e);
                 if (end == ClaimEnd::Holds) return PassEnd::Unbounded;
                 if (end == ClaimEnd::MadeAnew) return PassEnd::Again;
+                if (end == ClaimEnd::Stopped) return PassEnd::Stopped;
                 continue;
             }
             Pivot(LeavingRow(candidates), e);
@@ -342,7 +355,7 @@ private:
 
     // How a proof of no feasible point or of no bound is judged: it holds, or
     // a pivot was made in its place, or the tableau was made anew.
-    enum class ClaimEnd { Holds, Pivoted, MadeAnew };
+    enum class ClaimEnd { Holds, Pivoted, MadeAnew, Stopped };
 
     // Row r's basic value is below 0 and no entry of the row can raise it:
     // a proof that no feasible point exists, whatever the costs, once it still
@@ -353,7 +366,7 @@ private:
         const bool madeAnew = Grown();
         if (madeAnew) {
             const int variable = basis_[size_t(r)];
-            Refactor();
+            if (!Refactor()) return ClaimEnd::Stopped;
             r = RowOf(variable);
             if (r == 0) return ClaimEnd::MadeAnew;
         }
@@ -376,7 +389,7 @@ private:
     // anew shows limiting it.
     ClaimEnd JudgeUnboundedColumn(int e) {
         const bool madeAnew = Grown();
-        if (madeAnew) Refactor();
+        if (madeAnew && !Refactor()) return ClaimEnd::Stopped;
         RefreshCosts();
         const bool improves = t_(h_, e) < -costTolerance_[size_t(e)];
         const std::vector<double> floors = improves ? RefineColumn(e) : std::vector<double>();
@@ -482,7 +495,7 @@ private:
             end_ = PassEnd::Limit;
             return false;
         }
-        if (remakes_ > mostRemakes_) {
+        if (remakes_ > kMostRemakes) {
             end_ = PassEnd::GaveUp;
             return false;
         }
@@ -514,9 +527,10 @@ private:
     // rounding the passes have gathered is gone: the model's rows and costs
     // again, then a pivot on each basic variable in the row not yet taken
     // where its entry is largest. A variable whose entries there all lie
-    // within kPivotTolerance of 0 depends on the others; the slack of a row
-    // left over takes its place. No pass is counted.
-    void Refactor() {
+    // within kDependentPivot of 0 depends on the others; the slack of a row
+    // left over takes its place. No pass is counted, but the watch is asked
+    // before each pivot: false when it stops the solve.
+    bool Refactor() {
         const std::vector<int> wanted(basis_.begin() + 1, basis_.end());
         t_.Clear();
         FillTableau(t_, p_, true);
@@ -535,7 +549,8 @@ private:
             int r = 0;
             for (int i = 1; i <= rows_; ++i)
                 if (!taken[size_t(i)] && (r == 0 || std::fabs(t_(i, j)) > std::fabs(t_(r, j)))) r = i;
-            if (r == 0 || !(std::fabs(t_(r, j)) > kPivotTolerance)) continue;
+            if (r == 0 || !(std::fabs(t_(r, j)) > kDependentPivot)) continue;
+            if (watch_ && !watch_(passes_)) return false;
             Pivot(r, j);
             taken[size_t(r)] = 1;
         }
@@ -544,6 +559,7 @@ private:
         degenerate_ = 0;
         madeGrowth_ = growth_;
         ++remakes_;
+        return true;
     }
 
     // The squared lengths of the rows and the columns.
@@ -838,10 +854,6 @@ private:
 public:
     const std::vector<int>& Basis() const { return basis_; }
 
-    // The passes end (GaveUp) once the tableau has been made anew more than
-    // `most` times.
-    void GiveUpAfterRemakes(int most) { mostRemakes_ = most; }
-
     // The basic value of row i and the reduced cost of column j at the end, 0
     // within their tolerances.
     double FinalValue(int i) const {
@@ -874,7 +886,6 @@ private:
     double growth_ = 0;             // the largest entry since the tableau was made from the model
     double madeGrowth_ = 0;         // the largest entry when it was made anew
     int remakes_ = 0;               // the times it was made anew
-    int mostRemakes_ = INT32_MAX;
     bool perturbed_ = false;
     int perturbations_ = 0;
     std::mt19937 random_{1993};
@@ -937,21 +948,21 @@ ExactProblem ExactProblemOf(const Problem& p, bool zeroBounds) {
     return e;
 }
 
-bool SolvedExactly(const Problem& p) { return double(p.Rows()) * double(p.Vars() + p.Rows()) <= kExactCells; }
+double Cells(const Problem& p) { return double(p.Rows()) * double(p.Vars() + p.Rows()); }
 
-// The passes on problem p (its bounds 0 when zeroBounds); for a small problem
-// their end is judged, and the problem solved again where need be, in exact
-// arithmetic.
-Solved SolveProblem(Tableau& t, const Problem& p, bool zeroBounds, const PassWatch& watch, long long limit,
-                    long long& passCount) {
+// The passes on problem p (its bounds 0 when zeroBounds); with `exact`, their
+// end is judged, and the problem solved again where need be, in exact
+// arithmetic where the problem is small enough.
+Solved SolveProblem(Tableau& t, const Problem& p, bool zeroBounds, bool exact, const PassWatch& watch,
+                    long long limit, long long& passCount) {
     t.Clear();
     FillTableau(t, p, zeroBounds);
     Passes passes(t, p, watch, limit, passCount);
-    const bool exact = SolvedExactly(p);
-    if (exact) passes.GiveUpAfterRemakes(kMostRemakes);
     const PassEnd end = passes.Solve();
-    if (end == PassEnd::Stopped || end == PassEnd::Limit || (!exact && end != PassEnd::Optimal)) return {end, {}};
-    if (!exact) return {end, OptimumOf(p, t, passes)};
+    if (end == PassEnd::Stopped || end == PassEnd::Limit) return {end, {}};
+    exact = exact && Cells(p) <= (end == PassEnd::GaveUp ? kExactCells : kJudgedCells);
+    if (!exact && end == PassEnd::GaveUp) return {PassEnd::Limit, {}};
+    if (!exact) return {end, end == PassEnd::Optimal ? OptimumOf(p, t, passes) : ScaledOptimum()};
     const ExactAnswer answer = SolveExactly(ExactProblemOf(p, zeroBounds), passes.Basis(), watch, passCount);
     switch (answer.end) {
         case ExactEnd::Optimal: return {PassEnd::Optimal, {answer.values, answer.duals, answer.objective, true}};
@@ -972,9 +983,9 @@ SimplexOutcome OutcomeOf(PassEnd end) {
 // A "MIN" model whose dual has no feasible point is either unbounded or has no
 // feasible point itself: the dual with zero bounds (feasible at its slack
 // basis) is unbounded exactly when the model has no feasible point.
-SimplexOutcome MinWithoutDual(Tableau& t, const Problem& p, const PassWatch& watch, long long limit,
+SimplexOutcome MinWithoutDual(Tableau& t, const Problem& p, bool exact, const PassWatch& watch, long long limit,
                               long long& passes) {
-    const PassEnd end = SolveProblem(t, p, true, watch, limit, passes).end;
+    const PassEnd end = SolveProblem(t, p, true, exact, watch, limit, passes).end;
     if (end == PassEnd::Optimal) return SimplexOutcome::Unbounded;
     if (end == PassEnd::Unbounded) return SimplexOutcome::NoSolution;
     return OutcomeOf(end);
@@ -1257,13 +1268,13 @@ void CheckMemory(size_t bytes, double bytesFree) {
 
 long long DefaultPassLimit(int16_t n, int16_t m) { return std::max(5LL * n * m, kLeastPassLimit); }
 
-SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long long passLimit) {
+SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long long passLimit, bool exact) {
     CheckMemory(TableauBytes(model.kind, model.n, model.m));
     const long long limit = passLimit > 0 ? passLimit : DefaultPassLimit(model.n, model.m);
     const Problem p(model);
     Tableau t(p.Rows() + 1, p.Vars() + p.Rows() + 1);
     SimplexResult result;
-    const Solved solved = SolveProblem(t, p, false, watch, limit, result.passes);
+    const Solved solved = SolveProblem(t, p, false, exact, watch, limit, result.passes);
     switch (solved.end) {
         case PassEnd::Optimal:
             ReadOptimum(p, solved.optimum, result);
@@ -1273,7 +1284,7 @@ SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long lo
             result.outcome = p.Maximise() ? SimplexOutcome::Unbounded : SimplexOutcome::NoSolution;
             break;
         case PassEnd::Infeasible:
-            result.outcome = p.Maximise() ? SimplexOutcome::NoSolution : MinWithoutDual(t, p, watch, limit, result.passes);
+            result.outcome = p.Maximise() ? SimplexOutcome::NoSolution : MinWithoutDual(t, p, exact, watch, limit, result.passes);
             break;
         default:
             result.outcome = OutcomeOf(solved.end);

@@ -52,7 +52,13 @@ long long DefaultPassLimit(int16_t n, int16_t m);
 // feasible one (by the dual simplex method on shifted costs), then the optimum
 // by steepest-edge passes; perturbed bounds break ties while degenerate passes
 // repeat (the model's own bounds judge the answer), Bland's rule after that.
-SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch = {}, long long passLimit = 0);
+// Every answer is worked out anew from the model and held to tolerances of
+// its own scale before it is taken. With `exact` (the default), a small
+// problem's answer is judged in exact arithmetic, and the problem solved
+// again that way where the passes do not settle; without it, the answer of
+// the double-precision passes alone.
+SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch = {}, long long passLimit = 0,
+                           bool exact = true);
 
 // The watch of the screen: once a solve has run half a second, its pass count
 // on row 25, brought up to date four times a second; Escape stops the solve.
