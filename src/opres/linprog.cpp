@@ -1,6 +1,7 @@
 // The linear-programming screen: a model from a model file or typed at the
 // keyboard (and then written to a model file and read back), its display, the
-// simplex solution ("MIN" through its dual) and the report.
+// simplex solution ("MIN" through its dual; small problems judged in exact
+// arithmetic) and the report.
 #include "opres/linprog.h"
 
 #include <unistd.h>
@@ -28,7 +29,8 @@ namespace {
 
 // The tableau is scaled (every row and column of the coefficients by a power of
 // two to a largest magnitude in [1, 2), the bounds and the objective as wholes
-// likewise), so these tolerances hold relative to the data.
+// likewise), so these tolerances hold relative to the data; a value whose own
+// terms are smaller is held to a share of them (see RefreshValues).
 constexpr double kPivotTolerance = 1e-9;        // smallest entry a ratio test takes
 // A ratio test passes over entries below this fraction of the largest one it
 // could take, so that no pivot is left to rounding when a sound one exists.
@@ -58,10 +60,10 @@ constexpr double kGrowthLimit = 1e6;
 constexpr double kDependentPivot = 1e-12;
 // The passes give up after kMostRemakes tableaux made anew (rounding that
 // keeps coming back). Problems of at most kExactCells tableau cells are then
-// solved again in exact arithmetic from the basis the passes ended on (a
-// second or so at the most), and those of at most kJudgedCells have every
-// answer judged that way (a tenth of a second or so); a larger problem whose
-// passes give up ends as at the pass limit.
+// solved again in exact arithmetic from the basis the passes ended on (a few
+// seconds at the most), and those of at most kJudgedCells have every answer
+// judged that way (a second at the most, mostly far less); a larger problem
+// whose passes give up ends as at the pass limit.
 constexpr int kMostRemakes = 20;
 constexpr double kExactCells = 20000;
 constexpr double kJudgedCells = 5000;
