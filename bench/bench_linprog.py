@@ -5,8 +5,10 @@
    run once through the whole screen (reading, showing, solving) headless, and
    once through glpsol on the same model in CPLEX LP form.
 2. Agreement: a few hundred small random models of mixed signs (optimal,
-   unbounded and infeasible ones, "MAX" and "MIN"); the outcome and the
-   objective to 6 digits must agree.
+   unbounded and infeasible ones, "MAX" and "MIN"), as many again whose
+   coefficients, bounds and costs span 1e-6 to 1e4 within one model; the
+   outcome and the objective to 6 digits must agree with glpsol in exact
+   arithmetic (--exact).
 
 Usage: python3 bench/bench_linprog.py [--sizes 1000,4000] [--models 300]
        [--glpsol-limit 300] (glpsol's seconds a model; past them: no answer)
@@ -61,6 +63,20 @@ def mixed_model(gen):
     return kind, a, b, c
 
 
+def wide_model(gen):
+    """Small models whose values have two decimals times 10^-4 … 10^4, 70 in
+    100 coefficients not 0."""
+    kind = gen.choice(['MAX', 'MIN'])
+    n, m = gen.randint(2, 12), gen.randint(2, 12)
+
+    def value():
+        return float(f"{gen.randint(-500, 900) / 100 * 10.0 ** gen.randint(-4, 4):.6g}")
+    a = [[value() if gen.random() < 0.7 else 0 for _ in range(n)] for _ in range(m)]
+    b = [value() for _ in range(m)]
+    c = [value() for _ in range(n)]
+    return kind, a, b, c
+
+
 def nuvra_file(model):
     kind, a, b, c = model
     lines = [kind, str(len(c)), str(len(b))]
@@ -105,21 +121,21 @@ def run_nuvra(folder, model):
     return 'unknown', None, seconds
 
 
-def run_glpsol(folder, model, limit):
+def run_glpsol(folder, model, limit, exact=False):
     """glpsol's outcome, objective and time; 'no answer' after `limit` seconds."""
     path = os.path.join(folder, 'm.lp')
     with open(path, 'w') as f:
         f.write(lp_file(model))
     start = time.perf_counter()
     try:
-        p = subprocess.run(['glpsol', '--nopresol', '--lp', path], capture_output=True, text=True, check=False,
-                           timeout=limit)
+        p = subprocess.run(['glpsol', '--nopresol', '--lp', path] + (['--exact'] if exact else []),
+                           capture_output=True, text=True, check=False, timeout=limit)
     except subprocess.TimeoutExpired:
         return 'no answer', None, float(limit)
     seconds = time.perf_counter() - start
     out = p.stdout
     if re.search(r'OPTIMAL (LP )?SOLUTION FOUND', out):
-        z = re.findall(r'obj = +([-+0-9.eE]+)', out)[-1]
+        z = re.findall(r'(?:obj|objval) = +([-+0-9.eE]+)', out)[-1]
         return 'optimal', float(z), seconds
     if 'UNBOUNDED' in out:
         return 'unbounded', None, seconds
@@ -133,7 +149,8 @@ def same(a, b):
         return True
     if a[0] != b[0]:
         return False
-    return a[0] != 'optimal' or abs(a[1] - b[1]) <= 5e-7 * max(1.0, abs(b[1]))
+    # six digits of the objective, however small it is
+    return a[0] != 'optimal' or abs(a[1] - b[1]) <= 5e-7 * abs(b[1]) or a[1] == b[1]
 
 
 def main():
@@ -159,17 +176,19 @@ def main():
                 print(f'| {model[0]} {size} x {size} {name} | {ours[2]:.2f} s | {theirs[0] == "no answer" and ">" or ""}{theirs[2]:.2f} s | {ours[2] / theirs[2]:.2f} '
                       f'| {ours[0]} {ours[1]} / {theirs[0]} {theirs[1]} |', flush=True)
                 status |= not same(ours, theirs)
-        counts, wrong = {}, []
-        for k in range(args.models):
-            model = mixed_model(gen)
-            ours, theirs = run_nuvra(folder, model), run_glpsol(folder, model, args.glpsol_limit)
-            counts[theirs[0]] = counts.get(theirs[0], 0) + 1
-            if not same(ours, theirs):
-                wrong.append((k, model[0], ours[:2], theirs[:2]))
-        print(f'\nAgreement with glpsol on {args.models} random models {counts}: {args.models - len(wrong)} agree')
-        for w in wrong:
-            print('  differs:', w)
-        status |= bool(wrong)
+        for name, make in (('mixed-sign', mixed_model), ('wide-magnitude', wide_model)):
+            counts, wrong = {}, []
+            for k in range(args.models):
+                model = make(gen)
+                ours, theirs = run_nuvra(folder, model), run_glpsol(folder, model, args.glpsol_limit, exact=True)
+                counts[theirs[0]] = counts.get(theirs[0], 0) + 1
+                if not same(ours, theirs):
+                    wrong.append((k, model, ours[:2], theirs[:2]))
+            print(f'\nAgreement with glpsol --exact on {args.models} random {name} models {counts}: '
+                  f'{args.models - len(wrong)} agree')
+            for w in wrong:
+                print('  differs:', w)
+            status |= bool(wrong)
     return status
 
 
