@@ -1,7 +1,7 @@
 // The exact simplex: each outcome from the slack basis (a search for a
 // feasible point first where it is needed, a redundant row, Beale's cycling
-// model under Bland's rule), answers proved at once from a given basis, and the
-// watch.
+// model under Bland's rule, values read as decimals), answers proved at once
+// from a given basis, and the watch.
 #include <gtest/gtest.h>
 
 #include "opres/exactlp.h"
@@ -42,6 +42,11 @@ TEST(SolveExactly, EveryOutcomeFromTheSlackBasis) {
         // bounds and costs nine orders apart, held exactly
         {"far apart", Problem(2, 2, {1, 0, 0, 4.58}, {3280, -0.00101}, {-3.77, 9}), ExactEnd::Infeasible, {}, 0},
         {"tiny cost of a free variable", Problem(1, 2, {1, 0}, {1}, {1e6, 1e-4}), ExactEnd::Unbounded, {}, 0},
+        // values as the decimals they read as: y >= 3 and 7.03·y <= 21.09 meet at
+        // y = 3, where the doubles nearest 7.03 and 21.09 leave no point at all
+        {"decimals, not their doubles", Problem(2, 1, {-3.5, 7.03}, {-10.5, 21.09}, {-1}), ExactEnd::Optimal, {3}, -3},
+        // 1e-05 · y <= 3e-05, written with exponents
+        {"decimals with exponents", Problem(1, 1, {1e-5}, {3e-5}, {2.5e-7}), ExactEnd::Optimal, {3}, 7.5e-7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,8 +8,10 @@
 
 #include "opres/linprog.h"
 
-// Maximise c·y subject to A·y <= b, y >= 0, for values that doubles hold
-// exactly (the scaled problem).
+// Maximise c·y subject to A·y <= b, y >= 0. Each value is taken as the
+// decimal it reads as (the shortest one that rounds to the double), which is
+// the number the model file or the keyboard gave: 7.03 is 703/100, not the
+// double nearest to it.
 struct ExactProblem {
     int rows = 0, vars = 0;
     std::vector<double> a;  // a(i, j) at (i - 1) * vars + (j - 1)
@@ -19,7 +21,7 @@ struct ExactProblem {
 
 enum class ExactEnd { Optimal, Unbounded, Infeasible, Stopped };
 
-// The answer, rounded to doubles: at the optimum the value of each variable
+// The answer, each value the double nearest it: at the optimum the value of each variable
 // and the dual of each row (the reduced cost of its slack), and the objective.
 struct ExactAnswer {
     ExactEnd end = ExactEnd::Optimal;

@@ -198,11 +198,12 @@ public:
     double Dual(int i, double scaled) const { return Double::Fit(std::ldexp(scaled, rowExp_[size_t(i)] - gamma_)); }
     double Objective(double scaled) const { return Double::Fit(std::ldexp(scaled, beta_ - gamma_)); }
 
-private:
+    // The problem in the model's own units.
     double Coefficient(int i, int j) const { return maximise_ ? model_.A(i, j) : model_.A(j, i); }
     double Bound(int i) const { return maximise_ ? model_.b[size_t(i - 1)] : model_.c[size_t(i - 1)]; }
     double Cost(int j) const { return maximise_ ? model_.c[size_t(j - 1)] : model_.b[size_t(j - 1)]; }
 
+private:
     // The exponent e of 2^e <= |x| < 2^(e+1), raised by `shift`, kept when it is
     // the largest so far; zeros count for nothing.
     static void TakeLargest(std::optional<int>& largest, double x, int shift) {
@@ -894,60 +895,72 @@ private:
     PassEnd end_ = PassEnd::Optimal;
 };
 
-// An optimum of the scaled problem: the value of each variable, the dual of
-// each row and the objective; exact when it comes from exact arithmetic.
-struct ScaledOptimum {
+// An optimum in the model's own units: the value of each variable of the
+// problem, the dual of each of its rows and the objective.
+struct Optimum {
     std::vector<double> values;  // values[j], j = 1 … vars
     std::vector<double> duals;   // duals[i], i = 1 … rows
     double objective = 0;
-    bool exact = false;
 };
 
 // How the passes on a problem ended, and the optimum when there is one.
 struct Solved {
     PassEnd end;
-    ScaledOptimum optimum;
+    Optimum optimum;
 };
 
-ScaledOptimum OptimumOf(const Problem& p, Tableau& t, const Passes& passes) {
-    ScaledOptimum optimum;
+// The optimum the passes ended on, from the scaled problem's values within
+// their tolerances; the objective from those values, 0 within kObjectiveNoise
+// of its terms.
+Optimum OptimumOf(const Problem& p, const Passes& passes) {
+    Optimum optimum;
     optimum.values.assign(size_t(p.Vars()) + 1, 0.0);
     optimum.duals.assign(size_t(p.Rows()) + 1, 0.0);
+    long double z = 0;
+    double terms = 0;
     for (int i = 1; i <= p.Rows(); ++i) {
         const int j = passes.Basis()[size_t(i)];
-        if (j <= p.Vars()) optimum.values[size_t(j)] = passes.FinalValue(i);
-        optimum.duals[size_t(i)] = passes.FinalReducedCost(p.Vars() + i);
+        if (j <= p.Vars()) {
+            const double v = passes.FinalValue(i);
+            optimum.values[size_t(j)] = p.Primal(j, v);
+            z += (long double)(p.ScaledCost(j)) * v;
+            terms += std::fabs(p.ScaledCost(j) * v);
+        }
+        optimum.duals[size_t(i)] = p.Dual(i, passes.FinalReducedCost(p.Vars() + i));
     }
-    optimum.objective = t(p.Rows() + 1, p.Vars() + p.Rows() + 1);
+    optimum.objective = std::fabs(double(z)) <= kObjectiveNoise * terms ? 0 : p.Objective(double(z));
     return optimum;
 }
 
 // The model's variables and objective at the optimum: the values of the
-// variables ("MAX"), or the duals of the dual's rows ("MIN"). A rounded
-// objective within kObjectiveNoise of its terms is 0.
-void ReadOptimum(const Problem& p, const ScaledOptimum& optimum, SimplexResult& result) {
-    double terms = 0;  // the magnitudes of the objective's terms, scaled
-    for (int j = 1; j <= p.Vars(); ++j) terms += std::fabs(p.ScaledCost(j) * optimum.values[size_t(j)]);
+// variables ("MAX"), or the duals of the dual's rows ("MIN").
+void ReadOptimum(const Problem& p, const Optimum& optimum, SimplexResult& result) {
     const size_t n = size_t(p.Maximise() ? p.Vars() : p.Rows());
     result.x.assign(n, 0.0);
-    for (size_t j = 1; j <= n; ++j)
-        result.x[j - 1] = p.Maximise() ? p.Primal(int(j), optimum.values[j]) : p.Dual(int(j), optimum.duals[j]);
-    const double z = optimum.objective;
-    result.z = !optimum.exact && std::fabs(z) <= kObjectiveNoise * terms ? 0 : p.Objective(z);
+    for (size_t j = 1; j <= n; ++j) result.x[j - 1] = p.Maximise() ? optimum.values[j] : optimum.duals[j];
+    result.z = optimum.objective;
 }
 
-// The scaled problem as exact arithmetic takes it (the bounds 0 when
-// zeroBounds).
+// The problem as exact arithmetic takes it, in the model's own units (the
+// bounds 0 when zeroBounds).
 ExactProblem ExactProblemOf(const Problem& p, bool zeroBounds) {
     ExactProblem e;
     e.rows = p.Rows();
     e.vars = p.Vars();
     for (int i = 1; i <= p.Rows(); ++i) {
-        for (int j = 1; j <= p.Vars(); ++j) e.a.push_back(p.ScaledCoefficient(i, j));
-        e.b.push_back(zeroBounds ? 0 : p.ScaledBound(i));
+        for (int j = 1; j <= p.Vars(); ++j) e.a.push_back(p.Coefficient(i, j));
+        e.b.push_back(zeroBounds ? 0 : p.Bound(i));
     }
-    for (int j = 1; j <= p.Vars(); ++j) e.c.push_back(p.ScaledCost(j));
+    for (int j = 1; j <= p.Vars(); ++j) e.c.push_back(p.Cost(j));
     return e;
+}
+
+// The exact answer in doubles (error 6 beyond their range).
+Optimum OptimumOf(const ExactAnswer& answer) {
+    Optimum optimum{answer.values, answer.duals, Double::Fit(answer.objective)};
+    for (double& v : optimum.values) v = Double::Fit(v);
+    for (double& v : optimum.duals) v = Double::Fit(v);
+    return optimum;
 }
 
 double Cells(const Problem& p) { return double(p.Rows()) * double(p.Vars() + p.Rows()); }
@@ -964,10 +977,10 @@ Solved SolveProblem(Tableau& t, const Problem& p, bool zeroBounds, bool exact, c
     if (end == PassEnd::Stopped || end == PassEnd::Limit) return {end, {}};
     exact = exact && Cells(p) <= (end == PassEnd::GaveUp ? kExactCells : kJudgedCells);
     if (!exact && end == PassEnd::GaveUp) return {PassEnd::Limit, {}};
-    if (!exact) return {end, end == PassEnd::Optimal ? OptimumOf(p, t, passes) : ScaledOptimum()};
+    if (!exact) return {end, end == PassEnd::Optimal ? OptimumOf(p, passes) : Optimum()};
     const ExactAnswer answer = SolveExactly(ExactProblemOf(p, zeroBounds), passes.Basis(), watch, passCount);
     switch (answer.end) {
-        case ExactEnd::Optimal: return {PassEnd::Optimal, {answer.values, answer.duals, answer.objective, true}};
+        case ExactEnd::Optimal: return {PassEnd::Optimal, OptimumOf(answer)};
         case ExactEnd::Unbounded: return {PassEnd::Unbounded, {}};
         case ExactEnd::Infeasible: return {PassEnd::Infeasible, {}};
         default: return {PassEnd::Stopped, {}};
