@@ -316,9 +316,9 @@ private:
         int shifts = 0;
         ShiftCosts();
         for (;;) {
+            // no pass goes on from a tableau whose rounding may matter
+            if (Grown()) return Refactor() ? PassEnd::Again : PassEnd::Stopped;
             const int r = MostInfeasibleRow();
-            // a feasible basis only on a tableau free of gathered rounding
-            if (r == 0 && Grown()) return Refactor() ? PassEnd::Again : PassEnd::Stopped;
             if (r == 0) break;
             if (!NextPass()) return end_;
             const int e = DualEnteringColumn(r);
@@ -340,6 +340,9 @@ private:
     // The optimum from a feasible basis, or Unbounded.
     PassEnd Optimise() {
         for (;;) {
+            // no pass goes on from a tableau whose rounding may matter (it may
+            // have lost the basis's feasibility)
+            if (Grown()) return Refactor() ? PassEnd::Again : PassEnd::Stopped;
             if (degenerate_ >= kDegenerateRun && perturbations_ < kPerturbationRounds) Perturb();
             if (!NextPass()) return end_;
             const int e = EnteringColumn();
