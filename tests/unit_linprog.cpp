@@ -491,6 +491,43 @@ TEST(SolveSimplex, PassesThatDoNotSettleAreSolvedAgainExactly) {
     EXPECT_EQ(exact.outcome, SimplexOutcome::Unbounded);
 }
 
+// A model feasible around a point of two decimals (mostly 0): coefficients of
+// two decimals, 70 in 100 not 0, each bound the row at the point rounded
+// outwards to two decimals plus 0 or a whole 1 … 5, whole costs -5 … 9.
+LpModel AroundAPoint(std::mt19937& gen, const char* kind, int16_t n, int16_t m) {
+    std::uniform_int_distribution<int> coefficient(-500, 900), whole(0, 5), cents(0, 99), cost(-5, 9);
+    std::uniform_real_distribution<double> chance(0, 1);
+    const double sign = kind[1] == 'A' ? 1 : -1;
+    std::vector<double> point;
+    for (int j = 0; j < n; ++j) point.push_back(chance(gen) < 2.0 / 3 ? 0 : whole(gen) + cents(gen) / 100.0);
+    LpModel model{kind, n, m, {}, {}, {}};
+    for (int i = 0; i < m; ++i) {
+        double at = 0;
+        for (int j = 0; j < n; ++j) {
+            const double a = chance(gen) < 0.7 ? coefficient(gen) / 100.0 : 0;
+            model.a.push_back(a);
+            at += a * point[size_t(j)];
+        }
+        const double slack = chance(gen) < 0.5 ? 0 : whole(gen);
+        model.b.push_back((sign > 0 ? std::floor(100 * at + 1e-6) : std::ceil(100 * at - 1e-6)) / 100 + sign * slack);
+    }
+    for (int j = 0; j < n; ++j) model.c.push_back(cost(gen));
+    return model;
+}
+
+// Unbounded 300 x 300 "MIN" models (glpsol agrees), whose all-degenerate
+// zero-bound dual gathers rounding until its basis is no longer feasible: the
+// tableau is made anew before a pass goes on from it, so they are found
+// unbounded in a few hundred passes instead of running to the pass limit.
+TEST(SolveSimplex, RoundingThatBreaksTheBasisIsCaughtBeforeTheNextPass) {
+    for (const unsigned seed : {2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 gen(seed);
+        const SimplexResult r = SolveSimplex(AroundAPoint(gen, "MIN", 300, 300), {}, 20000);
+        EXPECT_EQ(r.outcome, SimplexOutcome::Unbounded);
+    }
+}
+
 TEST(SolveSimplex, TableauSharedAmongThreads) {
     // 801 rows of 1602 cells: the pivots share the rows between two threads
     std::mt19937 gen(800);
