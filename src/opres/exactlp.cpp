@@ -75,12 +75,10 @@ public:
     mpq_class& At(int i, int j) { return cells_[size_t(i - 1) * stride_ + size_t(j)]; }
     int Objective() const { return rows_ + 1; }
     int Search() const { return rows_ + 2; }
-    int X0() const { return x0_; }
-    int Rhs() const { return rhs_; }
-    int Rows() const { return rows_; }
-    int Vars() const { return vars_; }
     int Basic(int i) const { return basis_[size_t(i)]; }
 
+    // Divides row r by its entry in column e and takes its multiples from every
+    // other row, both objective rows too; column e becomes basic in row r.
     void Pivot(int r, int e) {
         const mpq_class p = At(r, e);
         for (int j = 1; j <= rhs_; ++j)
