@@ -529,7 +529,7 @@ TEST(SolveSimplex, RoundingThatBreaksTheBasisIsCaughtBeforeTheNextPass) {
 }
 
 TEST(SolveSimplex, TableauSharedAmongThreads) {
-    // 801 rows of 1602 cells: the pivots share the rows between two threads
+    // 801 rows of 1603 cells: the pivots share the rows among four parts
     std::mt19937 gen(800);
     const LpModel model = DegenerateModel(gen, 800, 800);
     const SimplexResult x = SolveSimplex(model), y = SolveSimplex(DualOf(model));

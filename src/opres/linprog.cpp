@@ -4,6 +4,7 @@
 // arithmetic) and the report.
 #include "opres/linprog.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,10 +68,11 @@ constexpr double kDependentPivot = 1e-12;
 constexpr int kMostRemakes = 20;
 constexpr double kExactCells = 20000;
 constexpr double kJudgedCells = 5000;
-// A pivot shares the rows of a tableau among up to kMostThreads threads, one
-// for every kCellsPerThread cells (4 MB).
-constexpr size_t kCellsPerThread = size_t(1) << 19;
-constexpr size_t kMostThreads = 4;
+// A pivot shares the rows of a tableau among up to kMostParts parts, one for
+// every kCellsPerPart cells (2 MB), which as many threads as the machine has
+// (and no more than there are parts) update.
+constexpr size_t kCellsPerPart = size_t(1) << 18;
+constexpr size_t kMostParts = 8;
 constexpr char kEsc = 27;
 
 // ---- the tableau ---------------------------------------------------------------
@@ -803,7 +805,8 @@ private:
 
     // Divides the pivot row by the pivot and subtracts its multiples from
     // every other row, the objective row too; the column norms come anew. The
-    // rows are shared among the threads of a large tableau.
+    // parts of a large tableau are shared among threads, part k to thread k
+    // modulo their number.
     void Pivot(int r, int e) {
         double* pivotRow = t_.Row(r);
         const double p = pivotRow[e];
@@ -814,10 +817,13 @@ private:
         const RowSums pivotSums = UpdateRow(pivotRow + 1, pivotRow + 1, 0, squares_[0].data() + 1, g_);
         largest[0] = pivotSums.largest;
         rowSquares_[size_t(r)] = pivotSums.squares;
+        const size_t parts = squares_.size(), threads = std::min(parts, Threads());
+        const auto update = [this, r, e, parts, threads, &largest](size_t first) {
+            for (size_t k = first; k < parts; k += threads) largest[k] = std::max(largest[k], UpdateRows(r, e, k));
+        };
         std::vector<std::thread> helpers;
-        for (size_t k = 1; k < squares_.size(); ++k)
-            helpers.emplace_back([this, r, e, k, &largest] { largest[k] = UpdateRows(r, e, k); });
-        largest[0] = std::max(largest[0], UpdateRows(r, e, 0));
+        for (size_t w = 1; w < threads; ++w) helpers.emplace_back(update, w);
+        update(0);
         for (std::thread& helper : helpers) helper.join();
         for (size_t k = 1; k < squares_.size(); ++k)
             for (int j = 1; j <= g_; ++j) squares_[0][size_t(j)] += squares_[k][size_t(j)];
@@ -850,11 +856,21 @@ private:
         return largest;
     }
 
-    // One part of the rows a thread, for every kCellsPerThread cells of the
-    // tableau; set by the size alone, so that the sums (and the passes) are the
-    // same on every machine.
+    // One part of the rows for every kCellsPerPart cells of the tableau; set by
+    // the size alone, so that the sums (and the passes) are the same on every
+    // machine, however many threads share the parts.
     static size_t Parts(int h, int g) {
-        return std::clamp<size_t>(size_t(h) * size_t(g) / kCellsPerThread, 1, kMostThreads);
+        return std::clamp<size_t>(size_t(h) * size_t(g) / kCellsPerPart, 1, kMostParts);
+    }
+
+    // The threads this process may run at once: the processors it may run on.
+    static size_t Threads() {
+        static const size_t threads = [] {
+            cpu_set_t set;
+            if (sched_getaffinity(0, sizeof set, &set) == 0) return size_t(std::max(1, CPU_COUNT(&set)));
+            return size_t(std::max(1u, std::thread::hardware_concurrency()));
+        }();
+        return threads;
     }
 
 public:
