@@ -515,15 +515,21 @@ LpModel AroundAPoint(std::mt19937& gen, const char* kind, int16_t n, int16_t m) 
     return model;
 }
 
-// Unbounded 300 x 300 "MIN" models (glpsol agrees), whose all-degenerate
-// zero-bound dual gathers rounding until its basis is no longer feasible: the
-// tableau is made anew before a pass goes on from it, so they are found
-// unbounded in a few hundred passes instead of running to the pass limit.
+// Unbounded "MIN" models (glpsol agrees) whose all-degenerate zero-bound dual
+// gathers rounding until its basis is no longer feasible: at 300 x 300 the
+// tableau is made anew before a pass goes on from it; at 1000 x 1000 a ratio
+// test that meets a value far below 0 has the values worked out anew (and the
+// bounds perturbed again). Both are found unbounded within 20,000 passes
+// instead of running to the limit.
 TEST(SolveSimplex, RoundingThatBreaksTheBasisIsCaughtBeforeTheNextPass) {
-    for (const unsigned seed : {2u, 3u}) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::mt19937 gen(seed);
-        const SimplexResult r = SolveSimplex(AroundAPoint(gen, "MIN", 300, 300), {}, 20000);
+    const struct {
+        unsigned seed;
+        int16_t size;
+    } cases[] = {{2, 300}, {3, 300}, {2, 1000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("seed " + std::to_string(c.seed) + ", size " + std::to_string(c.size));
+        std::mt19937 gen(c.seed);
+        const SimplexResult r = SolveSimplex(AroundAPoint(gen, "MIN", c.size, c.size), {}, 20000);
         EXPECT_EQ(r.outcome, SimplexOutcome::Unbounded);
     }
 }

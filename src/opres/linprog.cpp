@@ -59,6 +59,10 @@ constexpr double kGrowthLimit = 1e6;
 // smaller still leaves double precision too few digits; the columns of the
 // scaled model have largest magnitudes in [1, 2)).
 constexpr double kDependentPivot = 1e-12;
+// A basic value this far below 0 in a ratio test (Harris's test lets values
+// fall only kFeasibilityTolerance below it) shows that rounding has taken the
+// basis out of feasibility.
+constexpr double kLostFeasibility = 1e-6;
 // The passes give up after kMostRemakes tableaux made anew (rounding that
 // keeps coming back). Problems of at most kExactCells tableau cells are then
 // solved again in exact arithmetic from the basis the passes ended on (a few
@@ -357,7 +361,18 @@ private:
                 if (end == ClaimEnd::Stopped) return PassEnd::Stopped;
                 continue;
             }
-            Pivot(LeavingRow(candidates), e);
+            const int leaving = LeavingRow(candidates);
+            if (t_(leaving, g_) < -kLostFeasibility) {
+                // rounding has taken the values below what the ratio tests
+                // allow: worked out anew (on the model's own bounds, which
+                // may be perturbed again), they say whether the basis is
+                // still feasible
+                RefreshValues();
+                perturbations_ = 0;
+                if (++remakes_, MostInfeasibleRow() != 0) return PassEnd::Again;
+                continue;
+            }
+            Pivot(leaving, e);
         }
     }
 
