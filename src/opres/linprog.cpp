@@ -52,7 +52,7 @@ constexpr int kPerturbationRounds = 3;
 constexpr long long kLeastPassLimit = 1000000;
 // An entry beyond this (the scaled model's are below 2) means that the passes
 // may have gathered rounding that matters: the tableau is made anew from the
-// model before an answer is taken from it.
+// model before the next pass (and so before any answer is taken from it).
 constexpr double kGrowthLimit = 1e6;
 // Making the tableau anew, a basic variable whose entries in the rows left
 // lie within this of 0 depends on the others (a basis that needs entries
@@ -73,8 +73,8 @@ constexpr int kMostRemakes = 20;
 constexpr double kExactCells = 20000;
 constexpr double kJudgedCells = 5000;
 // A pivot shares the rows of a tableau among up to kMostParts parts, one for
-// every kCellsPerPart cells (2 MB), which as many threads as the machine has
-// (and no more than there are parts) update.
+// every kCellsPerPart cells (2 MB), which as many threads as the process may
+// run on (and no more than there are parts) update.
 constexpr size_t kCellsPerPart = size_t(1) << 18;
 constexpr size_t kMostParts = 8;
 constexpr char kEsc = 27;
@@ -303,7 +303,6 @@ public:
             end = Optimise();
             if (end == PassEnd::Again) continue;
             if (end != PassEnd::Optimal) return end;
-            if (Grown() && !Refactor()) return PassEnd::Stopped;
             RefreshValues();
             RefreshCosts();
             if (MostInfeasibleRow() == 0 && EnteringColumn() == 0) return end;
@@ -329,10 +328,7 @@ private:
             if (!NextPass()) return end_;
             const int e = DualEnteringColumn(r);
             if (e == 0) {
-                const ClaimEnd end = JudgeInfeasibleRow(r);
-                if (end == ClaimEnd::Holds) return PassEnd::Infeasible;
-                if (end == ClaimEnd::MadeAnew) return PassEnd::Again;
-                if (end == ClaimEnd::Stopped) return PassEnd::Stopped;
+                if (InfeasibleRowHolds(r)) return PassEnd::Infeasible;
                 continue;
             }
             Pivot(r, e);
@@ -355,10 +351,7 @@ private:
             if (e == 0) return PassEnd::Optimal;
             const std::vector<RatioRow> candidates = RatioCandidates(e, nullptr);
             if (candidates.empty()) {
-                const ClaimEnd end = JudgeUnboundedColumn(e);
-                if (end == ClaimEnd::Holds) return PassEnd::Unbounded;
-                if (end == ClaimEnd::MadeAnew) return PassEnd::Again;
-                if (end == ClaimEnd::Stopped) return PassEnd::Stopped;
+                if (UnboundedColumnHolds(e)) return PassEnd::Unbounded;
                 continue;
             }
             const int leaving = LeavingRow(candidates);
@@ -376,58 +369,37 @@ private:
         }
     }
 
-    // How a proof of no feasible point or of no bound is judged: it holds, or
-    // a pivot was made in its place, or the tableau was made anew.
-    enum class ClaimEnd { Holds, Pivoted, MadeAnew, Stopped };
-
-    // Row r's basic value is below 0 and no entry of the row can raise it:
-    // a proof that no feasible point exists, whatever the costs, once it still
-    // holds on a tableau free of gathered rounding, with the value and the
-    // row worked out anew. Otherwise a pivot on an entry that the row worked
-    // out anew shows able to raise it (on costs that are still shifted).
-    ClaimEnd JudgeInfeasibleRow(int r) {
-        const bool madeAnew = Grown();
-        if (madeAnew) {
-            const int variable = basis_[size_t(r)];
-            if (!Refactor()) return ClaimEnd::Stopped;
-            r = RowOf(variable);
-            if (r == 0) return ClaimEnd::MadeAnew;
-        }
+    // Row r's basic value is below 0 and no entry of the row can raise it: a
+    // proof that no feasible point exists, whatever the costs, if it still
+    // holds with the value and the row worked out anew (the tableau is free
+    // of gathered rounding: no pass starts from one that is not). Otherwise a
+    // pivot on an entry that the row worked out anew shows able to raise it
+    // (on costs that are still shifted), where there is one.
+    bool InfeasibleRowHolds(int r) {
         RefreshValues();
-        const bool below = t_(r, g_) < -rowTolerance_[size_t(r)];
-        const std::vector<double> floors = below ? RefineRow(r) : std::vector<double>();
-        const int e = below ? DualEnteringColumn(r, &floors) : 0;
-        if (below && e == 0) {
-            RestoreCosts();
-            return ClaimEnd::Holds;
+        if (!(t_(r, g_) < -rowTolerance_[size_t(r)])) return false;
+        const std::vector<double> floors = RefineRow(r);
+        const int e = DualEnteringColumn(r, &floors);
+        if (e != 0) {
+            Pivot(r, e);
+            return false;
         }
-        if (madeAnew) return ClaimEnd::MadeAnew;
-        if (e != 0) Pivot(r, e);
-        return ClaimEnd::Pivoted;
+        RestoreCosts();
+        return true;
     }
 
-    // Column e improves and no entry of it limits it: a ray, so no bound
-    // once a feasible point is known, whatever the basic values; judged as
-    // the row above. Otherwise a pivot in a row that the column worked out
-    // anew shows limiting it.
-    ClaimEnd JudgeUnboundedColumn(int e) {
-        const bool madeAnew = Grown();
-        if (madeAnew && !Refactor()) return ClaimEnd::Stopped;
+    // Column e improves and no entry of it limits it: a ray, so no bound once
+    // a feasible point is known, whatever the basic values; judged as the row
+    // above. Otherwise a pivot in a row that the column worked out anew shows
+    // limiting it, where there is one.
+    bool UnboundedColumnHolds(int e) {
         RefreshCosts();
-        const bool improves = t_(h_, e) < -costTolerance_[size_t(e)];
-        const std::vector<double> floors = improves ? RefineColumn(e) : std::vector<double>();
-        const std::vector<RatioRow> candidates = improves ? RatioCandidates(e, &floors) : std::vector<RatioRow>();
-        if (improves && candidates.empty()) return ClaimEnd::Holds;
-        if (madeAnew) return ClaimEnd::MadeAnew;
-        if (!candidates.empty()) Pivot(LeavingRow(candidates), e);
-        return ClaimEnd::Pivoted;
-    }
-
-    // The row whose basic variable is column j; 0 when it is not basic.
-    int RowOf(int j) const {
-        for (int i = 1; i <= rows_; ++i)
-            if (basis_[size_t(i)] == j) return i;
-        return 0;
+        if (!(t_(h_, e) < -costTolerance_[size_t(e)])) return false;
+        const std::vector<double> floors = RefineColumn(e);
+        const std::vector<RatioRow> candidates = RatioCandidates(e, &floors);
+        if (candidates.empty()) return true;
+        Pivot(LeavingRow(candidates), e);
+        return false;
     }
 
     // The rows whose entry in column e can limit it: those beyond their floor
@@ -537,7 +509,6 @@ private:
         std::uniform_real_distribution<double> amount(kPerturbation, 2 * kPerturbation);
         for (int i = 1; i <= rows_; ++i)
             if (t_(i, g_) >= -kFeasibilityTolerance) t_(i, g_) += amount(random_);
-        perturbed_ = true;
         ++perturbations_;
         degenerate_ = 0;
     }
@@ -578,7 +549,6 @@ private:
             taken[size_t(r)] = 1;
         }
         ComputeNorms();
-        perturbed_ = false;
         degenerate_ = 0;
         madeGrowth_ = growth_;
         ++remakes_;
@@ -719,7 +689,6 @@ private:
             z += (long double)(BasicCost(i)) * x[size_t(i)];
         }
         t_(h_, g_) = double(z);
-        perturbed_ = false;
     }
 
     // Column e (B⁻¹ times the model's column) refined and put back, with a
@@ -923,7 +892,6 @@ private:
     double growth_ = 0;             // the largest entry since the tableau was made from the model
     double madeGrowth_ = 0;         // the largest entry when it was made anew
     int remakes_ = 0;               // the times it was made anew
-    bool perturbed_ = false;
     int perturbations_ = 0;
     std::mt19937 random_{1993};
     PassEnd end_ = PassEnd::Optimal;
