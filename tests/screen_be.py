@@ -8,6 +8,7 @@ from fractions import Fraction
 
 from harness import run
 from opres_common import before, centred, keys_in, rows
+from zones import zone_row
 
 OPEN = '{Down}{Down}{Enter}o'
 REVERSE, NORMAL, BRIGHT = 0xE0, 0x07, 0x0F
@@ -39,12 +40,6 @@ def number(x):
     return ("-" if x < 0 else " ") + text + " "
 
 
-def zoned(first, second):
-    """Two items with NextZone between them: the second starts at the next
-    14-column zone after the first."""
-    return first.ljust((len(first) // 14 + 1) * 14) + second
-
-
 def table(fc, v):
     """The break-even and the rows (sales, profit, reversed), exactly, for the
     fixed cost and ratio as typed: sales from half to one and a half times the
@@ -64,18 +59,18 @@ class BreakEven(unittest.TestCase):
         r = run(OPEN + fc + '{Enter}' + v + '{Enter}')
         bep, expected = table(fc, v)
         screen = r.screen()
-        self.assertEqual(screen[:2], rows("Πωλήσεις      Εσοδα", "─" * 25))
+        self.assertEqual(screen[:2], rows("Πωλήσεις      Κέρδος", "─" * 25))
         for n, (sales, profit, reversed_) in enumerate(expected):
             row = 3 + n
-            text = zoned(number(sales), number(profit))
-            if row == 13:  # the arrow from column 30 covers a profit in zone 3
-                text = text[:29]
+            # the profit in zone 2, under its heading, however wide the sales
+            text = zone_row(number(sales), number(profit))
             with self.subTest(row=row):
                 self.assertEqual(screen[row - 1][:len(text)], text)
                 attrs = {r.attr(row, c) for c in range(1, len(text) + 1)}
                 self.assertEqual(attrs, {REVERSE if reversed_ else NORMAL})
-                if row != 13:
-                    self.assertEqual(screen[row - 1][len(text):].strip(), "")
+                if row == 13:  # the arrow from column 30 covers nothing of the row
+                    self.assertLessEqual(len(text), 29)
+                self.assertEqual(screen[row - 1][len(text):29 if row == 13 else 80].strip(), "")
         arrow = "<═════ Οριο Απόδοσης =" + number(bep)
         self.assertEqual(screen[12][29:29 + len(arrow)], arrow)
         self.assertEqual({r.attr(13, c) for c in range(30, 30 + len(arrow))}, {BRIGHT})
@@ -114,6 +109,15 @@ class BreakEven(unittest.TestCase):
         for fc, v in (('1E9', '.0000001'), ('1E15', '.5'), ('1E300', '.5')):
             with self.subTest(fc=fc, v=v):
                 self.check_table(fc, v)
+
+    def test_wide_sales_keep_the_profit_in_its_zone_clear_of_the_arrow(self):
+        # sales of 14 characters (a fixed cost of 1E12) used to push the profit
+        # into zone 3, where the arrow covered the break-even row's profit
+        r = run(OPEN + '1E12{Enter}.3{Enter}')
+        self.assertEqual(r.row(12), " 1.357143E+12 -5E+10".ljust(80))
+        self.assertEqual(r.row(13)[:29], " 1.428571E+12 " + r.row(13)[14:29])
+        self.assertRegex(r.row(13)[14:29], r"^-[.0-9]+ +$")
+        self.assertEqual(r.row(13)[29:], ("<═════ Οριο Απόδοσης = 1.428571E+12").ljust(51))
 
     def test_small_break_even_marks_neighbouring_rows(self):
         _, rows_ = self.check_table('5', '.5')

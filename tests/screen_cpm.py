@@ -7,6 +7,7 @@ import unittest
 from decimal import Decimal
 
 from harness import run
+from zones import zone_row
 from opres_common import RULE, STRIP, before, check_failures, check_refusals, keys_in, rows
 
 OPEN = '{Down}{Down}{Enter}x'
@@ -31,14 +32,14 @@ def number(x):
 
 
 def task_row(k, d, es, ls):
-    return zones(number(k), number(d), number(es), number(ls), number(ls - es))
+    return zone_row(number(k), number(d), number(es), number(ls), number(ls - es))
 
 
 def display(nodes):
     """The network display: node, duration and predecessors per row."""
     lines = [RULE, zones("Κόμβος #", "Διάρκεια", "Προηγούμενοι Κόμβοι"), RULE, zones(" 1", " 0", "-")]
     for k, (d, preds) in enumerate(nodes, start=2):
-        lines.append(zones(number(k), number(d), "".join(f"{q} " for q in preds)))
+        lines.append(zone_row(number(k), number(d), "".join(f"{q} " for q in preds)))
     return rows(*lines, RULE)
 
 

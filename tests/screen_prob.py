@@ -140,7 +140,7 @@ class Normal(ScreenCase):
         r = run(NORMAL + '100{Enter}15{Enter}130{Enter}')
         # the prompt is shown again over the row's first three characters
         self.assertRows(r, 1, entry_screen(
-            "Κανονική Κατανομή", 31, "    X         Z        F             P         1-P       .5-P",
+            "Κανονική Κατανομή", 31, "    X         Z        F             P         1-P       P-.5",
             "X:>         2.000    0.00360       97.725%    2.275%     47.725%"))
         self.assertEqual(r.last['cursor'], [13, 4])
         self.assertNormalColours(r)
@@ -179,7 +179,7 @@ class Normal(ScreenCase):
                 self.assertRounded(f_shown, density(z) / Decimal(deviation), '.000005', "F")
                 self.assertRounded(p_shown, 100 * p, '.0005', "P")
                 self.assertRounded(q_shown, 100 * (1 - p), '.0005', "1-P")
-                self.assertRounded(half_shown, 100 * p - 50, '.0005', ".5-P")
+                self.assertRounded(half_shown, 100 * p - 50, '.0005', "P-.5")
 
     def test_a_new_value_replaces_the_row(self):
         r = run(NORMAL + '100{Enter}15{Enter}300{Enter}130{Enter}')
@@ -274,16 +274,36 @@ class InverseNormal(ScreenCase):
         self.assertEqual(r.row(13)[5:].split(), [".5", "0", "100", "100"])
 
     def test_areas_outside_the_range_are_refused_with_a_beep(self):
-        for typed in ('0', '-.2', '1.5', 'abc'):
-            with self.subTest(alpha=typed):
-                r = run(INVERSE + '100{Enter}15{Enter}.05{Enter}' + typed + '{Enter}')
-                self.assertEqual(r.row(13), pad("  α: " + " " * 14 + "0 < P(α) <= 1" + " " * 20))
-                self.assertEqual(r.last['beeps'], 1)
-                self.assertEqual(r.last['cursor'], [13, 6])
+        # an area of 1 reflects to 0, whose score is infinite: refused like 0;
+        # the message clears what a longer row left on the entry row
+        for first in ('.05', '.47'):
+            for typed in ('0', '-.2', '1.5', 'abc', '1', '1.0', '.99999999999999999'):
+                with self.subTest(first=first, alpha=typed):
+                    r = run(INVERSE + '0{Enter}15{Enter}' + first + '{Enter}' + typed + '{Enter}')
+                    self.assertEqual(r.row(13), pad("  α: " + " " * 14 + "0 < P(α) < 1"))
+                    self.assertEqual(r.last['beeps'], 1)
+                    self.assertEqual(r.last['cursor'], [13, 6])
+                    self.assertEqual(r.row(25).strip(), "")
+        # and the prompt is there again for an area that is answered
+        r = run(INVERSE + '100{Enter}15{Enter}1{Enter}.05{Enter}')
+        self.assertEqual(r.row(13), pad(self.ROW_05))
 
-    def test_an_area_of_one_divides_by_zero(self):
-        r = run(INVERSE + '100{Enter}15{Enter}1{Enter}')
-        self.assertEqual(r.row(25).strip(), DIVISION)
+    def test_every_value_starts_in_the_zone_of_its_heading(self):
+        # a score of 14 characters used to push the next value a zone on, and
+        # with a mean of 0 the last one onto the rule; a long area pushes the
+        # score one blank past its zone's first column, still under "Z"
+        cases = [
+            ('100', '.47', "  α: .47       7.526986E-02  101.129       98.87095"),
+            ('0', '.47', "  α: .47       7.526986E-02  1.129048     -1.129048"),
+            ('0', '.53', "  α: .47       7.526986E-02 -1.129048      1.129048"),
+            ('-1E6', '.4999999', "  α: .4999999  2.506628E-07 -1000000      -1000000"),
+            ('100', '1.234567E-11', "  α: 1.234567E-11  6.675189  200.1278     -.1278381"),
+        ]
+        for mean, typed, row in cases:
+            with self.subTest(mean=mean, alpha=typed):
+                r = run(INVERSE + mean + '{Enter}15{Enter}' + typed + '{Enter}')
+                self.assertEqual(r.row(13), pad(row))
+                self.assertEqual(r.row(14), RULE)
 
     def test_ends_on_an_empty_entry_and_a_typed_zero_is_a_mean(self):
         for keys in ('{Enter}', '100{Enter}15{Enter}.05{Enter}{Enter}'):

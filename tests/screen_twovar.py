@@ -124,6 +124,11 @@ class Out:
     def zone(self):
         self.text(' ' * (14 - len(self.lines[-1]) % 14))
 
+    def to_zone(self, k):
+        """To zone k's first column, or one blank on when the line has run into it."""
+        start = 14 * (k - 1)
+        self.text(' ' if len(self.lines[-1]) > start else ' ' * (start - len(self.lines[-1])))
+
     def rule(self, ch):
         self.text(ch * 79)
         self.end()
@@ -180,7 +185,7 @@ class Model:
         o.end()
         o.equation('Υ =', line.b, 'X +(', line.a, ')')
         o.tab(9), o.text('R²='), o.num(line.r2), o.zone(), o.zone(), o.text('│R│='), o.num(line.r), o.end()
-        o.tab(9), o.text('Κλίση-Υ='), o.num(line.b), o.zone(), o.zone(), o.text(' F ='), o.num(line.f), o.end()
+        o.tab(9), o.text('Κλίση-Υ='), o.num(line.b), o.to_zone(4), o.text(' F ='), o.num(line.f), o.end()
         o.rule('═')
         o.end()
         self.page1 = o.lines[:-1]

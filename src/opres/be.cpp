@@ -92,7 +92,7 @@ void ShowTable(Double fixedCost, Double ratio, Double breakEven) {
     ClearScreen();
     PrintText("Πωλήσεις"_t, false);
     NextZone();
-    PrintText("Εσοδα"_t, true);
+    PrintText("Κέρδος"_t, true);
     PrintText(Text(25, char(196)), true);
     const Double error = DerivedError(ratio);
     const Double first = breakEven * Double(0.5);
@@ -101,10 +101,7 @@ void ShowTable(Double fixedCost, Double ratio, Double breakEven) {
     for (int k = 0; k <= kSteps; ++k) {
         const Double sales = RoundHalfUp(first + Double(k) * step, error);
         if (breakEvenRow == sales) SetColours(0, 7);
-        PrintNumber(sales);
-        NextZone();
-        PrintNumber(Profit(sales, fixedCost, ratio, error));
-        EndLine();
+        PrintInZones({sales, Profit(sales, fixedCost, ratio, error)});
         SetColours(7, 0);
     }
 }

@@ -217,11 +217,11 @@ Network ReadNetwork(const Text& fileName) {
     PrintText("-", true);
     for (int k = 2; k <= network.n; ++k) {
         PrintNumber(k);
-        NextZone();
+        ToZone(2);
         network.duration[size_t(k)] = NextNumber(in);
         const int16_t count = NextPredecessorCount(in);
         PrintNumber(network.duration[size_t(k)]);
-        NextZone();
+        ToZone(3);
         for (int t = 1; t <= count; ++t) {
             const int16_t q = NextPredecessor(in, network.n);
             PrintText(IntText(q), false);
@@ -252,14 +252,6 @@ Text CycleMessage(const NetworkTimes& times) {
     const Text task = IntText(times.cycleTask);
     if (times.selfLoop) return "  Η εργασία "_t + task + " είναι προηγούμενη του εαυτού της"_t;
     return "  Κύκλος στο δίκτυο: η εργασία "_t + task + " εξαρτάται από τον εαυτό της"_t;
-}
-
-void PrintInZones(const std::vector<double>& values) {
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) NextZone();
-        PrintNumber(values[i]);
-    }
-    EndLine();
 }
 
 void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
