@@ -487,6 +487,44 @@ class Poisson(ScreenCase):
         self.assertEqual(r.row(25).strip(), OVERFLOW)
 
 
+def held(text):
+    """The decimal a typed coordinate is held as (a double)."""
+    return Decimal(float(text))
+
+
+def exact_distance(x, y):
+    with localcontext() as c:
+        c.prec = 50
+        return (held(x) ** 2 + held(y) ** 2).sqrt()
+
+
+def exact_angle(x, y):
+    """The angle in degrees, 0 ≤ angle < 360, of the point as held; 0 at the origin."""
+    x, y = held(x), held(y)
+    with localcontext() as c:
+        c.prec = 50
+        if x == 0:
+            return Decimal(0) if y == 0 else Decimal(90) if y > 0 else Decimal(270)
+        ratio = abs(y) / abs(x)
+        # arctan by its series on a reduced argument: t -> t / (1 + √(1 + t²)) halves the angle
+        t, halvings = (1 / ratio, -1) if ratio > 1 else (ratio, 1)
+        doublings = 0
+        while t > Decimal('0.1'):
+            t = t / (1 + (1 + t * t).sqrt())
+            doublings += 1
+        total, term, k = Decimal(0), t, 0
+        while abs(term) > Decimal(10) ** -60:
+            total += term / (2 * k + 1)
+            term = -term * t * t
+            k += 1
+        first_quadrant = total * 2 ** doublings * 180 / PI
+        if halvings < 0:
+            first_quadrant = 90 - first_quadrant
+        if x > 0:
+            return first_quadrant if y >= 0 else 360 - first_quadrant if first_quadrant else Decimal(0)
+        return 180 - first_quadrant if y >= 0 else 180 + first_quadrant
+
+
 class TrigCalculator(ScreenCase):
     MENU = box("◄═════  Τριγωνομετρικός Υπολογιστής ═════►", 18) + [
         " " * 21 + "Συντεταγμένες -> Γωνία,Απόσταση (1)",
@@ -547,10 +585,27 @@ class TrigCalculator(ScreenCase):
         r = run(TRIG + '11{Enter}1{Enter}x')
         self.assertRows(r, 1, self.MENU + [""] * 17)
 
-    def test_zero_x_divides_by_zero(self):
-        for y in ('5', '0'):
-            with self.subTest(y=y):
-                self.assertEqual(run(TRIG + '10{Enter}' + y + '{Enter}').row(25).strip(), DIVISION)
+    def test_every_point_has_its_angle_and_distance(self):
+        # the axis X = 0, the origin, and coordinates whose quotient or squares
+        # leave the double range; the reference from the exact coordinates:
+        # the angle by quadrant from arctan of |Y / X| in decimals of 50
+        # digits, the distance as the root of the exact sum of squares
+        cases = [('0', '5'), ('0', '-5'), ('-0', '-1'), ('0', '0'), ('-0', '0'), ('1E-300', '1E300'),
+                 ('5E-324', '1'), ('-5E-324', '-1'), ('1E300', '1E-300'), ('-1', '1E-300'), ('-1E300', '-1E300'),
+                 ('1', '-1E-300'), ('3', '-4'), ('-2.5', '1E-20')]
+        for x, y in cases:
+            with self.subTest(x=x, y=y):
+                r = run(TRIG + '1' + x + '{Enter}' + y + '{Enter}')
+                self.assertEqual(r.row(25).strip(), "* Πατήστε ενα πλήκτρο *")
+                (angle_shown,), (distance_shown,) = shown_numbers(r.row(14)), shown_numbers(r.row(15))
+                self.assertEqual(r.row(14).rstrip()[-1], "°")
+                self.assertRounded(distance_shown, exact_distance(x, y),
+                                   half_unit_of_seventh_digit(exact_distance(x, y)), "distance")
+                angle = exact_angle(x, y)
+                # an angle a hair below 360 is the direction 0
+                if angle_shown == 0 and angle > 359:
+                    angle -= 360
+                self.assertRounded(angle_shown, angle, half_unit_of_seventh_digit(angle), "angle")
 
 
 if __name__ == '__main__':
