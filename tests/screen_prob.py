@@ -20,7 +20,6 @@ TRIG = PROBABILITY + '{Down}' * 5 + '{Enter}'
 RULE = "─" * 80
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
 OVERFLOW = ">>> Υπερχείληση <<<"
-DIVISION = ">>> Διαίρεση με το Μηδέν <<<"
 
 
 def pad(text):
@@ -438,8 +437,6 @@ class Poisson(ScreenCase):
         cases = [
             ('5,.2', [" 0      0.818731   0.818731", " 1      0.163746   0.982477", " 2      0.016375   0.998852",
                       " 3      0.001092   0.999943", " 4      0.000055   0.999998", " 5      0.000002   1.000000"]),
-            ('-3,2', [" 0      0.135335   0.135335"]),
-            ('2,-.5', [" 0      1.648721   1.648721", " 1      -.824361   0.824361", " 2      0.206090   1.030451"]),
             ('2,100', [" 0      0.000000   0.000000", " 1      0.000000   0.000000", " 2      0.000000   0.000000"]),
         ]
         for line, rows in cases:
@@ -450,7 +447,7 @@ class Poisson(ScreenCase):
     def test_terms_against_high_precision_values(self):
         # every visible row; a λ of 750 and of 1000, whose e^-λ is below the
         # double range, still gives the terms around its mean
-        for line in ('12,3.7', '20,.001', '9,-1.3', '160,150', '760,750', '1000,1000'):
+        for line in ('12,3.7', '20,.001', '160,150', '760,750', '1000,1000'):
             with self.subTest(line=line):
                 r = run(POISSON + line + '{Enter}')
                 last, mean = line.split(',')
@@ -481,10 +478,22 @@ class Poisson(ScreenCase):
         r = run(POISSON + '{F10}{Home}{Enter}{F10}')
         self.assertEqual(r.row(5), pad("Μέσος:"))
 
-    def test_a_large_negative_mean_overflows(self):
-        # e^1000 is beyond the double range
-        r = run(POISSON + '3,-1000{Enter}')
-        self.assertEqual(r.row(25).strip(), OVERFLOW)
+    def test_a_negative_count_or_mean_is_refused_and_asked_again(self):
+        # λ = -2 gave "probabilities" 7.389056, -14.778112, …; a negative K a
+        # lone row for count 0
+        k_message, mean_message = " == ** Λάθος: K => 0 ", " == ** Λάθος: λ => 0 "
+        cases = [('5,-2', [mean_message]), ('-3,2', [k_message]), ('3,-1000', [mean_message]),
+                 ('-1,-.5', [k_message, mean_message]), ('-32768,1E-300', [k_message])]
+        for line, messages in cases:
+            with self.subTest(line=line):
+                r = run(POISSON + line + '{Enter}')
+                self.assertRows(r, 8, ["K, λ? " + line + messages[0], *messages[1:], "K, λ? "])
+                self.assertEqual(r.last['tones'], RISING * len(messages))
+        # the next line is answered under the refused one; F10 still leaves
+        r = run(POISSON + '5,-2{Enter}2,1{Enter}')
+        self.assertRows(r, 8, ["K, λ? 5,-2" + mean_message, "K, λ? 2,1", RULE])
+        self.assertEqual(r.row(15), pad(" 2      0.183940   0.919699"))
+        self.assertTrue(in_submenu(run(POISSON + '5,-2{Enter}{F10}'), 4))
 
 
 def held(text):
