@@ -13,8 +13,10 @@
 
 #include "console/failure.h"
 #include "fake_device.h"
-#include "opres/exactlp.h"
-#include "opres/linprog.h"
+#include "opres/simplex/exact.h"
+#include "opres/simplex/memory.h"
+#include "opres/simplex/simplex.h"
+#include "opres/solveprogress.h"
 
 namespace {
 
@@ -464,7 +466,9 @@ TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactAr
                                                                          : SimplexOutcome::NoSolution;
         ASSERT_EQ(got.outcome, outcome);
         ++seen[outcome];
-        if (outcome == SimplexOutcome::Optimal) EXPECT_LT(Relative(got.z, max ? want.objective : -want.objective), 1e-9);
+        if (outcome == SimplexOutcome::Optimal) {
+            EXPECT_LT(Relative(got.z, max ? want.objective : -want.objective), 1e-9);
+        }
     }
     EXPECT_GE(seen.size(), 2u);  // the draw gives more than one outcome
 }
