@@ -104,7 +104,7 @@ LpModel ReadLpModel(const Text& fileName) {
     if (model.kind != "MAX" && model.kind != "MIN") throw FileRefusal{" λάθος σύνταξη για 'ΜΙΝ' ή 'ΜΑΧ'"_t};
     model.n = NextCount(in, "ο αριθμός μεταβλητών"_t);
     model.m = NextCount(in, "ο αριθμός περιορισμών"_t);
-    CheckMemory(ModelBytes(model.n, model.m) + TableauBytes(model.kind, model.n, model.m));
+    CheckModelMemory(model.kind, model.n, model.m);
     const std::vector<Text> numbers = VariableNumbers(model.n);
     ShowConstraints(in, model, numbers);
     ShowObjective(in, model, numbers);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstddef>
 #include <fstream>
 #include <string>
 
@@ -24,18 +25,28 @@ double AvailableBytes() {
     return double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
 }
 
-}  // namespace
-
+// The coefficients, bounds and costs of a model.
 size_t ModelBytes(int16_t n, int16_t m) {
     return (size_t(n) * size_t(m) + size_t(n) + size_t(m)) * sizeof(double);
 }
 
+// One row a constraint of the problem the passes work on, and the objective
+// row; the variables, the slacks and the bounds.
 size_t TableauBytes(const Text& kind, int16_t n, int16_t m) {
-    // one row a constraint of the problem the passes work on, and the objective row
     const size_t rows = size_t(kind == "MAX" ? m : n) + 1;
     return Tableau::Bytes(rows, size_t(n) + size_t(m) + 1);
 }
 
 void CheckMemory(size_t bytes, double bytesFree) {
     if (double(bytes) > (bytesFree > 0 ? bytesFree : AvailableBytes())) Fail(kOutOfMemory);
+}
+
+}  // namespace
+
+void CheckModelMemory(const Text& kind, int16_t n, int16_t m, double bytesFree) {
+    CheckMemory(ModelBytes(n, m) + TableauBytes(kind, n, m), bytesFree);
+}
+
+void CheckTableauMemory(const Text& kind, int16_t n, int16_t m, double bytesFree) {
+    CheckMemory(TableauBytes(kind, n, m), bytesFree);
 }

@@ -85,12 +85,14 @@ void ReadOptimum(const Problem& p, const Optimum& optimum, SimplexResult& result
     result.z = optimum.objective;
 }
 
-}  // namespace
-
+// The passes allowed when none are given: more than any model that does not
+// cycle needs, 5 n m and never fewer than a million.
 long long DefaultPassLimit(int16_t n, int16_t m) { return std::max(5LL * n * m, kLeastPassLimit); }
 
+}  // namespace
+
 SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long long passLimit, bool exact) {
-    CheckMemory(TableauBytes(model.kind, model.n, model.m));
+    CheckTableauMemory(model.kind, model.n, model.m);
     const long long limit = passLimit > 0 ? passLimit : DefaultPassLimit(model.n, model.m);
     const Problem p(model);
     Tableau t(p.Rows() + 1, p.Vars() + p.Rows() + 1);

@@ -30,10 +30,6 @@ struct SimplexResult {
     std::vector<double> x;     // X(j) at j - 1 when optimal
 };
 
-// The passes allowed when none are given: more than any model that does not
-// cycle needs, 5 n m and never fewer than a million.
-long long DefaultPassLimit(int16_t n, int16_t m);
-
 // Solves a "MAX" model as given and a "MIN" model through its dual, on the
 // tableau of the slack basis: where that basis is not feasible, first a
 // feasible one (by the dual simplex method on shifted costs), then the optimum
@@ -43,7 +39,8 @@ long long DefaultPassLimit(int16_t n, int16_t m);
 // its own scale before it is taken. With `exact` (the default), a small
 // problem's answer is judged in exact arithmetic, and the problem solved
 // again that way where the passes do not settle; without it, the answer of
-// the double-precision passes alone. Fails with error 7 when this machine
+// the double-precision passes alone. Without a pass limit, 5 n m passes and
+// never fewer than a million are allowed. Fails with error 7 when this machine
 // cannot hold the tableau.
 SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch = {}, long long passLimit = 0,
                            bool exact = true);
