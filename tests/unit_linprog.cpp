@@ -22,7 +22,7 @@ namespace {
 
 LpModel Model(const char* kind, int16_t n, int16_t m, std::vector<double> a, std::vector<double> b,
               std::vector<double> c) {
-    return LpModel{kind, n, m, std::move(a), std::move(b), std::move(c)};
+    return LpModel{kind, n, m, std::move(a), std::move(b), std::move(c), {}, {}, {}};
 }
 
 double Relative(double got, double want) { return std::fabs(got - want) / std::max(1.0, std::fabs(want)); }
@@ -337,7 +337,7 @@ LpModel RandomModel(std::mt19937& gen, const char* kind, bool degenerate) {
         if (degenerate) return double(isBound ? std::max(0, narrow(gen)) : narrow(gen));
         return double(isBound ? bound(gen) : wide(gen));
     };
-    LpModel model{kind, int16_t(size(gen)), int16_t(size(gen)), {}, {}, {}};
+    LpModel model{kind, int16_t(size(gen)), int16_t(size(gen)), {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < model.m * model.n; ++i) model.a.push_back(draw(false));
     for (int i = 0; i < model.m; ++i) model.b.push_back(draw(true));
     for (int j = 0; j < model.n; ++j) model.c.push_back(draw(false));
@@ -387,7 +387,7 @@ LpModel DegenerateModel(std::mt19937& gen, int16_t n, int16_t m) {
     std::uniform_int_distribution<int> coefficient(-5, 9), value(0, 5), zero(0, 9);
     std::vector<double> x0(static_cast<size_t>(n));
     for (double& v : x0) v = zero(gen) < 8 ? 0 : value(gen);
-    LpModel model{"MAX", n, m, {}, {}, {}};
+    LpModel model{"MAX", n, m, {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < m; ++i) {
         double b = 0;
         for (int j = 0; j < n; ++j) {
@@ -406,7 +406,7 @@ LpModel DegenerateModel(std::mt19937& gen, int16_t n, int16_t m) {
 
 // The "MIN" model whose dual is the "MAX" model given.
 LpModel DualOf(const LpModel& model) {
-    LpModel dual{"MIN", model.m, model.n, {}, model.c, model.b};
+    LpModel dual{"MIN", model.m, model.n, {}, model.c, model.b, {}, {}, {}};
     for (int j = 1; j <= model.n; ++j)
         for (int i = 1; i <= model.m; ++i) dual.a.push_back(model.A(i, j));
     return dual;
@@ -451,7 +451,7 @@ TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactAr
         const bool max = round % 2 == 0;
         // a "MAX" model's tableau has m rows, a "MIN" model's n: 40 rows of 25 variables
         const int16_t n = max ? 25 : 40, m = max ? 40 : 25;
-        LpModel model{max ? "MAX" : "MIN", n, m, {}, {}, {}};
+        LpModel model{max ? "MAX" : "MIN", n, m, {}, {}, {}, {}, {}, {}};
         for (int k = 0; k < n * m; ++k) model.a.push_back(chance(gen) < 0.7 ? draw() : 0);
         for (int j = 0; j < n; ++j) model.c.push_back(draw());
         const bool feasible = round % 4 < 2;
@@ -469,7 +469,7 @@ TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactAr
         }
         if (feasible && !max)
             for (double& c : model.c) c = std::fabs(c);
-        ExactProblem exact{m, n, model.a, model.b, model.c};
+        ExactProblem exact{m, n, model.a, model.b, model.c, {}, {}, {}};
         if (!max) {
             for (double& v : exact.a) v = -v;
             for (double& v : exact.b) v = -v;
@@ -523,7 +523,7 @@ LpModel AroundAPoint(std::mt19937& gen, const char* kind, int16_t n, int16_t m) 
     const double sign = kind[1] == 'A' ? 1 : -1;
     std::vector<double> point;
     for (int j = 0; j < n; ++j) point.push_back(chance(gen) < 2.0 / 3 ? 0 : whole(gen) + cents(gen) / 100.0);
-    LpModel model{kind, n, m, {}, {}, {}};
+    LpModel model{kind, n, m, {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < m; ++i) {
         double at = 0;
         for (int j = 0; j < n; ++j) {
@@ -573,7 +573,7 @@ TEST(SolveSimplex, LargeModelsWithinThePassLimit) {
     // 200 variables and 200 constraints, some bounds negative
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> coefficient(1, 20), bound(50, 500), cost(1, 30);
-    LpModel model{"MAX", 200, 200, {}, {}, {}};
+    LpModel model{"MAX", 200, 200, {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < 200 * 200; ++i) model.a.push_back(coefficient(gen));
     for (int i = 0; i < 200; ++i) model.b.push_back(i % 10 == 0 ? -bound(gen) / 100.0 : bound(gen));
     for (int j = 0; j < 200; ++j) model.c.push_back(j % 2 ? cost(gen) : -cost(gen));
@@ -608,7 +608,7 @@ TEST(SolveProgress, ShowsThePassesAndStopsOnEscape) {
     InitConsole(std::move(device), {});
     std::mt19937 gen(11);
     std::uniform_real_distribution<double> coefficient(-1, 2), bound(0, 100);
-    LpModel model{"MAX", 60, 60, {}, {}, {}};
+    LpModel model{"MAX", 60, 60, {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < 60 * 60; ++i) model.a.push_back(coefficient(gen));
     for (int i = 0; i < 60; ++i) model.b.push_back(bound(gen));
     model.c.assign(60, 1.0);

@@ -1,6 +1,7 @@
 #include "opres/decimals.h"
 
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <cmath>
@@ -151,6 +152,17 @@ ExactDecimal ShortestDecimal(double v) {
     const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
     const std::optional<ExactDecimal> d = PlainDecimal(std::string_view(text, size_t(end - text)), '.');
     return d ? *d : BinaryValue(v);
+}
+
+bool NeedsItsText(std::string_view text, double value) {
+    constexpr int kDigitsEveryDoubleHolds = 15;
+    if (value != 0 && std::fabs(value) < DBL_MIN) return true;
+    int significant = 0;
+    for (char c : text) {
+        if (c == 'E' || c == 'e' || c == 'D' || c == 'd') break;
+        if (IsDigit(c) && (significant > 0 || c != '0')) ++significant;
+    }
+    return significant > kDigitsEveryDoubleHolds;
 }
 
 mpq_class Rational(const ExactDecimal& d) {

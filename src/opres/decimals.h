@@ -25,6 +25,11 @@ ExactDecimal WrittenDecimal(std::string_view text, double value, char point = '.
 // keyboard gave when it had no more than 17 significant digits.
 ExactDecimal ShortestDecimal(double v);
 mpq_class Rational(const ExactDecimal& d);
+// Whether the decimal of a number text may differ from the shortest decimal
+// of the double `value` it reads as: a text of more than 15 significant
+// digits, or a value below the normal doubles (which hold fewer). Every
+// decimal of at most 15 significant digits is the shortest of its double.
+bool NeedsItsText(std::string_view text, double value);
 // The double nearest q, ties to even.
 double NearestDouble(const mpq_class& q);
 // A number as the model and network files hold it (FileNumberText), with the

@@ -44,9 +44,16 @@ ExactProblem ExactProblemOf(const Problem& p, bool zeroBounds) {
     e.rows = p.Rows();
     e.vars = p.Vars();
     for (int i = 1; i <= p.Rows(); ++i) {
-        for (int j = 1; j <= p.Vars(); ++j) e.a.push_back(p.Coefficient(i, j));
+        for (int j = 1; j <= p.Vars(); ++j) {
+            e.a.push_back(p.Coefficient(i, j));
+            e.aText.push_back(p.CoefficientText(i, j));
+        }
         e.b.push_back(zeroBounds ? 0 : p.Bound(i));
+        e.bText.push_back(zeroBounds ? std::string() : p.BoundText(i));
     }
-    for (int j = 1; j <= p.Vars(); ++j) e.c.push_back(p.Cost(j));
+    for (int j = 1; j <= p.Vars(); ++j) {
+        e.c.push_back(p.Cost(j));
+        e.cText.push_back(p.CostText(j));
+    }
     return e;
 }
