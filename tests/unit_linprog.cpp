@@ -10,6 +10,8 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <string>
+#include <unordered_map>
 
 #include "console/failure.h"
 #include "fake_device.h"
@@ -80,6 +82,66 @@ TEST(SolveSimplex, ModelsWorkedByHand) {
         EXPECT_LT(Relative(r.z, c.z), 1e-12) << r.z;
         ASSERT_EQ(r.x.size(), c.x.size());
         for (size_t j = 0; j < c.x.size(); ++j) EXPECT_LT(Relative(r.x[j], c.x[j]), 1e-12) << "X(" << j + 1 << ")";
+    }
+}
+
+// A model with the texts its values were written as, by their places in a, b and c.
+LpModel Written(LpModel model, std::unordered_map<size_t, std::string> a, std::unordered_map<size_t, std::string> b) {
+    model.aText = std::move(a);
+    model.bText = std::move(b);
+    return model;
+}
+
+// MAX x subject to 3x <= 1.00000000000000005 and x >= .33333333333333335: as
+// written, x = .33333333333333335 exactly. Read as the shortest decimals of
+// their doubles (1 and .33333333333333337) the rows leave no point.
+LpModel ThirdAsWritten(bool texts) {
+    const LpModel model = Model("MAX", 1, 2, {3, -1}, {1.00000000000000005, -0.33333333333333335}, {1});
+    if (!texts) return model;
+    return Written(model, {}, {{0, "1.00000000000000005"}, {1, "-.33333333333333335"}});
+}
+
+// MAX x1 - x2 + 1E-7 x3 with x1 = x2 = 1E+07 and x3 <= 1, among 100 idle rows
+// and columns: too large to be judged exactly, its optimum is 1E-07.
+LpModel PaddedTinyObjective() {
+    const int16_t n = 103, m = 103;
+    LpModel model = Model("MAX", n, m, std::vector<double>(size_t(n) * m, 0.0), std::vector<double>(m, 1.0),
+                          std::vector<double>(n, 0.0));
+    const auto at = [&](int i, int j) -> double& { return model.a[size_t(i - 1) * n + size_t(j - 1)]; };
+    at(1, 1) = 1, at(1, 2) = -1, model.b[0] = 0;  // x1 <= x2
+    at(2, 1) = 1, model.b[1] = 1e7;               // x1 <= 1E+07
+    at(3, 1) = -1, model.b[2] = -1e7;             // x1 >= 1E+07
+    at(4, 3) = 1;                                 // x3 <= 1
+    model.c[0] = 1, model.c[1] = -1, model.c[2] = 1e-7;
+    return model;
+}
+
+TEST(SolveSimplex, DecimalsAsWrittenAndTheObjectiveItsValuesGive) {
+    const Case cases[] = {
+        {"feasible only as written", ThirdAsWritten(true), SimplexOutcome::Optimal, {0.33333333333333335},
+         0.33333333333333335},
+        {"the same read as its doubles", ThirdAsWritten(false), SimplexOutcome::NoSolution, {}, 0},
+        {"min, feasible only as written",
+         Written(Model("MIN", 1, 2, {-3, 1}, {-1.00000000000000005, 0.33333333333333335}, {1}), {},
+                 {{0, "-1.00000000000000005"}, {1, ".33333333333333335"}}),
+         SimplexOutcome::Optimal, {0.33333333333333335}, 0.33333333333333335},
+        // two bounds of 25 significant digits that one double holds: x <= a < b <= x
+        {"25 digits apart", Written(Model("MAX", 1, 2, {1, -1}, {0.1, -0.1}, {1}), {},
+                                    {{0, ".1000000000000000000000001"}, {1, "-.1000000000000000000000002"}}),
+         SimplexOutcome::NoSolution, {}, 0},
+        // coefficients as written: 1.0000000000000000000000001 x <= 1 leaves x below 1
+        {"a coefficient of 26 digits", Written(Model("MAX", 1, 2, {1, -1}, {1, -1}, {1}),
+                                               {{0, "1.0000000000000000000000001"}}, {}),
+         SimplexOutcome::NoSolution, {}, 0},
+        {"padded tiny objective", PaddedTinyObjective(), SimplexOutcome::Optimal, {1e7, 1e7, 1}, 1e-7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimplexResult r = SolveSimplex(c.model);
+        ASSERT_EQ(r.outcome, c.outcome);
+        if (r.outcome != SimplexOutcome::Optimal) continue;
+        for (size_t j = 0; j < c.x.size(); ++j) EXPECT_EQ(r.x[j], c.x[j]) << "X(" << j + 1 << ")";
+        EXPECT_EQ(r.z, c.z);
     }
 }
 
