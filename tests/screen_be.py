@@ -106,7 +106,10 @@ class BreakEven(unittest.TestCase):
         # near the break-even the profit cancels sales and fixed cost: 1E9 and
         # 1E-7 give -1E-05 at 1000000100 sales; sales of 1E15 and more are
         # whole numbers that round to themselves, so the break-even row is 0
-        for fc, v in (('1E9', '.0000001'), ('1E15', '.5'), ('1E300', '.5')):
+        # with a fixed cost of 1E12 and .3 the break-even profit is -.3 exactly,
+        # not -.2999841 (.3 is not 3/10 in binary)
+        for fc, v in (('1E9', '.0000001'), ('1E15', '.5'), ('1E300', '.5'), ('1E12', '.3'), ('1E12', '.7'),
+                      ('123456789.123456789', '.123456789123456789')):
             with self.subTest(fc=fc, v=v):
                 self.check_table(fc, v)
 
@@ -115,9 +118,7 @@ class BreakEven(unittest.TestCase):
         # into zone 3, where the arrow covered the break-even row's profit
         r = run(OPEN + '1E12{Enter}.3{Enter}')
         self.assertEqual(r.row(12), " 1.357143E+12 -5E+10".ljust(80))
-        self.assertEqual(r.row(13)[:29], " 1.428571E+12 " + r.row(13)[14:29])
-        self.assertRegex(r.row(13)[14:29], r"^-[.0-9]+ +$")
-        self.assertEqual(r.row(13)[29:], ("<═════ Οριο Απόδοσης = 1.428571E+12").ljust(51))
+        self.assertEqual(r.row(13), " 1.428571E+12 -.3" + " " * 12 + "<═════ Οριο Απόδοσης = 1.428571E+12".ljust(51))
 
     def test_small_break_even_marks_neighbouring_rows(self):
         _, rows_ = self.check_table('5', '.5')
