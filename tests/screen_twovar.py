@@ -516,6 +516,16 @@ class Reports(unittest.TestCase):
                                  '> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):')
                 self.assertEqual(''.join(r.last['text'][1:]).strip(), '')
 
+    def test_f_stands_under_r_however_wide_the_slope(self):
+        # a slope of 14 characters ended on a zone's edge, and F went a zone on
+        for text in ('1,2.0000123457 2,2.0000276913 3,2.000035037 4,2.0000503827 5,2.0000597284', FIVE):
+            with self.subTest(text=text):
+                lines = run_file(text, '', device='rep.txt').files['rep.txt'].decode('utf-8').split('\r\n')
+                r_line = next(line for line in lines if line.startswith('        R²='))
+                slope_line = next(line for line in lines if line.startswith('        Κλίση-Υ='))
+                self.assertEqual(r_line.index('│R│='), 42)
+                self.assertEqual(slope_line.index(' F ='), 42)
+
     def test_worked_example_figures(self):
         lines = Model(pairs_of(FIVE)).file_bytes().decode('utf-8').split('\r\n')
         printed = '\n'.join(lines)
