@@ -88,6 +88,7 @@ TEST(KeyDecoder, TypedCharacters) {
         {"middle dot and degree", {"·°"}, {Code(0xfa), Code(0xf8)}},
         {"a UTF-8 letter split over reads", {"\xce", "\xb1"}, {Code(0x98)}},
         {"a character without a code-page-737 code is dropped", {"éΐ€x"}, {"x"}},
+        {"the glyphs of control codes act as no key", {"←♪◘○⌂☺"}, {}},
         {"a stray continuation byte is dropped", {"\xb1y"}, {"y"}},
         {"a broken sequence drops its lead byte only", {"\xce" "z"}, {"z"}},
         {"a code-page-737 byte sent raw is no character", {"\x98\xe0"}, {}},

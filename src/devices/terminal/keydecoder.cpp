@@ -201,9 +201,11 @@ size_t KeyDecoder::Utf8(std::string_view s, bool flush, KeyInput& out) {
     size_t pos = 0;
     const auto ch = NextUtf8(s.substr(0, length), pos);
     if (!ch || pos != length) return 1;
-    if (*ch >= 0xa0) {
-        if (const auto code = Cp737FromUnicode(*ch)) out.keys.push_back(Text(1, char(*code)));
-    }
+    if (*ch < 0xa0) return length;
+    // The picture glyphs of the control codes (the arrow of Esc, the note of
+    // Enter ...) typed or pasted would act as those keys: they are dropped.
+    const auto code = Cp737FromUnicode(*ch);
+    if (code && *code >= 32 && *code != 127) out.keys.push_back(Text(1, char(*code)));
     return length;
 }
 
