@@ -146,21 +146,30 @@ struct Run {
     }
 };
 
-// Random bytes in random reads: known keys only, nothing left once the delay passed.
-void FuzzRandomBytes(Rng& rng, const Run& run) {
-    const std::string bytes = RandomBytes(rng);
+// Decodes the bytes in random reads of up to maxRead bytes, each up to
+// maxGap after the one before and followed by a call to Expire; then the
+// escape delay passes, after which nothing may be left unfinished.
+KeyInput DecodeInReads(Rng& rng, const Run& run, const std::string& bytes, int maxRead,
+                       std::chrono::milliseconds maxGap) {
     KeyDecoder decoder(kDelay);
     KeyInput in;
     auto t = KeyDecoder::Clock::time_point{};
     for (size_t at = 0; at < bytes.size();) {
-        const size_t n = std::min(bytes.size() - at, size_t(Uniform(rng, 1, 16)));
+        const size_t n = std::min(bytes.size() - at, size_t(Uniform(rng, 1, maxRead)));
         decoder.Feed(std::string_view(bytes).substr(at, n), t, in);
         at += n;
-        t += std::chrono::milliseconds(Uniform(rng, 0, 40));
+        t += std::chrono::milliseconds(Uniform(rng, 0, int(maxGap.count())));
         decoder.Expire(t, in);
     }
     decoder.Expire(t + kDelay, in);
     if (decoder.Unfinished()) run.Fail("bytes left unfinished after the escape delay", bytes);
+    return in;
+}
+
+// Random bytes in random reads: known keys only, nothing left once the delay passed.
+void FuzzRandomBytes(Rng& rng, const Run& run) {
+    const std::string bytes = RandomBytes(rng);
+    const KeyInput in = DecodeInReads(rng, run, bytes, 16, 40ms);
     for (const Text& k : in.keys)
         if (!KnownKey(k)) run.Fail(("unknown key " + Hex(k)).c_str(), bytes);
 }
@@ -182,18 +191,7 @@ void FuzzKeysAmongReplies(Rng& rng, const Run& run) {
             expected.insert(expected.end(), token.keys.begin(), token.keys.end());
         }
     }
-    KeyDecoder decoder(kDelay);
-    KeyInput in;
-    auto t = KeyDecoder::Clock::time_point{};
-    for (size_t at = 0; at < bytes.size();) {
-        const size_t n = std::min(bytes.size() - at, size_t(Uniform(rng, 1, 24)));
-        decoder.Feed(std::string_view(bytes).substr(at, n), t, in);
-        at += n;
-        t += std::chrono::milliseconds(Uniform(rng, 0, int(kDelay.count()) - 1));
-        decoder.Expire(t, in);
-    }
-    decoder.Expire(t + kDelay, in);
-    if (decoder.Unfinished()) run.Fail("bytes left unfinished after the escape delay", bytes);
+    const KeyInput in = DecodeInReads(rng, run, bytes, 24, kDelay - 1ms);
     if (in.keys != expected) run.Fail("the keys differ from the keys typed (a reply taken for keys?)", bytes);
     if (in.interrupt) run.Fail("an interrupt from keys and replies without Ctrl-C", bytes);
 }
