@@ -10,6 +10,7 @@ import unittest
 from decimal import Decimal
 
 from harness import run
+from numtext import num
 from zones import zone_row
 from opres_common import RULE, STRIP, before, check_failures, check_refusals, keys_in, rows
 
@@ -24,30 +25,20 @@ def zones(*items):
     return "".join(item.ljust(14) for item in items[:-1]) + items[-1]
 
 
-def number(x):
-    """The console text of a number of at most 7 digits (an int or an exact
-    Decimal) with its trailing blank: ".35", not "0.35"."""
-    text = format(Decimal(x), 'f')
-    if '.' in text:
-        text = text.rstrip('0').rstrip('.')
-    text = text.replace('0.', '.', 1) if text.lstrip('-').startswith('0.') else text
-    return (" " if x >= 0 else "") + text + " "
-
-
 def task_row(k, d, es, ls):
-    return zone_row(number(k), number(d), number(es), number(ls), number(ls - es))
+    return zone_row(num(k), num(d), num(es), num(ls), num(ls - es))
 
 
 def display(nodes):
     """The network display: node, duration and predecessors per row."""
     lines = [RULE, zones("Κόμβος #", "Διάρκεια", "Προηγούμενοι Κόμβοι"), RULE, zones(" 1", " 0", "-")]
     for k, (d, preds) in enumerate(nodes, start=2):
-        lines.append(zone_row(number(k), number(d), "".join(f"{q} " for q in preds)))
+        lines.append(zone_row(num(k), num(d), "".join(f"{q} " for q in preds)))
     return rows(*lines, RULE)
 
 
 def report(total, tasks, critical, n):
-    return rows(RULE, "Συνολικός Χρόνος Εργου =" + number(total), RULE,
+    return rows(RULE, "Συνολικός Χρόνος Εργου =" + num(total), RULE,
                 zones("α/α", "Διάρκεια", "Ε.Χ.", "Υ.Χ.", "Διαφορά"), "═" * 80,
                 *[task_row(*t) for t in tasks], RULE,
                 "CPM / Κρίσημο Δίκτυο: - 1 " + "".join(f"{k} " for k in critical) + str(n), RULE)
@@ -242,10 +233,10 @@ class ExactTimes(unittest.TestCase):
         self.assertEqual(r.files, {'net.txt': b" 4 \r\n .10000000000000000001  1  1 \r\n .1  1  1 \r\n"
                                               b" 0  2  2  3 \r\n"})
         self.assertEqual(r.screen()[:10], rows(
-            RULE, "Συνολικός Χρόνος Εργου =" + number(Decimal('.1')), RULE,
+            RULE, "Συνολικός Χρόνος Εργου =" + num(Decimal('.1')), RULE,
             zones("α/α", "Διάρκεια", "Ε.Χ.", "Υ.Χ.", "Διαφορά"), "═" * 80,
-            zone_row(number(2), number(Decimal('.1')), number(0), number(0), number(0)),
-            zone_row(number(3), number(Decimal('.1')), number(0), " 1E-20 ", " 1E-20 "), RULE,
+            zone_row(num(2), num(Decimal('.1')), num(0), num(0), num(0)),
+            zone_row(num(3), num(Decimal('.1')), num(0), " 1E-20 ", " 1E-20 "), RULE,
             "CPM / Κρίσημο Δίκτυο: - 1 2 4", RULE))
         self.assertEqual(r.attr(7, 1), NORMAL)
         self.assertEqual(r.attr(6, 1), BRIGHT)
