@@ -80,7 +80,9 @@ void ShowTable(const mpq_class& fixedCost, const mpq_class& ratio, const mpq_cla
     PrintText(Text(25, char(196)), true);
     const mpq_class breakEvenRow = RoundHalfUp(breakEven);
     for (int k = 0; k <= kSteps; ++k) {
-        const mpq_class sales = RoundHalfUp(breakEven * mpq_class(kSteps / 2 + k, kSteps));
+        mpq_class share(kSteps / 2 + k, kSteps);
+        share.canonicalize();
+        const mpq_class sales = RoundHalfUp(breakEven * share);
         const mpq_class profit = sales * (1 - ratio) - fixedCost;
         if (breakEvenRow == sales) SetColours(0, 7);
         PrintInZones({Shown(sales), Shown(profit)});

@@ -136,9 +136,14 @@ bool BackwardPass(const Network& network, const std::vector<int16_t>& order,
     return true;
 }
 
-// The times shown: each the double nearest its exact value.
+// The times shown: each the double nearest its exact value (error 6 beyond
+// the double range).
 void ShowableTimes(const ExactTimes& exact, const mpz_class& unit, NetworkTimes& times) {
-    const auto nearest = [&unit](const mpz_class& units) { return NearestDouble(mpq_class(units, unit)); };
+    const auto nearest = [&unit](const mpz_class& units) {
+        mpq_class q(units, unit);
+        q.canonicalize();
+        return Double::Fit(NearestDouble(q));
+    };
     const size_t size = exact.early.size();
     times.early.assign(size, 0.0);
     times.late.assign(size, 0.0);
