@@ -13,9 +13,9 @@
 
 namespace {
 
-// A written exponent beyond this many decimal places from the point stands
-// for a value the double range holds only as 0 (or could not hold at all):
-// 10^-400 and below read as 0.
+// A decimal digits · 10^exponent whose exponent lies beyond this is taken as
+// the double it reads as: written so, it holds a value the double range keeps
+// only as 0, or more digits than any number is written with.
 constexpr long kFarthestExponent = 400;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -119,7 +119,7 @@ ExactDecimal BinaryValue(double v) {
     return d;
 }
 
-// The number of significant digits of |d| and d without its trailing zeros.
+// d with the trailing zeros of its digits taken into its exponent.
 ExactDecimal Trimmed(ExactDecimal d) {
     if (d.digits == 0) return {0, 0};
     while (mpz_divisible_ui_p(d.digits.get_mpz_t(), 10)) {
