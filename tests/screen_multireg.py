@@ -11,7 +11,7 @@ import nist_regression as nist
 import polymodel as pm
 from decimal import Context, Decimal, ROUND_HALF_UP
 
-from harness import run
+from harness import ESC_HINT_ROW, run
 
 STATS4 = '{Enter}{End}{Up}{Enter}'
 TITLE = "║" + " " * 27 + "Πολυωνυμική Παλινδρόμηση" + " " * 27 + "║"
@@ -387,7 +387,7 @@ class Graph(unittest.TestCase):
     def test_no_graphics_only_clears_the_screen(self):
         r = run(from_file(2) + ' {Enter}{Esc}', display='none', files={'d.dat': data_file(SIX)})
         self.assertTrue(all(snap['mode'] == 0 for snap in r.snaps))
-        self.assertEqual(r.screen()[5:], [' ' * 80] * 20)
+        self.assertEqual(r.screen()[5:], [' ' * 80] * 19 + [ESC_HINT_ROW])
 
 
 class Certified(unittest.TestCase):

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -190,11 +191,21 @@ struct FieldValues {
     int16_t Int(size_t i) const { return int16_t(numbers.at(i)); }
 };
 
+// Thrown when the user leaves a screen with Esc; the menu that ran the screen
+// catches it and shows itself again.
+struct LeaveScreen {};
+
 // Prints the prompt (and "? " when questionMark), reads one edited line and
 // splits it into the fields, re-asking with "Redo from start" (and "Overflow")
 // until it fits. With stayOnLine the print position stays after the text.
+// Esc clears a line holding text; on an empty line it throws LeaveScreen.
+// While the line is read, a blank last row of the text screen shows the
+// hint "Esc: πίσω".
 FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
                        const std::vector<Field>& fields);
+// Sets the check that Esc on an empty line consults before it leaves (true:
+// leave; false: the line is read on); returns the check it replaces.
+std::function<bool()> SetLeaveCheck(std::function<bool()> check);
 double InputReal(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
@@ -256,5 +267,9 @@ Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr);
 // What the last print command wrote on its standard output and error (its
 // first 4 KB), kept off the screen.
 const std::string& PrintCommandOutput();
-// A file name typed by the user, as the file system knows it.
+// A file name typed by the user, as the file system knows it: blanks around
+// it dropped, in UTF-8, a leading "~/" (or a lone "~") the home folder.
 std::string FileSystemName(const Text& name);
+// "SCRN:" and "LPT1" (also "LPT1:"), in any case: the screen and the printer.
+bool IsScreenName(const Text& name);
+bool IsPrinterName(const Text& name);

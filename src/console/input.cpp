@@ -8,7 +8,10 @@
 namespace {
 
 constexpr size_t kMaxLine = 255;
-constexpr uint8_t kEnter = 13, kBackspace = 8;
+constexpr uint8_t kEnter = 13, kBackspace = 8, kEsc = 27;
+
+// Asked when Esc would leave with an empty line; none: Esc always leaves.
+std::function<bool()> leaveCheck;
 
 // Where each typed character stands on the screen, so Backspace can take it back.
 struct Echo {
@@ -27,8 +30,52 @@ void EraseLast(std::vector<Echo>& echoes) {
     s.col = e.col;
 }
 
+// The hint of the Esc key on the last row, while a line is read there and
+// the row is blank; taken away again when the line is read.
+class EscHint {
+public:
+    EscHint() {
+        Screen& s = TheScreen();
+        if (s.mode != 0 || !RowIsBlank(s.rows)) return;
+        row_ = s.rows;
+        const Text hint = " Esc: πίσω "_t;
+        for (size_t i = 0; i < hint.size(); ++i)
+            s.At(row_, s.cols - int(hint.size()) + int(i)) = Cell{uint8_t(hint[i]), kReverse};
+    }
+    ~EscHint() {
+        if (row_ == 0) return;
+        Screen& s = TheScreen();
+        if (s.rows != row_) return;  // the mode changed meanwhile
+        for (int c = 1; c <= s.cols; ++c) s.At(row_, c) = Cell{' ', 7};
+    }
+    EscHint(const EscHint&) = delete;
+    EscHint& operator=(const EscHint&) = delete;
+
+private:
+    static constexpr uint8_t kReverse = 0 + 32 * 7;
+    static bool RowIsBlank(int row) {
+        const Screen& s = TheScreen();
+        for (int c = 1; c <= s.cols; ++c)
+            if (s.At(row, c).code != ' ' || s.At(row, c).attr != 7) return false;
+        return true;
+    }
+    int row_ = 0;
+};
+
+// Esc on a line holding text clears it; on an empty line it leaves the
+// screen, when the leave check (if any) agrees.
+void Escape(Text& line, std::vector<Echo>& echoes) {
+    if (line.empty()) {
+        if (!leaveCheck || leaveCheck()) throw LeaveScreen{};
+        return;
+    }
+    while (!echoes.empty()) EraseLast(echoes);
+    line.clear();
+}
+
 // Reads one line at the print position, echoed, with Backspace editing.
 Text ReadLine() {
+    const EscHint hint;
     Text line;
     std::vector<Echo> echoes;
     for (;;) {
@@ -36,6 +83,10 @@ Text ReadLine() {
         const uint8_t code = uint8_t(key[0]);
         if (key.size() > 1) continue;  // extended keys take no part in a line
         if (code == kEnter) return line;
+        if (code == kEsc) {
+            Escape(line, echoes);
+            continue;
+        }
         if (code == kBackspace) {
             if (!line.empty()) {
                 line.pop_back();
@@ -126,6 +177,11 @@ Verdict SplitFields(const Text& line, const std::vector<Field>& fields, FieldVal
 }
 
 }  // namespace
+
+std::function<bool()> SetLeaveCheck(std::function<bool()> check) {
+    std::swap(check, leaveCheck);
+    return check;
+}
 
 FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
                        const std::vector<Field>& fields) {

@@ -111,6 +111,25 @@ int16_t EntryForLetter(const Text& letters, char key, int16_t current, bool auto
 
 // ---- submenus -------------------------------------------------------------------
 
+// Back from a screen the user left with Esc: what it had open is given up
+// (a file being written stays as it was), the text screen comes back.
+void AfterLeaving() {
+    CloseAllChannels(false);
+    if (CurrentScreenMode() != 0) SetScreenMode(0);
+    F10Text("");
+    SetColours(7, 0);
+}
+
+// Runs a screen; Esc on an empty field brings the caller back.
+template <typename Screen>
+void RunLeavable(Screen screen) {
+    try {
+        screen();
+    } catch (const LeaveScreen&) {
+        AfterLeaving();
+    }
+}
+
 template <typename Run>
 void SubmenuLoop(const char* mark, const MenuItem* table, int16_t count, bool automatic, Run run) {
     int16_t choice = 0;
@@ -120,7 +139,7 @@ void SubmenuLoop(const char* mark, const MenuItem* table, int16_t count, bool au
         PrintText(mark, true);
         RunMenu(choice, count, automatic, table);
         if (choice == 0 || choice == count) return;
-        run(choice);
+        RunLeavable([&] { run(choice); });
     }
 }
 
@@ -491,7 +510,7 @@ int RunNuvra() {
             RunMenu(MainChoice, 7, false, kMainMenu);
             BannerActive = 0;
             if (MainChoice == 7 || MainChoice == 0) break;
-            RunMainChoice();
+            RunLeavable(RunMainChoice);
         } catch (const Failure& f) {
             BannerActive = 0;
             OnFailure(f.code);
