@@ -63,7 +63,8 @@ class KeyboardEntry(unittest.TestCase):
 
     def test_failure_while_writing_leaves_the_earlier_file(self):
         # a count beyond 16 bits fails once the file is being written
-        r = run(OPEN + '{Enter}40000{Enter}1{Enter}1{Enter}', files={'Lp.Dat': EXAMPLE_FILE})
+        # (Lp.Dat exists: the user agrees to replace it)
+        r = run(OPEN + '{Enter}40000{Enter}1{Enter}1{Enter}Ν', files={'Lp.Dat': EXAMPLE_FILE})
         self.assertEqual(r.row(25).strip(), ">>> Υπερχείληση <<<")
         self.assertEqual(r.row(12), "Ονομα αρχείου αποθήκευσης:Lp.Dat".ljust(80))
         self.assertEqual(r.files, {'Lp.Dat': EXAMPLE_FILE})

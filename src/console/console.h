@@ -206,6 +206,8 @@ FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
 // Sets the check that Esc on an empty line consults before it leaves (true:
 // leave; false: the line is read on); returns the check it replaces.
 std::function<bool()> SetLeaveCheck(std::function<bool()> check);
+// How many lines FieldInput has given back since the program started.
+long LinesAnswered();
 double InputReal(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);

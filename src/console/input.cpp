@@ -12,6 +12,7 @@ constexpr uint8_t kEnter = 13, kBackspace = 8, kEsc = 27;
 
 // Asked when Esc would leave with an empty line; none: Esc always leaves.
 std::function<bool()> leaveCheck;
+long linesAnswered = 0;
 
 // Where each typed character stands on the screen, so Backspace can take it back.
 struct Echo {
@@ -183,6 +184,8 @@ std::function<bool()> SetLeaveCheck(std::function<bool()> check) {
     return check;
 }
 
+long LinesAnswered() { return linesAnswered; }
+
 FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
                        const std::vector<Field>& fields) {
     for (;;) {
@@ -192,6 +195,7 @@ FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
         FieldValues values;
         const Verdict v = SplitFields(line, fields, values);
         if (v == Verdict::Good) {
+            ++linesAnswered;
             if (!stayOnLine) EndLine();
             return values;
         }

@@ -23,6 +23,7 @@
 #include "opres/items.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "shell/questions.h"
 #include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
@@ -1147,15 +1148,20 @@ Text AskKind() {
     }
 }
 
-Text AskSaveName() {
-    PrintText("Ονομα αρχείου αποθήκευσης:"_t, false);
-    Text name = FieldInput("", false, true, {Field::Text}).Str(0);
-    if (name.empty()) {
-        name = "Lp.Dat";
-        PrintText(name, false);
-    }
-    EndLine();
-    return name;
+// The model file's name; an empty answer takes "Lp.Dat". A file that exists
+// is replaced only on a yes; after a no, an empty answer (the empty text)
+// ends the screen.
+Text AskModelFileName() {
+    return AskSaveName([](bool again) {
+        PrintText("Ονομα αρχείου αποθήκευσης:"_t, false);
+        Text name = FieldInput("", false, true, {Field::Text}).Str(0);
+        if (name.empty() && !again) {
+            name = "Lp.Dat";
+            PrintText(name, false);
+        }
+        EndLine();
+        return name;
+    });
 }
 
 void EnterConstraint(int16_t i, int16_t variables, const Text& kind, Printer& file) {
@@ -1194,7 +1200,7 @@ void EnterObjective(int16_t variables, Printer& file) {
 
 // Keyboard entry: the counts, the kind and the save name, then every constraint
 // and the objective, written to the model file as they are typed. False when a
-// zero count or Escape ends the screen.
+// zero count, Escape or no file name ends the screen.
 bool EnterLpModel(Text& fileName) {
     EndLine();
     const double variables = InputReal("> Αριθμός μεταβλητών :"_t);
@@ -1203,7 +1209,9 @@ bool EnterLpModel(Text& fileName) {
     if (constraints == 0) return false;
     const Text kind = AskKind();
     if (kind.empty()) return false;
-    fileName = AskSaveName();
+    fileName = AskModelFileName();
+    if (fileName.empty()) return false;
+    const TypedValuesGuard guard(3);  // the counts and the kind
     OpenOutput(3, fileName);
     Printer& file = Channel(3);
     file.Print(kind, true);

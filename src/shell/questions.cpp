@@ -110,4 +110,7 @@ Text AskSaveName(const std::function<Text(bool again)>& ask) {
 TypedValuesGuard::TypedValuesGuard(std::function<long()> typed)
     : outer_(SetLeaveCheck([typed = std::move(typed)] { return MayGiveUp(typed()); })) {}
 
+TypedValuesGuard::TypedValuesGuard(long before)
+    : TypedValuesGuard([before, start = LinesAnswered()] { return before + LinesAnswered() - start; }) {}
+
 TypedValuesGuard::~TypedValuesGuard() { SetLeaveCheck(std::move(outer_)); }

@@ -42,6 +42,8 @@ constexpr long kHandfulOfValues = 5;
 class TypedValuesGuard {
 public:
     explicit TypedValuesGuard(std::function<long()> typed);
+    // Counts the lines answered from now on, after `before` typed values.
+    explicit TypedValuesGuard(long before = 0);
     ~TypedValuesGuard();
     TypedValuesGuard(const TypedValuesGuard&) = delete;
     TypedValuesGuard& operator=(const TypedValuesGuard&) = delete;

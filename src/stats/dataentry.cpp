@@ -373,6 +373,7 @@ int16_t EnterPairs(Series& x, Series& y) {
 
 void AskSaveSeries(const Series& x, int16_t n) {
     if (n == 0) return;
+    const TypedValuesGuard guard([n] { return long(n); });
     const Text name = AskSaveName([](bool) {
         return FieldInput("> Ονομα Αρχειου Αποθηκευσης:"_t, false, false, {Field::Text}).Str(0);
     });
@@ -380,6 +381,7 @@ void AskSaveSeries(const Series& x, int16_t n) {
 }
 
 void AskSavePairs(const Series& x, const Series& y, int16_t n) {
+    const TypedValuesGuard guard([n] { return 2L * n; });
     const Text name = AskSaveName([](bool again) {
         Text typed = FieldInput("> Ονομα Αρχείου Αποθήκευσης:"_t, false, true, {Field::Text}).Str(0);
         if (typed.empty() && !again) {
