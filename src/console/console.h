@@ -58,6 +58,10 @@ public:
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     Framebuffer pixels;  // empty in text mode
     long scrolls = 0;    // how often the scrolling area has moved up
+    // The rows that scrolled off the top since the screen was last cleared,
+    // oldest first, kKeptRows at most: a key prompt pages back through them.
+    static constexpr size_t kKeptRows = 40000;
+    std::deque<std::vector<Cell>> scrolledAway;
 
     Cell& At(int r, int c) { return cells[Index(r, c)]; }
     const Cell& At(int r, int c) const { return cells[Index(r, c)]; }
@@ -214,8 +218,11 @@ Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = 
 
 // ---- keys, time, sound --------------------------------------------------------
 
+// F1 runs the help that SetKeyHelp set, wherever a key is read (but not
+// while that help itself reads one); the key after it is the one returned.
 Text ReadKey();  // waits; one key (two characters for an extended key)
 Text PollKey();  // at once; the empty text when no key is waiting
+void SetKeyHelp(std::function<void()> help);
 void F10Text(const Text& text);
 double SecondsTimer();  // seconds since midnight, in ticks of 1/18.2 s
 // Waits until a key is waiting (true) or SecondsTimer exceeds `timerValue` (false).

@@ -16,6 +16,7 @@
 #include "console/device.h"
 #include "shell/banner.h"
 #include "shell/errortab.h"
+#include "shell/keyhelp.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
 
@@ -120,6 +121,13 @@ void AfterLeaving() {
     SetColours(7, 0);
 }
 
+// Runs a screen with its page of keys for F1.
+template <typename Screen>
+void WithKeys(const KeysPage& page, Screen screen) {
+    const ScreenKeys keys(page);
+    screen();
+}
+
 // Runs a screen; Esc on an empty field brings the caller back.
 template <typename Screen>
 void RunLeavable(Screen screen) {
@@ -194,6 +202,7 @@ void ReportDisplay() {
 
 void StartUp() {
     RevisionDate = "09/12/93";
+    InstallKeyHelp();
     try {
         ClearScreen();
         ProbeDisplay();
@@ -211,8 +220,8 @@ void RunMainChoice() {
         case 2: ProbabilityMenu(); break;
         case 3: ResearchMenu(); break;
         case 4: RunSpreadsheet(); break;
-        case 5: DosShell(); break;
-        case 6: ShowHelp(); break;
+        case 5: WithKeys(kCommandKeys, DosShell); break;
+        case 6: WithKeys(kHelpKeys, ShowHelp); break;
         default: break;
     }
 }
@@ -333,12 +342,12 @@ void StatisticsMenu() {
     Series x(2), y(2);
     SubmenuLoop("-1-", kStatisticsMenu, 5, false, [&](int16_t choice) {
         switch (choice) {
-            case 1: RunOneVariable(); break;
-            case 2: RunTwoVariable(); break;
-            case 3: RunMultipleRegression(); break;
+            case 1: WithKeys(kOneVariableKeys, RunOneVariable); break;
+            case 2: WithKeys(kTwoVariableKeys, RunTwoVariable); break;
+            case 3: WithKeys(kMultipleRegressionKeys, RunMultipleRegression); break;
             case 4: {
                 int16_t n = 0, present = 0;
-                RunPolynomialRegression(x, y, n, present);
+                WithKeys(kPolynomialKeys, [&] { RunPolynomialRegression(x, y, n, present); });
                 break;
             }
             default: break;
@@ -349,12 +358,12 @@ void StatisticsMenu() {
 void ProbabilityMenu() {
     SubmenuLoop("-2-", kProbabilityMenu, 7, false, [](int16_t choice) {
         switch (choice) {
-            case 1: RunNormal(); break;
-            case 2: RunInverseNormal(); break;
-            case 3: RunBinomial(); break;
-            case 4: RunPoisson(); break;
-            case 5: RunLinearSystems(); break;
-            case 6: RunTrigCalculator(); break;
+            case 1: WithKeys(kNormalKeys, RunNormal); break;
+            case 2: WithKeys(kNormalKeys, RunInverseNormal); break;
+            case 3: WithKeys(kBinomialKeys, RunBinomial); break;
+            case 4: WithKeys(kPoissonKeys, RunPoisson); break;
+            case 5: WithKeys(kLinearSystemKeys, RunLinearSystems); break;
+            case 6: WithKeys(kTrigKeys, RunTrigCalculator); break;
             default: break;
         }
     });
@@ -363,9 +372,9 @@ void ProbabilityMenu() {
 void ResearchMenu() {
     SubmenuLoop("-3-", kResearchMenu, 4, true, [](int16_t choice) {
         switch (choice) {
-            case 1: RunLinearProgram(); break;
-            case 2: RunCriticalPath(); break;
-            case 3: RunBreakEven(); break;
+            case 1: WithKeys(kLinearProgramKeys, RunLinearProgram); break;
+            case 2: WithKeys(kCriticalPathKeys, RunCriticalPath); break;
+            case 3: WithKeys(kBreakEvenKeys, RunBreakEven); break;
             default: break;
         }
     });
