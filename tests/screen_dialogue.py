@@ -153,5 +153,59 @@ class Escape(unittest.TestCase):
         self.assertEqual(r.attr(25, 70), 0xE0)
 
 
+class LongTables(unittest.TestCase):
+    LP = b"MAX\r\n30\r\n1\r\n" + b"1 " * 30 + b"10\r\n" + b"1 " * 30 + b"\r\n"
+    NET = b" 30 \r\n" + b"".join(b" 1  1  %d \r\n" % (k - 1) for k in range(2, 30)) + b" 0  1  29 \r\n"
+    TABLES = {  # screen: keys to its key prompt, its files, a row that scrolled away
+        'frequency table': ('{Enter}{Enter}d.dat{Enter} ', {'d.dat': ' '.join(map(str, range(1, 61)))},
+                            '   1    1.00    1'),
+        'linear-programming solution': ('{Down}{Down}{Enter}glp.dat{Enter}', {'lp.dat': LP}, 'X(1) ='),
+        'critical-path table': ('{Down}{Down}{Enter}xn.dat{Enter} ', {'n.dat': NET}, ' 2             1 '),
+    }
+
+    def test_the_key_prompt_pages_back_through_what_scrolled_away(self):
+        for screen, (keys, files, early) in self.TABLES.items():
+            with self.subTest(screen):
+                r = run(keys + '{PgUp}' * 3 + '{Down}{PgDn}' * 3 + '{Up}x', files=files)
+                at = len(r.snaps) - 12  # the prompt, before the first of the 11 keys
+                prompt = r.screen(at)
+                self.assertFalse(any(early in row for row in prompt[:24]))
+                top = r.screen(at + 3)  # three pages up: the table's beginning
+                self.assertTrue(any(early in row for row in top[:24]), top)
+                self.assertEqual(top[24], prompt[24])  # the prompt stays
+                self.assertEqual(r.screen(at + 9), prompt)  # back down again
+                self.assertNotEqual(r.screen(at + 10), prompt)  # one row up, then x goes on
+                self.assertNotEqual(r.screen(), prompt)
+
+
+class KeysPage(unittest.TestCase):
+    def test_f1_shows_the_keys_of_the_screen_and_gives_it_back(self):
+        pages = {  # keys to the screen, a line of its page
+            'main menu': ('', 'Esc             πίσω· στο κύριο μενού: έξοδος'),
+            'one variable': ('{Enter}{Enter}', 'κενό όνομα      καμία αποθήκευση· τα στατιστικά δίνονται'),
+            'two variables': ('{Enter}{Down}{Enter}{Enter}', 'F10 ή .,.       τέλος των ζευγών'),
+            'binomial': ('{Down}{Enter}{Down}{Down}{Enter}', 'λ, κ, p         τρεις τιμές με κόμμα· F10 (0,0,0): τέλος'),
+            'network': ('{Down}{Down}{Enter}x', 'Κόμβος #        η διάρκεια και οι προηγούμενοι κόμβοι του'),
+        }
+        for screen, (keys, line) in pages.items():
+            with self.subTest(screen):
+                r = run(keys + '{F1}x')
+                page = [row[4:76].strip('║ ') for row in r.screen(-2)]  # the box, columns 5 to 76
+                self.assertIn(line, page)
+                self.assertEqual(r.screen(), r.screen(-3))  # the key gives the screen back, and is used up
+                self.assertEqual(r.last['cursor'], r.snaps[-3]['cursor'])
+
+
+class FileNames(unittest.TestCase):
+    def test_a_leading_tilde_is_the_home_folder(self):
+        def home(d):
+            os.mkdir(os.path.join(d, 'home'))
+            with open(os.path.join(d, 'home', 'h.dat'), 'w') as f:
+                f.write('4 6')
+        r = run('{Enter}{Enter}~/h.dat{Enter}', prepare=home, env={'HOME': 'home'})
+        self.assertIn('Πατήστε ενα πλήκτρο', r.row(25))
+        self.assertIn(' 2 ', ''.join(r.screen()))  # two values read
+
+
 if __name__ == '__main__':
     unittest.main()
