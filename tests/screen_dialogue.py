@@ -114,6 +114,31 @@ class EmptyName(unittest.TestCase):
                 self.assertTrue(any(shown in row for s in r.snaps[-3:] for row in s['text']), screen)
 
 
+class OfferedName(unittest.TestCase):
+    def test_an_offered_name_is_replaced_by_typing_or_edited(self):
+        pairs = '{Enter}{Down}{Enter}{Enter}1,2{Enter}3,5{Enter}{F10}'
+        cases = {  # keys at the save prompt: the file written (None: nothing)
+            '{Enter}': '2VAR.DAT',
+            'x.dat{Enter}': 'x.dat',
+            '{End}2{Enter}': '2VAR.DAT2',
+            '{Right}{Bksp}{Bksp}{Bksp}{Bksp}{Enter}': '2VAR',
+            '{Bksp}{Enter}': '2VAR.DA',
+            '{Home}X{Enter}': '2VAR.DATX',
+            '{Del}1{Enter}': '2VAR.DAT1',
+            '{Esc}{Enter}': None,
+        }
+        for keys, name in cases.items():
+            with self.subTest(keys):
+                r = run(pairs + keys)
+                self.assertEqual(list(r.files), [name] if name else [])
+                if name:
+                    self.assertEqual(r.files[name], b'1,2\r\n3,5\r\n')
+        r = run(pairs + '{End}')
+        row = r.last['cursor'][0]
+        self.assertEqual({r.attr(row, c, -2) for c in range(29, 37)}, {0xE0})  # offered: reverse video
+        self.assertEqual({r.attr(row, c) for c in range(29, 37)}, {0x07})  # being edited: as typed
+
+
 class Escape(unittest.TestCase):
     def test_esc_on_an_empty_field_leaves_every_entry_loop_for_its_submenu(self):
         loops = {  # screen: keys into its entry loop, the submenu it returns to

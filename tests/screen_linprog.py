@@ -25,7 +25,10 @@ class KeyboardEntry(unittest.TestCase):
         s = before(r, OPEN + '{Enter}2{Enter}3{Enter}1')
         self.assertEqual(s[4:12], rows("> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):", "", "> Αριθμός μεταβλητών :2",
                                        "> Αριθμός περιορισμών:3", "", "> (1)Μέγιστο / (2)Ελάχιστο :1", "",
-                                       "Ονομα αρχείου αποθήκευσης:"))
+                                       "Ονομα αρχείου αποθήκευσης:Lp.Dat"))
+        # the name offered stands in reverse video until a key replaces or edits it
+        i = keys_in(OPEN + '{Enter}2{Enter}3{Enter}1')
+        self.assertEqual([r.attr(12, c, i) for c in range(26, 34)], [0x07] + [0xE0] * 6 + [0x07])
         s = before(r, OPEN + '{Enter}2{Enter}3{Enter}1{Enter}1{Enter}0{Enter}')
         self.assertEqual(s[:7], rows("Περιορισμός # 1", "─" * 20, "", "Μεταβλητή # 1 ? 1", "Μεταβλητή # 2 ? 0",
                                      "─" * 20, " ≤ Φράγμα ? "))

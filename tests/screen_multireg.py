@@ -106,7 +106,7 @@ class KeyboardPath(Report):
         for i, (x, y) in enumerate(SIX):
             self.assertEqual(s[9 + i].rstrip(), f" X({i + 1}), Y({i + 1}) = ? {x},{y}")
         self.assertEqual(s[15].rstrip(), "")
-        self.assertEqual(s[16], "> Ονομα Αρχείου Αποθήκευσης? ".ljust(80))
+        self.assertEqual(s[16], "> Ονομα Αρχείου Αποθήκευσης? Mr.Dat".ljust(80))  # the name offered
         self.assertEqual(r.files['Mr.Dat'], data_file(SIX).encode())
         report = snapshot_with(r, "* Πατήστε ενα πλήκτρο *")
         saved = find_row(r, "> Ονομα Αρχείου Αποθήκευσης?", report)

@@ -204,9 +204,11 @@ struct LeaveScreen {};
 // until it fits. With stayOnLine the print position stays after the text.
 // Esc clears a line holding text; on an empty line it throws LeaveScreen.
 // While the line is read, a blank last row of the text screen shows the
-// hint "Esc: πίσω".
+// hint "Esc: πίσω". An `offered` answer stands typed, in reverse video: the
+// first character typed replaces it; Right, End, Home, Del and Backspace
+// (which also takes its last character back) make it the line to edit.
 FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
-                       const std::vector<Field>& fields);
+                       const std::vector<Field>& fields, const Text& offered = Text());
 // Sets the check that Esc on an empty line consults before it leaves (true:
 // leave; false: the line is read on); returns the check it replaces.
 std::function<bool()> SetLeaveCheck(std::function<bool()> check);

@@ -63,44 +63,100 @@ private:
     int row_ = 0;
 };
 
-// Esc on a line holding text clears it; on an empty line it leaves the
-// screen, when the leave check (if any) agrees.
-void Escape(Text& line, std::vector<Echo>& echoes) {
-    if (line.empty()) {
-        if (!leaveCheck || leaveCheck()) throw LeaveScreen{};
-        return;
+// The line being typed, echoed at the print position. A line offered in
+// advance stands in reverse video: the first character typed replaces it,
+// while Right, End, Home, Del or Backspace make it the line to edit.
+class LineEditor {
+public:
+    explicit LineEditor(const Text& offered) {
+        for (char c : offered) Type(Text(1, c));
+        offered_ = !offered.empty();
+        Paint(kReverse);
     }
-    while (!echoes.empty()) EraseLast(echoes);
-    line.clear();
-}
 
-// Reads one line at the print position, echoed, with Backspace editing.
-Text ReadLine() {
-    const EscHint hint;
-    Text line;
-    std::vector<Echo> echoes;
-    for (;;) {
-        const Text key = ReadKey();
+    // Takes one key; true when Enter ends the line.
+    bool Take(const Text& key) {
         const uint8_t code = uint8_t(key[0]);
-        if (key.size() > 1) continue;  // extended keys take no part in a line
-        if (code == kEnter) return line;
+        if (key.size() > 1) {  // only the editing keys take part in a line
+            if (IsEditingKey(uint8_t(key[1]))) Edit();
+            return false;
+        }
+        if (code == kEnter) return true;
         if (code == kEsc) {
-            Escape(line, echoes);
-            continue;
+            Escape();
+        } else if (code == kBackspace) {
+            Edit();
+            if (!line_.empty()) TakeBack();
+        } else if (code >= 32) {
+            if (offered_) Clear();
+            if (line_.size() < kMaxLine) Type(key);
         }
-        if (code == kBackspace) {
-            if (!line.empty()) {
-                line.pop_back();
-                EraseLast(echoes);
-            }
-            continue;
-        }
-        if (code < 32 || line.size() >= kMaxLine) continue;
+        return false;
+    }
+
+    const Text& Line() const { return line_; }
+
+private:
+    static constexpr uint8_t kReverse = 0 + 32 * 7;
+
+    static bool IsEditingKey(uint8_t scan) {
+        return scan == kScanRight || scan == kScanEnd || scan == kScanHome || scan == kScanDel;
+    }
+
+    void Type(const Text& key) {
         PrintText(key, false);
         Screen& s = TheScreen();
-        echoes.push_back({s.row, s.col - 1, s.scrolls});
-        line += key;
+        echoes_.push_back({s.row, s.col - 1, s.scrolls});
+        line_ += key;
     }
+
+    void TakeBack() {
+        line_.pop_back();
+        EraseLast(echoes_);
+    }
+
+    void Clear() {
+        while (!line_.empty()) TakeBack();
+        offered_ = false;
+    }
+
+    // The offered line becomes an ordinary one.
+    void Edit() {
+        if (!offered_) return;
+        offered_ = false;
+        Paint(TheScreen().Attr());
+    }
+
+    void Paint(uint8_t attr) {
+        Screen& s = TheScreen();
+        for (const Echo& e : echoes_) {
+            const int row = e.row - int(s.scrolls - e.scrolls);
+            if (row >= 1) s.At(row, e.col).attr = attr;
+        }
+    }
+
+    // Esc on a line holding text clears it; on an empty line it leaves the
+    // screen, when the leave check (if any) agrees.
+    void Escape() {
+        if (!line_.empty()) {
+            Clear();
+            return;
+        }
+        if (!leaveCheck || leaveCheck()) throw LeaveScreen{};
+    }
+
+    Text line_;
+    std::vector<Echo> echoes_;
+    bool offered_ = false;
+};
+
+// Reads one line at the print position, starting from the offered one.
+Text ReadLine(const Text& offered) {
+    const EscHint hint;
+    LineEditor editor(offered);
+    while (!editor.Take(ReadKey())) {
+    }
+    return editor.Line();
 }
 
 Text TrimBlanks(const Text& t) {
@@ -187,11 +243,11 @@ std::function<bool()> SetLeaveCheck(std::function<bool()> check) {
 long LinesAnswered() { return linesAnswered; }
 
 FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
-                       const std::vector<Field>& fields) {
+                       const std::vector<Field>& fields, const Text& offered) {
     for (;;) {
         PrintText(prompt, false);
         if (questionMark) PrintText("? ", false);
-        const Text line = ReadLine();
+        const Text line = ReadLine(offered);
         FieldValues values;
         const Verdict v = SplitFields(line, fields, values);
         if (v == Verdict::Good) {

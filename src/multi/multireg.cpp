@@ -212,18 +212,17 @@ void MakeRoom(Series& x, Series& y, int16_t n) {
     y.resize(size_t(n) + 1);
 }
 
-// The save of keyboard data; an empty name takes "Mr.Dat". A file that
-// exists is replaced only on a yes; after a no, an empty name saves nothing.
+// The save of keyboard data, "Mr.Dat" offered as the name; an empty name
+// saves nothing. A file that exists is replaced only on a yes; after a no,
+// the name is asked with nothing offered.
 void SavePairs(const Series& x, const Series& y, int16_t n) {
     EndLine();
     const Text name = AskSaveName([](bool again) {
         if (again) EndLine();
         PrintText("> Ονομα Αρχείου Αποθήκευσης"_t, false);
-        Text typed = InputText("", true, true);
-        if (typed.empty() && !again) {
-            typed = "Mr.Dat";
-            PrintText(typed, true);
-        }
+        const Text offered = again ? Text() : Text("Mr.Dat");
+        const Text typed = FieldInput("", true, true, {Field::Text}, offered).Str(0);
+        if (typed == offered) EndLine();  // the offered name ends its line; a typed one does not
         return typed;
     });
     if (!name.empty()) SaveDataFile(name, 2, x, &y, n);

@@ -127,17 +127,13 @@ Text AskKind() {
     }
 }
 
-// The model file's name; an empty answer takes "Lp.Dat". A file that exists
-// is replaced only on a yes; after a no, an empty answer (the empty text)
-// ends the screen.
+// The model file's name, "Lp.Dat" offered; an empty answer (the empty
+// text) ends the screen. A file that exists is replaced only on a yes; after
+// a no, the name is asked with nothing offered.
 Text AskModelFileName() {
     return AskSaveName([](bool again) {
         PrintText("Ονομα αρχείου αποθήκευσης:"_t, false);
-        Text name = FieldInput("", false, true, {Field::Text}).Str(0);
-        if (name.empty() && !again) {
-            name = "Lp.Dat";
-            PrintText(name, false);
-        }
+        const Text name = FieldInput("", false, true, {Field::Text}, again ? Text() : Text("Lp.Dat")).Str(0);
         EndLine();
         return name;
     });

@@ -383,11 +383,8 @@ void AskSaveSeries(const Series& x, int16_t n) {
 void AskSavePairs(const Series& x, const Series& y, int16_t n) {
     const TypedValuesGuard guard([n] { return 2L * n; });
     const Text name = AskSaveName([](bool again) {
-        Text typed = FieldInput("> Ονομα Αρχείου Αποθήκευσης:"_t, false, true, {Field::Text}).Str(0);
-        if (typed.empty() && !again) {
-            typed = "2VAR.DAT";
-            PrintText(typed, false);
-        }
+        const Text offered = again ? Text() : Text("2VAR.DAT");
+        const Text typed = FieldInput("> Ονομα Αρχείου Αποθήκευσης:"_t, false, true, {Field::Text}, offered).Str(0);
         EndLine();
         return typed;
     });
