@@ -30,6 +30,8 @@ SAVES = {
                             False),
     'polynomial pairs': (lambda n: '{Enter}{End}{Up}{Enter}{Enter}3{Enter}2{Enter}1,1{Enter}2,4{Enter}3,9{Enter}' + n +
                          '{Enter}', '', {}, False),
+    'polynomial report': (lambda n: '{Enter}{End}{Up}{Enter}{Enter}3{Enter}2{Enter}1,1{Enter}2,4{Enter}3,9{Enter}'
+                          '{Enter} x{Enter}ν' + n + '{Enter}', '', {}, False),
     'observations': (lambda n: '{Enter}{Down}{Down}{Enter}' + typed('', 3, 1, n), typed(1, 2, 2, 4, 3, 6), {}, False),
     'multiple-regression report': (lambda n: '{Enter}{Down}{Down}{Enter}' + typed('o.dat', n), '',
                                    {'o.dat': DOUBLING}, False),
