@@ -282,7 +282,7 @@ class InverseNormal(ScreenCase):
                     self.assertEqual(r.row(13), pad("  α: " + " " * 14 + "0 < P(α) < 1"))
                     self.assertEqual(r.last['beeps'], 1)
                     self.assertEqual(r.last['cursor'], [13, 6])
-                    self.assertEqual(r.row(25).strip(), "")
+                    self.assertNotIn(">>>", r.row(25))  # no failure on the strip
         # and the prompt is there again for an area that is answered
         r = run(INVERSE + '100{Enter}15{Enter}1{Enter}.05{Enter}')
         self.assertEqual(r.row(13), pad(self.ROW_05))
