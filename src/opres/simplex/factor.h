@@ -1,0 +1,36 @@
+// The inverse of the basis matrix in product form: B⁻¹ = E_k … E_1, one
+// elementary matrix (eta) for each pivot since the slack basis, each kept as
+// the nonzero entries of the pivot's column. Vectors are indexed 1 … rows.
+#pragma once
+#include <cstddef>
+#include <vector>
+
+class BasisInverse {
+public:
+    explicit BasisInverse(int rows) : rows_(rows) {}
+
+    // The slack basis: no etas.
+    void Clear();
+    // The eta of a pivot in row r on column alpha (B⁻¹ times the entering
+    // column, alpha[r] the pivot).
+    void Append(int r, const std::vector<double>& alpha);
+
+    // v = B⁻¹·v (v indexed by the model's rows, the result by the basis's).
+    void Solve(std::vector<double>& v) const;
+    // v = v·B⁻¹ (v indexed by the basis's rows, the result by the model's).
+    void SolveTransposed(std::vector<double>& v) const;
+
+    size_t Etas() const { return etas_.size(); }
+    size_t Entries() const { return value_.size(); }
+
+private:
+    struct Eta {
+        int row;
+        double pivot;
+        size_t begin, end;  // its other entries: row_ and value_ from begin to end
+    };
+    int rows_;
+    std::vector<Eta> etas_;
+    std::vector<int> row_;
+    std::vector<double> value_;
+};

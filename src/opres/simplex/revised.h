@@ -1,0 +1,87 @@
+// The state of the revised simplex method: the basic values, the reduced
+// costs and the objective, the inverse of the basis matrix in product form
+// (made anew from the model's columns every so many pivots), and the devex
+// weights of the columns and rows that pricing divides by. The columns of
+// the problem and the rows of B⁻¹·[A I] are worked out when a pass needs
+// them; no tableau is kept.
+#pragma once
+#include <vector>
+
+#include "opres/simplex/basis.h"
+#include "opres/simplex/columns.h"
+#include "opres/simplex/factor.h"
+#include "opres/simplex/watch.h"
+
+class RevisedForm {
+public:
+    // The slack basis of the problem of `columns`, its values `bounds` and
+    // reduced costs `objective` (indexed as the columns, the negated costs).
+    RevisedForm(const Columns& columns, Basis& basis, const std::vector<double>& bounds,
+                const std::vector<double>& objective);
+
+    int Rows() const { return rows_; }
+    int Count() const { return count_; }
+    const Columns& ProblemColumns() const { return columns_; }
+    const BasisInverse& Inverse() const { return inverse_; }
+
+    // The basic value of each row (1 … rows), the reduced cost of each column
+    // (1 … count; 0 for the basic ones) and the objective value.
+    std::vector<double>& Values() { return values_; }
+    const std::vector<double>& Values() const { return values_; }
+    std::vector<double>& Costs() { return costs_; }
+    const std::vector<double>& Costs() const { return costs_; }
+    double& Objective() { return objective_; }
+    double Objective() const { return objective_; }
+
+    // B⁻¹ times column e of the problem.
+    std::vector<double> Column(int e);
+    // Row r of B⁻¹·[A I] (indexed as the columns): 1 for the column basic in
+    // it, 0 for the other basic ones.
+    std::vector<double> Row(int r);
+    // Column e basic in row r, with `column` and `row` as Column(e) and
+    // Row(r) gave them: the values, reduced costs, weights and inverse
+    // follow; every so many pivots the inverse is made anew.
+    void Pivot(int r, int e, const std::vector<double>& column, const std::vector<double>& row);
+
+    // The values B⁻¹·bounds, and the reduced costs and objective of
+    // `objective` (the first form of the costs) on the basis at hand.
+    void ValuesFrom(const std::vector<double>& bounds);
+    void CostsFrom(const std::vector<double>& objective);
+
+    // The inverse made anew for the slack basis with `wanted` pivoted in, in
+    // turn, each in the row not yet taken where its entry is largest; a column
+    // whose entries there all lie within kDependentPivot of 0 depends on the
+    // others and the slack of a row left over takes its place. The watch is
+    // asked (with `passes`) before each pivot: false when it stops. The values
+    // and row weights go with their variables to their new rows.
+    bool MakeInverse(const std::vector<int>& wanted, const PassWatch& watch, long long passes);
+    // The weights of the slack basis, where they are exact.
+    void StartWeights();
+
+    // The devex weights: of column j (about 1 + |B⁻¹·a(j)|²) and row i.
+    double ColumnWeight(int j) const { return columnWeights_[size_t(j)]; }
+    double RowWeight(int i) const { return rowWeights_[size_t(i)]; }
+
+    // The largest entry that columns, rows and values have had since
+    // ResetGrowth; Broken when a basis could not be made anew or a pivot
+    // differed between its row and its column beyond rounding.
+    double Growth() const { return growth_; }
+    void ResetGrowth() { growth_ = 0; broken_ = false; }
+    bool Broken() const { return broken_; }
+
+private:
+    void UpdateWeights(int r, int e, const std::vector<double>& column, const std::vector<double>& row);
+    void Refactor();
+    void Grow(const std::vector<double>& v);
+
+    const Columns& columns_;
+    Basis& basis_;
+    int rows_, count_;
+    BasisInverse inverse_;
+    size_t freshEtas_ = 0;  // the etas of the inverse when last made anew
+    std::vector<double> values_, costs_;
+    double objective_ = 0;
+    std::vector<double> columnWeights_, rowWeights_;
+    double growth_ = 0;
+    bool broken_ = false;
+};
