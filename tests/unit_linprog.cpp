@@ -249,10 +249,11 @@ TEST(SolveSimplex, FaultsRaiseTheirErrors) {
     EXPECT_EQ(FailureCode([] { SolveSimplex(Model("MAX", 1, 1, {1e-5}, {1e38}, {1})); }), 0);
 }
 
-// Which models a machine of a given memory holds: the tableau has a row for
-// each constraint of the problem the passes work on (a "MAX" model's
-// constraints, a "MIN" model's variables), and the screen counts the model's
-// own numbers too.
+// Which models a machine of a given memory holds: the solve keeps the
+// columns of the problem the passes work on (a "MAX" model's constraints are
+// its rows, a "MIN" model's variables), a basis inverse of up to 1¾ etas a
+// basic variable, each as long as a column, and a few vectors; the screen
+// counts the model's own numbers too.
 TEST(SolveMemory, ModelsByKindAgainstTheMemory) {
     const struct {
         const char* name;
@@ -262,22 +263,23 @@ TEST(SolveMemory, ModelsByKindAgainstTheMemory) {
         double bytesFree;
         bool fits;
     } cases[] = {
-        {"many variables, three rows", false, "MAX", 8000, 2, 1e6, true},
-        {"many variables, a row each", false, "MIN", 8000, 2, 256e6, false},
-        {"many variables, a row each, room enough", false, "MIN", 8000, 2, 1e9, true},
-        {"many constraints, a row each", false, "MAX", 1, 32767, 8e9, false},
-        {"many constraints, a row each, room enough", false, "MAX", 1, 32767, 9e9, true},
-        {"many constraints, two rows", false, "MIN", 1, 32767, 1e6, true},
-        // the largest model: 8.6 GB of numbers and a 17 GB tableau
-        {"the largest tableau alone", false, "MAX", 32767, 32767, 20e9, true},
-        {"the largest model and its tableau", true, "MAX", 32767, 32767, 20e9, false},
-        {"the largest model and its tableau, room enough", true, "MAX", 32767, 32767, 26e9, true},
+        {"many variables, two rows", false, "MAX", 8000, 2, 1e6, true},
+        {"many variables, a row each", false, "MIN", 8000, 2, 5e6, false},
+        {"many variables, a row each, room enough", false, "MIN", 8000, 2, 1e7, true},
+        {"many constraints, a row each", false, "MAX", 1, 32767, 20e6, false},
+        {"many constraints, a row each, room enough", false, "MAX", 1, 32767, 40e6, true},
+        {"many constraints, one row", false, "MIN", 1, 32767, 4e6, true},
+        // the largest model: 8.6 GB of numbers, 13 GB of columns and 23 GB of etas at the most
+        {"the largest problem alone", false, "MAX", 32767, 32767, 30e9, false},
+        {"the largest problem alone, room enough", false, "MAX", 32767, 32767, 40e9, true},
+        {"the largest model and its problem", true, "MAX", 32767, 32767, 40e9, false},
+        {"the largest model and its problem, room enough", true, "MAX", 32767, 32767, 45e9, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int code = FailureCode([&] {
             if (c.withModel) CheckModelMemory(c.kind, c.n, c.m, c.bytesFree);
-            else CheckTableauMemory(c.kind, c.n, c.m, c.bytesFree);
+            else CheckSolverMemory(c.kind, c.n, c.m, c.bytesFree);
         });
         EXPECT_EQ(code, c.fits ? 0 : kOutOfMemory);
     }
@@ -555,10 +557,9 @@ TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactAr
 }
 
 // A model whose feasible points need a basis of condition about 1e15, padded
-// with empty rows to 120: the passes in doubles keep making the tableau anew
-// and give up (as at the pass limit, at once); judged in exact arithmetic
-// from where they ended, it is unbounded.
-TEST(SolveSimplex, PassesThatDoNotSettleAreSolvedAgainExactly) {
+// with empty rows to 120: the passes in doubles find the ray within a few
+// hundred passes, and exact arithmetic judges it unbounded too.
+TEST(SolveSimplex, IllConditionedModelUnboundedInDoublesAndExactly) {
     std::vector<double> a = {0.0164, 0.316, 511, 83200, 0.462, -4150, 0, 0, 0,
                              -5800, 0, 633, 0.98, 6.55, -0.461, 0, 0, -0.000123,
                              0, 0, 3.85, 9.5e-05, 0, 0.000774, 62700, -0.0001, 0,
@@ -570,7 +571,7 @@ TEST(SolveSimplex, PassesThatDoNotSettleAreSolvedAgainExactly) {
     b.resize(120, 1.0);
     const LpModel model = Model("MAX", 9, 120, a, b, {7.51, -0.279, -110, 3390, 0.288, -1.51, -0.147, 0.000739, -0.00043});
     const SimplexResult doubles = SolveSimplex(model, {}, 0, false);
-    EXPECT_EQ(doubles.outcome, SimplexOutcome::Degenerate);
+    EXPECT_EQ(doubles.outcome, SimplexOutcome::Unbounded);
     EXPECT_LT(doubles.passes, 1000);
     const SimplexResult exact = SolveSimplex(model);
     EXPECT_EQ(exact.outcome, SimplexOutcome::Unbounded);
