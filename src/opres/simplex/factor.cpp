@@ -1,20 +1,51 @@
 // The etas of the basis inverse, applied forwards and backwards.
 #include "opres/simplex/factor.h"
 
+namespace {
+
+// v(i) -= t·eta(i), i = 0 … n - 1.
+[[gnu::target_clones("avx2", "default")]]
+void SubtractMultiple(double* __restrict v, const double* __restrict eta, double t, int n) {
+    for (int i = 0; i < n; ++i) v[i] -= eta[i] * t;
+}
+
+// eta·v over i = 0 … n - 1, in four sums (the same order on every machine).
+[[gnu::target_clones("avx2", "default")]]
+double DotProduct(const double* __restrict eta, const double* __restrict v, int n) {
+    double s[4] = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int l = 0; l < 4; ++l) s[l] += eta[i + l] * v[i + l];
+    for (; i < n; ++i) s[0] += eta[i] * v[i];
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+}  // namespace
+
 void BasisInverse::Clear() {
     etas_.clear();
     row_.clear();
     value_.clear();
+    full_.clear();
 }
 
 void BasisInverse::Append(int r, const std::vector<double>& alpha) {
+    int nonzeros = 0;
+    for (int i = 1; i <= rows_; ++i) nonzeros += alpha[size_t(i)] != 0;
+    if (2 * nonzeros > rows_) {
+        const size_t begin = full_.size();
+        full_.insert(full_.end(), alpha.begin() + 1, alpha.end());
+        full_[begin + size_t(r - 1)] = 0;
+        etas_.push_back({r, alpha[size_t(r)], true, begin, full_.size()});
+        return;
+    }
     const size_t begin = value_.size();
     for (int i = 1; i <= rows_; ++i) {
         if (i == r || alpha[size_t(i)] == 0) continue;
         row_.push_back(i);
         value_.push_back(alpha[size_t(i)]);
     }
-    etas_.push_back({r, alpha[size_t(r)], begin, value_.size()});
+    etas_.push_back({r, alpha[size_t(r)], false, begin, value_.size()});
 }
 
 // Each eta in turn: the pivot row's value divided by the pivot, and its
@@ -25,6 +56,10 @@ void BasisInverse::Solve(std::vector<double>& v) const {
         if (at == 0) continue;
         at /= eta.pivot;
         const double t = at;
+        if (eta.full) {
+            SubtractMultiple(v.data() + 1, full_.data() + eta.begin, t, rows_);
+            continue;
+        }
         for (size_t q = eta.begin; q < eta.end; ++q) v[size_t(row_[q])] -= value_[q] * t;
     }
 }
@@ -33,7 +68,11 @@ void BasisInverse::Solve(std::vector<double>& v) const {
 void BasisInverse::SolveTransposed(std::vector<double>& v) const {
     for (auto eta = etas_.rbegin(); eta != etas_.rend(); ++eta) {
         double sum = v[size_t(eta->row)];
-        for (size_t q = eta->begin; q < eta->end; ++q) sum -= value_[q] * v[size_t(row_[q])];
+        if (eta->full) {
+            sum -= DotProduct(full_.data() + eta->begin, v.data() + 1, rows_);
+        } else {
+            for (size_t q = eta->begin; q < eta->end; ++q) sum -= value_[q] * v[size_t(row_[q])];
+        }
         v[size_t(eta->row)] = sum / eta->pivot;
     }
 }

@@ -1,6 +1,7 @@
 // The inverse of the basis matrix in product form: B⁻¹ = E_k … E_1, one
 // elementary matrix (eta) for each pivot since the slack basis, each kept as
-// the nonzero entries of the pivot's column. Vectors are indexed 1 … rows.
+// the nonzero entries of the pivot's column, or the column in full where more
+// than half of it is not 0. Vectors are indexed 1 … rows.
 #pragma once
 #include <cstddef>
 #include <vector>
@@ -21,16 +22,18 @@ public:
     void SolveTransposed(std::vector<double>& v) const;
 
     size_t Etas() const { return etas_.size(); }
-    size_t Entries() const { return value_.size(); }
 
 private:
     struct Eta {
         int row;
         double pivot;
-        size_t begin, end;  // its other entries: row_ and value_ from begin to end
+        bool full;
+        // its other entries: row_ and value_ from begin to end, or in full
+        // (0 in the pivot's row) full_ from begin to end
+        size_t begin, end;
     };
     int rows_;
     std::vector<Eta> etas_;
     std::vector<int> row_;
-    std::vector<double> value_;
+    std::vector<double> value_, full_;
 };

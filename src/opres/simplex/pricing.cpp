@@ -1,4 +1,4 @@
-// The steepest edge and the dual steepest edge, on the devex weights.
+// The steepest edge and the dual steepest edge, on the weights of the form.
 #include "opres/simplex/pricing.h"
 
 int EnteringColumn(const RevisedForm& form, const Basis& basis, bool bland) {
@@ -10,7 +10,7 @@ int EnteringColumn(const RevisedForm& form, const Basis& basis, bool bland) {
         if (!(d < -basis.CostTolerance(j))) continue;
         if (bland) return j;
         const double steepness = d * d / form.ColumnWeight(j);
-        if (steepness > best) best = steepness, e = j;
+        if (e == 0 || steepness > best) best = steepness, e = j;
     }
     return e;
 }

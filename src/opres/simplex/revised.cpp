@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "console/failure.h"
+
 namespace {
 
 // A basic variable whose entries in the rows left lie within this of 0
@@ -18,10 +20,16 @@ constexpr size_t kLeastUpdates = 64;
 // A pivot whose entry from B⁻¹'s row differs from the one from its column by
 // more than this share has met rounding that matters.
 constexpr double kPivotMismatch = 1e-6;
+// No row's weight falls below this by rounding in its recurrence.
+constexpr double kLeastRowWeight = 1e-12;
 
+// The largest magnitude in v, a NaN where there is one.
 double LargestMagnitude(const std::vector<double>& v) {
     double largest = 0;
-    for (double x : v) largest = std::max(largest, std::fabs(x));
+    for (double x : v) {
+        if (std::isnan(x)) return x;
+        largest = std::max(largest, std::fabs(x));
+    }
     return largest;
 }
 
@@ -34,7 +42,14 @@ RevisedForm::RevisedForm(const Columns& columns, Basis& basis, const std::vector
     StartWeights();
 }
 
-void RevisedForm::Grow(const std::vector<double>& v) { growth_ = std::max(growth_, LargestMagnitude(v)); }
+// The largest magnitude of v kept; an infinity is an overflow (error 6), a
+// NaN an illegal call (error 5).
+void RevisedForm::Grow(const std::vector<double>& v) {
+    const double largest = LargestMagnitude(v);
+    if (std::isnan(largest)) Fail(kIllegalFunctionCall);
+    if (std::isinf(largest)) Fail(kOverflow);
+    growth_ = std::max(growth_, largest);
+}
 
 std::vector<double> RevisedForm::Column(int e) {
     std::vector<double> column = columns_.Full(e);
@@ -44,17 +59,24 @@ std::vector<double> RevisedForm::Column(int e) {
 }
 
 std::vector<double> RevisedForm::Row(int r) {
-    std::vector<double> rho(size_t(rows_) + 1, 0.0);
-    rho[size_t(r)] = 1;
-    inverse_.SolveTransposed(rho);
-    const std::vector<char> basic = basis_.Marks();
+    std::vector<double>& rho = RowOfInverse(r);
     std::vector<double> row(size_t(count_) + 1, 0.0);
+    columns_.AddRowProducts(rho, row);
     const int vars = columns_.Vars();
-    for (int j = 1; j <= count_; ++j)
-        if (!basic[size_t(j)]) row[size_t(j)] = j > vars ? rho[size_t(j - vars)] : columns_.Dot(rho, j);
+    for (int i = 1; i <= rows_; ++i) row[size_t(vars + i)] = rho[size_t(i)];
+    for (int i = 1; i <= rows_; ++i) row[size_t(basis_.Column(i))] = 0;
     row[size_t(basis_.Column(r))] = 1;
     Grow(row);
     return row;
+}
+
+std::vector<double>& RevisedForm::RowOfInverse(int r) {
+    if (rhoRow_ == r) return rho_;
+    rho_.assign(size_t(rows_) + 1, 0.0);
+    rho_[size_t(r)] = 1;
+    inverse_.SolveTransposed(rho_);
+    rhoRow_ = r;
+    return rho_;
 }
 
 void RevisedForm::Pivot(int r, int e, const std::vector<double>& column, const std::vector<double>& row) {
@@ -71,39 +93,53 @@ void RevisedForm::Pivot(int r, int e, const std::vector<double>& column, const s
     Grow(values_);
     UpdateWeights(r, e, column, row);
     inverse_.Append(r, column);
+    rhoRow_ = 0;
     basis_.Enter(r, e);
     if (inverse_.Etas() - freshEtas_ >= std::max(kLeastUpdates, freshEtas_ * 3 / 4)) Refactor();
 }
 
-// Devex: the weight of each column and row grows to that of the pivot's as
-// the pivot's multiples reach it; the leaving one's from the entering one's.
+// The squared lengths of the edges (1 + |B⁻¹·a(j)|² for column j) and of the
+// rows of B⁻¹ (the dual steepest edge), by their recurrences: through the
+// entering column times B⁻¹ for the columns, through B⁻¹ times the pivot
+// row of B⁻¹ for the rows; the pivot row's own length is taken anew.
 void RevisedForm::UpdateWeights(int r, int e, const std::vector<double>& column, const std::vector<double>& row) {
     const double pivot = column[size_t(r)];
-    const double enteringWeight = columnWeights_[size_t(e)];
+    double enteringWeight = 1;
+    for (int i = 1; i <= rows_; ++i) enteringWeight += column[size_t(i)] * column[size_t(i)];
+    std::vector<double> through = column, products(size_t(count_) + 1, 0.0);
+    inverse_.SolveTransposed(through);
+    columns_.AddRowProducts(through, products);
+    const int vars = columns_.Vars();
+    for (int i = 1; i <= rows_; ++i) products[size_t(vars + i)] = through[size_t(i)];
     for (int j = 1; j <= count_; ++j) {
         const double ratio = row[size_t(j)] / pivot;
-        if (ratio != 0) columnWeights_[size_t(j)] = std::max(columnWeights_[size_t(j)], ratio * ratio * enteringWeight);
+        if (ratio == 0 || j == e) continue;
+        const double w = columnWeights_[size_t(j)] + ratio * (ratio * enteringWeight - 2 * products[size_t(j)]);
+        columnWeights_[size_t(j)] = std::max(w, 1 + ratio * ratio);
     }
     columnWeights_[size_t(basis_.Column(r))] = std::max(enteringWeight / (pivot * pivot), 1.0);
-    const double leavingWeight = rowWeights_[size_t(r)];
+    std::vector<double> tau = RowOfInverse(r);
+    double leavingWeight = 0;
+    for (int k = 1; k <= rows_; ++k) leavingWeight += tau[size_t(k)] * tau[size_t(k)];
+    inverse_.Solve(tau);
     for (int i = 1; i <= rows_; ++i) {
         const double ratio = column[size_t(i)] / pivot;
-        if (ratio != 0) rowWeights_[size_t(i)] = std::max(rowWeights_[size_t(i)], ratio * ratio * leavingWeight);
+        if (ratio == 0 || i == r) continue;
+        const double w = rowWeights_[size_t(i)] + ratio * (ratio * leavingWeight - 2 * tau[size_t(i)]);
+        rowWeights_[size_t(i)] = std::max(w, kLeastRowWeight);
     }
-    rowWeights_[size_t(r)] = std::max(leavingWeight / (pivot * pivot), 1.0);
+    rowWeights_[size_t(r)] = std::max(leavingWeight / (pivot * pivot), kLeastRowWeight);
 }
 
 // The weights of the slack basis, where they are exact: 1 plus the squares
-// of each column, and of each row's entries (its slack's 1 among them).
+// of each column, and 1 for each row of B⁻¹ = I; after a basis made anew
+// they start from there again.
 void RevisedForm::StartWeights() {
     columnWeights_.assign(size_t(count_) + 1, 2.0);
     rowWeights_.assign(size_t(rows_) + 1, 1.0);
     for (int j = 1; j <= columns_.Vars(); ++j) {
         double squares = 1;
-        columns_.ForEach(j, [&](int k, double a) {
-            squares += a * a;
-            rowWeights_[size_t(k)] += a * a;
-        });
+        columns_.ForEach(j, [&](int, double a) { squares += a * a; });
         columnWeights_[size_t(j)] = squares;
     }
 }
@@ -128,6 +164,7 @@ void RevisedForm::CostsFrom(const std::vector<double>& objective) {
 bool RevisedForm::MakeInverse(const std::vector<int>& wanted, const PassWatch& watch, long long passes) {
     const int vars = columns_.Vars();
     inverse_.Clear();
+    rhoRow_ = 0;
     std::vector<int> columns(size_t(rows_) + 1, 0);
     std::vector<char> taken(size_t(rows_) + 1, 0);
     for (int i = 1; i <= rows_; ++i) columns[size_t(i)] = vars + i;

@@ -1,9 +1,9 @@
 // The state of the revised simplex method: the basic values, the reduced
 // costs and the objective, the inverse of the basis matrix in product form
-// (made anew from the model's columns every so many pivots), and the devex
-// weights of the columns and rows that pricing divides by. The columns of
-// the problem and the rows of B⁻¹·[A I] are worked out when a pass needs
-// them; no tableau is kept.
+// (made anew from the model's columns every so many pivots), and the weights
+// of the columns (steepest edge) and rows (dual steepest edge) that pricing
+// divides by. The columns of the problem and the rows of B⁻¹·[A I] are worked out
+// when a pass needs them; no tableau is kept.
 #pragma once
 #include <vector>
 
@@ -58,7 +58,9 @@ public:
     // The weights of the slack basis, where they are exact.
     void StartWeights();
 
-    // The devex weights: of column j (about 1 + |B⁻¹·a(j)|²) and row i.
+    // The weights: of column j (1 + |B⁻¹·a(j)|²) and of row i (|row i of
+    // B⁻¹|²), exact but for rounding from the slack basis on, and after a
+    // basis made anew taken as at the slack basis.
     double ColumnWeight(int j) const { return columnWeights_[size_t(j)]; }
     double RowWeight(int i) const { return rowWeights_[size_t(i)]; }
 
@@ -72,6 +74,7 @@ public:
 private:
     void UpdateWeights(int r, int e, const std::vector<double>& column, const std::vector<double>& row);
     void Refactor();
+    std::vector<double>& RowOfInverse(int r);
     void Grow(const std::vector<double>& v);
 
     const Columns& columns_;
@@ -80,6 +83,8 @@ private:
     BasisInverse inverse_;
     size_t freshEtas_ = 0;  // the etas of the inverse when last made anew
     std::vector<double> values_, costs_;
+    std::vector<double> rho_;  // row rhoRow_ of B⁻¹ (none when 0), until the next pivot
+    int rhoRow_ = 0;
     double objective_ = 0;
     std::vector<double> columnWeights_, rowWeights_;
     double growth_ = 0;

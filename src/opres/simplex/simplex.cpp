@@ -4,6 +4,9 @@
 #include "opres/simplex/simplex.h"
 
 #include <algorithm>
+#include <new>
+
+#include "console/failure.h"
 
 #include "opres/simplex/answer.h"
 #include "opres/simplex/columns.h"
@@ -88,10 +91,8 @@ void ReadOptimum(const Problem& p, const Optimum& optimum, SimplexResult& result
 // cycle needs, 5 n m and never fewer than a million.
 long long DefaultPassLimit(int16_t n, int16_t m) { return std::max(5LL * n * m, kLeastPassLimit); }
 
-}  // namespace
-
-SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long long passLimit, bool exact) {
-    CheckSolverMemory(model.kind, model.n, model.m);
+// The solve of SolveSimplex once the memory is judged.
+SimplexResult Solve(const LpModel& model, const PassWatch& watch, long long passLimit, bool exact) {
     const long long limit = passLimit > 0 ? passLimit : DefaultPassLimit(model.n, model.m);
     const Problem p(model);
     const Columns columns(p);
@@ -113,4 +114,15 @@ SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long lo
             break;
     }
     return result;
+}
+
+}  // namespace
+
+SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long long passLimit, bool exact) {
+    CheckSolverMemory(model.kind, model.n, model.m);
+    try {
+        return Solve(model, watch, passLimit, exact);
+    } catch (const std::bad_alloc&) {
+        Fail(kOutOfMemory);
+    }
 }

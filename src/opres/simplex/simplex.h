@@ -40,9 +40,9 @@ struct SimplexResult {
 // Solves a "MAX" model as given and a "MIN" model through its dual, by the
 // revised simplex method from the slack basis: where that basis is not
 // feasible, first a feasible one (by the dual simplex method on shifted
-// costs), then the optimum by primal passes, both priced by devex weights;
-// the basis inverse in product form, made anew from the model's columns every
-// so many passes. Perturbed bounds break ties while degenerate passes
+// costs, priced by the dual steepest edge), then the optimum by primal passes
+// priced by the steepest edge; the basis inverse in product form, made anew from
+// the model's columns every so many passes. Perturbed bounds break ties while degenerate passes
 // repeat (the model's own bounds judge the answer), Bland's rule after that.
 // Every answer is worked out anew from the model and held to tolerances of
 // its own scale before it is taken. With `exact` (the default), a small
