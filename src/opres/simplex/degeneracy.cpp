@@ -12,10 +12,13 @@ constexpr double kPerturbation = 1e-7;
 
 bool Degeneracy::LongRun() const { return run_ >= kDegenerateRun; }
 
-void Degeneracy::Perturb(std::vector<double>& values) {
+void Degeneracy::Perturb(RevisedForm& form) {
     std::uniform_real_distribution<double> amount(kPerturbation, 2 * kPerturbation);
+    const std::vector<double>& values = form.Values();
+    std::vector<double> amounts(values.size(), 0.0);
     for (size_t i = 1; i < values.size(); ++i)
-        if (values[i] >= -kFeasibilityTolerance) values[i] += amount(random_);
+        if (values[i] >= -kFeasibilityTolerance) amounts[i] = amount(random_);
+    form.Raise(amounts);
     ++perturbations_;
     run_ = 0;
 }

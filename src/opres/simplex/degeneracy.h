@@ -26,7 +26,7 @@ public:
 
     // Raises every feasible basic value by a random amount in [1, 2) times
     // kPerturbation, so that no ratio ties at 0.
-    void Perturb(std::vector<double>& values);
+    void Perturb(RevisedForm& form);
     bool MayPerturb() const { return perturbations_ < kPerturbationRounds; }
     // The model's own bounds are back: they may be perturbed again.
     void AllowPerturbing() { perturbations_ = 0; }

@@ -73,7 +73,7 @@ PassEnd Passes::Optimise() {
         // no pass goes on from a form whose rounding may matter (it may
         // have lost the basis's feasibility)
         if (remaking_.Grown()) return Remake() ? PassEnd::Again : PassEnd::Stopped;
-        if (degeneracy_.LongRun() && degeneracy_.MayPerturb()) degeneracy_.Perturb(form_.Values());
+        if (degeneracy_.LongRun() && degeneracy_.MayPerturb()) degeneracy_.Perturb(form_);
         if (!NextPass()) return end_;
         const int e = EnteringColumn(form_, basis_, degeneracy_.LongRun());
         if (e == 0) return PassEnd::Optimal;
@@ -84,13 +84,18 @@ PassEnd Passes::Optimise() {
             continue;
         }
         const int leaving = LeavingRow(candidates, basis_, degeneracy_);
+        // a value below what the ratio tests allow: worked out anew from the
+        // bounds it stands for, the rounding of its updates is gone; one
+        // still below is the perturbed bounds' own (entries too small for
+        // the ratio tests let it fall): worked out anew on the model's own
+        // bounds (which may be perturbed again), the values say whether the
+        // basis is still feasible, and only a basis that is not counts as
+        // rounding that came back
+        if (form_.Values()[size_t(leaving)] < -kLostFeasibility) form_.RecomputeValues();
         if (form_.Values()[size_t(leaving)] < -kLostFeasibility) {
-            // rounding has taken the values below what the ratio tests
-            // allow: worked out anew (on the model's own bounds, which may be
-            // perturbed again), they say whether the basis is still feasible
             refinement_.RefreshValues();
             degeneracy_.AllowPerturbing();
-            if (remaking_.CountLostFeasibility(), MostInfeasibleRow(form_, basis_) != 0) return PassEnd::Again;
+            if (MostInfeasibleRow(form_, basis_) != 0) return remaking_.CountLostFeasibility(), PassEnd::Again;
             continue;
         }
         form_.Pivot(leaving, e, column, form_.Row(leaving));

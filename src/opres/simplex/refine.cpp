@@ -134,6 +134,7 @@ void Refinement::RefreshValues() {
     const std::vector<double> error = RefineRight(first_.bounds, x);
     valueErrors_.assign(size_t(rows_) + 1, 0.0);
     long double z = 0;
+    form_.KeepBounds(first_.bounds);
     std::vector<double>& values = form_.Values();
     for (int i = 1; i <= rows_; ++i) {
         values[size_t(i)] = x[size_t(i)];

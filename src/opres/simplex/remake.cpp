@@ -24,7 +24,7 @@ bool Remaking::Remake(const PassWatch& watch, long long passes) {
     if (!form_.MakeInverse(wanted, watch, passes)) return false;
     form_.ValuesFrom(first_.bounds);
     form_.CostsFrom(first_.objective);
-    form_.StartWeights();
+    form_.ExactWeights();
     madeGrowth_ = form_.Growth();
     ++remakes_;
     return true;

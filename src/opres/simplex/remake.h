@@ -17,12 +17,13 @@ public:
 
     // The inverse made anew (RevisedForm::MakeInverse) from the slack basis,
     // then the values and reduced costs from the model's bounds and costs and
-    // the weights anew. No pass is counted, but the watch is asked (with
-    // `passes`) before each pivot: false when it stops the solve.
+    // the weights anew (RevisedForm::ExactWeights). No pass is counted, but
+    // the watch is asked (with `passes`) before each pivot: false when it
+    // stops the solve.
     bool Remake(const PassWatch& watch, long long passes);
 
-    // The times the form was made anew or its values worked out anew
-    // because rounding had taken them out of feasibility.
+    // The times the form was made anew, or its values worked out anew on
+    // the model's bounds and found out of feasibility.
     int Count() const { return remakes_; }
     void CountLostFeasibility() { ++remakes_; }
 

@@ -18,7 +18,7 @@ constexpr double kDependentPivot = 1e-12;
 // cost the passes about what making it anew costs.
 constexpr size_t kLeastUpdates = 64;
 // A pivot whose entry from B⁻¹'s row differs from the one from its column by
-// more than this share has met rounding that matters.
+// more than this share has met rounding that matters: the basis is broken.
 constexpr double kPivotMismatch = 1e-6;
 // No row's weight falls below this by rounding in its recurrence.
 constexpr double kLeastRowWeight = 1e-12;
@@ -38,7 +38,7 @@ double LargestMagnitude(const std::vector<double>& v) {
 RevisedForm::RevisedForm(const Columns& columns, Basis& basis, const std::vector<double>& bounds,
                          const std::vector<double>& objective)
     : columns_(columns), basis_(basis), rows_(columns.Rows()), count_(columns.Count()), inverse_(rows_),
-      values_(bounds), costs_(objective) {
+      values_(bounds), costs_(objective), bounds_(bounds) {
     StartWeights();
 }
 
@@ -132,8 +132,29 @@ void RevisedForm::UpdateWeights(int r, int e, const std::vector<double>& column,
 }
 
 // The weights of the slack basis, where they are exact: 1 plus the squares
-// of each column, and 1 for each row of B⁻¹ = I; after a basis made anew
-// they start from there again.
+// of each column, and 1 for each row of B⁻¹ = I.
+// The weights worked out from the inverse: each column and each row of B⁻¹
+// in turn.
+void RevisedForm::ExactWeights() {
+    const std::vector<char> basic = basis_.Marks();
+    for (int j = 1; j <= count_; ++j) {
+        if (basic[size_t(j)]) continue;
+        std::vector<double> column = columns_.Full(j);
+        inverse_.Solve(column);
+        double w = 1;
+        for (int i = 1; i <= rows_; ++i) w += column[size_t(i)] * column[size_t(i)];
+        columnWeights_[size_t(j)] = w;
+    }
+    for (int i = 1; i <= rows_; ++i) {
+        std::vector<double> u(size_t(rows_) + 1, 0.0);
+        u[size_t(i)] = 1;
+        inverse_.SolveTransposed(u);
+        double w = 0;
+        for (int k = 1; k <= rows_; ++k) w += u[size_t(k)] * u[size_t(k)];
+        rowWeights_[size_t(i)] = w;
+    }
+}
+
 void RevisedForm::StartWeights() {
     columnWeights_.assign(size_t(count_) + 1, 2.0);
     rowWeights_.assign(size_t(rows_) + 1, 1.0);
@@ -145,9 +166,19 @@ void RevisedForm::StartWeights() {
 }
 
 void RevisedForm::ValuesFrom(const std::vector<double>& bounds) {
+    bounds_ = bounds;
     values_ = bounds;
     inverse_.Solve(values_);
     Grow(values_);
+}
+
+void RevisedForm::Raise(const std::vector<double>& amounts) {
+    for (int i = 1; i <= rows_; ++i) {
+        const double amount = amounts[size_t(i)];
+        if (amount == 0) continue;
+        values_[size_t(i)] += amount;
+        columns_.ForEach(basis_.Column(i), [&](int k, double a) { bounds_[size_t(k)] += a * amount; });
+    }
 }
 
 void RevisedForm::CostsFrom(const std::vector<double>& objective) {
@@ -199,11 +230,13 @@ bool RevisedForm::MakeInverse(const std::vector<int>& wanted, const PassWatch& w
     return true;
 }
 
-// The inverse made anew for the basis at hand; a basic variable that it
-// leaves out (its column depends on the others, by rounding) breaks the basis.
+// The inverse made anew for the basis at hand, and the values anew from the
+// bounds kept; a basic variable that it leaves out (its column depends on the
+// others, by rounding) breaks the basis.
 void RevisedForm::Refactor() {
     const std::vector<int> wanted(basis_.Columns().begin() + 1, basis_.Columns().end());
     MakeInverse(wanted, {}, 0);
+    RecomputeValues();
     const std::vector<char> basic = basis_.Marks();
     for (int j : wanted)
         if (!basic[size_t(j)]) broken_ = true;

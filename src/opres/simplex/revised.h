@@ -43,9 +43,16 @@ public:
     // follow; every so many pivots the inverse is made anew.
     void Pivot(int r, int e, const std::vector<double>& column, const std::vector<double>& row);
 
-    // The values B⁻¹·bounds, and the reduced costs and objective of
-    // `objective` (the first form of the costs) on the basis at hand.
+    // The values B⁻¹·bounds (the bounds kept for the values to be worked out
+    // anew), and the reduced costs and objective of `objective` (the first
+    // form of the costs) on the basis at hand.
     void ValuesFrom(const std::vector<double>& bounds);
+    // The bounds that the values are B⁻¹ times, without the values anew.
+    void KeepBounds(const std::vector<double>& bounds) { bounds_ = bounds; }
+    // The values anew from the bounds kept: B⁻¹·bounds.
+    void RecomputeValues() { ValuesFrom(std::vector<double>(bounds_)); }
+    // Each basic value raised by its amount, and the bounds with them.
+    void Raise(const std::vector<double>& amounts);
     void CostsFrom(const std::vector<double>& objective);
 
     // The inverse made anew for the slack basis with `wanted` pivoted in, in
@@ -55,23 +62,26 @@ public:
     // asked (with `passes`) before each pivot: false when it stops. The values
     // and row weights go with their variables to their new rows.
     bool MakeInverse(const std::vector<int>& wanted, const PassWatch& watch, long long passes);
-    // The weights of the slack basis, where they are exact.
-    void StartWeights();
+    // The weights worked out anew for the basis at hand (a solve for each
+    // column and row).
+    void ExactWeights();
 
     // The weights: of column j (1 + |B⁻¹·a(j)|²) and of row i (|row i of
-    // B⁻¹|²), exact but for rounding from the slack basis on, and after a
-    // basis made anew taken as at the slack basis.
+    // B⁻¹|²), exact at the slack basis and after ExactWeights, by their
+    // recurrences in between.
     double ColumnWeight(int j) const { return columnWeights_[size_t(j)]; }
     double RowWeight(int i) const { return rowWeights_[size_t(i)]; }
 
     // The largest entry that columns, rows and values have had since
-    // ResetGrowth; Broken when a basis could not be made anew or a pivot
+    // ResetGrowth; Broken when the inverse could not be made anew for the
+    // basis at hand (a column depends on the others, by rounding) or a pivot
     // differed between its row and its column beyond rounding.
     double Growth() const { return growth_; }
     void ResetGrowth() { growth_ = 0; broken_ = false; }
     bool Broken() const { return broken_; }
 
 private:
+    void StartWeights();
     void UpdateWeights(int r, int e, const std::vector<double>& column, const std::vector<double>& row);
     void Refactor();
     std::vector<double>& RowOfInverse(int r);
@@ -82,7 +92,7 @@ private:
     int rows_, count_;
     BasisInverse inverse_;
     size_t freshEtas_ = 0;  // the etas of the inverse when last made anew
-    std::vector<double> values_, costs_;
+    std::vector<double> values_, costs_, bounds_;
     std::vector<double> rho_;  // row rhoRow_ of B⁻¹ (none when 0), until the next pivot
     int rhoRow_ = 0;
     double objective_ = 0;
