@@ -1,4 +1,5 @@
-// The scaled problem's columns, gathered once from the model.
+// The scaled problem's columns, gathered once from the model, and their
+// products with a row.
 #include "opres/simplex/columns.h"
 
 #include <sched.h>
@@ -6,47 +7,9 @@
 #include <algorithm>
 #include <thread>
 
-Columns::Columns(const Problem& p) : rows_(p.Rows()), vars_(p.Vars()), start_(size_t(vars_) + 2, 0) {
-    for (int j = 1; j <= vars_; ++j) {
-        start_[size_t(j)] = value_.size();
-        for (int k = 1; k <= rows_; ++k) {
-            const double a = p.ScaledCoefficient(k, j);
-            if (a == 0) continue;
-            row_.push_back(k);
-            value_.push_back(a);
-        }
-    }
-    start_[size_t(vars_) + 1] = value_.size();
-    GatherRows();
-}
-
-void Columns::GatherRows() {
-    const size_t cells = size_t(rows_) * size_t(vars_);
-    fullRows_ = 2 * value_.size() >= cells;
-    if (fullRows_) {
-        rowValue_.assign(cells, 0.0);
-        for (int j = 1; j <= vars_; ++j)
-            for (size_t q = start_[size_t(j)]; q < start_[size_t(j) + 1]; ++q)
-                rowValue_[size_t(row_[q] - 1) * size_t(vars_) + size_t(j - 1)] = value_[q];
-        return;
-    }
-    rowStart_.assign(size_t(rows_) + 2, 0);
-    for (int k : row_) ++rowStart_[size_t(k) + 1];
-    for (size_t k = 1; k < rowStart_.size(); ++k) rowStart_[k] += rowStart_[k - 1];
-    column_.resize(value_.size());
-    rowValue_.resize(value_.size());
-    std::vector<size_t> next(rowStart_.begin(), rowStart_.end() - 1);
-    for (int j = 1; j <= vars_; ++j)
-        for (size_t q = start_[size_t(j)]; q < start_[size_t(j) + 1]; ++q) {
-            const size_t at = next[size_t(row_[q])]++;
-            column_[at] = j;
-            rowValue_[at] = value_[q];
-        }
-}
-
 namespace {
 
-// A product with rows in full shares the columns among threads, one part for
+// A product with the columns in full shares them among threads, one part for
 // every kCellsPerPart cells it reads (2 MB) and at most kMostParts; each
 // result is summed by one thread in the order of the rows, so the results are
 // the same however many threads there are.
@@ -63,39 +26,106 @@ size_t Threads() {
     return threads;
 }
 
-// to(j) += f·row(j), j = 0 … n - 1.
+// a·b over i = 0 … n - 1, in four sums (the same order on every machine).
 [[gnu::target_clones("avx2", "default")]]
-void AddMultiple(double* __restrict to, const double* __restrict row, double f, int n) {
-    for (int j = 0; j < n; ++j) to[j] += f * row[j];
+double DotProduct(const double* __restrict a, const double* __restrict b, int n) {
+    double s[4] = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int l = 0; l < 4; ++l) s[l] += a[i + l] * b[i + l];
+    for (; i < n; ++i) s[0] += a[i] * b[i];
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+// f(k, j) for every coefficient, in blocks of kBlock columns, so that the
+// model's numbers are read in runs whichever way round the problem takes them.
+template <class F>
+void EachCoefficient(int rows, int vars, F f) {
+    constexpr int kBlock = 64;
+    for (int first = 1; first <= vars; first += kBlock)
+        for (int k = 1; k <= rows; ++k)
+            for (int j = first; j <= std::min(vars, first + kBlock - 1); ++j) f(k, j);
 }
 
 }  // namespace
 
-void Columns::AddRowProducts(const std::vector<double>& rho, std::vector<double>& out) const {
-    if (!fullRows_) {
-        for (int k = 1; k <= rows_; ++k) {
-            const double f = rho[size_t(k)];
-            if (f == 0) continue;
-            for (size_t q = rowStart_[size_t(k)]; q < rowStart_[size_t(k) + 1]; ++q)
-                out[size_t(column_[q])] += f * rowValue_[q];
-        }
+Columns::Columns(const Problem& p) : rows_(p.Rows()), vars_(p.Vars()) {
+    size_t nonzeros = 0;
+    EachCoefficient(rows_, vars_, [&](int k, int j) { nonzeros += p.Coefficient(k, j) != 0; });
+    full_ = 2 * nonzeros >= size_t(rows_) * size_t(vars_);
+    if (full_) {
+        value_.resize(size_t(rows_) * size_t(vars_));
+        EachCoefficient(rows_, vars_, [&](int k, int j) {
+            value_[size_t(j - 1) * size_t(rows_) + size_t(k - 1)] = p.ScaledCoefficient(k, j);
+        });
         return;
     }
+    GatherColumns(p);
+    GatherRows();
+}
+
+void Columns::GatherColumns(const Problem& p) {
+    start_.assign(size_t(vars_) + 2, 0);
+    for (int j = 1; j <= vars_; ++j) {
+        start_[size_t(j)] = value_.size();
+        for (int k = 1; k <= rows_; ++k) {
+            const double a = p.ScaledCoefficient(k, j);
+            if (a == 0) continue;
+            row_.push_back(k);
+            value_.push_back(a);
+        }
+    }
+    start_[size_t(vars_) + 1] = value_.size();
+}
+
+void Columns::GatherRows() {
+    rowStart_.assign(size_t(rows_) + 2, 0);
+    for (int k : row_) ++rowStart_[size_t(k) + 1];
+    for (size_t k = 1; k < rowStart_.size(); ++k) rowStart_[k] += rowStart_[k - 1];
+    column_.resize(value_.size());
+    rowValue_.resize(value_.size());
+    std::vector<size_t> next(rowStart_.begin(), rowStart_.end() - 1);
+    for (int j = 1; j <= vars_; ++j)
+        for (size_t q = start_[size_t(j)]; q < start_[size_t(j) + 1]; ++q) {
+            const size_t at = next[size_t(row_[q])]++;
+            column_[at] = j;
+            rowValue_[at] = value_[q];
+        }
+}
+
+void Columns::AddRowProducts(const std::vector<double>& rho, std::vector<double>& out) const {
+    if (full_) return AddFullProducts(rho, out);
+    for (int k = 1; k <= rows_; ++k) {
+        const double f = rho[size_t(k)];
+        if (f == 0) continue;
+        for (size_t q = rowStart_[size_t(k)]; q < rowStart_[size_t(k) + 1]; ++q) out[size_t(column_[q])] += f * rowValue_[q];
+    }
+}
+
+// Each column's product with rho: over the rows where rho is not 0 where they
+// are few, otherwise over all of them; the columns in parts among threads.
+void Columns::AddFullProducts(const std::vector<double>& rho, std::vector<double>& out) const {
     std::vector<int> used;
     for (int k = 1; k <= rows_; ++k)
         if (rho[size_t(k)] != 0) used.push_back(k);
-    const size_t cells = used.size() * size_t(vars_);
+    const bool few = 4 * used.size() < size_t(rows_);
+    const size_t cells = (few ? used.size() : size_t(rows_)) * size_t(vars_);
     const size_t parts = std::clamp<size_t>(cells / kCellsPerPart, 1, kMostParts);
     const size_t threads = std::min(parts, Threads());
-    // columns first … last - 1 (from 0) of every row used
-    const auto part = [&](size_t k) {
-        const int first = int(k * size_t(vars_) / parts), last = int((k + 1) * size_t(vars_) / parts);
-        for (int i : used)
-            AddMultiple(out.data() + 1 + first, rowValue_.data() + size_t(i - 1) * size_t(vars_) + size_t(first),
-                        rho[size_t(i)], last - first);
+    const auto part = [&](size_t p) {
+        const int first = 1 + int(p * size_t(vars_) / parts), last = int((p + 1) * size_t(vars_) / parts);
+        for (int j = first; j <= last; ++j) {
+            const double* column = FullColumn(j);
+            double sum = 0;
+            if (few)
+                for (int k : used) sum += column[k - 1] * rho[size_t(k)];
+            else
+                sum = DotProduct(column, rho.data() + 1, rows_);
+            out[size_t(j)] += sum;
+        }
     };
     const auto share = [&](size_t first) {
-        for (size_t k = first; k < parts; k += threads) part(k);
+        for (size_t p = first; p < parts; p += threads) part(p);
     };
     std::vector<std::thread> helpers;
     for (size_t w = 1; w < threads; ++w) helpers.emplace_back(share, w);
@@ -104,6 +134,7 @@ void Columns::AddRowProducts(const std::vector<double>& rho, std::vector<double>
 }
 
 double Columns::Dot(const std::vector<double>& y, int j) const {
+    if (full_ && j <= vars_) return DotProduct(FullColumn(j), y.data() + 1, rows_);
     double sum = 0;
     ForEach(j, [&](int k, double a) { sum += a * y[size_t(k)]; });
     return sum;
@@ -121,6 +152,10 @@ std::pair<long double, double> Columns::DotWithSize(const std::vector<double>& y
 
 std::vector<double> Columns::Full(int j) const {
     std::vector<double> column(size_t(rows_) + 1, 0.0);
+    if (full_ && j <= vars_) {
+        std::copy(FullColumn(j), FullColumn(j) + rows_, column.begin() + 1);
+        return column;
+    }
     ForEach(j, [&](int k, double a) { column[size_t(k)] = a; });
     return column;
 }
