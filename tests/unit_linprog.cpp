@@ -181,8 +181,8 @@ TEST(SolveSimplex, ModelsSpanningManyMagnitudes) {
 }
 
 // A model whose basis at the optimum is ill-conditioned: the values worked
-// out anew agree with the exact optimum 44218879.08 (rounded) where the
-// tableau's own values were 1.6e-4 off.
+// out anew agree with the exact optimum 44218879.08 (rounded), where values
+// carried through the passes were once 1.6e-4 off.
 TEST(SolveSimplex, OptimumWorkedOutAnewFromTheModel) {
     const LpModel model = Model("MIN", 9, 11,
                                 {8.62, 4.5, 6330, 0, 0, 0, 0.000598, 0, -2850,
@@ -513,7 +513,7 @@ TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactAr
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("model " + std::to_string(round));
         const bool max = round % 2 == 0;
-        // a "MAX" model's tableau has m rows, a "MIN" model's n: 40 rows of 25 variables
+        // a "MAX" model's problem has m rows, a "MIN" model's n: 40 rows of 25 variables
         const int16_t n = max ? 25 : 40, m = max ? 40 : 25;
         LpModel model{max ? "MAX" : "MIN", n, m, {}, {}, {}, {}, {}, {}};
         for (int k = 0; k < n * m; ++k) model.a.push_back(chance(gen) < 0.7 ? draw() : 0);
@@ -602,10 +602,10 @@ LpModel AroundAPoint(std::mt19937& gen, const char* kind, int16_t n, int16_t m) 
 }
 
 // Unbounded "MIN" models (glpsol agrees) whose all-degenerate zero-bound dual
-// gathers rounding until its basis is no longer feasible: at 300 x 300 the
-// tableau is made anew before a pass goes on from it; at 1000 x 1000 a ratio
-// test that meets a value far below 0 has the values worked out anew (and the
-// bounds perturbed again). Both are found unbounded within 20,000 passes
+// gathers rounding until its basis is no longer feasible: the basis inverse
+// and values are made anew before a pass goes on from them, and a ratio test
+// that meets a value far below 0 has the values worked out anew (and the
+// bounds perturbed again). All are found unbounded within 20,000 passes
 // instead of running to the limit.
 TEST(SolveSimplex, RoundingThatBreaksTheBasisIsCaughtBeforeTheNextPass) {
     const struct {
@@ -620,8 +620,9 @@ TEST(SolveSimplex, RoundingThatBreaksTheBasisIsCaughtBeforeTheNextPass) {
     }
 }
 
-TEST(SolveSimplex, TableauSharedAmongThreads) {
-    // 801 rows of 1603 cells: the pivots share the rows among four parts
+TEST(SolveSimplex, LargeModelSharedAmongThreads) {
+    // 801 x 800 coefficients, 60 in 100 not 0, kept in full: the products
+    // with a row of many nonzeros share the columns among threads
     std::mt19937 gen(800);
     const LpModel model = DegenerateModel(gen, 800, 800);
     const SimplexResult x = SolveSimplex(model), y = SolveSimplex(DualOf(model));

@@ -2,40 +2,18 @@
 // products with a row.
 #include "opres/simplex/columns.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <thread>
+
+#include "opres/simplex/threads.h"
+#include "opres/simplex/vectors.h"
 
 namespace {
 
 // A product with the columns in full shares them among threads, one part for
 // every kCellsPerPart cells it reads (2 MB) and at most kMostParts; each
-// result is summed by one thread in the order of the rows, so the results are
-// the same however many threads there are.
+// result is summed by one thread in the order of the rows.
 constexpr size_t kCellsPerPart = size_t(1) << 18;
 constexpr size_t kMostParts = 8;
-
-// The threads this process may run at once: the processors it may run on.
-size_t Threads() {
-    static const size_t threads = [] {
-        cpu_set_t set;
-        if (sched_getaffinity(0, sizeof set, &set) == 0) return size_t(std::max(1, CPU_COUNT(&set)));
-        return size_t(std::max(1u, std::thread::hardware_concurrency()));
-    }();
-    return threads;
-}
-
-// a·b over i = 0 … n - 1, in four sums (the same order on every machine).
-[[gnu::target_clones("avx2", "default")]]
-double DotProduct(const double* __restrict a, const double* __restrict b, int n) {
-    double s[4] = {0, 0, 0, 0};
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (int l = 0; l < 4; ++l) s[l] += a[i + l] * b[i + l];
-    for (; i < n; ++i) s[0] += a[i] * b[i];
-    return (s[0] + s[1]) + (s[2] + s[3]);
-}
 
 // f(k, j) for every coefficient, in blocks of kBlock columns, so that the
 // model's numbers are read in runs whichever way round the problem takes them.
@@ -111,8 +89,7 @@ void Columns::AddFullProducts(const std::vector<double>& rho, std::vector<double
     const bool few = 4 * used.size() < size_t(rows_);
     const size_t cells = (few ? used.size() : size_t(rows_)) * size_t(vars_);
     const size_t parts = std::clamp<size_t>(cells / kCellsPerPart, 1, kMostParts);
-    const size_t threads = std::min(parts, Threads());
-    const auto part = [&](size_t p) {
+    ShareParts(parts, [&](size_t p) {
         const int first = 1 + int(p * size_t(vars_) / parts), last = int((p + 1) * size_t(vars_) / parts);
         for (int j = first; j <= last; ++j) {
             const double* column = FullColumn(j);
@@ -123,14 +100,7 @@ void Columns::AddFullProducts(const std::vector<double>& rho, std::vector<double
                 sum = DotProduct(column, rho.data() + 1, rows_);
             out[size_t(j)] += sum;
         }
-    };
-    const auto share = [&](size_t first) {
-        for (size_t p = first; p < parts; p += threads) part(p);
-    };
-    std::vector<std::thread> helpers;
-    for (size_t w = 1; w < threads; ++w) helpers.emplace_back(share, w);
-    share(0);
-    for (std::thread& helper : helpers) helper.join();
+    });
 }
 
 double Columns::Dot(const std::vector<double>& y, int j) const {

@@ -1,26 +1,7 @@
 // The etas of the basis inverse, applied forwards and backwards.
 #include "opres/simplex/factor.h"
 
-namespace {
-
-// v(i) -= t·eta(i), i = 0 … n - 1.
-[[gnu::target_clones("avx2", "default")]]
-void SubtractMultiple(double* __restrict v, const double* __restrict eta, double t, int n) {
-    for (int i = 0; i < n; ++i) v[i] -= eta[i] * t;
-}
-
-// eta·v over i = 0 … n - 1, in four sums (the same order on every machine).
-[[gnu::target_clones("avx2", "default")]]
-double DotProduct(const double* __restrict eta, const double* __restrict v, int n) {
-    double s[4] = {0, 0, 0, 0};
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        for (int l = 0; l < 4; ++l) s[l] += eta[i + l] * v[i + l];
-    for (; i < n; ++i) s[0] += eta[i] * v[i];
-    return (s[0] + s[1]) + (s[2] + s[3]);
-}
-
-}  // namespace
+#include "opres/simplex/vectors.h"
 
 void BasisInverse::Clear() {
     etas_.clear();

@@ -22,6 +22,8 @@ public:
     void SolveTransposed(std::vector<double>& v) const;
 
     size_t Etas() const { return etas_.size(); }
+    // The entries the etas hold.
+    size_t Entries() const { return value_.size() + full_.size(); }
 
 private:
     struct Eta {

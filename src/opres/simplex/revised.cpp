@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 #include "console/failure.h"
+#include "opres/simplex/threads.h"
 
 namespace {
 
@@ -22,6 +24,11 @@ constexpr size_t kLeastUpdates = 64;
 constexpr double kPivotMismatch = 1e-6;
 // No row's weight falls below this by rounding in its recurrence.
 constexpr double kLeastRowWeight = 1e-12;
+// Solves through an inverse of at least this many entries are shared among
+// threads (two at once in a pivot, or up to kMostParts parts of the weights
+// worked out anew, one for every kSharedSolves entries).
+constexpr size_t kSharedSolves = size_t(1) << 16;
+constexpr size_t kMostParts = 8;
 
 // The largest magnitude in v, a NaN where there is one.
 double LargestMagnitude(const std::vector<double>& v) {
@@ -106,9 +113,22 @@ void RevisedForm::UpdateWeights(int r, int e, const std::vector<double>& column,
     const double pivot = column[size_t(r)];
     double enteringWeight = 1;
     for (int i = 1; i <= rows_; ++i) enteringWeight += column[size_t(i)] * column[size_t(i)];
+    // the entering column times B⁻¹ and its products with the columns, and
+    // B⁻¹ times the pivot row of B⁻¹, at once where they are long
     std::vector<double> through = column, products(size_t(count_) + 1, 0.0);
-    inverse_.SolveTransposed(through);
-    columns_.AddRowProducts(through, products);
+    const auto edges = [&] {
+        inverse_.SolveTransposed(through);
+        columns_.AddRowProducts(through, products);
+    };
+    std::vector<double> tau = RowOfInverse(r);
+    if (inverse_.Entries() >= kSharedSolves) {
+        std::thread helper(edges);
+        inverse_.Solve(tau);
+        helper.join();
+    } else {
+        edges();
+        inverse_.Solve(tau);
+    }
     const int vars = columns_.Vars();
     for (int i = 1; i <= rows_; ++i) products[size_t(vars + i)] = through[size_t(i)];
     for (int j = 1; j <= count_; ++j) {
@@ -118,10 +138,8 @@ void RevisedForm::UpdateWeights(int r, int e, const std::vector<double>& column,
         columnWeights_[size_t(j)] = std::max(w, 1 + ratio * ratio);
     }
     columnWeights_[size_t(basis_.Column(r))] = std::max(enteringWeight / (pivot * pivot), 1.0);
-    std::vector<double> tau = RowOfInverse(r);
     double leavingWeight = 0;
-    for (int k = 1; k <= rows_; ++k) leavingWeight += tau[size_t(k)] * tau[size_t(k)];
-    inverse_.Solve(tau);
+    for (int k = 1; k <= rows_; ++k) leavingWeight += rho_[size_t(k)] * rho_[size_t(k)];
     for (int i = 1; i <= rows_; ++i) {
         const double ratio = column[size_t(i)] / pivot;
         if (ratio == 0 || i == r) continue;
@@ -131,29 +149,33 @@ void RevisedForm::UpdateWeights(int r, int e, const std::vector<double>& column,
     rowWeights_[size_t(r)] = std::max(leavingWeight / (pivot * pivot), kLeastRowWeight);
 }
 
-// The weights of the slack basis, where they are exact: 1 plus the squares
-// of each column, and 1 for each row of B⁻¹ = I.
 // The weights worked out from the inverse: each column and each row of B⁻¹
-// in turn.
+// in turn, in parts among threads.
 void RevisedForm::ExactWeights() {
     const std::vector<char> basic = basis_.Marks();
-    for (int j = 1; j <= count_; ++j) {
-        if (basic[size_t(j)]) continue;
-        std::vector<double> column = columns_.Full(j);
-        inverse_.Solve(column);
-        double w = 1;
-        for (int i = 1; i <= rows_; ++i) w += column[size_t(i)] * column[size_t(i)];
-        columnWeights_[size_t(j)] = w;
-    }
-    for (int i = 1; i <= rows_; ++i) {
-        std::vector<double> u(size_t(rows_) + 1, 0.0);
-        u[size_t(i)] = 1;
-        inverse_.SolveTransposed(u);
-        double w = 0;
-        for (int k = 1; k <= rows_; ++k) w += u[size_t(k)] * u[size_t(k)];
-        rowWeights_[size_t(i)] = w;
-    }
+    const size_t parts = std::clamp<size_t>(inverse_.Entries() / kSharedSolves, 1, kMostParts);
+    ShareParts(parts, [&](size_t k) {
+        for (int j = 1 + int(k); j <= count_; j += int(parts)) {
+            if (basic[size_t(j)]) continue;
+            std::vector<double> column = columns_.Full(j);
+            inverse_.Solve(column);
+            double w = 1;
+            for (int i = 1; i <= rows_; ++i) w += column[size_t(i)] * column[size_t(i)];
+            columnWeights_[size_t(j)] = w;
+        }
+        for (int i = 1 + int(k); i <= rows_; i += int(parts)) {
+            std::vector<double> u(size_t(rows_) + 1, 0.0);
+            u[size_t(i)] = 1;
+            inverse_.SolveTransposed(u);
+            double w = 0;
+            for (int l = 1; l <= rows_; ++l) w += u[size_t(l)] * u[size_t(l)];
+            rowWeights_[size_t(i)] = w;
+        }
+    });
 }
+
+// The weights of the slack basis, where they are exact: 1 plus the squares
+// of each column, and 1 for each row of B⁻¹ = I.
 
 void RevisedForm::StartWeights() {
     columnWeights_.assign(size_t(count_) + 1, 2.0);
