@@ -91,11 +91,20 @@ class Screen(unittest.TestCase):
     def test_help_screen_until_a_key(self):
         for key in ('H', 'h', 'Η', 'η'):
             r = tab(key + 'x')
-            self.assertEqual(r.row(1, 1).rstrip(), " TABRIX  -  λογιστικό φύλλο με 26 στήλες (A έως Z) και 99 γραμμές")
+            r = tab(key + 'xx')
+            self.assertEqual(r.row(1, 1).rstrip(), " TABRIX  -  λογιστικό φύλλο με 256 στήλες (A έως IV) και 9999 γραμμές")
             self.assertIn("/Α μέσος, /Τ σύνολο", "".join(r.screen(1)))
-            self.assertIn("SUM MEAN MIN MAX COUNT STDEV VAR MEDIAN", "".join(r.screen(1)))
             self.assertEqual(r.row(25, 1).strip(), "* Πατήστε ένα πλήκτρο *")
+            self.assertEqual(r.row(25, 2).strip(), "* Πατήστε ένα πλήκτρο *")
             self.assertEqual(r.row(3), LETTERS, key)
+        # the second page lists every function and the order of the operators
+        functions = "".join(tab('H').screen(-1) and tab('Hx').screen(-1))
+        for name in ("SUM", "MEAN", "AVERAGE", "AVG", "MIN", "MAX", "COUNT", "STDEV", "VAR", "MEDIAN", "SUMPRODUCT",
+                     "CORREL", "SLOPE", "INTERCEPT", "ABS", "SQRT", "INT", "ROUND", "MOD", "POWER", "EXP", "LN",
+                     "LOG10", "PI", "IF"):
+            self.assertRegex(functions, r"\b" + name + r"\b")
+        self.assertIn("2^3^2 = 64, -2^2 = 4", functions)
+        self.assertEqual(tab("H{Esc}").row(3), LETTERS)  # Esc leaves from the first page
 
 
 class Entry(unittest.TestCase):
@@ -118,9 +127,9 @@ class Entry(unittest.TestCase):
 
     def test_a_refused_number_keeps_the_cell(self):
         r = tab("+4{Enter}+12abc{Enter}")
-        self.assertEqual(message(r), "Δεν είναι αριθμός: 12abc (ένας τύπος μπαίνει με /E)")
+        self.assertEqual(message(r), "Δεν είναι αριθμός ούτε τύπος: 12abc")
         self.assertEqual(status(r), "A1: 4 = 4")
-        self.assertEqual(message(tab("+4{Enter}+12abc{Enter}x")), "")  # until the next key
+        self.assertEqual(message(tab("+4{Enter}+12abc{Enter}{Left}")), "")  # until the next key
 
     def test_numbers_too_wide_for_the_column(self):
         r = tab("+12345678{Enter}{Right}-0.1234567{Enter}{Right}1E-20{Enter}")
@@ -197,7 +206,7 @@ class Formulas(unittest.TestCase):
 
     def test_a_bad_entry_is_refused_and_the_cell_kept(self):
         cases = [
-            ("+4{Enter}/E(A1+2{Enter}", "Λάθος τύπος: λείπει μια )", "A1: 4 = 4"),
+            ("+4{Enter}/E{Bksp}(A1+2{Enter}", "Λάθος τύπος: λείπει μια )", "A1: 4 = 4"),
             ("/EA1+*2{Enter}", "Λάθος τύπος: το * δεν ταιριάζει εδώ (χαρακτήρας 4)", "A1:"),
             ("/EFOO(1){Enter}", "Λάθος τύπος: άγνωστο όνομα FOO (οι συναρτήσεις είναι στη βοήθεια, H)", "A1:"),
         ]
@@ -224,7 +233,7 @@ class Copy(unittest.TestCase):
         r = tab("+1{Enter}{Down}/EA1+1{Enter}/R{Enter}C1{Enter}")
         self.assertEqual(message(r), "Στο C1 μια αναφορά βγαίνει έξω από το φύλλο")
         self.assertEqual(r.row(4)[13:31], " " * 18)  # nothing was copied
-        self.assertEqual(message(tab("+1{Enter}/R{Enter}Z99:Z99{Enter}/R{Bksp}{Bksp}A1:B1{Enter}Z1{Enter}")),
+        self.assertEqual(message(tab("+1{Enter}/R{Enter}IV9999{Enter}/RA1:B1{Enter}IV1{Enter}")),
                          "Η αντιγραφή βγαίνει έξω από το φύλλο")
 
 
@@ -246,7 +255,7 @@ class Leaving(unittest.TestCase):
                 gone = tab("+1{Enter}" + way + "ο")
                 self.assertEqual((gone.status, gone.last.get('end')), (left, 'exit'))
                 self.assertEqual(gone.files, {})
-                back = tab("+1{Enter}" + way + "{Esc}x")
+                back = tab("+1{Enter}" + way + "{Esc}{Left}")
                 self.assertEqual(back.status, 3)
                 self.assertEqual(status(back), "A1: 1 = 1")
                 self.assertEqual(message(back), "")
@@ -305,7 +314,7 @@ class Menu(unittest.TestCase):
         self.assertEqual(r.row(3)[4:13], "    D    ")
         self.assertEqual(r.row(4)[:4], " 22 ")
         self.assertEqual(r.last['cursor'], [24, 5 + 9 * 7])
-        self.assertEqual(message(tab("/GA100{Enter}")), "Δεν είναι κελί: A100 (τα κελιά είναι A1 έως Z99)")
+        self.assertEqual(message(tab("/GA10000{Enter}")), "Δεν είναι κελί: A10000 (τα κελιά είναι A1 έως IV9999)")
 
 
 class Moving(unittest.TestCase):
@@ -319,14 +328,16 @@ class Moving(unittest.TestCase):
         self.assertEqual(status(r, 2), "A1:")  # nothing above or left of A1
 
     def test_pages_home_and_the_sheet_ends(self):
-        r = tab("{PgDn}{PgDn}{PgUp}" + "{PgDn}" * 6 + "{Down}" + "{Right}" * 30 + "{Home}")
+        r = tab("{PgDn}{PgDn}{PgUp}/GIV9990{Enter}{PgDn}{Down}" + "{Right}" * 3 + "{Home}")
         self.assertEqual((status(r, 2), r.row(4, 2)[:4]), ("A43:", " 43 "))
         self.assertEqual((status(r, 3), r.row(4, 3)[:4]), ("A22:", " 22 "))
         end = -2
-        self.assertEqual(status(r, end), "Z99:")
-        self.assertEqual((r.row(4, end)[:4], r.row(24, end)[:4]), (" 79 ", " 99 "))
-        self.assertEqual(r.row(3, end)[4:76], "".join(f"    {c}    " for c in "STUVWXYZ"))
+        self.assertEqual(status(r, end), "IV9999:")
+        self.assertEqual((r.row(4, end)[:4], r.row(24, end)[:4]), ("9979", "9999"))
+        self.assertEqual(r.row(3, end)[4:76], "".join(f"    {c}   " for c in ("IO", "IP", "IQ", "IR", "IS", "IT", "IU", "IV")))
         self.assertEqual((status(r), r.row(4)[:4]), ("A1:", "  1 "))
+        # the columns after Z are named by two letters
+        self.assertEqual(tab("/GAA5{Enter}").row(3)[4:13], "    T    ")
 
 
 class Files(unittest.TestCase):
@@ -363,8 +374,8 @@ class Files(unittest.TestCase):
         self.assertEqual([slot(r, row, c) for row in (5, 6, 7) for c in (0, 1)],
                          ["    1.75 ", "    70.5 ", "     1.6 ", " " * 9, " " * 9, "      58 "])
         self.assertEqual(status(r), "A2: 1.75 = 1.75")
-        r = tab("/Lwide.csv{Enter}", files={'wide.csv': ",".join(str(i) for i in range(30)) + "\n"})
-        self.assertEqual(message(r), "Εισήχθη το wide.csv; όσα ήταν πέρα από τη στήλη Z ή τη γραμμή 99 έμειναν έξω")
+        r = tab("/Lwide.csv{Enter}", files={'wide.csv': ",".join(str(i) for i in range(300)) + "\n"})
+        self.assertEqual(message(r), "Εισήχθη το wide.csv; όσα δεν χωρούσαν στο φύλλο (ως IV9999) έμειναν έξω")
 
     def test_files_that_cannot_be_read_or_written(self):
         cases = [

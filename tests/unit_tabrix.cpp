@@ -24,8 +24,10 @@ TEST(TabrixAddress, Table) {
     };
     const Case cases[] = {
         {"A1", true, 0, 0},   {"z99", true, 25, 98}, {"B12", true, 1, 11}, {"Α7"_t, true, 0, 6},
-        {"τ3"_t, true, 19, 2}, {"A0", false, 0, 0},  {"A100", false, 0, 0}, {"AA1", false, 0, 0},
+        {"τ3"_t, true, 19, 2}, {"A0", false, 0, 0},  {"A100", true, 0, 99}, {"AA1", true, 26, 0},
         {"1A", false, 0, 0},  {"A", false, 0, 0},    {"", false, 0, 0},     {"A1 ", false, 0, 0},
+        {"IV9999", true, 255, 9998}, {"iw1", false, 0, 0}, {"A10000", false, 0, 0}, {"AZ3", true, 51, 2},
+        {"ABC1", false, 0, 0},
     };
     for (const Case& c : cases) {
         const auto a = ParseAddress(c.text);
@@ -36,6 +38,8 @@ TEST(TabrixAddress, Table) {
     }
     EXPECT_EQ(AddressText({25, 98}), "Z99");
     EXPECT_EQ(AddressText({2, 0}), "C1");
+    EXPECT_EQ(AddressText({26, 0}), "AA1");
+    EXPECT_EQ(AddressText({255, 9998}), "IV9999");
 }
 
 TEST(TabrixLetters, GreekKeysAreTheirLatinLetters) {
@@ -134,6 +138,8 @@ TEST(TabrixFormula, ErrorTable) {
     }
 }
 
+constexpr const char* kTooDeep = "πάνω από 100 επίπεδα μέσα σε επίπεδα (παρενθέσεις, συναρτήσεις, πρόσημα)";
+
 TEST(TabrixFormula, RefusalTable) {
     struct Case {
         Text formula;
@@ -144,7 +150,15 @@ TEST(TabrixFormula, RefusalTable) {
         {"1+", "τελειώνει απότομα"},
         {"(1+2", "λείπει μια )"},
         {"1+)", "το ) δεν ταιριάζει εδώ (χαρακτήρας 3)"},
-        {"2^3", "το ^ δεν ταιριάζει εδώ (χαρακτήρας 2)"},
+        {"2^", "τελειώνει απότομα"},
+        {"1&&2", "το & δεν ταιριάζει εδώ (χαρακτήρας 3)"},
+        {"\"ab", "λείπει ένα \" στο τέλος του κειμένου"},
+        {"1 \"a\"", "το \"a\" δεν ταιριάζει εδώ (χαρακτήρας 3)"},
+        {"@A1", "το @ δεν ταιριάζει εδώ (χαρακτήρας 1)"},
+        {"PI(1)", "η PI δέχεται κανένα όρισμα"},
+        {"MOD(1)", "η MOD δέχεται 2 ορίσματα"},
+        {"CORREL(A1:A3;2)", "η CORREL θέλει κελιά ή περιοχές, π.χ. A1:A9"},
+        {"LN", "η LN θέλει ορίσματα σε παρενθέσεις, π.χ. LN(A1:A9)"},
         {"1 2", "το 2 δεν ταιριάζει εδώ (χαρακτήρας 3)"},
         {"A1B1", "το B1 δεν ταιριάζει εδώ (χαρακτήρας 3)"},
         {"1<2<3", "το < δεν ταιριάζει εδώ (χαρακτήρας 4)"},
@@ -152,8 +166,8 @@ TEST(TabrixFormula, RefusalTable) {
         {"SUM()", "το ) δεν ταιριάζει εδώ (χαρακτήρας 5)"},
         {"SUM(A1:)", "το ) δεν ταιριάζει εδώ (χαρακτήρας 8)"},
         {".+1", "το . δεν ταιριάζει εδώ (χαρακτήρας 1)"},
-        {"$", "το $ δεν είναι κελί του φύλλου (A1 έως Z99)"},
-        {"A$", "το A$ δεν είναι κελί του φύλλου (A1 έως Z99)"},
+        {"$", "το $ δεν είναι κελί του φύλλου (A1 έως IV9999)"},
+        {"A$", "το A$ δεν είναι κελί του φύλλου (A1 έως IV9999)"},
         {"FOO(A1)", "άγνωστο όνομα FOO (οι συναρτήσεις είναι στη βοήθεια, H)"},
         {"SUM A1", "η SUM θέλει ορίσματα σε παρενθέσεις, π.χ. SUM(A1:A9)"},
         {"A1:A3", "μια περιοχή όπως A1:A9 μπαίνει σε συνάρτηση, π.χ. SUM(A1:A9)"},
@@ -162,11 +176,13 @@ TEST(TabrixFormula, RefusalTable) {
         {"ABS(1;2)", "η ABS δέχεται 1 όρισμα"},
         {"ROUND(1;2;3)", "η ROUND δέχεται 1 έως 2 ορίσματα"},
         {"IF(1)", "η IF δέχεται 2 έως 3 ορίσματα"},
-        {"A100+1", "το A100 δεν είναι κελί του φύλλου (A1 έως Z99)"},
-        {"AA1", "το AA1 δεν είναι κελί του φύλλου (A1 έως Z99)"},
+        {"A10000+1", "το A10000 δεν είναι κελί του φύλλου (A1 έως IV9999)"},
+        {"IW1", "το IW1 δεν είναι κελί του φύλλου (A1 έως IV9999)"},
         {"1E309", "το 1E309 είναι πολύ μεγάλο"},
-        {Text(239, '(') + "1", "λείπει μια )"},
-        {Text(241, '1'), "πάνω από 240 χαρακτήρες"},
+        {Text(99, '(') + "1", "λείπει μια )"},
+        {Text(101, '(') + "1" + Text(101, ')'), kTooDeep},
+        {Text(50, '-') + "SQRT(" + Text(50, '(') + "1" + Text(51, ')'), kTooDeep},
+        {Text(1001, '1'), "πάνω από 1000 χαρακτήρες"},
     };
     for (const Case& c : cases) {
         const Parsed p = ParseFormula(c.formula);
@@ -175,14 +191,17 @@ TEST(TabrixFormula, RefusalTable) {
     }
 }
 
-TEST(TabrixFormula, ReferencesExpandRangesOnceInSheetOrder) {
+TEST(TabrixFormula, AreasAreTheCellsAndRangesReferredTo) {
     const Parsed p = ParseFormula("SUM(B2:A1)+C3*$A$1");
     ASSERT_TRUE(p.formula);
-    std::vector<Text> cells;
-    for (Address a : References(*p.formula)) cells.push_back(AddressText(a));
-    EXPECT_EQ(cells, (std::vector<Text>{"A1", "B1", "A2", "B2", "C3"}));
+    std::vector<Text> areas;
+    for (const auto& [from, to] : Areas(*p.formula)) areas.push_back(RangeText({from, to}));
+    EXPECT_EQ(areas, (std::vector<Text>{"A1:B2", "C3", "A1"}));
     EXPECT_TRUE(RefersTo(*p.formula, At("B1")));
     EXPECT_FALSE(RefersTo(*p.formula, At("C2")));
+    EXPECT_TRUE(ParseFormula(Text(100, '(') + "1" + Text(100, ')')).formula);  // the deepest nesting read
+    EXPECT_FALSE(ParseFormula(Text(100, '(') + "1" + Text(100, ')')).tooDeep);
+    EXPECT_TRUE(ParseFormula(Text(101, '(') + "1" + Text(101, ')')).tooDeep);
 }
 
 TEST(TabrixFormula, MovedFormulaKeepsTheAbsoluteParts) {
@@ -198,8 +217,11 @@ TEST(TabrixFormula, MovedFormulaKeepsTheAbsoluteParts) {
         {"SUM($B$1:B1)", 0, 4, "SUM($B$1:B5)"},   // a running total
         {"IF(A1 >= 1E3; A2; 0.5)", 0, -1, std::nullopt},  // A1 moves above the sheet
         {"B2-1", -1, -1, "A1-1"},
-        {"Z99", 1, 0, std::nullopt},
-        {"$Z$99*2", 5, 5, "$Z$99*2"},
+        {"Z99", 1, 0, "AA99"},
+        {"IV99", 1, 0, std::nullopt},
+        {"A9999", 0, 1, std::nullopt},
+        {"$IV$9999*2", 5, 5, "$IV$9999*2"},
+        {"\"A1\"&A1", 1, 1, "\"A1\"&B2"},  // a text is no reference
         {"12.5E3", 4, 4, "12.5E3"},
         {"A1+", 1, 1, std::nullopt},  // not a formula: nothing to move
     };
@@ -217,7 +239,7 @@ TEST(TabrixSheet, NumberEntries) {
     EXPECT_EQ(s.At(At("A1")).value.number, 12.5);
     EXPECT_EQ(s.EnterNumber(At("A2"), "-1E3"), "");
     EXPECT_EQ(Shown(s, "A2"), "-1000");
-    EXPECT_EQ(Utf8(s.EnterNumber(At("A1"), "12abc")), "Δεν είναι αριθμός: 12abc (ένας τύπος μπαίνει με /E)");
+    EXPECT_EQ(Utf8(s.EnterNumber(At("A1"), "12abc")), "Δεν είναι αριθμός ούτε τύπος: 12abc");
     EXPECT_EQ(Utf8(s.EnterNumber(At("A1"), "1E309")), "Πολύ μεγάλος αριθμός: 1E309");
     EXPECT_EQ(s.At(At("A1")).contents, "12.5");  // a refused entry leaves the cell as it was
     EXPECT_EQ(Utf8(s.EnterFormula(At("A1"), "A2+")), "Λάθος τύπος: τελειώνει απότομα");
@@ -256,7 +278,9 @@ TEST(TabrixSheet, ChangedUntilSaved) {
     EXPECT_FALSE(s.Changed());
     s.Recalculate();
     EXPECT_FALSE(s.Changed());
-    s.Blank(At("C3"));
+    s.Blank(At("C3"));  // empty already: nothing changed
+    EXPECT_FALSE(s.Changed());
+    s.Blank(At("A1"));
     EXPECT_TRUE(s.Changed());
     Sheet read;
     ASSERT_EQ(ReadSheetFile("A1 1\nA2 A1*2\n", read), "");
@@ -277,8 +301,7 @@ TEST(TabrixSheet, RecalculationFollowsTheReferences) {
     for (Address a : order) names.push_back(AddressText(a));
     EXPECT_EQ(names, (std::vector<Text>{"A2", "A1", "B1", "C1"}));
     for (size_t i = 0; i < order.size(); ++i)
-        for (Address used : References(s.At(order[i]).formula))
-            for (size_t j = i; j < order.size(); ++j) EXPECT_FALSE(order[j] == used) << names[i];
+        for (size_t j = i; j < order.size(); ++j) EXPECT_FALSE(RefersTo(s.At(order[i]).formula, order[j])) << names[i];
     EXPECT_EQ(Shown(s, "A2"), "10");
     EXPECT_EQ(Shown(s, "A1"), "11");
     EXPECT_EQ(Shown(s, "B1"), "21");
@@ -399,7 +422,7 @@ TEST(TabrixSheet, ACopyThatLeavesTheSheetIsRefusedWhole) {
     s.EnterNumber(At("C2"), "7");
     s.MarkSaved();
     const std::vector<Text> before = SheetFileLines(s);
-    EXPECT_EQ(Utf8(s.Copy(Range("B2:C2"), Range("Z1"))), "Η αντιγραφή βγαίνει έξω από το φύλλο");
+    EXPECT_EQ(Utf8(s.Copy(Range("B2:C2"), Range("IV1"))), "Η αντιγραφή βγαίνει έξω από το φύλλο");
     EXPECT_EQ(Utf8(s.Copy(Range("B2:C2"), Range("A1:C1"))), "Στο A1 μια αναφορά βγαίνει έξω από το φύλλο");
     EXPECT_EQ(SheetFileLines(s), before);
     EXPECT_FALSE(s.Changed());
@@ -417,13 +440,15 @@ TEST(TabrixFiles, CsvOfAnotherSpreadsheetIsReadIntoTheCells) {
     EXPECT_FALSE(s.Changed());
     // more than the sheet holds: the rest is left out, and the note says so
     Text wide;
-    for (int c = 0; c < 30; ++c) wide += (c ? "," : "") + std::to_string(c);
+    for (int c = 0; c < 300; ++c) wide += (c ? "," : "") + std::to_string(c);
     EXPECT_FALSE(ReadCsvFile(wide + "\n", s).empty());
-    EXPECT_EQ(Shown(s, "Z1"), "25");
+    EXPECT_EQ(Shown(s, "IV1"), "255");
     Text tall;
-    for (int r = 1; r <= 120; ++r) tall += std::to_string(r) + "\n";
+    for (int r = 1; r <= 10050; ++r) tall += std::to_string(r) + "\n";
     EXPECT_FALSE(ReadCsvFile(tall, s).empty());
-    EXPECT_EQ(Shown(s, "A99"), "99");
+    EXPECT_EQ(Shown(s, "A9999"), "9999");
+    EXPECT_EQ(ReadCsvFile(Text(99, ',') + "1\n", s), "");  // beyond Z99, as old sheets stopped
+    EXPECT_EQ(Shown(s, "CV1"), "1");
     EXPECT_EQ(ReadCsvFile("x\n1\n", s), "");
 }
 

@@ -19,55 +19,78 @@ Text Trimmed(const Text& t) {
     return t.substr(a, t.find_last_not_of(' ') - a + 1);
 }
 
-// The number a text holds when TextToNumber reads all of it; infinite
-// beyond the double range.
-std::optional<double> WholeNumber(const Text& t) {
-    size_t end = 0;
-    bool digits = false;
-    double x = HUGE_VAL;
-    try {
-        x = TextToNumber(t, &end, &digits);
-    } catch (const Failure&) {
-        return x;
-    }
-    if (!digits || end != t.size()) return std::nullopt;
-    return x;
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+size_t SkipDigits(const Text& t, size_t i) {
+    while (i < t.size() && IsDigit(t[i])) ++i;
+    return i;
 }
 
-// Whether the contents read as a number beyond the double range ("1E999").
-bool OversizedNumber(const Text& contents) {
-    const auto number = WholeNumber(Trimmed(contents));
-    return number && !(std::fabs(*number) <= DBL_MAX);
-}
+const SheetCell kEmptyCell;
 
-// A number with every digit it needs to read back the same; a label quoted
-// when it holds a comma or a quote.
+Value LabelValue() { return {Value::Label, 0, CellError::DivisionByZero, {}}; }
+
+// A number with every digit it needs to read back the same; a label (or a
+// formula's text) quoted when it holds a comma or a quote.
 Text CsvField(const SheetCell& cell) {
     if (cell.value.kind == Value::Number) return ExactNumberText(cell.value.number);
     Text v = ValueText(cell);
-    if (cell.kind != CellKind::Label || v.find_first_of(",\"") == Text::npos) return v;
+    if (cell.value.kind != Value::Label || v.find_first_of(",\"") == Text::npos) return v;
     Text quoted = "\"";
     for (char c : v) quoted += c == '"' ? Text("\"\"") : Text(1, c);
     return quoted + "\"";
 }
 
-// Which formulas each formula uses, and which use it, by cell index.
-struct FormulaGraph {
-    std::vector<std::vector<int>> uses = std::vector<std::vector<int>>(size_t(kSheetCells));
-    std::vector<std::vector<int>> usedBy = std::vector<std::vector<int>>(size_t(kSheetCells));
+bool Inside(Address a, Address from, Address to) {
+    return from.col <= a.col && a.col <= to.col && from.row <= a.row && a.row <= to.row;
+}
 
-    explicit FormulaGraph(const Sheet& sheet) {
-        for (int i = 0; i < kSheetCells; ++i) {
-            const SheetCell& cell = sheet.At(Address::OfIndex(i));
-            if (cell.kind != CellKind::Formula) continue;
-            for (Address a : References(cell.formula)) {
-                if (sheet.At(a).kind != CellKind::Formula) continue;
-                uses[size_t(i)].push_back(a.Index());
-                usedBy[size_t(a.Index())].push_back(i);
+// Which formulas each formula uses, and which use it, by their place in
+// `formulas` (the formula cells' keys in sheet order). A range is matched
+// against the formulas or its cells, whichever are fewer.
+struct FormulaGraph {
+    std::vector<int> formulas;
+    std::vector<std::vector<size_t>> uses, usedBy;
+
+    explicit FormulaGraph(const std::map<int, SheetCell>& cells) {
+        std::map<int, size_t> place;
+        for (const auto& [key, cell] : cells)
+            if (cell.kind == CellKind::Formula) {
+                place.emplace(key, formulas.size());
+                formulas.push_back(key);
             }
+        uses.resize(formulas.size());
+        usedBy.resize(formulas.size());
+        for (size_t i = 0; i < formulas.size(); ++i)
+            for (const auto& [from, to] : Areas(cells.at(formulas[i]).formula)) Link(i, from, to, place);
+        for (auto& u : uses) {
+            std::sort(u.begin(), u.end());
+            u.erase(std::unique(u.begin(), u.end()), u.end());
         }
+        for (size_t i = 0; i < formulas.size(); ++i)
+            for (size_t used : uses[i]) usedBy[used].push_back(i);
+    }
+
+private:
+    void Link(size_t i, Address from, Address to, const std::map<int, size_t>& place) {
+        const double area = double(to.col - from.col + 1) * double(to.row - from.row + 1);
+        if (area > double(formulas.size())) {
+            for (size_t j = 0; j < formulas.size(); ++j)
+                if (Inside(Address::OfIndex(formulas[j]), from, to)) uses[i].push_back(j);
+            return;
+        }
+        for (int row = from.row; row <= to.row; ++row)
+            for (int col = from.col; col <= to.col; ++col)
+                if (const auto it = place.find(Address{col, row}.Index()); it != place.end()) uses[i].push_back(it->second);
     }
 };
+
+Text FullMessage() {
+    return "Το φύλλο χωρά ως "_t + std::to_string(kMaxFilledCells) + " κελιά με "_t +
+           std::to_string(kMaxSheetBytes >> 20) + " MB κειμένου: η αλλαγή δεν έγινε"_t;
+}
+
+Text TooLongMessage() { return "Ένα κελί χωρά ως "_t + std::to_string(kMaxEntry) + " χαρακτήρες"_t; }
 
 }  // namespace
 
@@ -87,65 +110,229 @@ Text RangeText(CellRange r) {
     return AddressText(r.first) + ":" + AddressText(r.last);
 }
 
-void Sheet::Store(Address a, SheetCell cell) {
-    cells_[size_t(a.Index())] = std::move(cell);
+std::optional<double> CellNumber(const Text& text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    const size_t whole = SkipDigits(text, i);
+    size_t end = whole;
+    if (end < text.size() && (text[end] == '.' || text[end] == ',')) end = SkipDigits(text, end + 1);
+    if (end - i - (end > whole ? 1 : 0) == 0) return std::nullopt;  // no digit
+    Text plain = text.substr(0, end);
+    std::replace(plain.begin(), plain.end(), ',', '.');
+    if (end < text.size() && (text[end] == 'E' || text[end] == 'e')) {
+        size_t digits = end + 1;
+        if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+        const size_t exponentEnd = SkipDigits(text, digits);
+        if (exponentEnd == digits) return std::nullopt;
+        plain += text.substr(end, exponentEnd - end);
+        end = exponentEnd;
+    }
+    const bool percent = end < text.size() && text[end] == '%';
+    if (end + (percent ? 1 : 0) != text.size()) return std::nullopt;
+    const double x = std::strtod(plain.c_str(), nullptr);
+    return percent ? x / 100 : x;
 }
 
-void Sheet::Changes() {
-    changed_ = true;
+SheetCell CellOf(const Text& contents) {
+    if (contents.empty()) return SheetCell();
+    if (contents[0] == '\'') return {CellKind::Label, contents, {}, LabelValue()};
+    const Text t = Trimmed(contents);
+    if (const auto number = CellNumber(t); number && std::fabs(*number) <= DBL_MAX)
+        return {CellKind::Number, t, {}, Value::Of(*number)};
+    const Text formula = !t.empty() && t[0] == '=' ? Trimmed(t.substr(1)) : t;
+    Parsed parsed = ParseFormula(formula);
+    if (parsed.formula) return {CellKind::Formula, FormulaUpper(formula), std::move(*parsed.formula), Value()};
+    if (!parsed.tooDeep && LatinKey(t.empty() ? ' ' : t[0])) return {CellKind::Label, "'" + contents, {}, LabelValue()};
+    return {CellKind::Formula, t, {}, Value::Failed(CellError::Unread)};
+}
+
+const SheetCell& Sheet::At(Address a) const {
+    const auto it = cells_.find(a.Index());
+    return it == cells_.end() ? kEmptyCell : it->second;
+}
+
+void Sheet::Store(int key, SheetCell cell) {
+    const auto it = cells_.find(key);
+    if (it != cells_.end()) bytes_ -= it->second.contents.size();
+    bytes_ += cell.contents.size();
+    if (cell.kind == CellKind::Empty) {
+        if (it != cells_.end()) cells_.erase(it);
+    } else if (it != cells_.end()) {
+        it->second = std::move(cell);
+    } else {
+        cells_.emplace(key, std::move(cell));
+    }
+}
+
+bool Sheet::Put(Address a, const Text& contents) {
+    const int key = a.Index();
+    const SheetCell& old = At(a);
+    const bool adds = old.kind == CellKind::Empty && !contents.empty();
+    if ((adds && cells_.size() >= kMaxFilledCells) || bytes_ - old.contents.size() + contents.size() > kMaxSheetBytes)
+        return false;
+    Store(key, CellOf(contents));
+    return true;
+}
+
+Text Sheet::RoomFor(const NewCells& cells) const {
+    long count = long(cells_.size());
+    long bytes = long(bytes_);
+    for (const auto& [key, cell] : cells) {
+        const SheetCell& old = At(Address::OfIndex(key));
+        count += (cell.kind != CellKind::Empty) - (old.kind != CellKind::Empty);
+        bytes += long(cell.contents.size()) - long(old.contents.size());
+    }
+    return count > long(kMaxFilledCells) || bytes > long(kMaxSheetBytes) ? FullMessage() : Text();
+}
+
+// Puts the cells in place, all of them or, when memory runs out on the way,
+// none: the cells already put back get what they held, and the failure
+// goes on to the caller.
+void Sheet::Commit(NewCells& cells) {
+    std::vector<std::pair<int, std::optional<SheetCell>>> old;
+    old.reserve(cells.size());
+    long bytes = 0;
+    try {
+        for (auto& [key, cell] : cells) {
+            bytes += long(cell.contents.size());
+            const auto it = cells_.find(key);
+            if (it == cells_.end()) {
+                old.emplace_back(key, std::nullopt);
+                cells_.emplace(key, std::move(cell));
+                continue;
+            }
+            bytes -= long(it->second.contents.size());
+            old.emplace_back(key, std::move(it->second));
+            it->second = std::move(cell);
+        }
+    } catch (...) {
+        for (auto it = old.rbegin(); it != old.rend(); ++it) {
+            if (it->second) cells_.find(it->first)->second = std::move(*it->second);
+            else cells_.erase(it->first);
+        }
+        throw;
+    }
+    bytes_ = size_t(long(bytes_) + bytes);
+    for (const auto& [key, cell] : cells) {
+        (void)cell;
+        const auto it = cells_.find(key);
+        if (it != cells_.end() && it->second.kind == CellKind::Empty) cells_.erase(it);
+    }
+}
+
+Text Sheet::Apply(NewCells cells) {
+    if (Text full = RoomFor(cells); !full.empty()) return full;
+    Change change{{}, nextId_};
+    change.cells.reserve(cells.size());
+    for (const auto& [key, cell] : cells) {
+        const Text& before = At(Address::OfIndex(key)).contents;
+        if (before != cell.contents) change.cells.push_back({key, before, cell.contents});
+    }
+    if (change.cells.empty()) return Text();  // nothing would change
+    Commit(cells);
+    ++nextId_;
+    change.previous = state_;
+    state_ = change.id;
+    done_.push_back(std::move(change));
+    if (done_.size() > kUndoDepth) done_.pop_front();
+    undone_.clear();
+    Recalculate();
+    return Text();
+}
+
+void Sheet::Restore(const Change& change, bool forward) {
+    NewCells cells;
+    cells.reserve(change.cells.size());
+    for (const CellChange& c : change.cells) cells.emplace_back(c.key, CellOf(forward ? c.after : c.before));
+    Commit(cells);
+    state_ = forward ? change.id : change.previous;
     Recalculate();
 }
 
+bool Sheet::Undo() {
+    if (done_.empty()) return false;
+    Restore(done_.back(), false);
+    undone_.push_back(std::move(done_.back()));
+    done_.pop_back();
+    return true;
+}
+
+bool Sheet::Redo() {
+    if (undone_.empty()) return false;
+    Restore(undone_.back(), true);
+    done_.push_back(std::move(undone_.back()));
+    undone_.pop_back();
+    return true;
+}
+
+void Sheet::Each(Address from, Address to, const std::function<void(const Value&)>& visit) const {
+    for (int row = from.row; row <= to.row; ++row) {
+        const int last = Address{to.col, row}.Index();
+        for (auto it = cells_.lower_bound(Address{from.col, row}.Index()); it != cells_.end() && it->first <= last; ++it)
+            visit(it->second.value);
+    }
+}
+
 Value Sheet::WorkOut(const SheetCell& cell) const {
-    return Evaluate(cell.formula, [this](Address a) { return At(a).value; });
+    const CellSource source{
+        [this](Address a) {
+            const SheetCell& c = At(a);
+            return c.kind == CellKind::Label ? Value::OfText(c.contents.substr(1)) : c.value;
+        },
+        [this](Address from, Address to, const std::function<void(const Value&)>& visit) { Each(from, to, visit); },
+    };
+    return Evaluate(cell.formula, source);
 }
 
 Text Sheet::EnterNumber(Address a, const Text& typed) {
     const Text t = Trimmed(typed);
-    const auto number = WholeNumber(t);
-    const double x = number.value_or(0);
-    if (!number) return "Δεν είναι αριθμός: "_t + t + " (ένας τύπος μπαίνει με /E)"_t;
-    if (!(std::fabs(x) <= DBL_MAX)) return "Πολύ μεγάλος αριθμός: "_t + t;
-    Store(a, {CellKind::Number, t, {}, Value::Of(x)});
-    Changes();
-    return Text();
+    const auto number = CellNumber(t);
+    if (!number) {
+        const Text refused = EnterFormula(a, t);
+        if (refused.empty() || t.empty() || !(IsDigit(t[0]) || t[0] == '.')) return refused;
+        return "Δεν είναι αριθμός ούτε τύπος: "_t + t;
+    }
+    if (!(std::fabs(*number) <= DBL_MAX)) return "Πολύ μεγάλος αριθμός: "_t + t;
+    NewCells cells;
+    cells.emplace_back(a.Index(), SheetCell{CellKind::Number, t, {}, Value::Of(*number)});
+    return Apply(std::move(cells));
 }
 
-Text Sheet::StoreFormula(Address a, const Text& typed) {
+Text Sheet::EnterFormula(Address a, const Text& typed) {
     Text t = Trimmed(typed);
     if (!t.empty() && t[0] == '=') t = Trimmed(t.substr(1));
     Parsed parsed = ParseFormula(t);
     if (!parsed.formula) return parsed.error;
-    Store(a, {CellKind::Formula, LatinUpper(t), std::move(*parsed.formula), Value()});
-    return Text();
+    NewCells cells;
+    cells.emplace_back(a.Index(), SheetCell{CellKind::Formula, FormulaUpper(t), std::move(*parsed.formula), Value()});
+    return Apply(std::move(cells));
 }
 
-Text Sheet::EnterFormula(Address a, const Text& typed) {
-    const Text refused = StoreFormula(a, typed);
-    if (refused.empty()) Changes();
-    return refused;
+Text Sheet::EnterLabel(Address a, const Text& label) {
+    if (label.size() + 1 > kMaxEntry) return TooLongMessage();
+    NewCells cells;
+    cells.emplace_back(a.Index(), SheetCell{CellKind::Label, "'" + label, {}, LabelValue()});
+    return Apply(std::move(cells));
 }
 
-void Sheet::EnterLabel(Address a, const Text& label) {
-    Store(a, {CellKind::Label, "'" + label, {}, {Value::Label, 0, CellError::DivisionByZero}});
-    Changes();
+Text Sheet::Enter(Address a, const Text& typed) {
+    if (!typed.empty() && (typed[0] == '\'' || typed[0] == '"')) return EnterLabel(a, typed.substr(1));
+    const Text t = Trimmed(typed);
+    if (t.empty()) return Text();
+    if (t[0] == '=') return EnterFormula(a, t);
+    if (LatinKey(t[0])) {
+        const Parsed parsed = ParseFormula(t);
+        if (parsed.formula || parsed.tooDeep) return EnterFormula(a, t);
+        return EnterLabel(a, typed);
+    }
+    if (Text("+-@(.0123456789").find(t[0]) != Text::npos) return EnterNumber(a, t);
+    return EnterLabel(a, typed);
 }
 
 void Sheet::Blank(Address a) {
-    Store(a, SheetCell());
-    Changes();
-}
-
-void Sheet::Put(Address a, const Text& contents) {
-    if (contents.empty()) return Store(a, SheetCell());
-    if (contents[0] == '\'') {
-        return Store(a, {CellKind::Label, contents, {}, {Value::Label, 0, CellError::DivisionByZero}});
-    }
-    const Text t = Trimmed(contents);
-    const auto number = WholeNumber(t);
-    if (number && std::fabs(*number) <= DBL_MAX) return Store(a, {CellKind::Number, t, {}, Value::Of(*number)});
-    if (StoreFormula(a, contents).empty()) return;
-    Put(a, "'" + contents);
+    NewCells cells;
+    cells.emplace_back(a.Index(), SheetCell());
+    Apply(std::move(cells));
 }
 
 Text Sheet::Copy(CellRange from, CellRange to) {
@@ -153,9 +340,10 @@ Text Sheet::Copy(CellRange from, CellRange to) {
     const int down = std::max(1, to.Rows() / from.Rows());
     if (to.first.col + across * from.Columns() > kSheetColumns || to.first.row + down * from.Rows() > kSheetRows)
         return "Η αντιγραφή βγαίνει έξω από το φύλλο"_t;
-    // Every target's contents are made first, so that a target that overlaps
-    // the source copies what the source held.
-    std::vector<std::pair<Address, Text>> copies;
+    // Every target's cell is made first, so that a target that overlaps the
+    // source copies what the source held, and nothing changes when one is refused.
+    NewCells copies;
+    size_t filled = 0, bytes = 0;
     for (int i = 0; i < across; ++i)
         for (int j = 0; j < down; ++j)
             for (int r = 0; r < from.Rows(); ++r)
@@ -163,50 +351,68 @@ Text Sheet::Copy(CellRange from, CellRange to) {
                     const SheetCell& cell = At({from.first.col + c, from.first.row + r});
                     const Address target{to.first.col + i * from.Columns() + c, to.first.row + j * from.Rows() + r};
                     Text contents = cell.contents;
-                    if (cell.kind == CellKind::Formula) {
+                    if (cell.kind == CellKind::Formula && !cell.formula.Unread()) {
                         const auto moved = MovedFormula(contents, target.col - from.first.col - c,
                                                         target.row - from.first.row - r);
                         if (!moved) return "Στο "_t + AddressText(target) + " μια αναφορά βγαίνει έξω από το φύλλο"_t;
+                        if (moved->size() > kMaxEntry)
+                            return "Στο "_t + AddressText(target) + " ο τύπος θα ξεπερνούσε τους "_t +
+                                   std::to_string(kMaxEntry) + " χαρακτήρες"_t;
                         contents = *moved;
                     }
-                    copies.emplace_back(target, contents);
+                    filled += !contents.empty();
+                    bytes += contents.size();
+                    if (filled > kMaxFilledCells || bytes > kMaxSheetBytes) return FullMessage();
+                    copies.emplace_back(target.Index(), CellOf(contents));
                 }
-    for (const auto& [target, contents] : copies) Put(target, contents);
-    Changes();
-    return Text();
+    return Apply(std::move(copies));
+}
+
+void Sheet::Replace(const Sheet& other) {
+    NewCells cells;
+    for (const auto& [key, cell] : cells_)
+        if (!other.cells_.count(key)) cells.emplace_back(key, SheetCell());
+    for (const auto& [key, cell] : other.cells_) cells.emplace_back(key, cell);
+    Apply(std::move(cells));
 }
 
 std::vector<Address> Sheet::Recalculate() {
-    const FormulaGraph g(*this);
-    std::vector<size_t> waiting(size_t(kSheetCells), 0);
-    std::deque<int> ready;
-    for (int i = 0; i < kSheetCells; ++i) {
-        if (cells_[size_t(i)].kind != CellKind::Formula) continue;
-        waiting[size_t(i)] = g.uses[size_t(i)].size();
-        if (waiting[size_t(i)] == 0) ready.push_back(i);
+    const FormulaGraph g(cells_);
+    const size_t n = g.formulas.size();
+    std::vector<size_t> waiting(n);
+    std::deque<size_t> ready;
+    for (size_t i = 0; i < n; ++i) {
+        waiting[i] = g.uses[i].size();
+        if (waiting[i] == 0) ready.push_back(i);
     }
     std::vector<Address> order;
-    std::vector<bool> done(size_t(kSheetCells), false);
+    std::vector<bool> done(n, false);
     while (!ready.empty()) {
-        const int i = ready.front();
+        const size_t i = ready.front();
         ready.pop_front();
-        cells_[size_t(i)].value = WorkOut(cells_[size_t(i)]);
-        done[size_t(i)] = true;
-        order.push_back(Address::OfIndex(i));
-        for (int user : g.usedBy[size_t(i)])
-            if (--waiting[size_t(user)] == 0) ready.push_back(user);
+        SheetCell& cell = cells_.at(g.formulas[i]);
+        cell.value = WorkOut(cell);
+        done[i] = true;
+        order.push_back(Address::OfIndex(g.formulas[i]));
+        for (size_t user : g.usedBy[i])
+            if (--waiting[user] == 0) ready.push_back(user);
     }
     // What never became ready lies on a cycle or uses one.
-    for (int i = 0; i < kSheetCells; ++i)
-        if (cells_[size_t(i)].kind == CellKind::Formula && !done[size_t(i)])
-            cells_[size_t(i)].value = Value::Failed(CellError::Cycle);
+    for (size_t i = 0; i < n; ++i)
+        if (!done[i]) cells_.at(g.formulas[i]).value = Value::Failed(CellError::Cycle);
     return order;
+}
+
+bool ShownAsPercent(const SheetCell& cell) {
+    return cell.kind == CellKind::Number && !cell.contents.empty() && cell.contents.back() == '%';
 }
 
 Text ValueText(const SheetCell& cell) {
     if (cell.kind == CellKind::Label) return cell.contents.substr(1);
     switch (cell.value.kind) {
-        case Value::Number: return RealText(cell.value.number);
+        case Value::Number:
+            return ShownAsPercent(cell) ? RealText(cell.value.number * 100) + "%" : RealText(cell.value.number);
+        case Value::Label: return cell.value.text;
         case Value::Error: return ErrorText(cell.value.error);
         default: return Text();
     }
@@ -214,15 +420,21 @@ Text ValueText(const SheetCell& cell) {
 
 std::vector<Text> SheetFileLines(const Sheet& sheet) {
     std::vector<Text> lines;
-    for (int i = 0; i < kSheetCells; ++i) {
-        const SheetCell& cell = sheet.At(Address::OfIndex(i));
-        if (cell.kind != CellKind::Empty) lines.push_back(AddressText(Address::OfIndex(i)) + " " + cell.contents);
-    }
+    lines.reserve(sheet.Cells().size());
+    for (const auto& [key, cell] : sheet.Cells()) lines.push_back(AddressText(Address::OfIndex(key)) + " " + cell.contents);
     return lines;
 }
 
-Text ReadSheetFile(const Text& text, Sheet& sheet) {
+namespace {
+
+Text LineText(int number) { return "Η γραμμή "_t + std::to_string(number); }
+
+}  // namespace
+
+Text ReadSheetFile(const Text& text, Sheet& sheet, Text* note) {
     Sheet read;
+    int unread = 0;
+    Text firstUnread;
     size_t start = 0;
     for (int number = 1; start < text.size(); ++number) {
         size_t end = text.find('\n', start);
@@ -233,22 +445,32 @@ Text ReadSheetFile(const Text& text, Sheet& sheet) {
         if (Trimmed(line).empty()) continue;
         const size_t blank = line.find(' ');
         const auto address = ParseAddress(line.substr(0, blank));
-        if (!address) return "Η γραμμή "_t + std::to_string(number) + " δεν ορίζει κελί: "_t + line.substr(0, 40);
+        if (!address) return LineText(number) + " δεν ορίζει κελί: "_t + line.substr(0, 40);
         const Text contents = blank == Text::npos ? Text() : line.substr(blank + 1);
-        if (OversizedNumber(contents))
-            return "Η γραμμή "_t + std::to_string(number) + " έχει πολύ μεγάλο αριθμό: "_t + Trimmed(contents).substr(0, 40);
-        read.Put(*address, contents);
+        if (contents.size() > kMaxEntry)
+            return LineText(number) + " έχει πάνω από "_t + std::to_string(kMaxEntry) + " χαρακτήρες"_t;
+        const auto value = CellNumber(Trimmed(contents));
+        if (value && !(std::fabs(*value) <= DBL_MAX))
+            return LineText(number) + " έχει πολύ μεγάλο αριθμό: "_t + Trimmed(contents).substr(0, 40);
+        if (!read.Put(*address, contents)) return LineText(number) + ": "_t + FullMessage();
+        const SheetCell& cell = read.At(*address);
+        if (cell.kind == CellKind::Formula && cell.formula.Unread() && unread++ == 0) {
+            firstUnread = LineText(number) + " (" + AddressText(*address) + "): " + ParseFormula(cell.contents).error;
+        }
     }
     read.Recalculate();
     sheet = std::move(read);
+    if (note && unread) {
+        *note = firstUnread + (unread > 1 ? " και "_t + std::to_string(unread - 1) + " ακόμη"_t : Text()) +
+                "; κρατήθηκε ως κείμενο, #FORMULA"_t;
+    }
     return Text();
 }
 
 std::vector<Text> CsvLines(const Sheet& sheet) {
     int rows = 0, cols = 0;
-    for (int i = 0; i < kSheetCells; ++i) {
-        const Address a = Address::OfIndex(i);
-        if (sheet.At(a).kind == CellKind::Empty) continue;
+    for (const auto& [key, cell] : sheet.Cells()) {
+        const Address a = Address::OfIndex(key);
         rows = std::max(rows, a.row + 1);
         cols = std::max(cols, a.col + 1);
     }
@@ -265,13 +487,14 @@ namespace {
 
 // A field of a CSV file as the contents of a cell: a number, or a label with
 // its line ends made blanks.
-void PutField(Sheet& sheet, Address a, std::string_view field, bool decimalComma) {
+// False when the sheet is full.
+bool PutField(Sheet& sheet, Address a, std::string_view field, bool decimalComma) {
     const auto number = CsvNumber(field, decimalComma);
     if (number) return sheet.Put(a, ExactNumberText(*number));
-    if (field.empty()) return;
+    if (field.empty()) return true;
     Text label(field);
     std::replace_if(label.begin(), label.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    sheet.Put(a, "'" + label.substr(0, kMaxEntry));
+    return sheet.Put(a, "'" + label.substr(0, kMaxEntry - 1));
 }
 
 }  // namespace
@@ -284,11 +507,11 @@ Text ReadCsvFile(const Text& text, Sheet& sheet) {
         const CsvTable::Row row = table.RowAt(r);
         cut = cut || row.size() > size_t(kSheetColumns);
         for (size_t c = 0; c < row.size() && c < size_t(kSheetColumns); ++c)
-            PutField(read, {int(c), int(r)}, row[c], table.decimalComma);
+            cut = !PutField(read, {int(c), int(r)}, row[c], table.decimalComma) || cut;
     }
     read.Recalculate();
     sheet = std::move(read);
-    return cut ? "όσα ήταν πέρα από τη στήλη Z ή τη γραμμή 99 έμειναν έξω"_t : Text();
+    return cut ? "όσα δεν χωρούσαν στο φύλλο (ως IV9999) έμειναν έξω"_t : Text();
 }
 
 std::optional<std::vector<Text>> DataFileLines(const Sheet& sheet, CellRange range, Text& refused) {

@@ -1,8 +1,10 @@
 // The sheet: its cells, entering numbers, labels and formulas, copying,
-// recalculation in dependency order after every change, and the texts of its
-// sheet file, of the CSV files it writes and reads, and of the data files it
-// writes for NUVRA's statistics screens.
+// undoing and redoing changes, recalculation in dependency order after every
+// change, and the texts of its sheet file, of the CSV files it writes and
+// reads, and of the data files it writes for NUVRA's statistics screens.
 #pragma once
+#include <deque>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -12,10 +14,16 @@ enum class CellKind { Empty, Number, Label, Formula };
 
 struct SheetCell {
     CellKind kind = CellKind::Empty;
-    Text contents;    // as typed: "12.5", "'Total", "SUM(A1:A3)"
-    Formula formula;  // of a formula cell
+    Text contents;    // as the sheet file holds it: "12.5", "10%", "'Total", "SUM(A1:A3)"
+    Formula formula;  // of a formula cell; without nodes for one kept as text that cannot be read
     Value value;
 };
+
+// The most a sheet holds: cells in use, and bytes of their contents.
+constexpr size_t kMaxFilledCells = 1000000;
+constexpr size_t kMaxSheetBytes = size_t(64) << 20;
+// Changes that can be undone.
+constexpr size_t kUndoDepth = 100;
 
 // The cells from `first` (top left) to `last` (bottom right).
 struct CellRange {
@@ -30,60 +38,114 @@ std::optional<CellRange> ParseRange(const Text& text);
 // "A1:B9"; one cell as "A1".
 Text RangeText(CellRange r);
 
+// The number a cell's text holds, as a spreadsheet reads it: an optional
+// sign, digits with one decimal point or comma, an optional exponent (E),
+// and an optional "%" that makes it a hundredth ("10%" is 0.1); infinite
+// beyond the double range; nothing for any other text.
+std::optional<double> CellNumber(const Text& text);
+
 class Sheet {
 public:
-    const SheetCell& At(Address a) const { return cells_[size_t(a.Index())]; }
+    const SheetCell& At(Address a) const;
+    // The cells in use, by Address::Index (so row by row).
+    const std::map<int, SheetCell>& Cells() const { return cells_; }
 
     // Each entry returns the one-line message that refuses it, or the empty
-    // text once the cell holds it; every formula is then worked out again. A
-    // number is a text that TextToNumber reads whole.
+    // text once the cell holds it; every formula is then worked out again.
+    //
+    // What is typed on the sheet: a label after ' or ", a number
+    // (CellNumber), a formula after "=", or one that starts with + - @ (
+    // or a digit; a text that starts with a letter is a formula when it
+    // reads as one and a label when it does not (unless its only fault is
+    // nesting too deep).
+    Text Enter(Address a, const Text& typed);
+    // A number, or else a formula ("+" and the digits start these).
     Text EnterNumber(Address a, const Text& typed);
     Text EnterFormula(Address a, const Text& typed);
-    void EnterLabel(Address a, const Text& label);
+    Text EnterLabel(Address a, const Text& label);
     void Blank(Address a);
 
     // Copies the cells of `from` over `to`: the block is laid down from the
     // top left of `to` as many whole times as fit across and down (at least
     // once). Formulas have their relative references moved by the distance
     // copied. Refused with a message, and nothing changed, when the block
-    // would run off the sheet or a moved reference would leave it.
+    // would run off the sheet, a moved reference would leave it, a moved
+    // formula would grow past kMaxEntry or the sheet past what it holds.
     Text Copy(CellRange from, CellRange to);
+
+    // Puts the other sheet's cells in place of these, as one change that
+    // can be undone.
+    void Replace(const Sheet& other);
+
+    // Undoes the last change (or redoes the last undone); false when there
+    // is none. Up to kUndoDepth changes are kept; a new change drops those
+    // undone.
+    bool Undo();
+    bool Redo();
 
     // Works out every formula after the formulas it uses, without recursion;
     // those on a cycle of references, and those that use them, show #CYCLE.
     // Returns the formula cells in the order they were worked out.
     std::vector<Address> Recalculate();
 
-    // Whether a cell has changed since the sheet was made, read or saved.
-    bool Changed() const { return changed_; }
-    void MarkSaved() { changed_ = false; }
+    // Whether the sheet differs from what it was when made, read or saved
+    // (undoing back to that point makes it the same again).
+    bool Changed() const { return state_ != saved_; }
+    void MarkSaved() { saved_ = state_; }
 
     // Fills a new sheet: contents as the sheet file holds them (a label after
-    // "'", a number, a formula, or else a label of the whole text) with no
-    // recalculation and no change marked; Recalculate works them out after.
-    void Put(Address a, const Text& contents);
+    // "'", a number, a formula; a text that starts with a letter and reads
+    // as no formula a label; any other text is kept as a formula that shows
+    // #FORMULA) with no recalculation, no change marked and nothing to undo;
+    // Recalculate works them out after. False, with nothing put, when the
+    // sheet is full.
+    bool Put(Address a, const Text& contents);
 
 private:
-    Text StoreFormula(Address a, const Text& typed);
-    void Store(Address a, SheetCell cell);
-    Value WorkOut(const SheetCell& cell) const;
-    void Changes();
+    struct CellChange {
+        int key;
+        Text before, after;  // contents; empty for an empty cell
+    };
+    struct Change {
+        std::vector<CellChange> cells;
+        long id, previous = 0;  // the states after and before it
+    };
+    using NewCells = std::vector<std::pair<int, SheetCell>>;
 
-    std::vector<SheetCell> cells_ = std::vector<SheetCell>(kSheetCells);
-    bool changed_ = false;
+    Text RoomFor(const NewCells& cells) const;
+    Text Apply(NewCells cells);
+    void Commit(NewCells& cells);
+    void Restore(const Change& change, bool forward);
+    void Store(int key, SheetCell cell);
+    Value WorkOut(const SheetCell& cell) const;
+    void Each(Address from, Address to, const std::function<void(const Value&)>& visit) const;
+
+    std::map<int, SheetCell> cells_;
+    size_t bytes_ = 0;  // of the contents of the cells in use
+    std::deque<Change> done_, undone_;
+    long state_ = 0, saved_ = 0, nextId_ = 1;
 };
 
-// What a cell shows for its value: a number's RealText, a label's text, an
-// error's text, or nothing for an empty cell.
+// The one cell made of contents as Sheet::Put reads them.
+SheetCell CellOf(const Text& contents);
+
+// What a cell shows for its value: a number's RealText (a hundred times it
+// and "%" for a number typed with "%"), a label's text, an error's text, or
+// nothing for an empty cell.
 Text ValueText(const SheetCell& cell);
+// Whether a number cell shows its value as a percentage.
+bool ShownAsPercent(const SheetCell& cell);
 
 // The sheet file: a line for each non-empty cell, row by row: its address, a
 // blank and its contents.
 std::vector<Text> SheetFileLines(const Sheet& sheet);
-// Reads a sheet file's text into `sheet` and recalculates it. A line that
-// names no cell, or holds a number beyond the double range, refuses the whole
-// file with a message naming the line, and `sheet` stays as it was.
-Text ReadSheetFile(const Text& text, Sheet& sheet);
+// Reads a sheet file's text into `sheet` (a new sheet made of it) and
+// recalculates it. A line that names no cell, holds contents longer than
+// kMaxEntry or a number beyond the double range, or a file with more than a
+// sheet holds, refuses the whole file with a message naming the line, and
+// `sheet` stays as it was. Formulas kept as text that cannot be read are
+// named in `note` (the first one's line, and how many).
+Text ReadSheetFile(const Text& text, Sheet& sheet, Text* note = nullptr);
 // The values, comma-separated, a line for each row from 1 to the last row in
 // use, over the columns from A to the last in use: numbers with every digit
 // they need (ExactNumberText), errors as shown, a label with a comma or a
@@ -92,8 +154,8 @@ std::vector<Text> CsvLines(const Sheet& sheet);
 // Reads the rows of a CSV file (in code page 737, any separator and decimal
 // mark that ParseCsv recognises) into `sheet` from A1: fields that are
 // numbers become numbers, other fields labels, empty fields stay empty. What
-// lies beyond Z or row 99 is left out, and the returned note says so (empty
-// when everything was read).
+// lies beyond the sheet's columns and rows (or its room) is left out, and
+// the returned note says so (empty when everything was read).
 Text ReadCsvFile(const Text& text, Sheet& sheet);
 
 // The data file of a range of one column (a series: one number a line) or

@@ -2,7 +2,7 @@
 //
 // The screen takes the whole window (at least 80 x 25): row 1 is the status
 // line (the current cell's address, contents and value), row 2 the message
-// line (prompts and typing, messages; rows 1 and 2 hold the menu while it is
+// line (prompts and typing, messages; rows 1 to 3 hold the menu while it is
 // open), row 3 the column letters, then as many rows of the sheet as fit,
 // and the last row the help line. Columns are nine characters wide after a
 // four-character row number, as many as fit across.
@@ -29,12 +29,14 @@ constexpr int kRowLabelWidth = 4, kColumnWidth = 9;
 // How often the window's size is looked at while a key is awaited.
 constexpr double kWindowCheckSeconds = 0.25;
 
-constexpr uint8_t kCtrlC = 3, kBackspace = 8, kEnter = 13, kEsc = 27;
+constexpr uint8_t kScanF2 = kScanF1 + 1;
+constexpr uint8_t kCtrlC = 3, kBackspace = 8, kEnter = 13, kCtrlY = 25, kCtrlZ = 26, kEsc = 27;
 constexpr int kNormal = 7, kBright = 15, kBlack = 0;
 // The exit status after Ctrl-C, as a shell gives it for SIGINT.
 constexpr int kInterruptedStatus = 130;
-// A sheet or CSV file is read no further than a few times the largest sheet holds.
-constexpr size_t kSheetFileBytes = size_t(4) << 20;
+// A sheet or CSV file is read no further than the most a sheet holds and
+// its lines' addresses.
+constexpr size_t kSheetFileBytes = kMaxSheetBytes + kMaxFilledCells * 16;
 
 const Text kHelpLine = " / Μενού  + Αριθμός  ' Ετικέτα  = Τύπος  H Βοήθεια  Βέλη PgUp PgDn Home: κίνηση"_t;
 
@@ -131,6 +133,13 @@ Text ShortNumber(double x, size_t width) {
     return t;
 }
 
+// A number cell's value in at most `width` characters: "%" after a hundred
+// times it for a number typed with "%".
+Text NumberShown(const SheetCell& cell, size_t width) {
+    if (!ShownAsPercent(cell)) return ShortNumber(cell.value.number, width);
+    return ShortNumber(cell.value.number * 100, width - 1) + "%";
+}
+
 // The text cut to `width` characters, ending in "..." where it was cut.
 Text Abridged(const Text& text, size_t width) {
     return text.size() <= width ? text : text.substr(0, width - 3) + "...";
@@ -152,7 +161,7 @@ int ColumnStart(int shown) { return kRowLabelWidth + 1 + shown * kColumnWidth; }
 void DrawColumnLetters(const View& v) {
     Text letters(kRowLabelWidth, ' ');
     for (int i = 0; i < ShownColumns(); ++i)
-        letters += Fitted(Text(kColumnWidth / 2, ' ') + char('A' + v.corner.col + i), kColumnWidth);
+        letters += Fitted(Text(kColumnWidth / 2, ' ') + ColumnText(v.corner.col + i), kColumnWidth);
     PrintAt(kLetterRow, 1, Fitted(letters, size_t(Width())), kBright);
 }
 
@@ -165,7 +174,7 @@ Text GridRowText(const View& v, int row) {
         const SheetCell& cell = v.sheet.At({v.corner.col + i, row});
         const size_t start = size_t(i * kColumnWidth);
         if (cell.kind == CellKind::Empty) continue;
-        if (cell.kind == CellKind::Label) {
+        if (cell.value.kind == Value::Label) {  // a label, or a formula's text
             int end = i + 1;
             while (end < shown && v.sheet.At({v.corner.col + end, row}).kind == CellKind::Empty) ++end;
             const Text label = ValueText(cell).substr(0, size_t((end - i) * kColumnWidth));
@@ -173,7 +182,7 @@ Text GridRowText(const View& v, int row) {
             continue;
         }
         const size_t room = kColumnWidth - 1;
-        const Text value = cell.value.kind == Value::Number ? ShortNumber(cell.value.number, room) : ValueText(cell);
+        const Text value = cell.value.kind == Value::Number ? NumberShown(cell, room) : ValueText(cell).substr(0, room);
         line.replace(start + room - value.size(), value.size(), value);
     }
     return line;
@@ -183,7 +192,8 @@ void DrawGridRow(const View& v, int shown) {
     const int row = v.corner.row + shown;
     const int screenRow = kFirstGridRow + shown;
     const Text number = std::to_string(row + 1);
-    PrintAt(screenRow, 1, Fitted(Text(3 - number.size(), ' ') + number, kRowLabelWidth), kBright);
+    PrintAt(screenRow, 1, Fitted(Text(number.size() < 3 ? 3 - number.size() : 0, ' ') + number, kRowLabelWidth),
+            kBright);
     const Text cells = GridRowText(v, row);
     PrintAt(screenRow, kRowLabelWidth + 1, Fitted(cells, size_t(Width() - kRowLabelWidth)), kNormal);
     if (row != v.cursor.row) return;
@@ -235,28 +245,87 @@ void MoveKey(View& v, uint8_t scan) {
 
 // ---- typing on the message line ---------------------------------------------------
 
+// How a prompt's line starts: an answer offered, which the first character
+// typed replaces (Right, End, Home, Backspace or Del make it editable
+// first), or text being edited.
+enum class Start { Offered, Editing };
+
+// A line being typed: its text, the place typed at, and whether it is
+// still an offered answer.
+struct TypedLine {
+    Text text;
+    size_t at = 0;
+    bool offered = false;
+    size_t limit = kMaxEntry - 1;  // a label's mark goes before it in the cell
+
+    // Acts on a key other than Enter and Esc; false when it cannot (the line is full).
+    bool Key(const Text& key) {
+        if (key.size() > 1) return Move(uint8_t(key[1]));
+        const uint8_t code = uint8_t(key[0]);
+        if (code == kBackspace) {
+            offered = false;
+            if (at > 0) text.erase(--at, 1);
+            return true;
+        }
+        if (code < 32) return true;
+        if (offered) {
+            offered = false;
+            text.clear();
+            at = 0;
+        }
+        if (text.size() >= limit) return false;
+        text.insert(at++, key);
+        return true;
+    }
+
+    bool Move(uint8_t scan) {
+        switch (scan) {
+            case kScanLeft: at -= at > 0; break;
+            case kScanRight: at += at < text.size(); break;
+            case kScanHome: at = 0; break;
+            case kScanEnd: at = text.size(); break;
+            case kScanDel:
+                if (at < text.size()) text.erase(at, 1);
+                break;
+            default: return true;  // not an editing key: the offer stands
+        }
+        offered = false;
+        return true;
+    }
+};
+
 // Reads a line typed after the prompt, starting from `line`: Enter gives it,
-// Esc gives nothing, Backspace takes back the last character.
-std::optional<Text> AskLine(View& v, const Text& prompt, Text line = Text()) {
+// Esc gives nothing; the arrows, Home and End move in it, Backspace and Del
+// take a character back. An offered line shows reversed until it is
+// replaced or edited. A key that would make the line longer than a cell
+// holds beeps, and the status line says why.
+std::optional<Text> AskLine(View& v, const Text& prompt, Text line = Text(), Start start = Start::Offered) {
+    TypedLine typed{line, line.size(), start == Start::Offered && !line.empty()};
+    Text note;
     for (;;) {
         const Text key = AwaitKey(v, [&] {
             const size_t room = size_t(Width()) - 1 - prompt.size();
-            const Text shown = line.size() > room ? line.substr(line.size() - room) : line;
+            const size_t first = typed.at > room ? typed.at - room : 0;
+            const Text shown = typed.text.substr(first, room);
             DrawSheet(v, prompt + shown);
-            MoveCursor(kMessageRow, int(prompt.size() + shown.size()) + 1);
+            if (!note.empty()) PrintAt(kStatusRow, 1, Fitted(note, size_t(Width())), kBright);
+            if (typed.offered) PrintAt(kMessageRow, int(prompt.size()) + 1, shown, kBlack, kNormal);
+            MoveCursor(kMessageRow, int(prompt.size() + typed.at - first) + 1);
+            SetColours(kNormal, kBlack);
         });
-        if (key.size() > 1) continue;
-        const uint8_t code = uint8_t(key[0]);
-        if (code == kEnter) return line;
-        if (code == kEsc) return std::nullopt;
-        if (code == kBackspace && !line.empty()) line.pop_back();
-        if (code >= 32 && line.size() < kMaxEntry) line += key;
+        note.clear();
+        if (key == Text(1, char(kEnter))) return typed.text;
+        if (key == Text(1, char(kEsc))) return std::nullopt;
+        if (!typed.Key(key)) {
+            Beep();
+            note = "Ένα κελί χωρά ως "_t + std::to_string(kMaxEntry) + " χαρακτήρες"_t;
+        }
     }
 }
 
 // A typed line that is not empty, trimmed, or nothing.
-std::optional<Text> AskEntry(View& v, const Text& prompt, const Text& line = Text()) {
-    auto typed = AskLine(v, prompt, line);
+std::optional<Text> AskEntry(View& v, const Text& prompt, const Text& line = Text(), Start start = Start::Offered) {
+    auto typed = AskLine(v, prompt, line, start);
     if (!typed || Trimmed(*typed).empty()) return std::nullopt;
     return Trimmed(*typed);
 }
@@ -284,12 +353,31 @@ Answer AskYesNo(View& v, const Text& question) {
     }
 }
 
+// A number or a formula, started by "+" (nothing typed yet) or by its first character.
 void NumberEntry(View& v, const Text& first) {
-    if (auto typed = AskEntry(v, "Αριθμός: "_t, first)) v.message = v.sheet.EnterNumber(v.cursor, *typed);
+    if (auto typed = AskEntry(v, "Αριθμός: "_t, first, Start::Editing)) v.message = v.sheet.EnterNumber(v.cursor, *typed);
 }
 
 void LabelEntry(View& v) {
-    if (auto typed = AskLine(v, "Ετικέτα: "_t); typed && !Trimmed(*typed).empty()) v.sheet.EnterLabel(v.cursor, *typed);
+    if (auto typed = AskLine(v, "Ετικέτα: "_t); typed && !Trimmed(*typed).empty())
+        v.message = v.sheet.EnterLabel(v.cursor, *typed);
+}
+
+// An entry started by a letter, '@', '"' or '(': a formula when it reads as
+// one, else a label (Sheet::Enter).
+void TypedEntry(View& v, const Text& first) {
+    if (auto typed = AskLine(v, "Καταχώριση: "_t, first, Start::Editing); typed && !Trimmed(*typed).empty())
+        v.message = v.sheet.Enter(v.cursor, *typed);
+}
+
+// The current cell's contents opened for editing, the cursor at their end:
+// a label after its "'", a number, a formula after "=". Enter stores what is there
+// as typed on the sheet; an empty cell starts an empty entry.
+void EditEntry(View& v) {
+    const SheetCell& cell = v.sheet.At(v.cursor);
+    const Text contents = (cell.kind == CellKind::Formula ? "=" : "") + cell.contents;
+    if (auto typed = AskLine(v, "Διόρθωση: "_t, contents, Start::Editing); typed && !Trimmed(*typed).empty())
+        v.message = v.sheet.Enter(v.cursor, *typed);
 }
 
 // ---- files --------------------------------------------------------------------------
@@ -350,8 +438,24 @@ Text FileText(const Text& name) {
 
 // ---- the menu's commands ------------------------------------------------------------
 
-bool EnterCommand(View& v) {
+void AskFormula(View& v) {
     if (auto typed = AskEntry(v, "Τύπος: "_t)) v.message = v.sheet.EnterFormula(v.cursor, *typed);
+}
+
+// A formula typed afresh, or the current cell's contents edited when it holds something.
+bool EnterCommand(View& v) {
+    if (v.sheet.At(v.cursor).kind != CellKind::Empty) EditEntry(v);
+    else AskFormula(v);
+    return true;
+}
+
+bool UndoCommand(View& v) {
+    if (!v.sheet.Undo()) v.message = "Δεν υπάρχει αλλαγή για αναίρεση"_t;
+    return true;
+}
+
+bool RedoCommand(View& v) {
+    if (!v.sheet.Redo()) v.message = "Δεν υπάρχει αλλαγή για επανάληψη"_t;
     return true;
 }
 
@@ -388,7 +492,7 @@ bool GotoCommand(View& v) {
     const auto typed = AskEntry(v, "Μετάβαση στο κελί: "_t);
     if (!typed) return true;
     if (const auto to = ParseAddress(*typed)) MoveTo(v, *to, v.corner);
-    else v.message = "Δεν είναι κελί: "_t + *typed + " (τα κελιά είναι A1 έως Z99)"_t;
+    else v.message = "Δεν είναι κελί: "_t + *typed + " (τα κελιά είναι A1 έως IV9999)"_t;
     return true;
 }
 
@@ -445,7 +549,7 @@ bool LoadCommand(View& v) {
         const Text text = FileText(*name);
         if (csv) {
             note = ReadCsvFile(text, loaded);
-        } else if (const Text refused = ReadSheetFile(text, loaded); !refused.empty()) {
+        } else if (const Text refused = ReadSheetFile(text, loaded, &note); !refused.empty()) {
             v.message = "Δεν φορτώθηκε: "_t + refused;
             return true;
         }
@@ -454,7 +558,8 @@ bool LoadCommand(View& v) {
         return true;
     }
     if (!MayDiscard(v)) return true;
-    v.sheet = std::move(loaded);
+    v.sheet.Replace(loaded);
+    v.sheet.MarkSaved();
     v.fileName = csv ? Text() : *name;  // a sheet saved later is no CSV file
     MoveTo(v, {0, 0}, {0, 0});
     v.message = (csv ? "Εισήχθη το "_t : "Φορτώθηκε το "_t) + *name + (note.empty() ? Text() : "; " + note);
@@ -471,28 +576,29 @@ struct Command {
     bool (*run)(View&);
 };
 
-// The menu's two lines.
-constexpr Command kMenu[2][6] = {
+// The menu's lines: the first two hold the commands of old, the third those added since.
+const std::vector<std::vector<Command>> kMenu = {
     {{'E', "Τύπος", EnterCommand}, {'A', "Μέσος όρος", AverageCommand}, {'T', "Σύνολο", TotalCommand},
      {'C', "Υπολογισμός", CalcCommand}, {'B', "Σβήσιμο", BlankCommand}, {'G', "Μετάβαση", GotoCommand}},
     {{'R', "Αντιγραφή", CopyCommand}, {'S', "Φύλαξη", SaveCommand}, {'L', "Φόρτωση", LoadCommand},
      {'W', "CSV", WriteCommand}, {'X', "Εξαγωγή", ExportCommand}, {'Q', "Τέλος", QuitCommand}},
+    {{'U', "Αναίρεση", UndoCommand}, {'Y', "Επανάληψη", RedoCommand}},
 };
 
 const Text kMenuPrompt = "Μενού: "_t;
 const Text kMenuEnd = "  Esc: πίσω"_t;
 
-// The menu: on rows 1 and 2, each command's key bright before its word.
+// The menu: on rows 1 to 3, each command's key bright before its word.
 void DrawMenu(const View& v) {
     DrawSheet(v, Text());
-    for (int line = 0; line < 2; ++line) {
+    for (int line = 0; line < int(kMenu.size()); ++line) {
         const int row = kStatusRow + line;
         Text text = line == 0 ? kMenuPrompt : Text(kMenuPrompt.size(), ' ');
-        for (const Command& c : kMenu[line]) text += Text(1, c.key) + " " + Cp737(c.word) + "  ";
+        for (const Command& c : kMenu[size_t(line)]) text += Text(1, c.key) + " " + Cp737(c.word) + "  ";
         if (line == 1) text = text.substr(0, text.size() - 2) + kMenuEnd;
         PrintAt(row, 1, Fitted(text, size_t(Width())), kNormal);
         int column = int(kMenuPrompt.size()) + 1;
-        for (const Command& c : kMenu[line]) {
+        for (const Command& c : kMenu[size_t(line)]) {
             PrintAt(row, column, Text(1, c.key), kBright);
             column += int(Cp737(c.word).size()) + 4;
         }
@@ -522,44 +628,73 @@ bool RunMenu(View& v) {
 
 // ---- the help screen ------------------------------------------------------------------
 
-// Twenty-three lines: the last row is the key hint's, and the one before it
-// stays clear so that nothing scrolls.
+// Two pages of twenty-three lines at most: the last row is the key hint's,
+// and the one before it stays clear so that nothing scrolls. Any key goes
+// to the next page, Esc back to the sheet.
 void ShowHelpScreen(View& v) {
-    static const Text lines[] = {
-        " TABRIX  -  λογιστικό φύλλο με 26 στήλες (A έως Z) και 99 γραμμές"_t,
-        "",
-        " Κίνηση     βέλη: ένα κελί   PgUp, PgDn: μια οθόνη   Home: στο A1"_t,
-        " Εισαγωγή   + αριθμός, π.χ. +12.5         ' ετικέτα, π.χ. 'Πωλήσεις 1993"_t,
-        "            = τύπος (όπως το /E)          Del: σβήνει το τρέχον κελί"_t,
-        "            Enter: καταχώριση, Esc: ακύρωση, Backspace: σβήνει ένα χαρακτήρα"_t,
-        " Τύποι      αριθμοί και κελιά με + - * / ( ) και = <> < > <= >= (1 ή 0);"_t,
-        "            το $ κρατά στήλη ή γραμμή ίδια στην αντιγραφή: $A$1, A$1, $A1"_t,
-        " Συναρτήσεις SUM MEAN MIN MAX COUNT STDEV VAR MEDIAN περιοχών και λιστών,"_t,
-        "            π.χ. SUM(A1:A9;C1), χωρίς τα κενά κελιά και τις ετικέτες,"_t,
-        "            ABS(x) SQRT(x) INT(x) ROUND(x;ψηφία) IF(συνθήκη;ναι;όχι)"_t,
-        " Μενού: το / το ανοίγει, το Esc το κλείνει. Πατήστε το γράμμα της εντολής:"_t,
-        "   E  τύπος στο τρέχον κελί          C  υπολογισμός όλων των τύπων ξανά"_t,
-        "   A  μέσος όρος μιας περιοχής       T  σύνολο μιας περιοχής"_t,
-        "   B  σβήσιμο του τρέχοντος κελιού   G  μετάβαση σε ένα κελί"_t,
-        "   R  αντιγραφή κελιών σε περιοχή    X  στήλη ή ζεύγη σε αρχείο του NUVRA"_t,
-        "   S  φύλαξη του φύλλου              L  φόρτωση φύλλου ή εισαγωγή .csv"_t,
-        "   W  οι τιμές σε αρχείο CSV         Q  τέλος (και Esc, Ctrl-C)"_t,
-        "   Τα ελληνικά γράμματα ισχύουν όπως τα πλήκτρα τους: /Α μέσος, /Τ σύνολο"_t,
-        "",
-        " Κάθε αλλαγή υπολογίζει αμέσως τους τύπους. Σφάλματα στα κελιά: #DIV/0"_t,
-        " διαίρεση με το μηδέν, #CYCLE κυκλική αναφορά, #NUM αριθμός εκτός ορίων,"_t,
-        " #VALUE ετικέτα αντί αριθμού. Στο τέλος ρωτά αν θα φυλαχτούν οι αλλαγές."_t,
+    static const std::vector<std::vector<Text>> pages = {
+        {
+            " TABRIX  -  λογιστικό φύλλο με 256 στήλες (A έως IV) και 9999 γραμμές"_t,
+            "",
+            " Κίνηση     βέλη: ένα κελί   PgUp, PgDn: μια οθόνη   Home: στο A1"_t,
+            " Εισαγωγή   + αριθμός, π.χ. +12.5, 1,5, 10% (0,1)   ' ή \" ετικέτα: 'Πωλήσεις"_t,
+            "            = τύπος   γράμμα, @ ή ( : τύπος όταν διαβάζεται ως τύπος, αλλιώς"_t,
+            "            ετικέτα, π.χ. A1+B1, @SUM(A1:A3), Σύνολο (το H ανοίγει τη βοήθεια)"_t,
+            "            F2: διόρθωση του κελιού   Del: σβήνει το κελί"_t,
+            "            Ctrl-Z: αναίρεση   Ctrl-Y: επανάληψη (ως 100 αλλαγές)"_t,
+            "            Enter: καταχώριση, Esc: ακύρωση, βέλη, Home, End, Backspace, Del:"_t,
+            "            διόρθωση· μια απάντηση που προτείνεται αλλάζει με το πρώτο γράμμα"_t,
+            " Μενού: το / το ανοίγει, το Esc το κλείνει. Πατήστε το γράμμα της εντολής:"_t,
+            "   E  τύπος ή διόρθωση του κελιού    C  υπολογισμός όλων των τύπων ξανά"_t,
+            "   A  μέσος όρος μιας περιοχής       T  σύνολο μιας περιοχής"_t,
+            "   B  σβήσιμο του τρέχοντος κελιού   G  μετάβαση σε ένα κελί"_t,
+            "   R  αντιγραφή κελιών σε περιοχή    X  στήλη ή ζεύγη σε αρχείο του NUVRA"_t,
+            "   S  φύλαξη του φύλλου              L  φόρτωση φύλλου ή εισαγωγή .csv"_t,
+            "   W  οι τιμές σε αρχείο CSV         Q  τέλος (και Esc, Ctrl-C)"_t,
+            "   U  αναίρεση της τελευταίας αλλαγής  Y  επανάληψη της αναιρεμένης"_t,
+            "   Τα ελληνικά γράμματα ισχύουν όπως τα πλήκτρα τους: /Α μέσος, /Τ σύνολο"_t,
+            "",
+            " Ένα κελί χωρά ως 1000 χαρακτήρες, το φύλλο ως 1000000 κελιά με 64 MB"_t,
+            " κειμένου. Στο τέλος ρωτά αν θα φυλαχτούν οι αλλαγές."_t,
+            " Οι τύποι και οι συναρτήσεις: στην επόμενη σελίδα."_t,
+        },
+        {
+            " Τύποι: αριθμοί, κελιά και \"κείμενα\" με + - * / ^ & ( ) και = <> < > <= >="_t,
+            "        (μια σύγκριση δίνει 1 ή 0). Πρώτα τα πρόσημα, μετά το ^ από αριστερά"_t,
+            "        (2^3^2 = 64, -2^2 = 4), μετά * /, + -, το & (ένωση κειμένων), στο"_t,
+            "        τέλος οι συγκρίσεις. Το $ κρατά στήλη ή γραμμή ίδια στην αντιγραφή:"_t,
+            "        $A$1, A$1, $A1."_t,
+            "",
+            " Συναρτήσεις (ορίσματα με ; ή , και @ πριν από το όνομα, όπως στο sc):"_t,
+            "   SUM MEAN MIN MAX STDEV VAR MEDIAN περιοχών και λιστών, π.χ. SUM(A1:A9;C1),"_t,
+            "      χωρίς τα κενά κελιά και τις ετικέτες· AVERAGE και AVG: η MEAN"_t,
+            "   COUNT      πόσοι αριθμοί, χωρίς κενά, ετικέτες και σφάλματα"_t,
+            "   SUMPRODUCT(A1:A9;B1:B9)  άθροισμα γινομένων περιοχών ίδιου σχήματος"_t,
+            "   CORREL(x;y)  SLOPE(y;x)  INTERCEPT(y;x)  συσχέτιση, κλίση, σταθερά ευθείας"_t,
+            "   ABS(x) SQRT(x) INT(x) ROUND(x;ψηφία) MOD(x;y) POWER(x;y)"_t,
+            "   EXP(x) LN(x) LOG10(x) PI()   IF(συνθήκη;ναι;όχι)"_t,
+            "",
+            " Σφάλματα στα κελιά: #DIV/0 διαίρεση με το μηδέν, #CYCLE κυκλική αναφορά,"_t,
+            " #NUM αριθμός εκτός ορίων, #VALUE ετικέτα αντί αριθμού, #FORMULA τύπος που"_t,
+            " κρατήθηκε ως κείμενο γιατί δεν διαβάζεται (π.χ. πάνω από 100 επίπεδα"_t,
+            " παρενθέσεων και συναρτήσεων μέσα σε άλλα)."_t,
+            "",
+            " Κάθε αλλαγή υπολογίζει αμέσως τους τύπους."_t,
+        },
     };
-    AwaitKey(v, [] {
-        SetColours(kNormal, kBlack);
-        ClearScreen();
-        for (const Text& line : lines) PrintText(line, true);
-        PrintAt(HelpRow(), 1, "", kBlack, kNormal);
-        TabTo(30);
-        PrintText("* Πατήστε ένα πλήκτρο *"_t, false);
-        TabTo(Width());
-        SetColours(kNormal, kBlack);
-    });
+    for (const std::vector<Text>& page : pages) {
+        const Text key = AwaitKey(v, [&] {
+            SetColours(kNormal, kBlack);
+            ClearScreen();
+            for (const Text& line : page) PrintText(line, true);
+            PrintAt(HelpRow(), 1, "", kBlack, kNormal);
+            TabTo(30);
+            PrintText("* Πατήστε ένα πλήκτρο *"_t, false);
+            TabTo(Width());
+            SetColours(kNormal, kBlack);
+        });
+        if (key == Text(1, char(kEsc))) break;
+    }
     ClearScreen();
 }
 
@@ -567,6 +702,10 @@ void ShowHelpScreen(View& v) {
 
 // Acts on a key typed on the sheet; false when the user leaves.
 bool SheetKey(View& v, const Text& key) {
+    if (key == ExtendedKey(kScanF2)) {
+        EditEntry(v);
+        return true;
+    }
     if (key.size() > 1) {
         MoveKey(v, uint8_t(key[1]));
         return true;
@@ -574,11 +713,14 @@ bool SheetKey(View& v, const Text& key) {
     const char c = key[0];
     if (c == '/') return RunMenu(v);
     if (c == char(kEsc)) return !MayDiscard(v);
-    if (c == '+') NumberEntry(v, Text());
+    if (c == char(kCtrlZ)) UndoCommand(v);
+    else if (c == char(kCtrlY)) RedoCommand(v);
+    else if (c == '+') NumberEntry(v, Text());
     else if ((c >= '0' && c <= '9') || c == '.' || c == '-') NumberEntry(v, key);
     else if (c == '\'') LabelEntry(v);
-    else if (c == '=') EnterCommand(v);
+    else if (c == '=') AskFormula(v);
     else if (LatinKey(c) == 'H') ShowHelpScreen(v);
+    else if (LatinKey(c) || c == '@' || c == '"' || c == '(') TypedEntry(v, key);
     return true;
 }
 
@@ -598,6 +740,8 @@ std::optional<int> SheetStep(View& v) {
         if (MayDiscard(v)) return end.status;
     } catch (const Failure& f) {
         v.message = "Σφάλμα: "_t + ErrorText(f.code);
+    } catch (const std::bad_alloc&) {
+        v.message = "Δεν φτάνει η μνήμη: η εντολή δεν ολοκληρώθηκε, το φύλλο μένει ανοιχτό"_t;
     }
     return std::nullopt;
 }
