@@ -6,11 +6,14 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tabrix/formula.h"
 #include "tabrix/sheet.h"
+
+using namespace std::string_literals;
 
 namespace {
 
@@ -107,6 +110,17 @@ TEST(TabrixFormula, ValueTable) {
         {"IF(A1>1;100;200)", 100}, {"IF(A1>5, 100, 200)", 200}, {"IF(A1=3;1)", 0},
         {"IF(A2>2;A1;A1/0)", 2},  // the branch not taken is not worked out
         {"IF(B2;1;2)", 1},    {"SUM(A1:A2;IF(A1<A2;10;0))", 15},
+        // ^ from the left after the signs; the functions added with it
+        {"2^3^2", 64},        {"-2^2", 4},             {"2^-1", 0.5},           {"-A1^2", 4},
+        {"2*3^2", 18},        {"A1^A2+1", 9},          {"POWER(2;10)", 1024},   {"POWER(-8;1/3*3)", -8},
+        {"MOD(7;3)", 1},      {"MOD(-7;3)", 2},        {"MOD(7;-3)", -2},       {"MOD(5.5;2)", 1.5},
+        {"EXP(1)", std::exp(1.0)}, {"LN(EXP(2))", 2},  {"LOG10(1000)", 3},      {"PI()", M_PI},
+        {"@SUM(A1:A2)", 5},   {"@sum(a1:a2)+1", 6},    {"@avg(a1:a2)", 2.5},
+        // COUNT counts the numbers, leaving errors and labels out
+        {"COUNT(A1:A5)", 2},  {"COUNT(1/0;A1;A5)", 1},
+        {"SUMPRODUCT(A1:A2;B1:B2)", 21.5}, {"SUMPRODUCT(C1:C3)", 10}, {"SUMPRODUCT(A1:A4;A1:A4)", 13},
+        {"SLOPE(B1:B2;A1:A2)", -9.5}, {"INTERCEPT(B1:B2;A1:A2)", 29}, {"CORREL(A1:A2;B1:B2)", -1},
+        {"CORREL(C1:C4;C5:C8)", 0.5222329678670935},  // Python's statistics.correlation
     };
     for (const Case& c : cases) {
         const Value v = ValueOf(c.formula);
@@ -130,6 +144,15 @@ TEST(TabrixFormula, ErrorTable) {
         {"SQRT(-1)", CellError::Overflow},         {"SUM(1E308;1E308)", CellError::Overflow},
         {"STDEV(A1)", CellError::DivisionByZero},  {"VAR(A3:A4)", CellError::DivisionByZero},
         {"MEDIAN(A3:A4)", CellError::Overflow},    {"ROUND(1.7976931348623157E308;-308)", CellError::Overflow},
+        {"0^-1", CellError::DivisionByZero},       {"(-8)^(1/3)", CellError::Overflow},
+        {"10^400", CellError::Overflow},           {"MOD(1;0)", CellError::DivisionByZero},
+        {"LN(0)", CellError::Overflow},            {"LOG10(-1)", CellError::Overflow},
+        {"EXP(1000)", CellError::Overflow},        {"\"a\"+1", CellError::Label},
+        {"CORREL(A1:A2;C1:C3)", CellError::Label},  // not of one shape
+        {"SLOPE(A1:A1;B1:B1)", CellError::DivisionByZero},
+        {"CORREL(C2:C4;A1:A3)", CellError::DivisionByZero},  // no spread in the xs
+        {"SUMPRODUCT(A1:A5;A1:A5)", CellError::DivisionByZero},
+        {"\"a\"&A5", CellError::DivisionByZero},
     };
     for (const Case& c : cases) {
         const Value v = ValueOf(c.formula);
@@ -139,6 +162,21 @@ TEST(TabrixFormula, ErrorTable) {
 }
 
 constexpr const char* kTooDeep = "πάνω από 100 επίπεδα μέσα σε επίπεδα (παρενθέσεις, συναρτήσεις, πρόσημα)";
+
+TEST(TabrixFormula, TextsJoinedWithAmpersand) {
+    const std::pair<Text, Text> cases[] = {
+        {"\"a\"&A1", "a2"},          {"A1&A2", "23"},             {"\"x=\"&B2*3", "x=1.5"},
+        {"\"\"\"q\"\"\"", "\"q\""},  {"A3&\"!\"", "!"},            {"1/4&\"\"", "0.25"},
+        {"\"Σύνολο \"&SUM(A1:A2)"_t, "Σύνολο 5"_t},  // the text keeps its letters
+        {"IF(A1>1;\"big\";\"small\")", "big"},  {"1E21&\"\"", "1E+21"},
+    };
+    for (const auto& [formula, joined] : cases) {
+        const Value v = ValueOf(formula);
+        EXPECT_EQ(v.kind, Value::Label) << formula;
+        EXPECT_EQ(v.text, joined) << formula;
+    }
+    EXPECT_EQ(FormulaUpper("\"ab\"&a1&\"c\""), "\"ab\"&A1&\"c\"");
+}
 
 TEST(TabrixFormula, RefusalTable) {
     struct Case {
@@ -231,6 +269,8 @@ TEST(TabrixFormula, MovedFormulaKeepsTheAbsoluteParts) {
 // ---- the sheet ------------------------------------------------------------------
 
 Text Shown(const Sheet& s, const char* cell) { return ValueText(s.At(At(cell))); }
+
+CellRange Range(const char* text) { return *ParseRange(text); }
 
 TEST(TabrixSheet, NumberEntries) {
     Sheet s;
@@ -338,6 +378,184 @@ TEST(TabrixSheet, ARangeOverTheWholeSheetHoldingItselfIsACycle) {
     EXPECT_EQ(Shown(s, "B2"), "3");
 }
 
+// What a text typed on the sheet becomes: its kind, contents and what it shows.
+TEST(TabrixSheet, EntriesReadAsASpreadsheetReadsThem) {
+    struct Case {
+        Text typed;
+        CellKind kind;
+        Text contents, shown;
+    };
+    const Case cases[] = {
+        {"10%", CellKind::Number, "10%", "10%"},        {"-5%", CellKind::Number, "-5%", "-5%"},
+        {"12.5%", CellKind::Number, "12.5%", "12.5%"},  {"1,5", CellKind::Number, "1,5", "1.5"},
+        {" 1E3 ", CellKind::Number, "1E3", "1000"},     {".5", CellKind::Number, ".5", ".5"},
+        {"-3", CellKind::Number, "-3", "-3"},           {"5.", CellKind::Number, "5.", "5"},
+        {"A1+B1", CellKind::Formula, "A1+B1", "5"},     {"sum(a1:b1)", CellKind::Formula, "SUM(A1:B1)", "5"},
+        {"@sum(A1:B1)", CellKind::Formula, "@SUM(A1:B1)", "5"},
+        {"+A1", CellKind::Formula, "+A1", "2"},         {"-B1", CellKind::Formula, "-B1", "-3"},
+        {"=A1*2", CellKind::Formula, "A1*2", "4"},      {"(A1)", CellKind::Formula, "(A1)", "2"},
+        {"2*A1", CellKind::Formula, "2*A1", "4"},       {"Α1+1"_t, CellKind::Formula, "A1+1", "3"},
+        {"'123", CellKind::Label, "'123", "123"},       {"\"A1+B1", CellKind::Label, "'A1+B1", "A1+B1"},
+        {"Total", CellKind::Label, "'Total", "Total"},  {"Σύνολο μαζί"_t, CellKind::Label, "'Σύνολο μαζί"_t, "Σύνολο μαζί"_t},
+        {"A1+", CellKind::Label, "'A1+", "A1+"},        {"#7", CellKind::Label, "'#7", "#7"},
+    };
+    for (const Case& c : cases) {
+        Sheet s;
+        s.EnterNumber(At("A1"), "2");
+        s.EnterNumber(At("B1"), "3");
+        ASSERT_EQ(Utf8(s.Enter(At("C1"), c.typed)), "") << Utf8(c.typed);
+        EXPECT_EQ(s.At(At("C1")).kind, c.kind) << Utf8(c.typed);
+        EXPECT_EQ(s.At(At("C1")).contents, c.contents) << Utf8(c.typed);
+        EXPECT_EQ(Shown(s, "C1"), c.shown) << Utf8(c.typed);
+    }
+    EXPECT_DOUBLE_EQ(*CellNumber("10%"), 0.1);
+    // the BASIC type marks are no number syntax; neither is a second mark
+    for (const char* typed : {"1D3", "10#", "5!", "1.5.2", "1,5,2", "1E", "12abc"}) {
+        Sheet s;
+        EXPECT_EQ(Utf8(s.Enter(At("A1"), typed)), std::string("Δεν είναι αριθμός ούτε τύπος: ") + typed) << typed;
+        EXPECT_EQ(s.At(At("A1")).kind, CellKind::Empty) << typed;
+        EXPECT_FALSE(CellNumber(typed)) << typed;
+    }
+    Sheet s;
+    EXPECT_EQ(Utf8(s.Enter(At("A1"), "+(1")), "Λάθος τύπος: λείπει μια )");
+    EXPECT_EQ(Utf8(s.Enter(At("A1"), "SUM(" + Text(120, '(') + "1")), "Λάθος τύπος: "s + kTooDeep);
+    EXPECT_FALSE(s.Changed());
+}
+
+TEST(TabrixSheet, ACellsTextHasALimitWhereverItIsMade) {
+    Sheet s;
+    EXPECT_EQ(s.EnterLabel(At("A1"), Text(kMaxEntry - 1, 'x')), "");
+    EXPECT_EQ(s.At(At("A1")).contents.size(), kMaxEntry);
+    EXPECT_EQ(Utf8(s.EnterLabel(At("A2"), Text(kMaxEntry, 'x'))), "Ένα κελί χωρά ως 1000 χαρακτήρες");
+    // a formula that grows past the limit when its references move is not copied (nor made a label)
+    Text sum = "A1";
+    while (sum.size() + 3 <= kMaxEntry) sum += "+A1";
+    ASSERT_EQ(s.EnterFormula(At("B1"), sum), "");
+    s.MarkSaved();
+    EXPECT_EQ(Utf8(s.Copy(Range("B1"), Range("Z99"))), "Στο Z99 ο τύπος θα ξεπερνούσε τους 1000 χαρακτήρες");
+    EXPECT_EQ(s.At(At("Z99")).kind, CellKind::Empty);
+    EXPECT_FALSE(s.Changed());
+    // a copy past the sheet's room is refused before it is made
+    EXPECT_EQ(Utf8(s.Copy(Range("A1"), Range("A1:IV9999"))),
+              "Το φύλλο χωρά ως 1000000 κελιά με 64 MB κειμένου: η αλλαγή δεν έγινε");
+    EXPECT_EQ(s.Cells().size(), 2u);
+    Sheet read;
+    EXPECT_EQ(Utf8(ReadSheetFile("A1 1\nA2 '" + Text(kMaxEntry, 'x') + "\n", read)),
+              "Η γραμμή 2 έχει πάνω από 1000 χαρακτήρες");
+}
+
+TEST(TabrixSheet, UndoAndRedoWalkTheChanges) {
+    Sheet s;
+    EXPECT_FALSE(s.Undo());
+    s.EnterNumber(At("A1"), "1");
+    s.EnterFormula(At("A2"), "A1*10");
+    s.MarkSaved();
+    s.EnterNumber(At("A1"), "2");
+    s.Copy(Range("A1:A2"), Range("B1"));
+    s.Blank(At("A2"));
+    const std::vector<std::vector<Text>> states = {
+        {"A1 2", "B1 2", "B2 B1*10"},
+        {"A1 2", "B1 2", "A2 A1*10", "B2 B1*10"},
+        {"A1 2", "A2 A1*10"},
+        {"A1 1", "A2 A1*10"},  // as saved
+        {"A1 1"},
+        {},
+    };
+    for (size_t i = 0; i + 1 < states.size(); ++i) {
+        EXPECT_EQ(SheetFileLines(s), states[i]) << i;
+        EXPECT_EQ(s.Changed(), i != 3) << i;
+        ASSERT_TRUE(s.Undo());
+    }
+    EXPECT_EQ(SheetFileLines(s), states.back());
+    EXPECT_FALSE(s.Undo());
+    for (size_t i = states.size() - 1; i-- > 0;) {
+        ASSERT_TRUE(s.Redo());
+        EXPECT_EQ(SheetFileLines(s), states[i]) << i;
+    }
+    EXPECT_FALSE(s.Redo());
+    EXPECT_EQ(Shown(s, "B2"), "20");  // worked out after every step
+    s.Undo();
+    s.EnterNumber(At("C1"), "7");  // a new change: what was undone cannot be redone
+    EXPECT_FALSE(s.Redo());
+    // a sheet put in place of another is one change
+    Sheet other;
+    ASSERT_EQ(ReadSheetFile("D4 4\n", other), "");
+    s.Replace(other);
+    EXPECT_EQ(SheetFileLines(s), std::vector<Text>{"D4 4"});
+    s.Undo();
+    EXPECT_EQ(SheetFileLines(s), (std::vector<Text>{"A1 2", "B1 2", "C1 7", "A2 A1*10", "B2 B1*10"}));
+    // the last hundred changes are kept
+    for (int i = 0; i < 150; ++i) s.EnterNumber(At("E1"), std::to_string(i));
+    int undone = 0;
+    while (s.Undo()) ++undone;
+    EXPECT_EQ(undone, 100);
+    EXPECT_EQ(Shown(s, "E1"), "49");
+}
+
+// A random sheet's contents as typed: numbers of every form, labels of any
+// character, formulas of the functions and operators, and some that nest
+// too deep (which a sheet file may hold).
+Text RandomEntry(std::mt19937& random) {
+    const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const auto cell = [&] { return AddressText({pick(kSheetColumns), pick(kSheetRows)}); };
+    switch (pick(8)) {
+        case 0: return std::to_string(pick(2000000) - 1000000) + (pick(2) ? "" : "," + std::to_string(pick(1000)));
+        case 1: return std::to_string(pick(1000)) + "." + std::to_string(pick(100)) + (pick(2) ? "%" : "E-" + std::to_string(pick(30)));
+        case 2: {
+            Text label = "'";
+            for (int i = pick(40); i > 0; --i) label += char(32 + pick(224));
+            return label;
+        }
+        case 3: return "SUM(" + cell() + ":" + cell() + ")*" + std::to_string(pick(9)) + "^2";
+        case 4: return "IF(" + cell() + ">=1;\"ja \"\"x\"\"\"&" + cell() + ";MOD(" + cell() + ";3))";
+        case 5: return "@CORREL(A1:A" + std::to_string(1 + pick(50)) + ";$B$1:B" + std::to_string(1 + pick(50)) + ")";
+        case 6: return Text(size_t(101 + pick(20)), '(') + cell() + ")";
+        default: return "-" + cell() + "/" + cell() + "&\"" + Text(size_t(pick(5)), 'x') + "\"";
+    }
+}
+
+TEST(TabrixFiles, EverySavedSheetReadsBackTheSame) {
+    std::mt19937 random(2027);
+    for (int round = 0; round < 30; ++round) {
+        Sheet s;
+        Text file;
+        for (int i = 0; i < 200; ++i) {
+            const Address a{int(random() % 40), int(random() % 60)};
+            const Text entry = RandomEntry(random);
+            ASSERT_TRUE(s.Put(a, entry)) << Utf8(entry);
+        }
+        s.Recalculate();
+        const std::vector<Text> lines = SheetFileLines(s);
+        for (const Text& line : lines) file += line + "\r\n";
+        Sheet read;
+        ASSERT_EQ(ReadSheetFile(file, read), "") << round;
+        ASSERT_EQ(SheetFileLines(read), lines) << round;
+        for (const auto& [key, cell] : s.Cells()) {
+            const SheetCell& back = read.At(Address::OfIndex(key));
+            ASSERT_EQ(back.kind, cell.kind) << Utf8(cell.contents);
+            ASSERT_EQ(ValueText(back), ValueText(cell)) << Utf8(cell.contents);
+        }
+    }
+}
+
+TEST(TabrixFiles, AFormulaNestedTooDeepIsKeptAsItsText) {
+    const Text deep = Text(10000, '(') + "1" + Text(10000, ')');
+    Sheet s;
+    Text note;
+    ASSERT_EQ(ReadSheetFile("A1 5\nA2 " + deep.substr(0, 990) + "\nA3 A2+1\n", s, &note), "");
+    EXPECT_EQ(s.At(At("A2")).kind, CellKind::Formula);
+    EXPECT_EQ(Shown(s, "A2"), "#FORMULA");
+    EXPECT_EQ(Shown(s, "A3"), "#FORMULA");  // passed on to what uses it
+    EXPECT_EQ(Utf8(note), "Η γραμμή 2 (A2): Λάθος τύπος: "s + kTooDeep + "; κρατήθηκε ως κείμενο, #FORMULA");
+    EXPECT_EQ(SheetFileLines(s)[1], "A2 " + deep.substr(0, 990));
+    // copied as its text, undone as its text
+    ASSERT_EQ(s.Copy(Range("A2"), Range("B2")), "");
+    EXPECT_EQ(s.At(At("B2")).contents, deep.substr(0, 990));
+    EXPECT_EQ(Shown(s, "B2"), "#FORMULA");
+    // a file of ten thousand levels is refused by the length of the line, not by a crash
+    EXPECT_EQ(Utf8(ReadSheetFile("A1 " + deep + "\n", s)), "Η γραμμή 1 έχει πάνω από 1000 χαρακτήρες");
+}
+
 // ---- files ------------------------------------------------------------------------
 
 Sheet FileFixture() {
@@ -385,8 +603,6 @@ TEST(TabrixFiles, CsvIsTheValuesOverTheRowsAndColumnsInUse) {
 }
 
 // ---- copying -------------------------------------------------------------------------
-
-CellRange Range(const char* text) { return *ParseRange(text); }
 
 Text Contents(const Sheet& s, const char* cell) { return s.At(At(cell)).contents; }
 
