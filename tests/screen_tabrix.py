@@ -216,6 +216,100 @@ class Formulas(unittest.TestCase):
             self.assertEqual(status(r), shown, keys)
 
 
+class SpreadsheetEntry(unittest.TestCase):
+    """Entries typed on the grid read as a spreadsheet reads them."""
+
+    def test_numbers_formulas_and_labels_typed_on_the_grid(self):
+        cases = [  # keys typed at A2 (A1 holds 2, B1 3), the status line, the cell as shown
+            ("10%{Enter}", "A2: 10% = 10%", "     10% "),
+            ("+12.5%{Enter}", "A2: 12.5% = 12.5%", "   12.5% "),
+            ("1,5{Enter}", "A2: 1,5 = 1.5", "     1.5 "),
+            ("A1+B1{Enter}", "A2: A1+B1 = 5", "       5 "),
+            ("α1*β1{Enter}", "A2: A1*B1 = 6", "       6 "),
+            ("@sum(A1:B1){Enter}", "A2: @SUM(A1:B1) = 5", "       5 "),
+            ("sum(A1:B1)/2{Enter}", "A2: SUM(A1:B1)/2 = 2.5", "     2.5 "),
+            ("+A1^3{Enter}", "A2: A1^3 = 8", "       8 "),
+            ("-A1^2{Enter}", "A2: -A1^2 = 4", "       4 "),
+            ('"A1+B1{Enter}', "A2: 'A1+B1 = A1+B1", "A1+B1    "),
+            ("Σύνολο{Enter}", "A2: 'Σύνολο = Σύνολο", "Σύνολο   "),
+            ('A1&" ευρώ"{Enter}', 'A2: A1&" ευρώ" = 2 ευρώ', "2 ευρώ   "),
+        ]
+        for keys, shown, cell in cases:
+            with self.subTest(keys):
+                r = tab("+2{Enter}{Right}+3{Enter}{Left}{Down}" + keys)
+                self.assertEqual(status(r), shown)
+                self.assertEqual(slot(r, 5, 0), cell)
+        self.assertEqual(message(tab("A")), "Καταχώριση: A")
+        r = tab("+1D3{Enter}")  # no BASIC type marks
+        self.assertEqual((message(r), status(r)), ("Δεν είναι αριθμός ούτε τύπος: 1D3", "A1:"))
+
+    def test_f2_and_e_edit_the_entry_from_its_end(self):
+        r = tab("+12{Enter}{F2}")
+        self.assertEqual(message(r), "Διόρθωση: 12")
+        self.assertEqual(r.last['cursor'], [2, 13])
+        cases = [
+            ("+12{Enter}{F2}5{Enter}", "A1: 125 = 125"),
+            ("+12{Enter}{F2}{Home}-{Enter}", "A1: -12 = -12"),
+            ("+12{Enter}{F2}{Left}{Del}%{Enter}", "A1: 1% = 1%"),
+            ("+2{Enter}{Down}/EA1*2{Enter}/E+1{Enter}", "A2: A1*2+1 = 5"),
+            ("+2{Enter}{Down}/EA1*2{Enter}{F2}{Esc}", "A2: A1*2 = 4"),
+            ("'Πωλήσεις{Enter}{F2} 1993{Enter}", "A1: 'Πωλήσεις 1993 = Πωλήσεις 1993"),
+            ('/E"x"&1{Enter}{F2}{Enter}', 'A1: "x"&1 = x1'),  # a formula stays a formula
+        ]
+        for keys, shown in cases:
+            self.assertEqual(status(tab(keys)), shown, keys)
+        self.assertEqual(message(tab("{F2}")), "Διόρθωση:")
+
+    def test_an_offered_answer_is_replaced_by_the_first_character(self):
+        # /R offers the current cell; typing it again is no "C1C1"
+        r = tab("{Right}{Right}+1{Enter}/RC1{Enter}D1:D2{Enter}")
+        self.assertEqual(message(r), "Αντιγράφηκε το C1 στο D1:D2")
+        offered = tab("{Right}{Right}/R")
+        self.assertEqual([offered.attr(2, c) for c in (15, 16, 17, 18)], [NORMAL, REVERSE, REVERSE, NORMAL])
+        edits = [  # keys after /R at A3, the line they leave
+            ("{Right}:A4", "A3:A4"), ("{End}:A4", "A3:A4"), ("{Home}B", "BA3"), ("{Bksp}4", "A4"),
+            ("{Del}x", "A3x"), ("{Left}{Left}{Del}", "3"), ("x", "x"),
+        ]
+        for keys, line in edits:
+            self.assertEqual(message(tab("{Down}{Down}/R" + keys)), "Αντιγραφή από: " + line, keys)
+        # /S offers the name the sheet was read from; a new name typed replaces it
+        r = tab("/Ls1.sht{Enter}+2{Enter}/Ss2.sht{Enter}", files={'s1.sht': "A1 1\n"})
+        self.assertEqual(message(r), "Φυλάχτηκε στο s2.sht")
+        self.assertEqual((r.files['s1.sht'], r.files['s2.sht']), (b"A1 1\n", b"A1 2\r\n"))
+
+    def test_a_line_longer_than_a_cell_holds_beeps(self):
+        r = tab("'" + "x" * 1000)
+        self.assertEqual(r.last['beeps'], 1)
+        self.assertEqual(status(r), "Ένα κελί χωρά ως 1000 χαρακτήρες")
+        r = tab("'" + "x" * 1000 + "{Enter}/Sl.tbx{Enter}")
+        self.assertEqual(r.files['l.tbx'], b"A1 '" + b"x" * 999 + b"\r\n")
+
+
+class UndoRedo(unittest.TestCase):
+    def test_ctrl_z_ctrl_y_and_the_menu(self):
+        changes = "+1{Enter}{Down}/EA1*2{Enter}{Up}+5{Enter}{Del}"  # four changes, the last A1 blanked
+        cases = [  # undo (Ctrl-Z, /U) and redo (Ctrl-Y, /Y) after them: A1 and A2 as shown
+            ("", "       0 "), ("→", "      10 "), ("/U/U", "       2 "), ("→→→", "         "),
+            ("→→→→", "         "), ("→→↓", "      10 "), ("→→/Y/Y", "       0 "), ("→→→→/Y", "         "),
+        ]
+        for keys, a2 in cases:
+            with self.subTest(keys):
+                r = tab(changes + keys)
+                a1 = {"": "A1:", "→": "A1: 5 = 5", "/U/U": "A1: 1 = 1", "→→→": "A1: 1 = 1", "→→→→": "A1:",
+                      "→→↓": "A1: 5 = 5", "→→/Y/Y": "A1:", "→→→→/Y": "A1: 1 = 1"}[keys]
+                self.assertEqual((status(r), slot(r, 5, 0)), (a1, a2))
+        self.assertEqual(message(tab("→")), "Δεν υπάρχει αλλαγή για αναίρεση")
+        self.assertEqual(message(tab("/Y")), "Δεν υπάρχει αλλαγή για επανάληψη")
+
+    def test_the_question_counts_from_the_last_save(self):
+        r = tab("+1{Enter}/Ss.tbx{Enter}+2{Enter}→/Q")
+        self.assertEqual((r.status, r.last.get('end')), (0, 'exit'))  # undone back to what was saved
+        r = tab("+1{Enter}/Ss.tbx{Enter}→/Q")
+        self.assertEqual(message(r), QUESTION)  # undone past the save
+        r = tab("/Lin.tbx{Enter}→", files={'in.tbx': "A1 9\n"})
+        self.assertEqual(status(r), "A1:")  # a load is undone as one change
+
+
 class Copy(unittest.TestCase):
     def test_relative_references_move_and_absolute_ones_stay(self):
         keys = typed_numbers([1, 2, 3]) + "{Home}{Right}/EA1*$A$1+SUM($A$1:A1){Enter}/R{Enter}B2:B3{Enter}"
@@ -300,9 +394,10 @@ class Menu(unittest.TestCase):
     def test_menu_rows_keys_and_esc(self):
         r = tab("/z{Esc}")
         self.assertEqual((status(r, 1), message(r, 1)), MENU_ROWS)
-        for row in (1, 2):
+        self.assertEqual(r.row(3, 1).rstrip(), "       U Αναίρεση  Y Επανάληψη")
+        for row in (1, 2, 3):
             bright = [c for c in range(1, 81) if r.attr(row, c, 1) == BRIGHT]
-            self.assertEqual("".join(r.row(row, 1)[c - 1] for c in bright), ["EATCBG", "RSLWXQ"][row - 1])
+            self.assertEqual("".join(r.row(row, 1)[c - 1] for c in bright), ["EATCBG", "RSLWXQ", "UY"][row - 1])
         self.assertEqual(r.snaps[2]['beeps'], 1)  # an unknown key, and the menu stays
         self.assertEqual((status(r, 2), message(r, 2)), MENU_ROWS)
         self.assertEqual((status(r), message(r)), ("A1:", ""))
