@@ -51,6 +51,11 @@ def message(r, i=-1):
     return r.row(2, i).rstrip()
 
 
+def messages(r):
+    """The message line of every snapshot."""
+    return {message(r, i) for i in range(len(r.snaps))}
+
+
 def typed_numbers(values):
     """Keys that type the values down a column from the current cell."""
     return "".join(f"+{v}{{Enter}}{{Down}}" for v in values)
@@ -308,6 +313,75 @@ class UndoRedo(unittest.TestCase):
         self.assertEqual(message(r), QUESTION)  # undone past the save
         r = tab("/Lin.tbx{Enter}→", files={'in.tbx': "A1 9\n"})
         self.assertEqual(status(r), "A1:")  # a load is undone as one change
+
+
+class FunctionsAgainstPython(unittest.TestCase):
+    XS = [2.5, 7.0, 1.25, 9.0, 4.0, 4.0, 12.125, 0.3, 5.75, 8.5]
+    YS = [1.0, 6.5, 0.5, 10.25, 3.0, 4.5, 13.0, -0.75, 6.0, 7.25]
+
+    def test_every_function_to_1e_9(self):
+        xs, ys = self.XS, self.YS
+        fit = statistics.linear_regression(xs, ys)
+        formulas = {
+            "SUM(A1:A10)": sum(xs), "MEAN(A1:A10)": statistics.mean(xs), "AVERAGE(B1:B10)": statistics.mean(ys),
+            "AVG(A1:A10)": statistics.mean(xs), "MIN(B1:B10)": min(ys), "MAX(B1:B10)": max(ys),
+            "COUNT(A1:B12)": 20, "STDEV(A1:A10)": statistics.stdev(xs), "VAR(B1:B10)": statistics.variance(ys),
+            "MEDIAN(A1:A10)": statistics.median(xs), "SUMPRODUCT(A1:A10;B1:B10)": sum(x * y for x, y in zip(xs, ys)),
+            "CORREL(A1:A10;B1:B10)": statistics.correlation(xs, ys), "SLOPE(B1:B10;A1:A10)": fit.slope,
+            "INTERCEPT(B1:B10;A1:A10)": fit.intercept, "ABS(B8)": abs(ys[7]), "SQRT(A7)": math.sqrt(xs[6]),
+            "INT(-A3)": math.floor(-xs[2]), "ROUND(A7;2)": 12.13, "MOD(A7;B5)": xs[6] % ys[4],
+            "MOD(-A7;B5)": -xs[6] % ys[4], "POWER(A2;B3)": xs[1] ** ys[2], "A2^B3^2": (xs[1] ** ys[2]) ** 2,
+            "-A1^2": (-xs[0]) ** 2, "2^3^2": 64, "-2^2": 4, "EXP(B2)": math.exp(ys[1]), "LN(A7)": math.log(xs[6]),
+            "LOG10(A9)": math.log10(xs[8]), "PI()*A1": math.pi * xs[0], "IF(A2>A1;A3;A4)": xs[2],
+            "@SUM(A1:A3)/@COUNT(A1:A3)": statistics.mean(xs[:3]),
+        }
+        sheet = "".join(f"A{i + 1} {x}\nB{i + 1} {y}\n" for i, (x, y) in enumerate(zip(xs, ys)))
+        sheet += "A11 1/0\nB11 'x\n"  # COUNT leaves the error and the label out
+        sheet = sheet.replace("A11 1/0", "A11 A12/0")
+        sheet += "".join(f"C{i + 1} {f}\n" for i, f in enumerate(formulas))
+        r = tab("/Lf.tbx{Enter}/Wf.csv{Enter}", files={'f.tbx': sheet})
+        self.assertEqual(message(r), "Οι τιμές γράφτηκαν στο f.csv")
+        rows = r.files['f.csv'].decode().split("\r\n")
+        for i, (f, reference) in enumerate(formulas.items()):
+            with self.subTest(f):
+                got = float(rows[i].split(",")[2])
+                self.assertLessEqual(abs(got - reference), 1e-9 * max(1, abs(reference)), got)
+
+
+class NeverLost(unittest.TestCase):
+    LABEL = "'" + "x" * 999
+
+    def limited(self, keys, kilobytes, **kw):
+        """TABRIX with its address space limited to the kilobytes."""
+        return run(keys, exe='/bin/sh', args=['-c', f'ulimit -v {kilobytes}; exec "{TABRIX}"'], env=WINDOW, **kw)
+
+    def test_memory_running_out_is_a_message_and_the_sheet_stays(self):
+        keys = self.LABEL + "{Enter}{Right}+7{Enter}/R{Bksp}{Bksp}A1{Enter}A1:IV9999{Enter}"
+        r = self.limited(keys + "/Ss.tbx{Enter}/Q", 40000)
+        self.assertIn("Δεν φτάνει η μνήμη: η εντολή δεν ολοκληρώθηκε, το φύλλο μένει ανοιχτό", messages(r))
+        self.assertEqual((r.status, r.last.get('end')), (0, 'exit'))
+        self.assertEqual(r.files['s.tbx'], b"A1 " + self.LABEL.encode() + b"\r\nB1 7\r\n")
+        # with memory enough, the sheet's own bound refuses the copy before it is made
+        r = tab(keys)
+        self.assertEqual(message(r), "Το φύλλο χωρά ως 1000000 κελιά με 64 MB κειμένου: η αλλαγή δεν έγινε")
+        self.assertEqual(status(r), "B1: 7 = 7")
+
+    def test_loading_under_a_memory_limit(self):
+        big = "".join(f"{c}{r} {r * 7 + 0.5}\n" for c in "ABCDEFGHIJ" for r in range(1, 9000))
+        r = self.limited("+1{Enter}/Lbig.tbx{Enter}", 40000, files={'big.tbx': big})
+        self.assertIn(message(r), ("Δεν φτάνει η μνήμη: η εντολή δεν ολοκληρώθηκε, το φύλλο μένει ανοιχτό",
+                                   "Το φύλλο άλλαξε. Να φυλαχτεί; (Ν/ο, Esc: επιστροφή)"))
+        self.assertEqual(r.status, 3)  # no abort
+
+    def test_a_formula_nested_too_deep(self):
+        deep = "(" * 101 + "1" + ")" * 101
+        r = tab("+" + deep + "{Enter}")
+        self.assertEqual(message(r), "Λάθος τύπος: πάνω από 100 επίπεδα παρενθέσεων, συναρτήσεων και προσήμων")
+        self.assertEqual(status(r), "A1:")
+        r = tab("/Ld.tbx{Enter}{Down}/Sout.tbx{Enter}", files={'d.tbx': "A1 1\nA2 " + deep + "\n"})
+        self.assertIn("Φορτώθηκε το d.tbx; ο τύπος της γραμμής 2 (A2) κρατήθηκε ως κείμενο (#FORMULA)", messages(r))
+        self.assertEqual(slot(r, 5, 0), "#FORMULA ")
+        self.assertEqual(r.files['out.tbx'], ("A1 1\r\nA2 " + deep + "\r\n").encode())
 
 
 class Copy(unittest.TestCase):

@@ -60,7 +60,7 @@ Value FixtureCell(Address a) {
     static const std::map<int, Value> cells = {
         {At("A1").Index(), Value::Of(2)},
         {At("A2").Index(), Value::Of(3)},
-        {At("A4").Index(), Value{Value::Label, 0, CellError::DivisionByZero}},
+        {At("A4").Index(), Value{Value::Label, 0, CellError::DivisionByZero, {}}},
         {At("A5").Index(), Value::Failed(CellError::DivisionByZero)},
         {At("B1").Index(), Value::Of(10)},
         {At("B2").Index(), Value::Of(0.5)},
@@ -161,7 +161,7 @@ TEST(TabrixFormula, ErrorTable) {
     }
 }
 
-constexpr const char* kTooDeep = "πάνω από 100 επίπεδα μέσα σε επίπεδα (παρενθέσεις, συναρτήσεις, πρόσημα)";
+constexpr const char* kTooDeep = "πάνω από 100 επίπεδα παρενθέσεων, συναρτήσεων και προσήμων";
 
 TEST(TabrixFormula, TextsJoinedWithAmpersand) {
     const std::pair<Text, Text> cases[] = {
@@ -546,7 +546,11 @@ TEST(TabrixFiles, AFormulaNestedTooDeepIsKeptAsItsText) {
     EXPECT_EQ(s.At(At("A2")).kind, CellKind::Formula);
     EXPECT_EQ(Shown(s, "A2"), "#FORMULA");
     EXPECT_EQ(Shown(s, "A3"), "#FORMULA");  // passed on to what uses it
-    EXPECT_EQ(Utf8(note), "Η γραμμή 2 (A2): Λάθος τύπος: "s + kTooDeep + "; κρατήθηκε ως κείμενο, #FORMULA");
+    EXPECT_EQ(Utf8(note), "ο τύπος της γραμμής 2 (A2) κρατήθηκε ως κείμενο (#FORMULA)");
+    Sheet unread;
+    ASSERT_EQ(ReadSheetFile("A1 (\nA2 +\nB2 SUM(\n", unread, &note), "");
+    EXPECT_EQ(Utf8(note), "ο τύπος της γραμμής 1 (A1) και 1 ακόμη κρατήθηκε ως κείμενο (#FORMULA)");
+    EXPECT_EQ(SheetFileLines(unread), (std::vector<Text>{"A1 (", "A2 +", "B2 'SUM("}));  // a word is a label
     EXPECT_EQ(SheetFileLines(s)[1], "A2 " + deep.substr(0, 990));
     // copied as its text, undone as its text
     ASSERT_EQ(s.Copy(Range("A2"), Range("B2")), "");

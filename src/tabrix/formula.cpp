@@ -245,7 +245,7 @@ private:
         explicit Deeper(int& depth) : depth_(depth) {
             if (++depth_ > kMaxNesting) {
                 throw SyntaxError{"Λάθος τύπος: πάνω από "_t + std::to_string(kMaxNesting) +
-                                      " επίπεδα μέσα σε επίπεδα (παρενθέσεις, συναρτήσεις, πρόσημα)"_t,
+                                      " επίπεδα παρενθέσεων, συναρτήσεων και προσήμων"_t,
                                   true};
             }
         }

@@ -455,14 +455,14 @@ Text ReadSheetFile(const Text& text, Sheet& sheet, Text* note) {
         if (!read.Put(*address, contents)) return LineText(number) + ": "_t + FullMessage();
         const SheetCell& cell = read.At(*address);
         if (cell.kind == CellKind::Formula && cell.formula.Unread() && unread++ == 0) {
-            firstUnread = LineText(number) + " (" + AddressText(*address) + "): " + ParseFormula(cell.contents).error;
+            firstUnread = "ο τύπος της γραμμής "_t + std::to_string(number) + " (" + AddressText(*address) + ")";
         }
     }
     read.Recalculate();
     sheet = std::move(read);
     if (note && unread) {
         *note = firstUnread + (unread > 1 ? " και "_t + std::to_string(unread - 1) + " ακόμη"_t : Text()) +
-                "; κρατήθηκε ως κείμενο, #FORMULA"_t;
+                " κρατήθηκε ως κείμενο (#FORMULA)"_t;
     }
     return Text();
 }

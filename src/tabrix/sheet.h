@@ -144,7 +144,7 @@ std::vector<Text> SheetFileLines(const Sheet& sheet);
 // kMaxEntry or a number beyond the double range, or a file with more than a
 // sheet holds, refuses the whole file with a message naming the line, and
 // `sheet` stays as it was. Formulas kept as text that cannot be read are
-// named in `note` (the first one's line, and how many).
+// named in `note` (the first one's line and cell, and how many more).
 Text ReadSheetFile(const Text& text, Sheet& sheet, Text* note = nullptr);
 // The values, comma-separated, a line for each row from 1 to the last row in
 // use, over the columns from A to the last in use: numbers with every digit
