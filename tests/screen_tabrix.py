@@ -18,6 +18,7 @@ NORMAL, BRIGHT, REVERSE = 0x07, 0x0F, 0xE0
 HELP_LINE = " / Μενού  + Αριθμός  ' Ετικέτα  = Τύπος  H Βοήθεια  Βέλη PgUp PgDn Home: κίνηση"
 MENU_ROWS = ("Μενού: E Τύπος  A Μέσος όρος  T Σύνολο  C Υπολογισμός  B Σβήσιμο  G Μετάβαση",
              "       R Αντιγραφή  S Φύλαξη  L Φόρτωση  W CSV  X Εξαγωγή  Q Τέλος  Esc: πίσω")
+MENU_THIRD_ROW = "       U Αναίρεση  Y Επανάληψη  I Εισαγωγή  D Διαγραφή  K Πλάτος"
 QUESTION = "Το φύλλο άλλαξε. Να φυλαχτεί; (Ν/ο, Esc: επιστροφή)"
 CTRL_C = "♥"  # the character of code 3 in a key script
 SPREADSHEET = '{End}{Up}{Up}{Up}{Enter}'  # NUVRA's main menu, entry 4
@@ -138,14 +139,17 @@ class Entry(unittest.TestCase):
 
     def test_numbers_too_wide_for_the_column(self):
         r = tab("+12345678{Enter}{Right}-0.1234567{Enter}{Right}1E-20{Enter}")
-        self.assertEqual(slot(r, 4, 0), "1.23E+07 ")
+        self.assertEqual(slot(r, 4, 0), "12345678 ")  # every digit where they fit
         self.assertEqual(slot(r, 4, 1), "-.123457 ")
         self.assertEqual(slot(r, 4, 2), "   1E-20 ")
-        self.assertEqual(status(tab("+12345678{Enter}")), "A1: 12345678 = 1.234568E+07")
+        self.assertEqual(status(tab("-0.1234567{Enter}")), "A1: -0.1234567 = -.1234567")  # the full value
+        r = tab("+123456.789{Enter}{Right}+123456789{Enter}")
+        self.assertEqual((slot(r, 4, 0), slot(r, 4, 1)), ("123456.8 ", "1.23E+08 "))
+        self.assertEqual((status(r, -2), status(r)), ("A1: 123456.789 = 123456.789", "B1: 123456789 = 123456789"))
         # the largest doubles round, in their column, past the double range
         r = tab("+1.7976931348623157e308{Enter}{Right}-1.7976931348623157e308{Enter}", timeout=10)
         self.assertEqual([slot(r, 4, 0), slot(r, 4, 1)], ["1.8E+308 ", " -2E+308 "])
-        self.assertEqual(status(r), "B1: -1.7976931348623157e308 = -1.797693E+308")
+        self.assertEqual(status(r), "B1: -1.7976931348623157e308 = -1.7976931348623157E+308")
 
 
 class Formulas(unittest.TestCase):
@@ -315,6 +319,49 @@ class UndoRedo(unittest.TestCase):
         self.assertEqual(status(r), "A1:")  # a load is undone as one change
 
 
+class RowsAndColumns(unittest.TestCase):
+    SHEET = "A1 1\nA2 2\nA3 3\nB1 SUM(A1:A3)\nB2 A2*10\n"
+
+    def test_insert_and_delete_at_the_cursor(self):
+        r = tab("/Ls.tbx{Enter}{Down}/I")
+        self.assertEqual(message(r), "Εισαγωγή: Γ γραμμής πριν από την 2, Σ στήλης πριν από τη A (Esc: πίσω)")
+        cases = [  # keys at A2, then the status of B1, a message
+            ("/IΓ", "A2:", "Μπήκε νέα η γραμμή 2"),
+            ("/Ig{Up}{Right}", "B1: SUM(A1:A4) = 6", ""),
+            ("/DΓ{Up}{Right}", "B1: SUM(A1:A2) = 4", ""),
+            ("/Dγ", "A2: 3 = 3", "Διαγράφηκε η γραμμή 2"),
+            ("{Right}/D{Esc}", "B2: A2*10 = 20", ""),
+            ("{Right}/IΣ{Right}", "C2: A2*10 = 20", ""),
+            ("/Dσ{Up}", "A1: SUM(#REF) = #REF", ""),
+            ("/Dσ", "A2: #REF*10 = #REF", "Διαγράφηκε η στήλη A"),
+        ]
+        for keys, shown, said in cases:
+            with self.subTest(keys):
+                r = tab("/Ls.tbx{Enter}{Down}" + keys, files={'s.tbx': self.SHEET})
+                self.assertEqual(status(r), shown)
+                if said:
+                    self.assertEqual(message(r), said)
+        r = tab("/Ls.tbx{Enter}{Down}/Dσ→", files={'s.tbx': self.SHEET})  # undone whole
+        self.assertEqual((status(r), slot(r, 5, 1)), ("A2: 2 = 2", "      20 "))
+        r = tab("/Ls.tbx{Enter}/Ix", files={'s.tbx': self.SHEET})
+        self.assertEqual(r.last['beeps'], 1)
+
+    def test_column_widths(self):
+        r = tab("+123456.789{Enter}{Right}+12345678{Enter}{Left}/K")
+        self.assertEqual(message(r), "Πλάτος της στήλης A (3 έως 40): 8")
+        r = tab("+123456.789{Enter}{Right}+12345678{Enter}{Left}/K12{Enter}{Right}/K3{Enter}/Sw.tbx{Enter}")
+        self.assertEqual(r.row(3)[:30], "          A        B     C    ")
+        self.assertEqual(r.row(4)[:30], "  1   123456.789 ###          ")  # ### where no shorter form fits
+        self.assertEqual(r.files['w.tbx'], b"WIDTH A 12\r\nWIDTH B 3\r\nA1 123456.789\r\nB1 12345678\r\n")
+        self.assertEqual(r.last['cursor'], [4, 18])
+        r = tab("/Lw.tbx{Enter}", files={'w.tbx': "WIDTH A 40\nWIDTH B 40\nA1 'x\n"})
+        self.assertEqual(r.row(3).rstrip(), " " * 24 + "A")  # a column wider than the rest hides them
+        r = tab("/Lw.tbx{Enter}{Right}{Right}{Left}", files={'w.tbx': "WIDTH A 40\nWIDTH B 40\nA1 'x\n"})
+        letters = " " * 24 + "B" + " " * 24 + "C" + " " * 8 + "D" + " " * 8 + "E"
+        self.assertEqual([r.row(3, i).rstrip() for i in (-3, -2, -1)], [letters] * 3)  # scrolled by a column
+        self.assertEqual(message(tab("/K50{Enter}")), "Το πλάτος μιας στήλης είναι από 3 έως 40")
+
+
 class FunctionsAgainstPython(unittest.TestCase):
     XS = [2.5, 7.0, 1.25, 9.0, 4.0, 4.0, 12.125, 0.3, 5.75, 8.5]
     YS = [1.0, 6.5, 0.5, 10.25, 3.0, 4.5, 13.0, -0.75, 6.0, 7.25]
@@ -468,10 +515,10 @@ class Menu(unittest.TestCase):
     def test_menu_rows_keys_and_esc(self):
         r = tab("/z{Esc}")
         self.assertEqual((status(r, 1), message(r, 1)), MENU_ROWS)
-        self.assertEqual(r.row(3, 1).rstrip(), "       U Αναίρεση  Y Επανάληψη")
+        self.assertEqual(r.row(3, 1).rstrip(), MENU_THIRD_ROW)
         for row in (1, 2, 3):
             bright = [c for c in range(1, 81) if r.attr(row, c, 1) == BRIGHT]
-            self.assertEqual("".join(r.row(row, 1)[c - 1] for c in bright), ["EATCBG", "RSLWXQ", "UY"][row - 1])
+            self.assertEqual("".join(r.row(row, 1)[c - 1] for c in bright), ["EATCBG", "RSLWXQ", "UYIDK"][row - 1])
         self.assertEqual(r.snaps[2]['beeps'], 1)  # an unknown key, and the menu stays
         self.assertEqual((status(r, 2), message(r, 2)), MENU_ROWS)
         self.assertEqual((status(r), message(r)), ("A1:", ""))

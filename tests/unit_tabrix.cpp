@@ -266,11 +266,40 @@ TEST(TabrixFormula, MovedFormulaKeepsTheAbsoluteParts) {
     for (const Case& c : cases) EXPECT_EQ(MovedFormula(c.formula, c.columns, c.rows), c.moved) << c.formula;
 }
 
+TEST(TabrixFormula, ReferencesFollowInsertedAndDeletedRowsAndColumns) {
+    struct Case {
+        Text formula;
+        SheetShift shift;
+        Text shifted;
+    };
+    const SheetShift rowIn{false, 2, 1}, rowOut{false, 2, -1}, colIn{true, 1, 1}, colsOut{true, 1, -2};
+    const Case cases[] = {
+        {"A1+A3*$A$4", rowIn, "A1+A4*$A$5"},  // absolute references follow their cells too
+        {"SUM(A1:A9)", rowIn, "SUM(A1:A10)"},     {"SUM(A3:A9)", rowIn, "SUM(A4:A10)"},
+        {"SUM(A1:A2)", rowIn, "SUM(A1:A2)"},      {"A9999+A2", rowIn, "#REF+A2"},
+        {"SUM(A2:A9999)", rowIn, "SUM(A2:A9999)"},  // a range pushed past the end keeps what fits
+        {"A3*2+A4", rowOut, "#REF*2+A3"},         {"SUM(A1:A9)", rowOut, "SUM(A1:A8)"},
+        {"SUM(A3:A9)", rowOut, "SUM(A3:A8)"},     {"SUM(A1..A3)", rowOut, "SUM(A1..A2)"},
+        {"SUM(A3:B3)", rowOut, "SUM(#REF)"},      {"SUM(B3:A3)+1", rowOut, "SUM(#REF)+1"},
+        {"B1+A1+$C$1", colIn, "C1+A1+$D$1"},      {"SUM(A1:C1)", colIn, "SUM(A1:D1)"},
+        {"B1+C1+D1+SUM(A1:E1)", colsOut, "#REF+#REF+B1+SUM(A1:C1)"},
+        {"SUM(B1:C9)", colsOut, "SUM(#REF)"},
+        {"\"B1\"&B1", colIn, "\"B1\"&C1"},         {"CORREL(A3:A5;B3:B5)", rowOut, "CORREL(A3:A4;B3:B4)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShiftedFormula(c.formula, c.shift), c.shifted) << c.formula;
+    EXPECT_FALSE(ShiftedFormula("1+", rowIn));
+    EXPECT_TRUE(ParseFormula("SUM(#REF;1)").formula);
+    EXPECT_EQ(ErrorText(Evaluate(*ParseFormula("SUM(#REF;1)").formula, FixtureCell).error), "#REF");
+    EXPECT_EQ(ErrorText(Evaluate(*ParseFormula("CORREL(#REF;A1:A2)").formula, FixtureCell).error), "#REF");
+}
+
 // ---- the sheet ------------------------------------------------------------------
 
 Text Shown(const Sheet& s, const char* cell) { return ValueText(s.At(At(cell))); }
 
 CellRange Range(const char* text) { return *ParseRange(text); }
+
+Text Contents(const Sheet& s, const char* cell) { return s.At(At(cell)).contents; }
 
 TEST(TabrixSheet, NumberEntries) {
     Sheet s;
@@ -560,6 +589,54 @@ TEST(TabrixFiles, AFormulaNestedTooDeepIsKeptAsItsText) {
     EXPECT_EQ(Utf8(ReadSheetFile("A1 " + deep + "\n", s)), "Η γραμμή 1 έχει πάνω από 1000 χαρακτήρες");
 }
 
+TEST(TabrixSheet, InsertingAndDeletingRowsAndColumns) {
+    Sheet s;
+    ASSERT_EQ(ReadSheetFile("WIDTH C 12\nA1 1\nA2 2\nA3 3\nB1 SUM(A1:A3)\nB2 A3*10\nC3 'x\n", s), "");
+    ASSERT_EQ(s.Shift({false, 1, 1}), "");  // a row before row 2
+    EXPECT_EQ(SheetFileLines(s), (std::vector<Text>{"WIDTH C 12", "A1 1", "B1 SUM(A1:A4)", "A3 2", "B3 A4*10", "A4 3",
+                                                    "C4 'x"}));
+    EXPECT_EQ(Shown(s, "B1"), "6");
+    ASSERT_EQ(s.Shift({true, 0, 1}), "");  // a column before A: the width goes with C
+    EXPECT_EQ(s.Width(3), 12);
+    EXPECT_EQ(s.Width(2), kDefaultWidth);
+    EXPECT_EQ(Contents(s, "C1"), "SUM(B1:B4)");
+    ASSERT_EQ(s.Shift({false, 3, -1}), "");  // row 4 out: B4 (3) goes, and what named it shows #REF
+    EXPECT_EQ(Contents(s, "C1"), "SUM(B1:B3)");
+    EXPECT_EQ(Contents(s, "C3"), "#REF*10");
+    EXPECT_EQ(Shown(s, "C3"), "#REF");
+    EXPECT_EQ(Shown(s, "C1"), "3");
+    EXPECT_EQ(s.At(At("D4")).kind, CellKind::Empty);
+    // all three undone at once each
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(s.Undo());
+    EXPECT_EQ(SheetFileLines(s), (std::vector<Text>{"WIDTH C 12", "A1 1", "B1 SUM(A1:A3)", "A2 2", "B2 A3*10", "A3 3",
+                                                    "C3 'x"}));
+    // nothing is pushed off the sheet
+    s.EnterNumber(At("A9999"), "1");
+    s.MarkSaved();
+    EXPECT_EQ(Utf8(s.Shift({false, 0, 1})), "Η τελευταία γραμμή δεν είναι κενή: η εισαγωγή θα την έβγαζε από το φύλλο");
+    s.EnterNumber(At("IV1"), "1");
+    EXPECT_EQ(Utf8(s.Shift({true, 5, 1})), "Η τελευταία στήλη δεν είναι κενή: η εισαγωγή θα την έβγαζε από το φύλλο");
+    EXPECT_EQ(Contents(s, "IV1"), "1");
+}
+
+TEST(TabrixSheet, ColumnWidthsAreKeptInTheSheetFile) {
+    Sheet s;
+    EXPECT_EQ(s.SetWidth(1, 20), "");
+    EXPECT_EQ(s.SetWidth(27, 3), "");
+    EXPECT_EQ(Utf8(s.SetWidth(2, 41)), "Το πλάτος μιας στήλης είναι από 3 έως 40");
+    EXPECT_EQ(Utf8(s.SetWidth(2, 2)), "Το πλάτος μιας στήλης είναι από 3 έως 40");
+    s.EnterNumber(At("A1"), "1");
+    EXPECT_EQ(SheetFileLines(s), (std::vector<Text>{"WIDTH B 20", "WIDTH AB 3", "A1 1"}));
+    Sheet read;
+    ASSERT_EQ(ReadSheetFile("WIDTH B 20\nWIDTH AB 3\nA1 1\n", read), "");
+    EXPECT_EQ(SheetFileLines(read), SheetFileLines(s));
+    EXPECT_EQ(Utf8(ReadSheetFile("WIDTH B 99\n", read)), "Η γραμμή 1: το πλάτος είναι από 3 έως 40");
+    EXPECT_EQ(s.SetWidth(1, kDefaultWidth), "");
+    EXPECT_EQ(SheetFileLines(s), (std::vector<Text>{"WIDTH AB 3", "A1 1"}));
+    ASSERT_TRUE(s.Undo());
+    EXPECT_EQ(s.Width(1), 20);
+}
+
 // ---- files ------------------------------------------------------------------------
 
 Sheet FileFixture() {
@@ -607,8 +684,6 @@ TEST(TabrixFiles, CsvIsTheValuesOverTheRowsAndColumnsInUse) {
 }
 
 // ---- copying -------------------------------------------------------------------------
-
-Text Contents(const Sheet& s, const char* cell) { return s.At(At(cell)).contents; }
 
 TEST(TabrixSheet, CopyMovesRelativeReferencesAndTilesTheBlock) {
     Sheet s;

@@ -37,7 +37,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // ---- reading a formula ----------------------------------------------------------
 
 struct Token {
-    enum Kind { End, Number, Text, Reference, Name, Operator, Compare, Open, Close, Colon, Separator } kind = End;
+    enum Kind { End, Number, Text, Reference, Deleted, Name, Operator, Compare, Open, Close, Colon, Separator } kind = End;
     ::Text text;    // as written, for messages; a Text token's text without its quotes
     size_t at = 0;  // where it starts, from 1
     double number = 0;
@@ -55,6 +55,9 @@ struct SyntaxError {
 [[noreturn]] void RefuseAt(const Text& what, size_t at) {
     Refuse("το "_t + what + " δεν ταιριάζει εδώ (χαρακτήρας "_t + std::to_string(at) + ")");
 }
+
+// What stands for a reference to a deleted cell.
+const Text kDeleted = "#REF";
 
 // Splits an upper-case formula into its tokens.
 class Lexer {
@@ -74,6 +77,7 @@ public:
         if (IsLetter(c) || c == '$') return WordToken();
         if (c == '@' && IsLetter(after)) return NameAfterAt();
         if (c == '"') return TextToken();
+        if (text_.compare(pos_, kDeleted.size(), kDeleted) == 0) return Take(Token::Deleted, kDeleted.size());
         switch (c) {
             case '+': case '-': case '*': case '/': case '^': case '&': return Take(Token::Operator, 1);
             case '=': return Take(Token::Compare, 1);
@@ -325,6 +329,9 @@ private:
             case Token::Text:
                 Advance();
                 return Add(Node{Node::Text, 0, {}, {}, {}, t.text});
+            case Token::Deleted:
+                Advance();
+                return Add(Node{Node::Deleted, 0, {}, {}, {}});
             case Token::Reference:
                 Advance();
                 if (token_.kind == Token::Colon) Refuse("μια περιοχή όπως A1:A9 μπαίνει σε συνάρτηση, π.χ. SUM(A1:A9)"_t);
@@ -375,6 +382,7 @@ private:
     }
 
     int Argument(const Function& f) {
+        if (token_.kind == Token::Deleted) return Primary();
         if (token_.kind != Token::Reference) {
             if (f.arguments == Function::Areas) Refuse("η "_t + f.name + " θέλει κελιά ή περιοχές, π.χ. A1:A9"_t);
             return Comparison();
@@ -546,6 +554,7 @@ public:
         switch (n.kind) {
             case Node::Number: return n.number;
             case Node::Text: case Node::Join: throw Fault{CellError::Label};
+            case Node::Deleted: throw Fault{CellError::Reference};
             case Node::Reference: return CellNumber(n.from);
             case Node::Negate: return -Of(Operand(n, 0));
             case Node::Add: case Node::Subtract: case Node::Multiply: case Node::Divide: case Node::Power:
@@ -589,6 +598,7 @@ private:
             case Node::Text: return n.text;
             case Node::Join: return TextOf(Operand(n, 0)) + TextOf(Operand(n, 1));
             case Node::If: return TextOf(Branch(n));
+            case Node::Deleted: throw Fault{CellError::Reference};
             case Node::Reference: {
                 const Value v = Cell(n.from);
                 if (v.kind == Value::Error) throw Fault{v.error};
@@ -684,7 +694,14 @@ private:
 
     // SUMPRODUCT: the sum over the positions of the ranges' products, a cell
     // that holds no number counting 0; the ranges must have one shape.
+    // A #REF among the ranges of SUMPRODUCT, CORREL, SLOPE or INTERCEPT.
+    void NoDeleted(const Node& n) const {
+        for (size_t i = 0; i < n.operands.size(); ++i)
+            if (Operand(n, i).kind == Node::Deleted) throw Fault{CellError::Reference};
+    }
+
     Double SumOfProducts(const Node& n) const {
+        NoDeleted(n);
         std::vector<double> products;
         for (size_t i = 0; i < n.operands.size(); ++i) {
             const Node& range = Operand(n, i);
@@ -702,6 +719,7 @@ private:
     // CORREL(xs; ys), SLOPE(ys; xs) and INTERCEPT(ys; xs) over the positions
     // where both ranges hold a number.
     Double Regression(const Node& n) const {
+        NoDeleted(n);
         const Node& first = Operand(n, 0);
         const Node& second = Operand(n, 1);
         if (!SameShape(first, second)) throw Fault{CellError::Label};
@@ -772,6 +790,7 @@ Text ErrorText(CellError e) {
         case CellError::Overflow: return "#NUM";
         case CellError::Label: return "#VALUE";
         case CellError::Unread: return "#FORMULA";
+        case CellError::Reference: return "#REF";
     }
     return "#NUM";
 }
@@ -787,6 +806,43 @@ Parsed ParseFormula(const Text& text) {
     }
 }
 
+std::optional<int> SheetShift::Moved(int place) const {
+    const int last = (columns ? kSheetColumns : kSheetRows) - 1;
+    if (place < at) return place;
+    if (count < 0 && place < at - count) return std::nullopt;
+    const int moved = place + count;
+    if (moved > last) return std::nullopt;
+    return moved;
+}
+
+namespace {
+
+// A reference's text: "$" where it had one.
+Text ReferenceText(const Token& t, Address a) {
+    return (t.absoluteColumn ? "$" : "") + ColumnText(a.col) + (t.absoluteRow ? "$" : "") + std::to_string(a.row + 1);
+}
+
+// The place of a reference's row or column after the shift.
+int& Along(Address& a, const SheetShift& shift) { return shift.columns ? a.col : a.row; }
+
+// A range's first and last row or column after the shift: what remains of
+// it, nothing when it is taken out whole.
+std::optional<std::pair<int, int>> ShiftedSpan(int first, int last, const SheetShift& shift) {
+    std::optional<int> a = shift.Moved(first), b = shift.Moved(last);
+    const int end = (shift.columns ? kSheetColumns : kSheetRows) - 1;
+    if (shift.count < 0) {
+        // an end inside the part taken out moves to what is left next to it
+        if (!a && first >= shift.at) a = shift.at;
+        if (!b && last >= shift.at) b = shift.at - 1;
+    } else if (!b && a) {
+        b = end;  // a range pushed past the sheet's end keeps what fits
+    }
+    if (!a || !b || *b < *a || *a > end) return std::nullopt;
+    return std::make_pair(*a, *b);
+}
+
+}  // namespace
+
 std::optional<Text> MovedFormula(const Text& text, int columns, int rows) {
     if (!ParseFormula(text).formula) return std::nullopt;
     Lexer lexer(text);  // reads it whole: it parsed
@@ -797,8 +853,35 @@ std::optional<Text> MovedFormula(const Text& text, int columns, int rows) {
         const Address to{t.address.col + (t.absoluteColumn ? 0 : columns), t.address.row + (t.absoluteRow ? 0 : rows)};
         if (to.col < 0 || to.col >= kSheetColumns || to.row < 0 || to.row >= kSheetRows) return std::nullopt;
         out += text.substr(copied, t.at - 1 - copied);
-        out += (t.absoluteColumn ? "$" : "") + ColumnText(to.col) + (t.absoluteRow ? "$" : "") + std::to_string(to.row + 1);
+        out += ReferenceText(t, to);
         copied = t.at - 1 + t.text.size();
+    }
+    return out + text.substr(copied);
+}
+
+std::optional<Text> ShiftedFormula(const Text& text, SheetShift shift) {
+    if (!ParseFormula(text).formula) return std::nullopt;
+    std::vector<Token> tokens;
+    Lexer lexer(text);
+    for (Token t = lexer.Next(); t.kind != Token::End; t = lexer.Next()) tokens.push_back(t);
+    Text out;
+    size_t copied = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != Token::Reference) continue;
+        const bool range = i + 2 < tokens.size() && tokens[i + 1].kind == Token::Colon &&
+                           tokens[i + 2].kind == Token::Reference;
+        const Token& first = tokens[i];
+        const Token& last = range ? tokens[i + 2] : first;
+        Address a = first.address, b = last.address;
+        Text replaced = kDeleted;
+        if (const auto span = ShiftedSpan(Along(a, shift), Along(b, shift), shift)) {
+            Along(a, shift) = span->first;
+            Along(b, shift) = span->second;
+            replaced = range ? ReferenceText(first, a) + tokens[i + 1].text + ReferenceText(last, b) : ReferenceText(first, a);
+        }
+        out += text.substr(copied, first.at - 1 - copied) + replaced;
+        copied = last.at - 1 + last.text.size();
+        if (range) i += 2;
     }
     return out + text.substr(copied);
 }

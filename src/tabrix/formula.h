@@ -46,8 +46,9 @@ Text LatinUpper(const Text& text);
 Text FormulaUpper(const Text& text);
 
 // What a cell can show instead of a value.
-enum class CellError { DivisionByZero, Cycle, Overflow, Label, Unread };
-// "#DIV/0", "#CYCLE", "#NUM", "#VALUE", "#FORMULA" (a formula kept as text that cannot be read).
+enum class CellError { DivisionByZero, Cycle, Overflow, Label, Unread, Reference };
+// "#DIV/0", "#CYCLE", "#NUM", "#VALUE", "#FORMULA" (a formula kept as text
+// that cannot be read), "#REF" (a reference to a deleted cell).
 Text ErrorText(CellError e);
 
 // A cell's value as formulas see it.
@@ -65,7 +66,7 @@ struct Value {
 // A parsed formula: a tree of nodes held in one vector.
 struct Node {
     enum Kind {
-        Number, Text, Reference, Range, Negate, Add, Subtract, Multiply, Divide, Power, Join,
+        Number, Text, Reference, Range, Deleted, Negate, Add, Subtract, Multiply, Divide, Power, Join,
         Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
         Sum, Mean, Min, Max, Count, Stdev, Var, Median,  // of ranges and lists
         SumProduct, Correl, Slope, Intercept,            // of two ranges of one shape
@@ -103,6 +104,22 @@ Parsed ParseFormula(const Text& text);
 // absolute parts ($) kept, for a formula copied that far; nothing when a
 // moved reference falls outside the sheet or the text is no formula.
 std::optional<Text> MovedFormula(const Text& text, int columns, int rows);
+
+// Rows or columns put into the sheet (count > 0) or taken out of it (count
+// < 0) from row or column `at` (from 0).
+struct SheetShift {
+    bool columns = false;
+    int at = 0, count = 0;
+
+    // Where a row or column goes; nothing for one taken out or pushed off the sheet.
+    std::optional<int> Moved(int place) const;
+};
+
+// The formula text with its references, absolute ones too, following the
+// cells they name as the rows or columns shift; a reference to a cell taken
+// out, or a range taken out whole, becomes #REF (a range cut in part keeps
+// what remains). Nothing when the text is no formula.
+std::optional<Text> ShiftedFormula(const Text& text, SheetShift shift);
 
 // Whether the formula refers to the cell, alone or inside a range.
 bool RefersTo(const Formula& f, Address a);

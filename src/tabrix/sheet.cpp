@@ -220,7 +220,7 @@ void Sheet::Commit(NewCells& cells) {
     }
 }
 
-Text Sheet::Apply(NewCells cells) {
+Text Sheet::Apply(NewCells cells, std::optional<ColumnWidths> widths) {
     if (Text full = RoomFor(cells); !full.empty()) return full;
     Change change{{}, nextId_};
     change.cells.reserve(cells.size());
@@ -228,8 +228,10 @@ Text Sheet::Apply(NewCells cells) {
         const Text& before = At(Address::OfIndex(key)).contents;
         if (before != cell.contents) change.cells.push_back({key, before, cell.contents});
     }
-    if (change.cells.empty()) return Text();  // nothing would change
+    if (widths && *widths != widths_) change.widths = std::make_pair(widths_, *widths);
+    if (change.cells.empty() && !change.widths) return Text();  // nothing would change
     Commit(cells);
+    if (change.widths) widths_ = change.widths->second;
     ++nextId_;
     change.previous = state_;
     state_ = change.id;
@@ -245,6 +247,7 @@ void Sheet::Restore(const Change& change, bool forward) {
     cells.reserve(change.cells.size());
     for (const CellChange& c : change.cells) cells.emplace_back(c.key, CellOf(forward ? c.after : c.before));
     Commit(cells);
+    if (change.widths) widths_ = forward ? change.widths->second : change.widths->first;
     state_ = forward ? change.id : change.previous;
     Recalculate();
 }
@@ -373,7 +376,56 @@ void Sheet::Replace(const Sheet& other) {
     for (const auto& [key, cell] : cells_)
         if (!other.cells_.count(key)) cells.emplace_back(key, SheetCell());
     for (const auto& [key, cell] : other.cells_) cells.emplace_back(key, cell);
-    Apply(std::move(cells));
+    Apply(std::move(cells), other.widths_);
+}
+
+int Sheet::Width(int col) const {
+    const auto it = widths_.find(col);
+    return it == widths_.end() ? kDefaultWidth : it->second;
+}
+
+Text Sheet::SetWidth(int col, int width) {
+    if (width < kNarrowest || width > kWidest)
+        return "Το πλάτος μιας στήλης είναι από "_t + std::to_string(kNarrowest) + " έως "_t + std::to_string(kWidest);
+    ColumnWidths widths = widths_;
+    if (width == kDefaultWidth) widths.erase(col);
+    else widths[col] = width;
+    return Apply({}, widths);
+}
+
+bool Sheet::PutWidth(int col, int width) {
+    if (width < kNarrowest || width > kWidest) return false;
+    if (width != kDefaultWidth) widths_[col] = width;
+    return true;
+}
+
+Text Sheet::Shift(SheetShift shift) {
+    const auto along = [&](Address& a) -> int& { return shift.columns ? a.col : a.row; };
+    std::map<int, SheetCell> moved;
+    for (const auto& [key, cell] : cells_) {
+        Address a = Address::OfIndex(key);
+        const auto to = shift.Moved(along(a));
+        if (!to && shift.count > 0)
+            return shift.columns ? "Η τελευταία στήλη δεν είναι κενή: η εισαγωγή θα την έβγαζε από το φύλλο"_t
+                                 : "Η τελευταία γραμμή δεν είναι κενή: η εισαγωγή θα την έβγαζε από το φύλλο"_t;
+        if (!to) continue;
+        along(a) = *to;
+        Text contents = cell.contents;
+        if (cell.kind == CellKind::Formula && !cell.formula.Unread()) contents = *ShiftedFormula(contents, shift);
+        if (contents.size() > kMaxEntry)
+            return "Στο "_t + AddressText(a) + " ο τύπος θα ξεπερνούσε τους "_t + std::to_string(kMaxEntry) + " χαρακτήρες"_t;
+        moved.emplace(a.Index(), CellOf(contents));
+    }
+    NewCells cells;
+    for (const auto& [key, cell] : cells_)
+        if (!moved.count(key)) cells.emplace_back(key, SheetCell());
+    for (auto& [key, cell] : moved) cells.emplace_back(key, std::move(cell));
+    ColumnWidths widths;
+    for (const auto& [col, width] : widths_) {
+        const auto to = shift.columns ? shift.Moved(col) : std::optional<int>(col);
+        if (to) widths[*to] = width;
+    }
+    return Apply(std::move(cells), widths);
 }
 
 std::vector<Address> Sheet::Recalculate() {
@@ -418,9 +470,29 @@ Text ValueText(const SheetCell& cell) {
     }
 }
 
+namespace {
+
+const Text kWidthWord = "WIDTH";
+
+// A line "WIDTH B 12": the column and the width, or nothing.
+std::optional<std::pair<int, int>> WidthLine(const Text& line) {
+    if (line.compare(0, kWidthWord.size() + 1, kWidthWord + " ") != 0) return std::nullopt;
+    const Text rest = Trimmed(line.substr(kWidthWord.size() + 1));
+    const size_t blank = rest.find(' ');
+    const auto column = ParseAddress(rest.substr(0, blank) + "1");
+    const Text number = blank == Text::npos ? Text() : Trimmed(rest.substr(blank + 1));
+    if (!column || number.empty() || number.size() > 3 || !std::all_of(number.begin(), number.end(), IsDigit))
+        return std::nullopt;
+    return std::make_pair(column->col, std::stoi(number));
+}
+
+}  // namespace
+
 std::vector<Text> SheetFileLines(const Sheet& sheet) {
     std::vector<Text> lines;
-    lines.reserve(sheet.Cells().size());
+    lines.reserve(sheet.Cells().size() + sheet.Widths().size());
+    for (const auto& [col, width] : sheet.Widths())
+        lines.push_back(kWidthWord + " " + ColumnText(col) + " " + std::to_string(width));
     for (const auto& [key, cell] : sheet.Cells()) lines.push_back(AddressText(Address::OfIndex(key)) + " " + cell.contents);
     return lines;
 }
@@ -443,6 +515,12 @@ Text ReadSheetFile(const Text& text, Sheet& sheet, Text* note) {
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (Trimmed(line).empty()) continue;
+        if (const auto width = WidthLine(line)) {
+            if (!read.PutWidth(width->first, width->second))
+                return LineText(number) + ": το πλάτος είναι από "_t + std::to_string(kNarrowest) + " έως "_t +
+                       std::to_string(kWidest);
+            continue;
+        }
         const size_t blank = line.find(' ');
         const auto address = ParseAddress(line.substr(0, blank));
         if (!address) return LineText(number) + " δεν ορίζει κελί: "_t + line.substr(0, 40);

@@ -24,6 +24,8 @@ constexpr size_t kMaxFilledCells = 1000000;
 constexpr size_t kMaxSheetBytes = size_t(64) << 20;
 // Changes that can be undone.
 constexpr size_t kUndoDepth = 100;
+// A column's width: the characters it shows, a blank after them.
+constexpr int kDefaultWidth = 8, kNarrowest = 3, kWidest = 40;
 
 // The cells from `first` (top left) to `last` (bottom right).
 struct CellRange {
@@ -73,9 +75,21 @@ public:
     // formula would grow past kMaxEntry or the sheet past what it holds.
     Text Copy(CellRange from, CellRange to);
 
-    // Puts the other sheet's cells in place of these, as one change that
-    // can be undone.
+    // Puts the other sheet's cells and widths in place of these, as one
+    // change that can be undone.
     void Replace(const Sheet& other);
+
+    // Inserts or deletes rows or columns (SheetShift): the cells after them
+    // move, and every formula's references follow the cells they name.
+    // Refused, with nothing changed, when an insert would push cells off the
+    // sheet or a formula would grow past kMaxEntry.
+    Text Shift(SheetShift shift);
+
+    // A column's width, kDefaultWidth unless set; SetWidth refuses one
+    // outside kNarrowest..kWidest.
+    int Width(int col) const;
+    Text SetWidth(int col, int width);
+    const std::map<int, int>& Widths() const { return widths_; }
 
     // Undoes the last change (or redoes the last undone); false when there
     // is none. Up to kUndoDepth changes are kept; a new change drops those
@@ -100,20 +114,24 @@ public:
     // Recalculate works them out after. False, with nothing put, when the
     // sheet is full.
     bool Put(Address a, const Text& contents);
+    // A width read from a sheet file, kept when it lies in kNarrowest..kWidest.
+    bool PutWidth(int col, int width);
 
 private:
     struct CellChange {
         int key;
         Text before, after;  // contents; empty for an empty cell
     };
+    using ColumnWidths = std::map<int, int>;
     struct Change {
         std::vector<CellChange> cells;
         long id, previous = 0;  // the states after and before it
+        std::optional<std::pair<ColumnWidths, ColumnWidths>> widths = {};  // before and after, when they changed
     };
     using NewCells = std::vector<std::pair<int, SheetCell>>;
 
     Text RoomFor(const NewCells& cells) const;
-    Text Apply(NewCells cells);
+    Text Apply(NewCells cells, std::optional<ColumnWidths> widths = std::nullopt);
     void Commit(NewCells& cells);
     void Restore(const Change& change, bool forward);
     void Store(int key, SheetCell cell);
@@ -121,6 +139,7 @@ private:
     void Each(Address from, Address to, const std::function<void(const Value&)>& visit) const;
 
     std::map<int, SheetCell> cells_;
+    ColumnWidths widths_;
     size_t bytes_ = 0;  // of the contents of the cells in use
     std::deque<Change> done_, undone_;
     long state_ = 0, saved_ = 0, nextId_ = 1;
@@ -136,8 +155,9 @@ Text ValueText(const SheetCell& cell);
 // Whether a number cell shows its value as a percentage.
 bool ShownAsPercent(const SheetCell& cell);
 
-// The sheet file: a line for each non-empty cell, row by row: its address, a
-// blank and its contents.
+// The sheet file: a line "WIDTH B 12" for each column of a width set, then a
+// line for each non-empty cell, row by row: its address, a blank and its
+// contents.
 std::vector<Text> SheetFileLines(const Sheet& sheet);
 // Reads a sheet file's text into `sheet` (a new sheet made of it) and
 // recalculates it. A line that names no cell, holds contents longer than

@@ -4,8 +4,8 @@
 // line (the current cell's address, contents and value), row 2 the message
 // line (prompts and typing, messages; rows 1 to 3 hold the menu while it is
 // open), row 3 the column letters, then as many rows of the sheet as fit,
-// and the last row the help line. Columns are nine characters wide after a
-// four-character row number, as many as fit across.
+// and the last row the help line. Each column takes its width and a blank
+// after a four-character row number, as many columns as fit across.
 #include "tabrix/tabrix.h"
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 
 #include "console/console.h"
 #include "console/device.h"
+#include "console/numbers.h"
 #include "shell/errortab.h"
 #include "shell/pause.h"
 #include "tabrix/sheet.h"
@@ -25,7 +26,7 @@
 namespace {
 
 constexpr int kStatusRow = 1, kMessageRow = 2, kLetterRow = 3, kFirstGridRow = 4;
-constexpr int kRowLabelWidth = 4, kColumnWidth = 9;
+constexpr int kRowLabelWidth = 4;
 // How often the window's size is looked at while a key is awaited.
 constexpr double kWindowCheckSeconds = 0.25;
 
@@ -53,7 +54,20 @@ struct View {
 int Width() { return TheScreen().cols; }
 int HelpRow() { return TheScreen().rows; }
 int ShownRows() { return std::min(kSheetRows, TheScreen().rows - kFirstGridRow); }
-int ShownColumns() { return std::min(kSheetColumns, (Width() - kRowLabelWidth) / kColumnWidth); }
+// The screen columns a sheet column takes: its width and a blank.
+int Span(const Sheet& sheet, int col) { return sheet.Width(col) + 1; }
+
+// How many columns from `first` fit across the window (at least one).
+int ColumnsFrom(const Sheet& sheet, int first) {
+    int shown = 0;
+    for (int room = Width() - kRowLabelWidth; first + shown < kSheetColumns; ++shown) {
+        room -= Span(sheet, first + shown);
+        if (room < 0) break;
+    }
+    return std::max(1, shown);
+}
+
+int ShownColumns(const View& v) { return ColumnsFrom(v.sheet, v.corner.col); }
 
 int Clamp(int x, int low, int high) { return x < low ? low : x > high ? high : x; }
 
@@ -64,9 +78,13 @@ int Scrolled(int first, int at, int shown, int count) {
     return Clamp(first, 0, count - shown);
 }
 
+// The cursor moved to `to` and the top left cell kept near `corner`, so
+// that the cursor shows; columns scroll by their widths.
 void MoveTo(View& v, Address to, Address corner) {
     v.cursor = {Clamp(to.col, 0, kSheetColumns - 1), Clamp(to.row, 0, kSheetRows - 1)};
-    v.corner.col = Scrolled(corner.col, v.cursor.col, ShownColumns(), kSheetColumns);
+    int first = Clamp(std::min(corner.col, v.cursor.col), 0, kSheetColumns - 1);
+    while (v.cursor.col >= first + ColumnsFrom(v.sheet, first)) ++first;
+    v.corner.col = first;
     v.corner.row = Scrolled(corner.row, v.cursor.row, ShownRows(), kSheetRows);
 }
 
@@ -126,8 +144,10 @@ Text RoundedText(double x, int digits) {
     return std::isfinite(rounded) ? RealText(rounded) : Text(buf);
 }
 
-// A number's RealText, with fewer digits where it does not fit in `width`.
+// A number with every digit it needs where that fits in `width`, else its
+// RealText, with fewer digits where that does not fit.
 Text ShortNumber(double x, size_t width) {
+    if (Text exact = ExactNumberText(x); exact.size() <= width) return exact;
     Text t = RealText(x);
     for (int digits = 6; t.size() > width && digits >= 1; --digits) t = RoundedText(x, digits);
     return t;
@@ -145,44 +165,56 @@ Text Abridged(const Text& text, size_t width) {
     return text.size() <= width ? text : text.substr(0, width - 3) + "...";
 }
 
-// "A3: SUM(A1:A2) = 42". Contents too long for the line are cut short, so
-// that the value always shows; a label's value takes at most half the room.
+// "A3: SUM(A1:A2) = 42", a number's value with every digit it needs.
+// Contents too long for the line are cut short, so that the value always
+// shows; a label's value takes at most half the room.
 Text StatusText(const View& v) {
     const SheetCell& cell = v.sheet.At(v.cursor);
     const Text address = AddressText(v.cursor) + ":";
     if (cell.kind == CellKind::Empty) return address;
     const size_t room = size_t(Width()) - address.size() - Text(" ").size() - Text(" = ").size();
-    const Text value = Abridged(ValueText(cell), room / 2);
+    const bool plainNumber = cell.value.kind == Value::Number && !ShownAsPercent(cell);
+    const Text value = Abridged(plainNumber ? ExactNumberText(cell.value.number) : ValueText(cell), room / 2);
     return address + " " + Abridged(cell.contents, room - value.size()) + " = " + value;
 }
 
-int ColumnStart(int shown) { return kRowLabelWidth + 1 + shown * kColumnWidth; }
+// Where the shown column starts on a grid row's text, from 0.
+size_t Offset(const View& v, int shown) {
+    size_t offset = 0;
+    for (int i = 0; i < shown; ++i) offset += size_t(Span(v.sheet, v.corner.col + i));
+    return offset;
+}
+
+int ColumnStart(const View& v, int shown) { return kRowLabelWidth + 1 + int(Offset(v, shown)); }
 
 void DrawColumnLetters(const View& v) {
     Text letters(kRowLabelWidth, ' ');
-    for (int i = 0; i < ShownColumns(); ++i)
-        letters += Fitted(Text(kColumnWidth / 2, ' ') + ColumnText(v.corner.col + i), kColumnWidth);
+    for (int i = 0; i < ShownColumns(v); ++i) {
+        const int col = v.corner.col + i;
+        letters += Fitted(Text(size_t(Span(v.sheet, col) / 2), ' ') + ColumnText(col), size_t(Span(v.sheet, col)));
+    }
     PrintAt(kLetterRow, 1, Fitted(letters, size_t(Width())), kBright);
 }
 
 // The cells of a row as shown: numbers and errors to the right of the
 // column, a blank after them; labels from its left, running on over empty cells.
 Text GridRowText(const View& v, int row) {
-    const int shown = ShownColumns();
-    Text line(size_t(shown * kColumnWidth), ' ');
+    const int shown = ShownColumns(v);
+    Text line(Offset(v, shown), ' ');
     for (int i = 0; i < shown; ++i) {
         const SheetCell& cell = v.sheet.At({v.corner.col + i, row});
-        const size_t start = size_t(i * kColumnWidth);
+        const size_t start = Offset(v, i);
         if (cell.kind == CellKind::Empty) continue;
         if (cell.value.kind == Value::Label) {  // a label, or a formula's text
             int end = i + 1;
             while (end < shown && v.sheet.At({v.corner.col + end, row}).kind == CellKind::Empty) ++end;
-            const Text label = ValueText(cell).substr(0, size_t((end - i) * kColumnWidth));
+            const Text label = ValueText(cell).substr(0, Offset(v, end) - start);
             line.replace(start, label.size(), label);
             continue;
         }
-        const size_t room = kColumnWidth - 1;
-        const Text value = cell.value.kind == Value::Number ? NumberShown(cell, room) : ValueText(cell).substr(0, room);
+        const size_t room = size_t(v.sheet.Width(v.corner.col + i));
+        Text value = cell.value.kind == Value::Number ? NumberShown(cell, room) : ValueText(cell).substr(0, room);
+        if (value.size() > room) value = Text(room, '#');  // no shorter form fits
         line.replace(start + room - value.size(), value.size(), value);
     }
     return line;
@@ -198,8 +230,8 @@ void DrawGridRow(const View& v, int shown) {
     PrintAt(screenRow, kRowLabelWidth + 1, Fitted(cells, size_t(Width() - kRowLabelWidth)), kNormal);
     if (row != v.cursor.row) return;
     const int column = v.cursor.col - v.corner.col;
-    PrintAt(screenRow, ColumnStart(column), cells.substr(size_t(column * kColumnWidth), kColumnWidth), kBlack,
-            kNormal);
+    PrintAt(screenRow, ColumnStart(v, column), cells.substr(Offset(v, column), size_t(Span(v.sheet, v.cursor.col))),
+            kBlack, kNormal);
 }
 
 void DrawHelpLine() {
@@ -210,7 +242,7 @@ void DrawHelpLine() {
 
 // The print position stands on the current cell.
 void ParkCursor(const View& v) {
-    MoveCursor(kFirstGridRow + v.cursor.row - v.corner.row, ColumnStart(v.cursor.col - v.corner.col));
+    MoveCursor(kFirstGridRow + v.cursor.row - v.corner.row, ColumnStart(v, v.cursor.col - v.corner.col));
     SetColours(kNormal, kBlack);
 }
 
@@ -449,13 +481,66 @@ bool EnterCommand(View& v) {
     return true;
 }
 
+// A one-key choice of a row (Γ, the G key) or a column (Σ, the S key); nothing for Esc.
+std::optional<bool> AskColumns(View& v, const Text& question) {
+    for (;;) {
+        const Text key = AwaitKey(v, [&] { DrawSheet(v, question); });
+        if (key == Text(1, char(kEsc))) return std::nullopt;
+        const char letter = key.size() == 1 ? LatinKey(key[0]) : 0;
+        if (letter == 'G' || letter == 'S') return letter == 'S';
+        Beep();
+    }
+}
+
+// Inserts (count 1) or deletes (count -1) the row or the column of the current cell.
+void ShiftAtCursor(View& v, int count) {
+    const Text row = std::to_string(v.cursor.row + 1), col = ColumnText(v.cursor.col);
+    const Text question = count > 0 ? "Εισαγωγή: Γ γραμμής πριν από την "_t + row + ", Σ στήλης πριν από τη "_t + col
+                                    : "Διαγραφή: Γ της γραμμής "_t + row + ", Σ της στήλης "_t + col;
+    const auto columns = AskColumns(v, question + " (Esc: πίσω)"_t);
+    if (!columns) return;
+    const Text refused = v.sheet.Shift({*columns, *columns ? v.cursor.col : v.cursor.row, count});
+    if (!refused.empty()) {
+        v.message = refused;
+        return;
+    }
+    const Text what = *columns ? "η στήλη "_t + col : "η γραμμή "_t + row;
+    v.message = (count > 0 ? "Μπήκε νέα "_t : "Διαγράφηκε "_t) + what;
+    MoveTo(v, v.cursor, v.corner);
+}
+
+bool InsertCommand(View& v) {
+    ShiftAtCursor(v, 1);
+    return true;
+}
+
+bool DeleteCommand(View& v) {
+    ShiftAtCursor(v, -1);
+    return true;
+}
+
+// The current column's width, the one it has offered.
+bool WidthCommand(View& v) {
+    const int col = v.cursor.col;
+    const Text prompt = "Πλάτος της στήλης "_t + ColumnText(col) + " (" + std::to_string(kNarrowest) + " έως "_t +
+                        std::to_string(kWidest) + "): ";
+    const auto typed = AskEntry(v, prompt, std::to_string(v.sheet.Width(col)));
+    if (!typed) return true;
+    const bool digits = typed->size() <= 3 && std::all_of(typed->begin(), typed->end(), [](char c) { return c >= '0' && c <= '9'; });
+    v.message = v.sheet.SetWidth(col, digits ? std::stoi(*typed) : 0);
+    MoveTo(v, v.cursor, v.corner);
+    return true;
+}
+
 bool UndoCommand(View& v) {
     if (!v.sheet.Undo()) v.message = "Δεν υπάρχει αλλαγή για αναίρεση"_t;
+    MoveTo(v, v.cursor, v.corner);  // a width undone
     return true;
 }
 
 bool RedoCommand(View& v) {
     if (!v.sheet.Redo()) v.message = "Δεν υπάρχει αλλαγή για επανάληψη"_t;
+    MoveTo(v, v.cursor, v.corner);
     return true;
 }
 
@@ -582,7 +667,8 @@ const std::vector<std::vector<Command>> kMenu = {
      {'C', "Υπολογισμός", CalcCommand}, {'B', "Σβήσιμο", BlankCommand}, {'G', "Μετάβαση", GotoCommand}},
     {{'R', "Αντιγραφή", CopyCommand}, {'S', "Φύλαξη", SaveCommand}, {'L', "Φόρτωση", LoadCommand},
      {'W', "CSV", WriteCommand}, {'X', "Εξαγωγή", ExportCommand}, {'Q', "Τέλος", QuitCommand}},
-    {{'U', "Αναίρεση", UndoCommand}, {'Y', "Επανάληψη", RedoCommand}},
+    {{'U', "Αναίρεση", UndoCommand}, {'Y', "Επανάληψη", RedoCommand}, {'I', "Εισαγωγή", InsertCommand},
+     {'D', "Διαγραφή", DeleteCommand}, {'K', "Πλάτος", WidthCommand}},
 };
 
 const Text kMenuPrompt = "Μενού: "_t;
