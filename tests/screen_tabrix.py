@@ -145,7 +145,8 @@ class Entry(unittest.TestCase):
         self.assertEqual(status(tab("-0.1234567{Enter}")), "A1: -0.1234567 = -.1234567")  # the full value
         r = tab("+123456.789{Enter}{Right}+123456789{Enter}")
         self.assertEqual((slot(r, 4, 0), slot(r, 4, 1)), ("123456.8 ", "1.23E+08 "))
-        self.assertEqual((status(r, -2), status(r)), ("A1: 123456.789 = 123456.789", "B1: 123456789 = 123456789"))
+        self.assertEqual(status(r), "B1: 123456789 = 123456789")
+        self.assertEqual(status(tab("+123456.789{Enter}")), "A1: 123456.789 = 123456.789")
         # the largest doubles round, in their column, past the double range
         r = tab("+1.7976931348623157e308{Enter}{Right}-1.7976931348623157e308{Enter}", timeout=10)
         self.assertEqual([slot(r, 4, 0), slot(r, 4, 1)], ["1.8E+308 ", " -2E+308 "])
