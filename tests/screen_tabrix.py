@@ -18,7 +18,7 @@ NORMAL, BRIGHT, REVERSE = 0x07, 0x0F, 0xE0
 HELP_LINE = " / Μενού  + Αριθμός  ' Ετικέτα  = Τύπος  H Βοήθεια  Βέλη PgUp PgDn Home: κίνηση"
 MENU_ROWS = ("Μενού: E Τύπος  A Μέσος όρος  T Σύνολο  C Υπολογισμός  B Σβήσιμο  G Μετάβαση",
              "       R Αντιγραφή  S Φύλαξη  L Φόρτωση  W CSV  X Εξαγωγή  Q Τέλος  Esc: πίσω")
-MENU_THIRD_ROW = "       U Αναίρεση  Y Επανάληψη  I Εισαγωγή  D Διαγραφή  K Πλάτος"
+MENU_THIRD_ROW = "       U Αναίρεση  Y Επανάληψη  I Εισαγωγή  D Διαγραφή  K Πλάτος  F Μορφή"
 QUESTION = "Το φύλλο άλλαξε. Να φυλαχτεί; (Ν/ο, Esc: επιστροφή)"
 CTRL_C = "♥"  # the character of code 3 in a key script
 SPREADSHEET = '{End}{Up}{Up}{Up}{Enter}'  # NUVRA's main menu, entry 4
@@ -363,6 +363,28 @@ class RowsAndColumns(unittest.TestCase):
         self.assertEqual(message(tab("/K50{Enter}")), "Το πλάτος μιας στήλης είναι από 3 έως 40")
 
 
+class NumberFormats(unittest.TestCase):
+    def test_formats_of_a_cell_and_of_a_column(self):
+        self.assertEqual(message(tab("/F")), "Μορφή: Κ του κελιού A1, Σ της στήλης A (Esc: πίσω)")
+        self.assertEqual(message(tab("/FΚ")), "Μορφή του A1 (G, F2 δεκαδικά, P1 %, T2 1.234,56, C2 1,234.56): G")
+        cases = [  # the number typed at A1, the format keys, A1 as shown
+            ("1234.5", "KT2", "1.234,50 "), ("1234.5", "kc1", " 1,234.5 "), ("0.125", "KP1", "   12.5% "),
+            ("2", "KF3", "   2.000 "), ("1234567.5", "KT2", "######## "), ("10%", "KG", "      .1 "),
+            ("1234.5", "ST0", "   1.235 "),
+        ]
+        for number, keys, shown in cases:
+            with self.subTest(keys):
+                r = tab(f"+{number}{{Enter}}/F{keys[0]}{keys[1:]}{{Enter}}")
+                self.assertEqual(slot(r, 4, 0), shown)
+                self.assertEqual(status(r).split(" = ")[1], {"10%": "10%"}.get(number, status(r).split(" = ")[1]))
+        r = tab("+1234.5{Enter}/FΣT2{Enter}{Down}+7{Enter}/Sf.tbx{Enter}")  # the column's format for every cell
+        self.assertEqual(slot(r, 5, 0), "    7,00 ")
+        self.assertEqual(r.files['f.tbx'], b"FORMAT A T2\r\nA1 1234.5\r\nA2 7\r\n")
+        self.assertEqual(message(tab("/FKx9{Enter}")), "Δεν είναι μορφή: x9 (G, F2, P1, T2 ή C2, ως 15 δεκαδικά)")
+        r = tab("+1234.5{Enter}/FKT2{Enter}→")
+        self.assertEqual(slot(r, 4, 0), "  1234.5 ")
+
+
 class FunctionsAgainstPython(unittest.TestCase):
     XS = [2.5, 7.0, 1.25, 9.0, 4.0, 4.0, 12.125, 0.3, 5.75, 8.5]
     YS = [1.0, 6.5, 0.5, 10.25, 3.0, 4.5, 13.0, -0.75, 6.0, 7.25]
@@ -519,7 +541,7 @@ class Menu(unittest.TestCase):
         self.assertEqual(r.row(3, 1).rstrip(), MENU_THIRD_ROW)
         for row in (1, 2, 3):
             bright = [c for c in range(1, 81) if r.attr(row, c, 1) == BRIGHT]
-            self.assertEqual("".join(r.row(row, 1)[c - 1] for c in bright), ["EATCBG", "RSLWXQ", "UYIDK"][row - 1])
+            self.assertEqual("".join(r.row(row, 1)[c - 1] for c in bright), ["EATCBG", "RSLWXQ", "UYIDKF"][row - 1])
         self.assertEqual(r.snaps[2]['beeps'], 1)  # an unknown key, and the menu stays
         self.assertEqual((status(r, 2), message(r, 2)), MENU_ROWS)
         self.assertEqual((status(r), message(r)), ("A1:", ""))

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tabrix/formula.h"
+#include "tabrix/numberformat.h"
 #include "tabrix/sheet.h"
 
 using namespace std::string_literals;
@@ -635,6 +636,51 @@ TEST(TabrixSheet, ColumnWidthsAreKeptInTheSheetFile) {
     EXPECT_EQ(SheetFileLines(s), (std::vector<Text>{"WIDTH AB 3", "A1 1"}));
     ASSERT_TRUE(s.Undo());
     EXPECT_EQ(s.Width(1), 20);
+}
+
+TEST(TabrixFormats, CodesAndTheTextsTheyMake) {
+    struct Case {
+        const char* code;
+        double x;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"F2", 1234.567, "1234.57"},       {"f0", -2.5, "-3"},              {"F3", -0.0001, "0.000"},
+        {"P0", 0.1, "10%"},                {"P1", 0.12345, "12.3%"},        {"p2", -1.5, "-150.00%"},
+        {"T2", 1234.56, "1.234,56"},       {"T0", 1234567.8, "1.234.568"},  {"t2", -999.5, "-999,50"},
+        {"C2", 1234.56, "1,234.56"},       {"C0", -1234567, "-1,234,567"},  {"C3", 12, "12.000"},         {"F2", 2.675, "2.68"},           {"T0", 1234.5, "1.235"},
+        {"F15", 0.1, "0.100000000000000"}, {"P0", 1e307, "#NUM"},
+    };
+    for (const Case& c : cases) {
+        const auto f = ParseFormatCode(c.code);
+        ASSERT_TRUE(f) << c.code;
+        EXPECT_EQ(FormattedNumber(c.x, *f), Text(c.text)) << c.code << " " << c.x;
+        EXPECT_EQ(ParseFormatCode(FormatCode(*f)), f) << c.code;
+    }
+    EXPECT_EQ(FormatCode(*ParseFormatCode("g")), "G");
+    EXPECT_EQ(FormatCode(*ParseFormatCode("Τ2"_t)), "T2");  // the Greek letter on the key
+    EXPECT_FALSE(FormattedNumber(1, *ParseFormatCode("G")));
+    for (const char* bad : {"", "X2", "F", "F16", "G1", "F-1", "F1.5", "F100"}) EXPECT_FALSE(ParseFormatCode(bad)) << bad;
+}
+
+TEST(TabrixFormats, KeptInTheFileMovedCopiedAndUndone) {
+    Sheet s;
+    ASSERT_EQ(ReadSheetFile("FORMAT B T2\nFORMAT A1 P1\nA1 .25\nB1 1234.5\n", s), "");
+    EXPECT_EQ(FormatCode(*s.FormatOf(At("A1"))), "P1");
+    EXPECT_EQ(FormatCode(*s.FormatOf(At("B7"))), "T2");  // the column's
+    EXPECT_FALSE(s.FormatOf(At("C1")));
+    EXPECT_EQ(SheetFileLines(s), (std::vector<Text>{"FORMAT B T2", "FORMAT A1 P1", "A1 .25", "B1 1234.5"}));
+    ASSERT_EQ(s.SetCellFormat(At("B1"), *ParseFormatCode("F1")), "");
+    EXPECT_EQ(FormatCode(*s.FormatOf(At("B1"))), "F1");  // a cell's own before its column's
+    ASSERT_EQ(s.Copy(Range("A1"), Range("C3")), "");
+    EXPECT_EQ(FormatCode(*s.FormatOf(At("C3"))), "P1");
+    ASSERT_EQ(s.Shift({false, 0, 1}), "");
+    EXPECT_EQ(FormatCode(*s.FormatOf(At("A2"))), "P1");
+    EXPECT_FALSE(s.FormatOf(At("A1")));
+    ASSERT_EQ(s.SetColumnFormat(1, NumberFormat{}), "");  // General clears a column's
+    EXPECT_FALSE(s.FormatOf(At("B9")));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(s.Undo());
+    EXPECT_EQ(SheetFileLines(s), (std::vector<Text>{"FORMAT B T2", "FORMAT A1 P1", "A1 .25", "B1 1234.5"}));
 }
 
 // ---- files ------------------------------------------------------------------------

@@ -420,9 +420,8 @@ struct Fault {
 // A result that must be finite.
 Double Finite(double x) { return Double::Fit(x); }
 
-// x rounded to `digits` decimal places (negative: to tens, hundreds...),
-// halves away from zero, on the shortest decimal that reads back as x, so
-// that 1.005 rounds to 1.01 as written.
+}  // namespace
+
 Double RoundDecimal(double x, int digits) {
     if (x == 0 || !std::isfinite(x)) return x;
     char buf[64];
@@ -448,6 +447,8 @@ Double RoundDecimal(double x, int digits) {
     const double value = std::strtod(rounded.c_str(), nullptr);
     return Finite(std::copysign(value, x));
 }
+
+namespace {
 
 // The statistics of a list of numbers, worked out in double.
 double Total(const std::vector<double>& xs) {

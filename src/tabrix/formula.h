@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "console/checked.h"
 #include "console/cp737.h"
 
 constexpr int kSheetColumns = 256;  // A to IV
@@ -120,6 +121,11 @@ struct SheetShift {
 // out, or a range taken out whole, becomes #REF (a range cut in part keeps
 // what remains). Nothing when the text is no formula.
 std::optional<Text> ShiftedFormula(const Text& text, SheetShift shift);
+
+// x rounded to `digits` decimal places (negative: to tens, hundreds...),
+// halves away from zero, on the shortest decimal that reads back as x, so
+// that 1.005 rounds to 1.01 as written (ROUND); an overflow fails.
+Double RoundDecimal(double x, int digits);
 
 // Whether the formula refers to the cell, alone or inside a range.
 bool RefersTo(const Formula& f, Address a);

@@ -220,7 +220,7 @@ void Sheet::Commit(NewCells& cells) {
     }
 }
 
-Text Sheet::Apply(NewCells cells, std::optional<ColumnWidths> widths) {
+Text Sheet::Apply(NewCells cells, std::optional<Layout> layout) {
     if (Text full = RoomFor(cells); !full.empty()) return full;
     Change change{{}, nextId_};
     change.cells.reserve(cells.size());
@@ -228,10 +228,10 @@ Text Sheet::Apply(NewCells cells, std::optional<ColumnWidths> widths) {
         const Text& before = At(Address::OfIndex(key)).contents;
         if (before != cell.contents) change.cells.push_back({key, before, cell.contents});
     }
-    if (widths && *widths != widths_) change.widths = std::make_pair(widths_, *widths);
-    if (change.cells.empty() && !change.widths) return Text();  // nothing would change
+    if (layout && *layout != layout_) change.layout = std::make_pair(layout_, *layout);
+    if (change.cells.empty() && !change.layout) return Text();  // nothing would change
     Commit(cells);
-    if (change.widths) widths_ = change.widths->second;
+    if (change.layout) layout_ = change.layout->second;
     ++nextId_;
     change.previous = state_;
     state_ = change.id;
@@ -247,7 +247,7 @@ void Sheet::Restore(const Change& change, bool forward) {
     cells.reserve(change.cells.size());
     for (const CellChange& c : change.cells) cells.emplace_back(c.key, CellOf(forward ? c.after : c.before));
     Commit(cells);
-    if (change.widths) widths_ = forward ? change.widths->second : change.widths->first;
+    if (change.layout) layout_ = forward ? change.layout->second : change.layout->first;
     state_ = forward ? change.id : change.previous;
     Recalculate();
 }
@@ -338,6 +338,16 @@ void Sheet::Blank(Address a) {
     Apply(std::move(cells));
 }
 
+namespace {
+
+void CopyFormat(Sheet::Layout& layout, Address from, Address to) {
+    const auto it = layout.cellFormats.find(from.Index());
+    if (it == layout.cellFormats.end()) layout.cellFormats.erase(to.Index());
+    else layout.cellFormats[to.Index()] = it->second;
+}
+
+}  // namespace
+
 Text Sheet::Copy(CellRange from, CellRange to) {
     const int across = std::max(1, to.Columns() / from.Columns());
     const int down = std::max(1, to.Rows() / from.Rows());
@@ -346,6 +356,7 @@ Text Sheet::Copy(CellRange from, CellRange to) {
     // Every target's cell is made first, so that a target that overlaps the
     // source copies what the source held, and nothing changes when one is refused.
     NewCells copies;
+    Layout layout = layout_;  // the cells' own formats go with them
     size_t filled = 0, bytes = 0;
     for (int i = 0; i < across; ++i)
         for (int j = 0; j < down; ++j)
@@ -367,8 +378,9 @@ Text Sheet::Copy(CellRange from, CellRange to) {
                     bytes += contents.size();
                     if (filled > kMaxFilledCells || bytes > kMaxSheetBytes) return FullMessage();
                     copies.emplace_back(target.Index(), CellOf(contents));
+                    CopyFormat(layout, Address{from.first.col + c, from.first.row + r}, target);
                 }
-    return Apply(std::move(copies));
+    return Apply(std::move(copies), layout);
 }
 
 void Sheet::Replace(const Sheet& other) {
@@ -376,28 +388,70 @@ void Sheet::Replace(const Sheet& other) {
     for (const auto& [key, cell] : cells_)
         if (!other.cells_.count(key)) cells.emplace_back(key, SheetCell());
     for (const auto& [key, cell] : other.cells_) cells.emplace_back(key, cell);
-    Apply(std::move(cells), other.widths_);
+    Apply(std::move(cells), other.layout_);
 }
 
 int Sheet::Width(int col) const {
-    const auto it = widths_.find(col);
-    return it == widths_.end() ? kDefaultWidth : it->second;
+    const auto it = layout_.widths.find(col);
+    return it == layout_.widths.end() ? kDefaultWidth : it->second;
 }
 
 Text Sheet::SetWidth(int col, int width) {
     if (width < kNarrowest || width > kWidest)
         return "Το πλάτος μιας στήλης είναι από "_t + std::to_string(kNarrowest) + " έως "_t + std::to_string(kWidest);
-    ColumnWidths widths = widths_;
-    if (width == kDefaultWidth) widths.erase(col);
-    else widths[col] = width;
-    return Apply({}, widths);
+    Layout layout = layout_;
+    if (width == kDefaultWidth) layout.widths.erase(col);
+    else layout.widths[col] = width;
+    return Apply({}, layout);
 }
 
 bool Sheet::PutWidth(int col, int width) {
     if (width < kNarrowest || width > kWidest) return false;
-    if (width != kDefaultWidth) widths_[col] = width;
+    if (width != kDefaultWidth) layout_.widths[col] = width;
     return true;
 }
+
+std::optional<NumberFormat> Sheet::FormatOf(Address a) const {
+    if (const auto it = layout_.cellFormats.find(a.Index()); it != layout_.cellFormats.end()) return it->second;
+    if (const auto it = layout_.columnFormats.find(a.col); it != layout_.columnFormats.end()) return it->second;
+    return std::nullopt;
+}
+
+Text Sheet::SetCellFormat(Address a, NumberFormat f) {
+    Layout layout = layout_;
+    layout.cellFormats[a.Index()] = f;
+    return Apply({}, layout);
+}
+
+Text Sheet::SetColumnFormat(int col, NumberFormat f) {
+    Layout layout = layout_;
+    if (f.kind == NumberFormat::General) layout.columnFormats.erase(col);
+    else layout.columnFormats[col] = f;
+    return Apply({}, layout);
+}
+
+namespace {
+
+// The columns' widths and formats, and the cells' formats, where the shift takes them.
+Sheet::Layout ShiftedLayout(const Sheet::Layout& layout, SheetShift shift) {
+    Sheet::Layout moved;
+    const auto column = [&](int col) { return shift.columns ? shift.Moved(col) : std::optional<int>(col); };
+    for (const auto& [col, width] : layout.widths)
+        if (const auto to = column(col)) moved.widths[*to] = width;
+    for (const auto& [col, format] : layout.columnFormats)
+        if (const auto to = column(col)) moved.columnFormats[*to] = format;
+    for (const auto& [key, format] : layout.cellFormats) {
+        Address a = Address::OfIndex(key);
+        int& along = shift.columns ? a.col : a.row;
+        if (const auto to = shift.Moved(along)) {
+            along = *to;
+            moved.cellFormats[a.Index()] = format;
+        }
+    }
+    return moved;
+}
+
+}  // namespace
 
 Text Sheet::Shift(SheetShift shift) {
     const auto along = [&](Address& a) -> int& { return shift.columns ? a.col : a.row; };
@@ -420,12 +474,7 @@ Text Sheet::Shift(SheetShift shift) {
     for (const auto& [key, cell] : cells_)
         if (!moved.count(key)) cells.emplace_back(key, SheetCell());
     for (auto& [key, cell] : moved) cells.emplace_back(key, std::move(cell));
-    ColumnWidths widths;
-    for (const auto& [col, width] : widths_) {
-        const auto to = shift.columns ? shift.Moved(col) : std::optional<int>(col);
-        if (to) widths[*to] = width;
-    }
-    return Apply(std::move(cells), widths);
+    return Apply(std::move(cells), ShiftedLayout(layout_, shift));
 }
 
 std::vector<Address> Sheet::Recalculate() {
@@ -472,7 +521,28 @@ Text ValueText(const SheetCell& cell) {
 
 namespace {
 
-const Text kWidthWord = "WIDTH";
+const Text kWidthWord = "WIDTH", kFormatWord = "FORMAT";
+
+// A line "FORMAT B F2" or "FORMAT A1 T2": the column or the cell and the format, or nothing.
+struct FormatLine {
+    std::optional<int> column;
+    std::optional<Address> cell;
+    NumberFormat format;
+};
+
+std::optional<FormatLine> ReadFormatLine(const Text& line) {
+    if (line.compare(0, kFormatWord.size() + 1, kFormatWord + " ") != 0) return std::nullopt;
+    const Text rest = Trimmed(line.substr(kFormatWord.size() + 1));
+    const size_t blank = rest.find(' ');
+    if (blank == Text::npos) return std::nullopt;
+    const Text target = rest.substr(0, blank);
+    const auto format = ParseFormatCode(Trimmed(rest.substr(blank + 1)));
+    if (!format) return std::nullopt;
+    if (const auto cell = ParseAddress(target)) return FormatLine{std::nullopt, cell, *format};
+    if (const auto column = ParseAddress(target + "1"); column && target.size() <= 2)
+        return FormatLine{column->col, std::nullopt, *format};
+    return std::nullopt;
+}
 
 // A line "WIDTH B 12": the column and the width, or nothing.
 std::optional<std::pair<int, int>> WidthLine(const Text& line) {
@@ -490,9 +560,14 @@ std::optional<std::pair<int, int>> WidthLine(const Text& line) {
 
 std::vector<Text> SheetFileLines(const Sheet& sheet) {
     std::vector<Text> lines;
-    lines.reserve(sheet.Cells().size() + sheet.Widths().size());
-    for (const auto& [col, width] : sheet.Widths())
+    lines.reserve(sheet.Cells().size());
+    const Sheet::Layout& looks = sheet.Looks();
+    for (const auto& [col, width] : looks.widths)
         lines.push_back(kWidthWord + " " + ColumnText(col) + " " + std::to_string(width));
+    for (const auto& [col, format] : looks.columnFormats)
+        lines.push_back(kFormatWord + " " + ColumnText(col) + " " + FormatCode(format));
+    for (const auto& [key, format] : looks.cellFormats)
+        lines.push_back(kFormatWord + " " + AddressText(Address::OfIndex(key)) + " " + FormatCode(format));
     for (const auto& [key, cell] : sheet.Cells()) lines.push_back(AddressText(Address::OfIndex(key)) + " " + cell.contents);
     return lines;
 }
@@ -519,6 +594,11 @@ Text ReadSheetFile(const Text& text, Sheet& sheet, Text* note) {
             if (!read.PutWidth(width->first, width->second))
                 return LineText(number) + ": το πλάτος είναι από "_t + std::to_string(kNarrowest) + " έως "_t +
                        std::to_string(kWidest);
+            continue;
+        }
+        if (const auto format = ReadFormatLine(line)) {
+            if (format->cell) read.PutCellFormat(*format->cell, format->format);
+            else read.PutColumnFormat(*format->column, format->format);
             continue;
         }
         const size_t blank = line.find(' ');

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tabrix/formula.h"
+#include "tabrix/numberformat.h"
 
 enum class CellKind { Empty, Number, Label, Formula };
 
@@ -85,11 +86,27 @@ public:
     // sheet or a formula would grow past kMaxEntry.
     Text Shift(SheetShift shift);
 
+    // The widths of columns and the number formats of columns and cells,
+    // where set.
+    struct Layout {
+        std::map<int, int> widths;                 // by column
+        std::map<int, NumberFormat> columnFormats;  // by column
+        std::map<int, NumberFormat> cellFormats;    // by Address::Index
+        bool operator==(const Layout&) const = default;
+    };
+    const Layout& Looks() const { return layout_; }
+
     // A column's width, kDefaultWidth unless set; SetWidth refuses one
     // outside kNarrowest..kWidest.
     int Width(int col) const;
     Text SetWidth(int col, int width);
-    const std::map<int, int>& Widths() const { return widths_; }
+
+    // The format a cell's number shows in: its own, else its column's;
+    // nothing when neither is set.
+    std::optional<NumberFormat> FormatOf(Address a) const;
+    // Sets a cell's own format, or a column's (General there clears it).
+    Text SetCellFormat(Address a, NumberFormat f);
+    Text SetColumnFormat(int col, NumberFormat f);
 
     // Undoes the last change (or redoes the last undone); false when there
     // is none. Up to kUndoDepth changes are kept; a new change drops those
@@ -116,22 +133,24 @@ public:
     bool Put(Address a, const Text& contents);
     // A width read from a sheet file, kept when it lies in kNarrowest..kWidest.
     bool PutWidth(int col, int width);
+    // A format read from a sheet file: of a column, or of a cell.
+    void PutColumnFormat(int col, NumberFormat f) { layout_.columnFormats[col] = f; }
+    void PutCellFormat(Address a, NumberFormat f) { layout_.cellFormats[a.Index()] = f; }
 
 private:
     struct CellChange {
         int key;
         Text before, after;  // contents; empty for an empty cell
     };
-    using ColumnWidths = std::map<int, int>;
     struct Change {
         std::vector<CellChange> cells;
         long id, previous = 0;  // the states after and before it
-        std::optional<std::pair<ColumnWidths, ColumnWidths>> widths = {};  // before and after, when they changed
+        std::optional<std::pair<Layout, Layout>> layout = {};  // before and after, when it changed
     };
     using NewCells = std::vector<std::pair<int, SheetCell>>;
 
     Text RoomFor(const NewCells& cells) const;
-    Text Apply(NewCells cells, std::optional<ColumnWidths> widths = std::nullopt);
+    Text Apply(NewCells cells, std::optional<Layout> layout = std::nullopt);
     void Commit(NewCells& cells);
     void Restore(const Change& change, bool forward);
     void Store(int key, SheetCell cell);
@@ -139,7 +158,7 @@ private:
     void Each(Address from, Address to, const std::function<void(const Value&)>& visit) const;
 
     std::map<int, SheetCell> cells_;
-    ColumnWidths widths_;
+    Layout layout_;
     size_t bytes_ = 0;  // of the contents of the cells in use
     std::deque<Change> done_, undone_;
     long state_ = 0, saved_ = 0, nextId_ = 1;
@@ -155,9 +174,10 @@ Text ValueText(const SheetCell& cell);
 // Whether a number cell shows its value as a percentage.
 bool ShownAsPercent(const SheetCell& cell);
 
-// The sheet file: a line "WIDTH B 12" for each column of a width set, then a
-// line for each non-empty cell, row by row: its address, a blank and its
-// contents.
+// The sheet file: a line "WIDTH B 12" for each column of a width set, a
+// line "FORMAT B F2" for each column's format and "FORMAT A1 T2" for each
+// cell's (FormatCode), then a line for each non-empty cell, row by row: its
+// address, a blank and its contents.
 std::vector<Text> SheetFileLines(const Sheet& sheet);
 // Reads a sheet file's text into `sheet` (a new sheet made of it) and
 // recalculates it. A line that names no cell, holds contents longer than

@@ -153,9 +153,10 @@ Text ShortNumber(double x, size_t width) {
     return t;
 }
 
-// A number cell's value in at most `width` characters: "%" after a hundred
-// times it for a number typed with "%".
-Text NumberShown(const SheetCell& cell, size_t width) {
+// A number's value as its format shows it; without a format, in at most
+// `width` characters, "%" after a hundred times it for a number typed with "%".
+Text NumberShown(const SheetCell& cell, std::optional<NumberFormat> format, size_t width) {
+    if (format) return FormattedNumber(cell.value.number, *format).value_or(ShortNumber(cell.value.number, width));
     if (!ShownAsPercent(cell)) return ShortNumber(cell.value.number, width);
     return ShortNumber(cell.value.number * 100, width - 1) + "%";
 }
@@ -213,7 +214,9 @@ Text GridRowText(const View& v, int row) {
             continue;
         }
         const size_t room = size_t(v.sheet.Width(v.corner.col + i));
-        Text value = cell.value.kind == Value::Number ? NumberShown(cell, room) : ValueText(cell).substr(0, room);
+        const Address a{v.corner.col + i, row};
+        Text value = cell.value.kind == Value::Number ? NumberShown(cell, v.sheet.FormatOf(a), room)
+                                                      : ValueText(cell).substr(0, room);
         if (value.size() > room) value = Text(room, '#');  // no shorter form fits
         line.replace(start + room - value.size(), value.size(), value);
     }
@@ -481,13 +484,14 @@ bool EnterCommand(View& v) {
     return true;
 }
 
-// A one-key choice of a row (Γ, the G key) or a column (Σ, the S key); nothing for Esc.
-std::optional<bool> AskColumns(View& v, const Text& question) {
+// A one-key choice among the Latin letters given (the Greek letter on each
+// key too); 0 for Esc, any other key beeps.
+char AskLetter(View& v, const Text& question, const Text& letters) {
     for (;;) {
         const Text key = AwaitKey(v, [&] { DrawSheet(v, question); });
-        if (key == Text(1, char(kEsc))) return std::nullopt;
+        if (key == Text(1, char(kEsc))) return 0;
         const char letter = key.size() == 1 ? LatinKey(key[0]) : 0;
-        if (letter == 'G' || letter == 'S') return letter == 'S';
+        if (letter && letters.find(letter) != Text::npos) return letter;
         Beep();
     }
 }
@@ -497,14 +501,15 @@ void ShiftAtCursor(View& v, int count) {
     const Text row = std::to_string(v.cursor.row + 1), col = ColumnText(v.cursor.col);
     const Text question = count > 0 ? "Εισαγωγή: Γ γραμμής πριν από την "_t + row + ", Σ στήλης πριν από τη "_t + col
                                     : "Διαγραφή: Γ της γραμμής "_t + row + ", Σ της στήλης "_t + col;
-    const auto columns = AskColumns(v, question + " (Esc: πίσω)"_t);
-    if (!columns) return;
-    const Text refused = v.sheet.Shift({*columns, *columns ? v.cursor.col : v.cursor.row, count});
+    const char letter = AskLetter(v, question + " (Esc: πίσω)"_t, "GS");  // Γ, Σ
+    if (!letter) return;
+    const bool columns = letter == 'S';
+    const Text refused = v.sheet.Shift({columns, columns ? v.cursor.col : v.cursor.row, count});
     if (!refused.empty()) {
         v.message = refused;
         return;
     }
-    const Text what = *columns ? "η στήλη "_t + col : "η γραμμή "_t + row;
+    const Text what = columns ? "η στήλη "_t + col : "η γραμμή "_t + row;
     v.message = (count > 0 ? "Μπήκε νέα "_t : "Διαγράφηκε "_t) + what;
     MoveTo(v, v.cursor, v.corner);
 }
@@ -529,6 +534,26 @@ bool WidthCommand(View& v) {
     const bool digits = typed->size() <= 3 && std::all_of(typed->begin(), typed->end(), [](char c) { return c >= '0' && c <= '9'; });
     v.message = v.sheet.SetWidth(col, digits ? std::stoi(*typed) : 0);
     MoveTo(v, v.cursor, v.corner);
+    return true;
+}
+
+// The number format of the current cell (Κ) or of its column (Σ).
+bool FormatCommand(View& v) {
+    const Text cell = AddressText(v.cursor), col = ColumnText(v.cursor.col);
+    const char letter = AskLetter(v, "Μορφή: Κ του κελιού "_t + cell + ", Σ της στήλης "_t + col + " (Esc: πίσω)"_t, "KS");
+    if (!letter) return true;
+    const bool column = letter == 'S';
+    const auto& columnFormats = v.sheet.Looks().columnFormats;
+    const auto ofColumn = columnFormats.find(v.cursor.col);
+    const auto current = !column ? v.sheet.FormatOf(v.cursor)
+                         : ofColumn == columnFormats.end() ? std::nullopt : std::optional(ofColumn->second);
+    const auto typed = AskEntry(v, "Μορφή "_t + (column ? "της "_t + col : "του "_t + cell) +
+                                       " (G, F2 δεκαδικά, P1 %, T2 1.234,56, C2 1,234.56): "_t,
+                                FormatCode(current.value_or(NumberFormat{})));
+    if (!typed) return true;
+    const auto format = ParseFormatCode(*typed);
+    if (!format) v.message = "Δεν είναι μορφή: "_t + *typed + " (G, F2, P1, T2 ή C2, ως 15 δεκαδικά)"_t;
+    else v.message = column ? v.sheet.SetColumnFormat(v.cursor.col, *format) : v.sheet.SetCellFormat(v.cursor, *format);
     return true;
 }
 
@@ -668,7 +693,7 @@ const std::vector<std::vector<Command>> kMenu = {
     {{'R', "Αντιγραφή", CopyCommand}, {'S', "Φύλαξη", SaveCommand}, {'L', "Φόρτωση", LoadCommand},
      {'W', "CSV", WriteCommand}, {'X', "Εξαγωγή", ExportCommand}, {'Q', "Τέλος", QuitCommand}},
     {{'U', "Αναίρεση", UndoCommand}, {'Y', "Επανάληψη", RedoCommand}, {'I', "Εισαγωγή", InsertCommand},
-     {'D', "Διαγραφή", DeleteCommand}, {'K', "Πλάτος", WidthCommand}},
+     {'D', "Διαγραφή", DeleteCommand}, {'K', "Πλάτος", WidthCommand}, {'F', "Μορφή", FormatCommand}},
 };
 
 const Text kMenuPrompt = "Μενού: "_t;
