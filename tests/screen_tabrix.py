@@ -19,6 +19,7 @@ HELP_LINE = " / Μενού  + Αριθμός  ' Ετικέτα  = Τύπος  H 
 MENU_ROWS = ("Μενού: E Τύπος  A Μέσος όρος  T Σύνολο  C Υπολογισμός  B Σβήσιμο  G Μετάβαση",
              "       R Αντιγραφή  S Φύλαξη  L Φόρτωση  W CSV  X Εξαγωγή  Q Τέλος  Esc: πίσω")
 MENU_THIRD_ROW = "       U Αναίρεση  Y Επανάληψη  I Εισαγωγή  D Διαγραφή  K Πλάτος  F Μορφή"
+MENU_FOURTH_ROW = "       O Ταξινόμηση  N Εύρεση"
 QUESTION = "Το φύλλο άλλαξε. Να φυλαχτεί; (Ν/ο, Esc: επιστροφή)"
 CTRL_C = "♥"  # the character of code 3 in a key script
 SPREADSHEET = '{End}{Up}{Up}{Up}{Enter}'  # NUVRA's main menu, entry 4
@@ -385,6 +386,45 @@ class NumberFormats(unittest.TestCase):
         self.assertEqual(slot(r, 4, 0), "  1234.5 ")
 
 
+class SortAndFind(unittest.TestCase):
+    SHEET = "A1 'Κώστας\nB1 17\nA2 'Άννα\nB2 19\nA3 'Βάσω\nB3 12\nC1 B1*2\n"
+
+    def test_sort_by_a_column(self):
+        r = tab("/O", files={'s.tbx': self.SHEET})
+        self.assertEqual(message(r), "Ταξινόμηση της περιοχής:")
+        self.assertEqual(message(tab("/OA1:C3{Enter}")), "Κατά τη στήλη (A έως C): A")
+        cases = [  # the key column typed over the offer, the order letter, A1:A3 and C1:C3 after
+            ("B", "Α", ["Βάσω", "Κώστας", "Άννα"], ["", "      34 ", ""]),
+            ("B", "Φ", ["Άννα", "Κώστας", "Βάσω"], ["", "      34 ", ""]),
+            ("{Enter}", "a", None, None),
+        ]
+        for column, order, names, doubled in cases:
+            with self.subTest(column + order):
+                keys = "/Ls.tbx{Enter}/OA1:C3{Enter}" + (column + "{Enter}" if column != "{Enter}" else "{Enter}") + order
+                r = tab(keys, files={'s.tbx': self.SHEET})
+                if names is None:  # by names: Άννα, Βάσω, Κώστας (accents aside)
+                    names = ["Άννα", "Βάσω", "Κώστας"]
+                self.assertEqual([r.row(row)[4:13].rstrip() for row in (4, 5, 6)], names)
+                if doubled:
+                    self.assertEqual(r.row(5)[22:31], doubled[1])
+        r = tab("/Ls.tbx{Enter}/OA1:B3{Enter}B{Enter}Α", files={'s.tbx': self.SHEET})
+        self.assertEqual(message(r), "Ταξινομήθηκε το A1:B3 κατά τη στήλη B")
+        self.assertEqual(message(tab("/OA1:B3{Enter}D{Enter}")), "Η στήλη D δεν είναι της περιοχής A1:B3")
+        r = tab("/Ls.tbx{Enter}/OA1:B3{Enter}B{Enter}Α→", files={'s.tbx': self.SHEET})  # undone
+        self.assertEqual(r.row(4)[4:13].rstrip(), "Κώστας")
+
+    def test_find_next_and_previous(self):
+        r = tab("/Ls.tbx{Enter}/Nάννα{Enter}", files={'s.tbx': self.SHEET})
+        self.assertEqual((status(r), message(r)), ("A2: 'Άννα = Άννα", "Βρέθηκε στο A2 (F3 επόμενο, F4 προηγούμενο)"))
+        r = tab("/Ls.tbx{Enter}/N1{Enter}{F3}{F3}{F4}", files={'s.tbx': self.SHEET})
+        self.assertEqual([status(r, i).split(":")[0] for i in (-4, -3, -2, -1)], ["B1", "C1", "B2", "C1"])
+        r = tab("/Ls.tbx{Enter}/N12{Enter}", files={'s.tbx': self.SHEET})
+        self.assertEqual(status(r), "B3: 12 = 12")
+        self.assertEqual(message(tab("/Nxyz{Enter}")), "Δεν βρέθηκε: xyz")
+        self.assertEqual(message(tab("{F3}")), "Πρώτα μια εύρεση με /N")
+        self.assertEqual(message(tab("/Nabc{Enter}/N")), "Εύρεση: abc")  # offered again
+
+
 class FunctionsAgainstPython(unittest.TestCase):
     XS = [2.5, 7.0, 1.25, 9.0, 4.0, 4.0, 12.125, 0.3, 5.75, 8.5]
     YS = [1.0, 6.5, 0.5, 10.25, 3.0, 4.5, 13.0, -0.75, 6.0, 7.25]
@@ -538,10 +578,10 @@ class Menu(unittest.TestCase):
     def test_menu_rows_keys_and_esc(self):
         r = tab("/z{Esc}")
         self.assertEqual((status(r, 1), message(r, 1)), MENU_ROWS)
-        self.assertEqual(r.row(3, 1).rstrip(), MENU_THIRD_ROW)
-        for row in (1, 2, 3):
+        self.assertEqual((r.row(3, 1).rstrip(), r.row(4, 1).rstrip()), (MENU_THIRD_ROW, MENU_FOURTH_ROW))
+        for row in (1, 2, 3, 4):
             bright = [c for c in range(1, 81) if r.attr(row, c, 1) == BRIGHT]
-            self.assertEqual("".join(r.row(row, 1)[c - 1] for c in bright), ["EATCBG", "RSLWXQ", "UYIDKF"][row - 1])
+            self.assertEqual("".join(r.row(row, 1)[c - 1] for c in bright), ["EATCBG", "RSLWXQ", "UYIDKF", "ON"][row - 1])
         self.assertEqual(r.snaps[2]['beeps'], 1)  # an unknown key, and the menu stays
         self.assertEqual((status(r, 2), message(r, 2)), MENU_ROWS)
         self.assertEqual((status(r), message(r)), ("A1:", ""))

@@ -683,6 +683,68 @@ TEST(TabrixFormats, KeptInTheFileMovedCopiedAndUndone) {
     EXPECT_EQ(SheetFileLines(s), (std::vector<Text>{"FORMAT B T2", "FORMAT A1 P1", "A1 .25", "B1 1234.5"}));
 }
 
+TEST(TabrixSheet, SortingABlockByOneOfItsColumns) {
+    const Text file = "A1 'b\nB1 3\nA2 'A\nB2 1/0\nA3 'c\nB3 1\nA4 'd\nA5 'e\nB5 -2\nA6 'f\nB6 'x\n"
+                      "C1 B1*10\nC3 B3*10+$B$1\nFORMAT B3 F2\n";
+    struct Case {
+        Text range;
+        int key;
+        bool descending;
+        Text order;  // the labels of A1:A6 after the sort
+    };
+    const Case cases[] = {
+        {"A1:C6", 1, false, "ecbfAd"},  // numbers, texts, errors, empty cells
+        {"A1:C6", 1, true, "bcefAd"},   // empty cells last either way
+        {"A1:C6", 0, false, "Abcdef"},  // letters in either case together
+        {"A1:C6", 0, true, "fedcbA"},
+        {"A2:C4", 1, false, "bcAdef"},  // only the block's rows
+    };
+    for (const Case& c : cases) {
+        Sheet s;
+        ASSERT_EQ(ReadSheetFile(file, s), "");
+        ASSERT_EQ(s.Sort(Range(c.range.c_str()), c.key, c.descending), "") << c.range;
+        Text order;
+        for (int r = 0; r < 6; ++r) order += ValueText(s.At({0, r}));
+        EXPECT_EQ(order, c.order) << c.range << c.key << c.descending;
+    }
+    // the formulas move as copies to their new rows; the formats go with their cells
+    Sheet s;
+    ASSERT_EQ(ReadSheetFile(file, s), "");
+    ASSERT_EQ(s.Sort(Range("A1:C6"), 1, false), "");
+    EXPECT_EQ(Contents(s, "C2"), "B2*10+$B$1");  // the row of B3 (1) now second
+    EXPECT_EQ(Shown(s, "C2"), "8");  // 1 * 10 and the -2 now in B1
+    EXPECT_EQ(FormatCode(*s.FormatOf(At("B2"))), "F2");
+    EXPECT_FALSE(s.FormatOf(At("B3")));
+    ASSERT_TRUE(s.Undo());
+    EXPECT_EQ(Contents(s, "C3"), "B3*10+$B$1");
+    Sheet up;
+    ASSERT_EQ(ReadSheetFile("A1 'b\nA2 'a\nB2 A1\n", up), "");
+    up.MarkSaved();
+    EXPECT_EQ(Utf8(up.Sort(Range("A1:B2"), 0, false)), "Στο B1 μια αναφορά βγαίνει έξω από το φύλλο");
+    EXPECT_FALSE(up.Changed());
+}
+
+TEST(TabrixSheet, FindingATextOrANumber) {
+    Sheet s;
+    ASSERT_EQ(ReadSheetFile("A1 'Σύνολο\nC1 12.5\nB2 SUM(A1:A9)\nA3 'total\nB4 'ΣΥΝΟΛΟ\n"_t, s), "");
+    const auto found = [&](const Text& what, const char* from, bool forward) {
+        const auto a = s.Find(what, At(from), forward);
+        return a ? AddressText(*a) : Text("-");
+    };
+    EXPECT_EQ(found("tot", "A1", true), "A3");
+    EXPECT_EQ(found("TOT", "A3", true), "A3");  // round the sheet to itself
+    EXPECT_EQ(found("12,5", "A1", true), "C1");  // a number as typed in a cell
+    EXPECT_EQ(found("sum", "A1", true), "B2");   // in a formula's contents
+    EXPECT_EQ(found("Σύνολο"_t, "A1", true), "B4");  // the next after the cell searched from
+    EXPECT_EQ(found("ΣΥΝ"_t, "A1", true), "B4");
+    EXPECT_EQ(found("σύνολο"_t, "B4", true), "A1");  // Greek letters in either case, accents aside
+    s.EnterLabel(At("D9"), "Άννα"_t);
+    EXPECT_EQ(found("άννα"_t, "A1", true), "D9");
+    EXPECT_EQ(found("t", "B4", false), "A3");
+    EXPECT_EQ(found("t", "A1", false), "A3");   // round the sheet backwards
+    EXPECT_EQ(found("zzz", "A1", true), "-");
+}
+
 // ---- files ------------------------------------------------------------------------
 
 Sheet FileFixture() {

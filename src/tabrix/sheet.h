@@ -76,6 +76,22 @@ public:
     // formula would grow past kMaxEntry or the sheet past what it holds.
     Text Copy(CellRange from, CellRange to);
 
+    // Sorts the rows of the block by the values in its column `key`:
+    // numbers first (by size), then labels and texts (by letter, case
+    // aside), then errors, empty cells last, whether ascending or
+    // descending; rows with equal keys keep their order. The rows move
+    // whole, with their cells' formats; a formula moves as a copy to its new
+    // row would (relative references follow it), as the spreadsheets sort.
+    // Refused, with nothing changed, when a moved reference would leave the
+    // sheet.
+    Text Sort(CellRange block, int key, bool descending);
+
+    // The next filled cell after `from` (or before it, `forward` false),
+    // in sheet order and round to the start again, whose shown value or
+    // contents hold the text, letters in either case, or whose number is
+    // the number the text reads as; nothing when none does.
+    std::optional<Address> Find(const Text& what, Address from, bool forward) const;
+
     // Puts the other sheet's cells and widths in place of these, as one
     // change that can be undone.
     void Replace(const Sheet& other);

@@ -2,7 +2,7 @@
 //
 // The screen takes the whole window (at least 80 x 25): row 1 is the status
 // line (the current cell's address, contents and value), row 2 the message
-// line (prompts and typing, messages; rows 1 to 3 hold the menu while it is
+// line (prompts and typing, messages; rows 1 to 4 hold the menu while it is
 // open), row 3 the column letters, then as many rows of the sheet as fit,
 // and the last row the help line. Each column takes its width and a blank
 // after a four-character row number, as many columns as fit across.
@@ -30,7 +30,7 @@ constexpr int kRowLabelWidth = 4;
 // How often the window's size is looked at while a key is awaited.
 constexpr double kWindowCheckSeconds = 0.25;
 
-constexpr uint8_t kScanF2 = kScanF1 + 1;
+constexpr uint8_t kScanF2 = kScanF1 + 1, kScanF3 = kScanF1 + 2, kScanF4 = kScanF1 + 3;
 constexpr uint8_t kCtrlC = 3, kBackspace = 8, kEnter = 13, kCtrlY = 25, kCtrlZ = 26, kEsc = 27;
 constexpr int kNormal = 7, kBright = 15, kBlack = 0;
 // The exit status after Ctrl-C, as a shell gives it for SIGINT.
@@ -47,6 +47,7 @@ struct View {
     Address corner;  // the top left cell shown
     Text message;    // shown on the message line until the next key
     Text fileName;   // the sheet file it was read from or saved to
+    Text sought;     // the text last searched for
 };
 
 // ---- the window ---------------------------------------------------------------
@@ -557,6 +558,51 @@ bool FormatCommand(View& v) {
     return true;
 }
 
+// Sorts a block by one of its columns, ascending (Α) or descending (Φ).
+bool SortCommand(View& v) {
+    const auto block = AskRange(v, "Ταξινόμηση της περιοχής: "_t);
+    if (!block) return true;
+    const Text first = ColumnText(block->first.col), last = ColumnText(block->last.col);
+    const auto key = AskEntry(v, "Κατά τη στήλη ("_t + first + (first == last ? Text() : " έως "_t + last) + "): ",
+                              ColumnText(v.cursor.col >= block->first.col && v.cursor.col <= block->last.col
+                                             ? v.cursor.col : block->first.col));
+    if (!key) return true;
+    const auto column = ParseAddress(*key + "1");
+    if (!column || column->col < block->first.col || column->col > block->last.col) {
+        v.message = "Η στήλη "_t + *key + " δεν είναι της περιοχής "_t + RangeText(*block);
+        return true;
+    }
+    const char order = AskLetter(v, "Α αύξουσα ή Φ φθίνουσα σειρά; (Esc: πίσω)"_t, "AF");
+    if (!order) return true;
+    const Text refused = v.sheet.Sort(*block, column->col, order == 'F');
+    v.message = refused.empty() ? "Ταξινομήθηκε το "_t + RangeText(*block) + " κατά τη στήλη "_t + ColumnText(column->col)
+                                : refused;
+    return true;
+}
+
+// Moves to the next (or previous) cell that holds the text sought.
+void FindNext(View& v, bool forward) {
+    if (v.sought.empty()) {
+        v.message = "Πρώτα μια εύρεση με /N"_t;
+        return;
+    }
+    const auto found = v.sheet.Find(v.sought, v.cursor, forward);
+    if (!found) {
+        v.message = "Δεν βρέθηκε: "_t + v.sought;
+        return;
+    }
+    MoveTo(v, *found, v.corner);
+    v.message = "Βρέθηκε στο "_t + AddressText(*found) + " (F3 επόμενο, F4 προηγούμενο)"_t;
+}
+
+bool FindCommand(View& v) {
+    const auto typed = AskEntry(v, "Εύρεση: "_t, v.sought);
+    if (!typed) return true;
+    v.sought = *typed;
+    FindNext(v, true);
+    return true;
+}
+
 bool UndoCommand(View& v) {
     if (!v.sheet.Undo()) v.message = "Δεν υπάρχει αλλαγή για αναίρεση"_t;
     MoveTo(v, v.cursor, v.corner);  // a width undone
@@ -686,7 +732,7 @@ struct Command {
     bool (*run)(View&);
 };
 
-// The menu's lines: the first two hold the commands of old, the third those added since.
+// The menu's lines: the first two hold the commands of old, the others those added since.
 const std::vector<std::vector<Command>> kMenu = {
     {{'E', "Τύπος", EnterCommand}, {'A', "Μέσος όρος", AverageCommand}, {'T', "Σύνολο", TotalCommand},
      {'C', "Υπολογισμός", CalcCommand}, {'B', "Σβήσιμο", BlankCommand}, {'G', "Μετάβαση", GotoCommand}},
@@ -694,12 +740,13 @@ const std::vector<std::vector<Command>> kMenu = {
      {'W', "CSV", WriteCommand}, {'X', "Εξαγωγή", ExportCommand}, {'Q', "Τέλος", QuitCommand}},
     {{'U', "Αναίρεση", UndoCommand}, {'Y', "Επανάληψη", RedoCommand}, {'I', "Εισαγωγή", InsertCommand},
      {'D', "Διαγραφή", DeleteCommand}, {'K', "Πλάτος", WidthCommand}, {'F', "Μορφή", FormatCommand}},
+    {{'O', "Ταξινόμηση", SortCommand}, {'N', "Εύρεση", FindCommand}},
 };
 
 const Text kMenuPrompt = "Μενού: "_t;
 const Text kMenuEnd = "  Esc: πίσω"_t;
 
-// The menu: on rows 1 to 3, each command's key bright before its word.
+// The menu: on rows 1 to 4, each command's key bright before its word.
 void DrawMenu(const View& v) {
     DrawSheet(v, Text());
     for (int line = 0; line < int(kMenu.size()); ++line) {
@@ -815,6 +862,10 @@ void ShowHelpScreen(View& v) {
 bool SheetKey(View& v, const Text& key) {
     if (key == ExtendedKey(kScanF2)) {
         EditEntry(v);
+        return true;
+    }
+    if (key == ExtendedKey(kScanF3) || key == ExtendedKey(kScanF4)) {
+        FindNext(v, key == ExtendedKey(kScanF3));
         return true;
     }
     if (key.size() > 1) {
