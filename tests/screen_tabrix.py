@@ -105,7 +105,7 @@ class Screen(unittest.TestCase):
             self.assertEqual(r.row(25, 2).strip(), "* Πατήστε ένα πλήκτρο *")
             self.assertEqual(r.row(3), LETTERS, key)
         # the second page lists every function and the order of the operators
-        functions = "".join(tab('H').screen(-1) and tab('Hx').screen(-1))
+        functions = "".join(tab('Hx').screen(-1))
         for name in ("SUM", "MEAN", "AVERAGE", "AVG", "MIN", "MAX", "COUNT", "STDEV", "VAR", "MEDIAN", "SUMPRODUCT",
                      "CORREL", "SLOPE", "INTERCEPT", "ABS", "SQRT", "INT", "ROUND", "MOD", "POWER", "EXP", "LN",
                      "LOG10", "PI", "IF"):
