@@ -253,21 +253,18 @@ void Sheet::Restore(const Change& change, bool forward) {
     Recalculate();
 }
 
-bool Sheet::Undo() {
-    if (done_.empty()) return false;
-    Restore(done_.back(), false);
-    undone_.push_back(std::move(done_.back()));
-    done_.pop_back();
+// Takes the last change of `from` back (or forward again) and keeps it in `to`.
+bool Sheet::Step(std::deque<Change>& from, std::deque<Change>& to, bool forward) {
+    if (from.empty()) return false;
+    Restore(from.back(), forward);
+    to.push_back(std::move(from.back()));
+    from.pop_back();
     return true;
 }
 
-bool Sheet::Redo() {
-    if (undone_.empty()) return false;
-    Restore(undone_.back(), true);
-    done_.push_back(std::move(undone_.back()));
-    undone_.pop_back();
-    return true;
-}
+bool Sheet::Undo() { return Step(done_, undone_, false); }
+
+bool Sheet::Redo() { return Step(undone_, done_, true); }
 
 void Sheet::Each(Address from, Address to, const std::function<void(const Value&)>& visit) const {
     for (int row = from.row; row <= to.row; ++row) {

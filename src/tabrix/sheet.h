@@ -169,6 +169,7 @@ private:
     Text Apply(NewCells cells, std::optional<Layout> layout = std::nullopt);
     void Commit(NewCells& cells);
     void Restore(const Change& change, bool forward);
+    bool Step(std::deque<Change>& from, std::deque<Change>& to, bool forward);
     void Store(int key, SheetCell cell);
     Value WorkOut(const SheetCell& cell) const;
     void Each(Address from, Address to, const std::function<void(const Value&)>& visit) const;
