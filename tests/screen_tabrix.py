@@ -462,7 +462,13 @@ class NeverLost(unittest.TestCase):
     LABEL = "'" + "x" * 999
 
     def limited(self, keys, kilobytes, **kw):
-        """TABRIX with its address space limited to the kilobytes."""
+        """TABRIX with its address space limited to the kilobytes (skipped
+        where the build cannot start so: the sanitizers reserve far more)."""
+        import subprocess
+        starts = subprocess.run(['/bin/sh', '-c', f'ulimit -v {kilobytes}; exec "{TABRIX}" --version'],
+                                capture_output=True)
+        if starts.returncode != 0:
+            self.skipTest("this build does not start under an address-space limit")
         return run(keys, exe='/bin/sh', args=['-c', f'ulimit -v {kilobytes}; exec "{TABRIX}"'], env=WINDOW, **kw)
 
     def test_memory_running_out_is_a_message_and_the_sheet_stays(self):
