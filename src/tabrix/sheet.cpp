@@ -12,6 +12,34 @@
 #include "console/numbers.h"
 #include "shell/pause.h"
 
+// The cells in use (or the formulas) column by column, so that the cells of
+// a column between two rows are one run of them.
+class ColumnCells {
+public:
+    ColumnCells(std::map<int, SheetCell>& cells, bool formulasOnly) {
+        for (auto& [key, cell] : cells)
+            if (!formulasOnly || cell.kind == CellKind::Formula) cells_.emplace_back(Key(Address::OfIndex(key)), &cell);
+        std::sort(cells_.begin(), cells_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    size_t Size() const { return cells_.size(); }
+    SheetCell& Cell(size_t i) const { return *cells_[i].second; }
+    Address Place(size_t i) const { return {cells_[i].first / kSheetRows, cells_[i].first % kSheetRows}; }
+
+    // The places [first, last) of the cells of column `col` from row `from` to row `to`.
+    std::pair<size_t, size_t> Run(int col, int from, int to) const {
+        const auto below = [](const std::pair<int, SheetCell*>& c, int key) { return c.first < key; };
+        const auto first = std::lower_bound(cells_.begin(), cells_.end(), Key({col, from}), below);
+        const auto last = std::lower_bound(first, cells_.end(), Key({col, to}) + 1, below);
+        return {size_t(first - cells_.begin()), size_t(last - cells_.begin())};
+    }
+
+private:
+    static int Key(Address a) { return a.col * kSheetRows + a.row; }
+
+    std::vector<std::pair<int, SheetCell*>> cells_;
+};
+
 namespace {
 
 Text Trimmed(const Text& t) {
@@ -41,50 +69,6 @@ Text CsvField(const SheetCell& cell) {
     for (char c : v) quoted += c == '"' ? Text("\"\"") : Text(1, c);
     return quoted + "\"";
 }
-
-bool Inside(Address a, Address from, Address to) {
-    return from.col <= a.col && a.col <= to.col && from.row <= a.row && a.row <= to.row;
-}
-
-// Which formulas each formula uses, and which use it, by their place in
-// `formulas` (the formula cells' keys in sheet order). A range is matched
-// against the formulas or its cells, whichever are fewer.
-struct FormulaGraph {
-    std::vector<int> formulas;
-    std::vector<std::vector<size_t>> uses, usedBy;
-
-    explicit FormulaGraph(const std::map<int, SheetCell>& cells) {
-        std::map<int, size_t> place;
-        for (const auto& [key, cell] : cells)
-            if (cell.kind == CellKind::Formula) {
-                place.emplace(key, formulas.size());
-                formulas.push_back(key);
-            }
-        uses.resize(formulas.size());
-        usedBy.resize(formulas.size());
-        for (size_t i = 0; i < formulas.size(); ++i)
-            for (const auto& [from, to] : Areas(cells.at(formulas[i]).formula)) Link(i, from, to, place);
-        for (auto& u : uses) {
-            std::sort(u.begin(), u.end());
-            u.erase(std::unique(u.begin(), u.end()), u.end());
-        }
-        for (size_t i = 0; i < formulas.size(); ++i)
-            for (size_t used : uses[i]) usedBy[used].push_back(i);
-    }
-
-private:
-    void Link(size_t i, Address from, Address to, const std::map<int, size_t>& place) {
-        const double area = double(to.col - from.col + 1) * double(to.row - from.row + 1);
-        if (area > double(formulas.size())) {
-            for (size_t j = 0; j < formulas.size(); ++j)
-                if (Inside(Address::OfIndex(formulas[j]), from, to)) uses[i].push_back(j);
-            return;
-        }
-        for (int row = from.row; row <= to.row; ++row)
-            for (int col = from.col; col <= to.col; ++col)
-                if (const auto it = place.find(Address{col, row}.Index()); it != place.end()) uses[i].push_back(it->second);
-    }
-};
 
 Text FullMessage() {
     return "Το φύλλο χωρά ως "_t + std::to_string(kMaxFilledCells) + " κελιά με "_t +
@@ -266,21 +250,31 @@ bool Sheet::Undo() { return Step(done_, undone_, false); }
 
 bool Sheet::Redo() { return Step(undone_, done_, true); }
 
-void Sheet::Each(Address from, Address to, const std::function<void(const Value&)>& visit) const {
+// The values of a range's cells that hold something, row by row: a
+// range of one column as its run in `columns`.
+void Sheet::Each(Address from, Address to, const ColumnCells& columns,
+                 const std::function<void(const Value&)>& visit) const {
+    if (from.col == to.col) {
+        const auto [first, last] = columns.Run(from.col, from.row, to.row);
+        for (size_t i = first; i < last; ++i) visit(columns.Cell(i).value);
+        return;
+    }
     for (int row = from.row; row <= to.row; ++row) {
-        const int last = Address{to.col, row}.Index();
-        for (auto it = cells_.lower_bound(Address{from.col, row}.Index()); it != cells_.end() && it->first <= last; ++it)
+        const int end = Address{to.col, row}.Index();
+        for (auto it = cells_.lower_bound(Address{from.col, row}.Index()); it != cells_.end() && it->first <= end; ++it)
             visit(it->second.value);
     }
 }
 
-Value Sheet::WorkOut(const SheetCell& cell) const {
+Value Sheet::WorkOut(const SheetCell& cell, const ColumnCells& columns) const {
     const CellSource source{
         [this](Address a) {
             const SheetCell& c = At(a);
             return c.kind == CellKind::Label ? Value::OfText(c.contents.substr(1)) : c.value;
         },
-        [this](Address from, Address to, const std::function<void(const Value&)>& visit) { Each(from, to, visit); },
+        [&](Address from, Address to, const std::function<void(const Value&)>& visit) {
+            Each(from, to, columns, visit);
+        },
     };
     return Evaluate(cell.formula, source);
 }
@@ -572,30 +566,58 @@ Text Sheet::Shift(SheetShift shift) {
     return Apply(std::move(cells), ShiftedLayout(layout_, shift));
 }
 
+// A depth-first walk from every formula through the formulas its cells and
+// ranges hold, without recursion: a formula is worked out once those it
+// uses are. One that meets a formula still being walked lies on a cycle, and
+// it, and every formula that uses one such, shows #CYCLE.
 std::vector<Address> Sheet::Recalculate() {
-    const FormulaGraph g(cells_);
-    const size_t n = g.formulas.size();
-    std::vector<size_t> waiting(n);
-    std::deque<size_t> ready;
-    for (size_t i = 0; i < n; ++i) {
-        waiting[i] = g.uses[i].size();
-        if (waiting[i] == 0) ready.push_back(i);
-    }
+    const ColumnCells all(cells_, false), formulas(cells_, true);
+    enum State : uint8_t { Waiting, Working, Done, OnCycle };
+    std::vector<State> state(formulas.Size(), Waiting);
+    struct Walk {
+        size_t formula;
+        std::vector<std::pair<size_t, size_t>> runs;  // of the formulas it uses
+        size_t run = 0, at = 0;
+        bool cycle = false;
+    };
+    const auto start = [&](size_t i) {
+        Walk walk{i, {}};
+        for (const auto& [from, to] : Areas(formulas.Cell(i).formula))
+            for (int col = from.col; col <= to.col; ++col) walk.runs.push_back(formulas.Run(col, from.row, to.row));
+        walk.at = walk.runs.empty() ? 0 : walk.runs[0].first;
+        state[i] = Working;
+        return walk;
+    };
     std::vector<Address> order;
-    std::vector<bool> done(n, false);
-    while (!ready.empty()) {
-        const size_t i = ready.front();
-        ready.pop_front();
-        SheetCell& cell = cells_.at(g.formulas[i]);
-        cell.value = WorkOut(cell);
-        done[i] = true;
-        order.push_back(Address::OfIndex(g.formulas[i]));
-        for (size_t user : g.usedBy[i])
-            if (--waiting[user] == 0) ready.push_back(user);
+    std::vector<Walk> stack;
+    for (size_t root = 0; root < formulas.Size(); ++root) {
+        if (state[root] != Waiting) continue;
+        stack.push_back(start(root));
+        while (!stack.empty()) {
+            Walk& w = stack.back();
+            if (w.run < w.runs.size() && w.at >= w.runs[w.run].second) {
+                if (++w.run < w.runs.size()) w.at = w.runs[w.run].first;
+                continue;
+            }
+            if (w.run < w.runs.size()) {
+                const size_t used = w.at++;
+                if (state[used] == Waiting) stack.push_back(start(used));
+                else if (state[used] != Done) w.cycle = true;
+                continue;
+            }
+            SheetCell& cell = formulas.Cell(w.formula);
+            state[w.formula] = w.cycle ? OnCycle : Done;
+            if (w.cycle) {
+                cell.value = Value::Failed(CellError::Cycle);
+            } else {
+                cell.value = WorkOut(cell, all);
+                order.push_back(formulas.Place(w.formula));
+            }
+            const bool cycle = w.cycle;
+            stack.pop_back();
+            if (!stack.empty() && cycle) stack.back().cycle = true;
+        }
     }
-    // What never became ready lies on a cycle or uses one.
-    for (size_t i = 0; i < n; ++i)
-        if (!done[i]) cells_.at(g.formulas[i]).value = Value::Failed(CellError::Cycle);
     return order;
 }
 

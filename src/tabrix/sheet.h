@@ -47,6 +47,8 @@ Text RangeText(CellRange r);
 // beyond the double range; nothing for any other text.
 std::optional<double> CellNumber(const Text& text);
 
+class ColumnCells;  // the cells column by column, while a sheet recalculates
+
 class Sheet {
 public:
     const SheetCell& At(Address a) const;
@@ -171,8 +173,9 @@ private:
     void Restore(const Change& change, bool forward);
     bool Step(std::deque<Change>& from, std::deque<Change>& to, bool forward);
     void Store(int key, SheetCell cell);
-    Value WorkOut(const SheetCell& cell) const;
-    void Each(Address from, Address to, const std::function<void(const Value&)>& visit) const;
+    Value WorkOut(const SheetCell& cell, const ColumnCells& columns) const;
+    void Each(Address from, Address to, const ColumnCells& columns,
+              const std::function<void(const Value&)>& visit) const;
 
     std::map<int, SheetCell> cells_;
     Layout layout_;
