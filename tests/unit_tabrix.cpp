@@ -399,6 +399,23 @@ TEST(TabrixSheet, CyclesShowAnErrorInTheirCellsAndThoseThatUseThem) {
     EXPECT_EQ(Shown(s, "C1"), "4");
 }
 
+TEST(TabrixSheet, ChainsAsLongAsTheSheetAndRangesOfWholeColumns) {
+    Sheet s;
+    Text file = "A1 1\n";
+    for (int r = 2; r <= kSheetRows; ++r) file += "A" + std::to_string(r) + " A" + std::to_string(r - 1) + "+1\n";
+    for (int r = 1; r <= 300; ++r) file += "B" + std::to_string(r) + " SUM($A$1:A" + std::to_string(r) + ")\n";
+    file += "C1 SUM(B1:B300)\nC2 SUM(A1:IV9999)-C1\n";
+    ASSERT_EQ(ReadSheetFile(file, s), "");
+    EXPECT_EQ(Shown(s, "A9999"), "9999");
+    EXPECT_EQ(Shown(s, "B300"), "45150");
+    double total = 0;
+    for (int r = 1; r <= 300; ++r) total += r * (r + 1) / 2.0;
+    EXPECT_EQ(s.At(At("C1")).value.number, total);
+    EXPECT_EQ(Shown(s, "C2"), "#CYCLE");  // the range holds C2 itself
+    s.EnterNumber(At("A1"), "0");  // every cell of the chain follows
+    EXPECT_EQ(Shown(s, "A9999"), "9998");
+}
+
 TEST(TabrixSheet, ARangeOverTheWholeSheetHoldingItselfIsACycle) {
     Sheet s;
     s.EnterNumber(At("A1"), "3");
