@@ -869,6 +869,8 @@ TEST(TabrixFiles, CsvOfAnotherSpreadsheetIsReadIntoTheCells) {
     EXPECT_EQ(Shown(s, "A9999"), "9999");
     EXPECT_EQ(ReadCsvFile(Text(99, ',') + "1\n", s), "");  // beyond Z99, as old sheets stopped
     EXPECT_EQ(Shown(s, "CV1"), "1");
+    EXPECT_EQ(Utf8(ReadCsvFile("1," + Text(1200, 'x') + "\n", s)), "κείμενα κόπηκαν στους 999 χαρακτήρες");
+    EXPECT_EQ(Contents(s, "B1").size(), kMaxEntry);
     EXPECT_EQ(ReadCsvFile("x\n1\n", s), "");
 }
 

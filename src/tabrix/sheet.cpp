@@ -760,16 +760,19 @@ std::vector<Text> CsvLines(const Sheet& sheet) {
 
 namespace {
 
-// A field of a CSV file as the contents of a cell: a number, or a label with
-// its line ends made blanks.
-// False when the sheet is full.
-bool PutField(Sheet& sheet, Address a, std::string_view field, bool decimalComma) {
+// How a field went into the sheet.
+enum class Filled { Put, Shortened, NoRoom };
+
+// Puts a field of a CSV file into a cell: a number, or a label with its line
+// ends made blanks, cut to what a cell holds.
+Filled PutField(Sheet& sheet, Address a, std::string_view field, bool decimalComma) {
     const auto number = CsvNumber(field, decimalComma);
-    if (number) return sheet.Put(a, ExactNumberText(*number));
-    if (field.empty()) return true;
+    if (number) return sheet.Put(a, ExactNumberText(*number)) ? Filled::Put : Filled::NoRoom;
+    if (field.empty()) return Filled::Put;
     Text label(field);
     std::replace_if(label.begin(), label.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return sheet.Put(a, "'" + label.substr(0, kMaxEntry - 1));
+    if (!sheet.Put(a, "'" + label.substr(0, kMaxEntry - 1))) return Filled::NoRoom;
+    return label.size() > kMaxEntry - 1 ? Filled::Shortened : Filled::Put;
 }
 
 }  // namespace
@@ -777,16 +780,22 @@ bool PutField(Sheet& sheet, Address a, std::string_view field, bool decimalComma
 Text ReadCsvFile(const Text& text, Sheet& sheet) {
     const CsvTable table = ParseCsv(text);
     Sheet read;
-    bool cut = table.RowCount() > size_t(kSheetRows);
+    bool cut = table.RowCount() > size_t(kSheetRows), shortened = false;
     for (size_t r = 0; r < table.RowCount() && r < size_t(kSheetRows); ++r) {
         const CsvTable::Row row = table.RowAt(r);
         cut = cut || row.size() > size_t(kSheetColumns);
-        for (size_t c = 0; c < row.size() && c < size_t(kSheetColumns); ++c)
-            cut = !PutField(read, {int(c), int(r)}, row[c], table.decimalComma) || cut;
+        for (size_t c = 0; c < row.size() && c < size_t(kSheetColumns); ++c) {
+            const Filled put = PutField(read, {int(c), int(r)}, row[c], table.decimalComma);
+            cut = cut || put == Filled::NoRoom;
+            shortened = shortened || put == Filled::Shortened;
+        }
     }
     read.Recalculate();
     sheet = std::move(read);
-    return cut ? "όσα δεν χωρούσαν στο φύλλο (ως IV9999) έμειναν έξω"_t : Text();
+    Text note = cut ? "όσα δεν χωρούσαν στο φύλλο (ως IV9999) έμειναν έξω"_t : Text();
+    if (shortened)
+        note += (note.empty() ? "" : "; ") + "κείμενα κόπηκαν στους "_t + std::to_string(kMaxEntry - 1) + " χαρακτήρες"_t;
+    return note;
 }
 
 std::optional<std::vector<Text>> DataFileLines(const Sheet& sheet, CellRange range, Text& refused) {
