@@ -328,7 +328,7 @@ class RowsAndColumns(unittest.TestCase):
         r = tab("/Ls.tbx{Enter}{Down}/I")
         self.assertEqual(message(r), "Εισαγωγή: Γ γραμμής πριν από την 2, Σ στήλης πριν από τη A (Esc: πίσω)")
         cases = [  # keys at A2, then the status of B1, a message
-            ("/IΓ", "A2:", "Μπήκε νέα η γραμμή 2"),
+            ("/IΓ", "A2:", "Μπήκε νέα γραμμή 2"),
             ("/Ig{Up}{Right}", "B1: SUM(A1:A4) = 6", ""),
             ("/DΓ{Up}{Right}", "B1: SUM(A1:A2) = 4", ""),
             ("/Dγ", "A2: 3 = 3", "Διαγράφηκε η γραμμή 2"),

@@ -542,8 +542,8 @@ void ShiftAtCursor(View& v, int count) {
         v.message = refused;
         return;
     }
-    const Text what = columns ? "η στήλη "_t + col : "η γραμμή "_t + row;
-    v.message = (count > 0 ? "Μπήκε νέα "_t : "Διαγράφηκε "_t) + what;
+    const Text what = (columns ? "στήλη "_t + col : "γραμμή "_t + row);
+    v.message = (count > 0 ? "Μπήκε νέα "_t : "Διαγράφηκε η "_t) + what;
     MoveTo(v, v.cursor, v.corner);
 }
 
@@ -564,7 +564,7 @@ bool WidthCommand(View& v) {
                         std::to_string(kWidest) + "): ";
     const auto typed = AskEntry(v, prompt, std::to_string(v.sheet.Width(col)));
     if (!typed) return true;
-    const bool digits = typed->size() <= 3 && std::all_of(typed->begin(), typed->end(), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits = typed->size() <= 3 && typed->find_first_not_of("0123456789") == Text::npos;
     v.message = v.sheet.SetWidth(col, digits ? std::stoi(*typed) : 0);
     MoveTo(v, v.cursor, v.corner);
     return true;
