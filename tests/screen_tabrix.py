@@ -133,10 +133,15 @@ class Entry(unittest.TestCase):
         self.assertEqual(message(r), "")
 
     def test_a_refused_number_keeps_the_cell(self):
+        # the refusal on the status line, the entry back to be put right
         r = tab("+4{Enter}+12abc{Enter}")
-        self.assertEqual(message(r), "Δεν είναι αριθμός ούτε τύπος: 12abc")
-        self.assertEqual(status(r), "A1: 4 = 4")
-        self.assertEqual(message(tab("+4{Enter}+12abc{Enter}{Left}")), "")  # until the next key
+        self.assertEqual((status(r), message(r)), ("Δεν είναι αριθμός ούτε τύπος: 12abc", "Αριθμός: 12abc"))
+        self.assertEqual(r.attr(1, 1), BRIGHT)
+        r = tab("+4{Enter}+12abc{Enter}{Left}")  # until the next key
+        self.assertEqual((status(r), message(r)), ("A1: 4 = 4", "Αριθμός: 12abc"))
+        r = tab("+4{Enter}+12abc{Enter}{Esc}")
+        self.assertEqual((status(r), message(r)), ("A1: 4 = 4", ""))
+        self.assertEqual(status(tab("+4{Enter}+12abc{Enter}{Bksp}{Bksp}{Bksp}{Enter}")), "A1: 12 = 12")
 
     def test_numbers_too_wide_for_the_column(self):
         r = tab("+12345678{Enter}{Right}-0.1234567{Enter}{Right}1E-20{Enter}")
@@ -222,9 +227,8 @@ class Formulas(unittest.TestCase):
             ("/EFOO(1){Enter}", "Λάθος τύπος: άγνωστο όνομα FOO (οι συναρτήσεις είναι στη βοήθεια, H)", "A1:"),
         ]
         for keys, refused, shown in cases:
-            r = tab(keys)
-            self.assertEqual(message(r), refused, keys)
-            self.assertEqual(status(r), shown, keys)
+            self.assertEqual(status(tab(keys)), refused, keys)
+            self.assertEqual(status(tab(keys + "{Esc}")), shown, keys)
 
 
 class SpreadsheetEntry(unittest.TestCase):
@@ -252,7 +256,7 @@ class SpreadsheetEntry(unittest.TestCase):
                 self.assertEqual(slot(r, 5, 0), cell)
         self.assertEqual(message(tab("A")), "Καταχώριση: A")
         r = tab("+1D3{Enter}")  # no BASIC type marks
-        self.assertEqual((message(r), status(r)), ("Δεν είναι αριθμός ούτε τύπος: 1D3", "A1:"))
+        self.assertEqual((status(r), message(r)), ("Δεν είναι αριθμός ούτε τύπος: 1D3", "Αριθμός: 1D3"))
 
     def test_f2_and_e_edit_the_entry_from_its_end(self):
         r = tab("+12{Enter}{F2}")
@@ -492,8 +496,9 @@ class NeverLost(unittest.TestCase):
     def test_a_formula_nested_too_deep(self):
         deep = "(" * 101 + "1" + ")" * 101
         r = tab("+" + deep + "{Enter}")
-        self.assertEqual(message(r), "Λάθος τύπος: πάνω από 100 επίπεδα παρενθέσεων, συναρτήσεων και προσήμων")
-        self.assertEqual(status(r), "A1:")
+        self.assertEqual(status(r), "Λάθος τύπος: πάνω από 100 επίπεδα παρενθέσεων, συναρτήσεων και προσήμων")
+        self.assertEqual(message(r)[:12], "Αριθμός: )))")  # kept as typed, to be put right
+        self.assertEqual(status(tab("+" + deep + "{Enter}{Esc}")), "A1:")
         r = tab("/Ld.tbx{Enter}{Down}/Sout.tbx{Enter}", files={'d.tbx': "A1 1\nA2 " + deep + "\n"})
         self.assertIn("Φορτώθηκε το d.tbx; ο τύπος της γραμμής 2 (A2) κρατήθηκε ως κείμενο (#FORMULA)", messages(r))
         self.assertEqual(slot(r, 5, 0), "#FORMULA ")

@@ -335,10 +335,11 @@ struct TypedLine {
 // Esc gives nothing; the arrows, Home and End move in it, Backspace and Del
 // take a character back. An offered line shows reversed until it is
 // replaced or edited. A key that would make the line longer than a cell
-// holds beeps, and the status line says why.
-std::optional<Text> AskLine(View& v, const Text& prompt, Text line = Text(), Start start = Start::Offered) {
+// holds beeps, and the status line says why; `note` stands there until the
+// first key.
+std::optional<Text> AskLine(View& v, const Text& prompt, Text line = Text(), Start start = Start::Offered,
+                            Text note = Text()) {
     TypedLine typed{line, line.size(), start == Start::Offered && !line.empty()};
-    Text note;
     for (;;) {
         const Text key = AwaitKey(v, [&] {
             const size_t room = size_t(Width()) - 1 - prompt.size();
@@ -391,30 +392,43 @@ Answer AskYesNo(View& v, const Text& question) {
 }
 
 // A number or a formula, started by "+" (nothing typed yet) or by its first character.
+// Asks for a cell's entry until the sheet takes it (`enter` returns no
+// refusal) or the line is left empty or Esc is pressed: a refused entry comes
+// back to be put right, the refusal on the status line, so that nothing
+// typed is lost.
+void AskCellEntry(View& v, const Text& prompt, Text line, Start start, const std::function<Text(const Text&)>& enter) {
+    Text refusal;
+    for (;;) {
+        const auto typed = AskLine(v, prompt, line, start, refusal);
+        if (!typed || Trimmed(*typed).empty()) return;
+        refusal = enter(*typed);
+        if (refusal.empty()) return;
+        line = *typed;
+        start = Start::Editing;
+    }
+}
+
 void NumberEntry(View& v, const Text& first) {
-    if (auto typed = AskEntry(v, "Αριθμός: "_t, first, Start::Editing)) v.message = v.sheet.EnterNumber(v.cursor, *typed);
+    AskCellEntry(v, "Αριθμός: "_t, first, Start::Editing, [&](const Text& t) { return v.sheet.EnterNumber(v.cursor, t); });
 }
 
 void LabelEntry(View& v) {
-    if (auto typed = AskLine(v, "Ετικέτα: "_t); typed && !Trimmed(*typed).empty())
-        v.message = v.sheet.EnterLabel(v.cursor, *typed);
+    AskCellEntry(v, "Ετικέτα: "_t, Text(), Start::Editing, [&](const Text& t) { return v.sheet.EnterLabel(v.cursor, t); });
 }
 
 // An entry started by a letter, '@', '"' or '(': a formula when it reads as
 // one, else a label (Sheet::Enter).
 void TypedEntry(View& v, const Text& first) {
-    if (auto typed = AskLine(v, "Καταχώριση: "_t, first, Start::Editing); typed && !Trimmed(*typed).empty())
-        v.message = v.sheet.Enter(v.cursor, *typed);
+    AskCellEntry(v, "Καταχώριση: "_t, first, Start::Editing, [&](const Text& t) { return v.sheet.Enter(v.cursor, t); });
 }
 
 // The current cell's contents opened for editing, the cursor at their end:
-// a label after its "'", a number, a formula after "=". Enter stores what is there
-// as typed on the sheet; an empty cell starts an empty entry.
+// a label after its "'", a number, a formula after "=". Enter stores what is
+// there as typed on the sheet; an empty cell starts an empty entry.
 void EditEntry(View& v) {
     const SheetCell& cell = v.sheet.At(v.cursor);
     const Text contents = (cell.kind == CellKind::Formula ? "=" : "") + cell.contents;
-    if (auto typed = AskLine(v, "Διόρθωση: "_t, contents, Start::Editing); typed && !Trimmed(*typed).empty())
-        v.message = v.sheet.Enter(v.cursor, *typed);
+    AskCellEntry(v, "Διόρθωση: "_t, contents, Start::Editing, [&](const Text& t) { return v.sheet.Enter(v.cursor, t); });
 }
 
 // ---- files --------------------------------------------------------------------------
@@ -507,7 +521,7 @@ Text FileText(const Text& name) {
 // ---- the menu's commands ------------------------------------------------------------
 
 void AskFormula(View& v) {
-    if (auto typed = AskEntry(v, "Τύπος: "_t)) v.message = v.sheet.EnterFormula(v.cursor, *typed);
+    AskCellEntry(v, "Τύπος: "_t, Text(), Start::Editing, [&](const Text& t) { return v.sheet.EnterFormula(v.cursor, t); });
 }
 
 // A formula typed afresh, or the current cell's contents edited when it holds something.
