@@ -3,7 +3,8 @@
 // text screen again, each waiting for a key.
 #include "console/console.h"
 #include "console/device.h"
-#include "console/graphics.h"
+#include "graphs/graphics.h"
+#include "files/channels.h"
 
 int main() {
     try {

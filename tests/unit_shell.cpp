@@ -3,7 +3,7 @@
 
 #include "fake_device.h"
 #include "shell/banner.h"
-#include "shell/errortab.h"
+#include "kit/errortab.h"
 #include "shell/nuvra.h"
 
 namespace {

@@ -15,6 +15,7 @@ struct ConsoleState {
     Screen screen;
     Keyboard keys;
     bool silenced = false;
+    int16_t graphicsMode = 0;  // the best mode the display showed at start-up
 };
 
 ConsoleState& State() {
@@ -229,9 +230,8 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
     }
 }
 
-void ShutdownConsole(bool byUser, bool keepScreen) {
+void FinishDevice(bool byUser, bool keepScreen) {
     ConsoleState& st = State();
-    CloseAllChannels(byUser);
     st.screen.InRowOrder();
     if (st.device) st.device->Finish(st.screen, byUser, keepScreen);
     st.device.reset();
@@ -336,6 +336,10 @@ void SetScreenMode(int mode) {
 }
 
 int CurrentScreenMode() { return TheScreen().mode; }
+
+void KeepGraphicsMode(int16_t mode) { State().graphicsMode = mode; }
+
+int16_t GraphicsMode() { return State().graphicsMode; }
 
 std::pair<int, int> WindowSize() { return State().device->WindowSize(); }
 

@@ -151,8 +151,10 @@ protected:
 
 // Starts the console over a device; `args` is the command line (for "/B").
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args);
-// Ends the run; with keepScreen the last screen stays on the terminal.
-void ShutdownConsole(bool byUser, bool keepScreen = false);
+// Hands the last screen to the device and lets the device go (the run's end,
+// after the channels are closed: ShutdownConsole); with keepScreen the last
+// screen stays on the terminal.
+void FinishDevice(bool byUser, bool keepScreen);
 Screen& TheScreen();
 Keyboard& TheKeyboard();
 Device& TheDevice();
@@ -218,6 +220,11 @@ void Beep();
 // mode the display cannot show.
 void SetScreenMode(int mode);
 int CurrentScreenMode();
+// The graphics mode that the graphs use: the best one the display showed when
+// the program started (0: none, the graphs are left out). Kept by the start-up
+// probe of the display.
+void KeepGraphicsMode(int16_t mode);
+int16_t GraphicsMode();
 // The window's size in character cells, [rows, columns]: the terminal's, or
 // LINES and COLUMNS where they are set (80 x 25 in a headless run without them).
 std::pair<int, int> WindowSize();
@@ -235,26 +242,3 @@ int RunShellCommand(const std::string& command);
 // Runs another program of this system (the spreadsheet) the same way; in a
 // headless run it carries on the key script and the snapshot file.
 int RunOwnProgram(const std::string& command);
-
-// ---- output channels and files ------------------------------------------------
-
-// Opens channel 1 or 3 for output: "SCRN:" (any case) is the screen, "LPT1" the
-// printer, any other name a file. A name that cannot be written fails here;
-// the file is saved only when the channel is closed.
-void OpenOutput(int channel, const Text& name);
-Printer& Channel(int channel);
-// Closes a channel: the file is saved, the printer's text is printed.
-void CloseChannel(int channel);
-// Closes every channel; without commit, files being written are discarded.
-void CloseAllChannels(bool commit);
-// Reads a text file (UTF-8 or CP737) into CP737, failing with its error
-// number. No more than `limit` bytes are read: with `cut`, a longer file gives
-// its first `limit` bytes and *cut is set; without, it is a layout error (54).
-// A FIFO or device is read as it becomes ready, with the keyboard live (Esc
-// gives up with error 75).
-Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr);
-// What the last print command wrote on its standard output and error (its
-// first 4 KB), kept off the screen.
-const std::string& PrintCommandOutput();
-// A file name typed by the user, as the file system knows it.
-std::string FileSystemName(const Text& name);

@@ -16,8 +16,8 @@
 
 #include "console/console.h"
 #include "console/device.h"
-#include "console/graphics.h"
-#include "console/sound.h"
+#include "graphs/graphics.h"
+#include "devices/sound.h"
 
 namespace {
 

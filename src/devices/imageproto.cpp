@@ -1,5 +1,5 @@
 // Capability query, its replies and the image protocols that carry a PNG.
-#include "console/imageproto.h"
+#include "devices/imageproto.h"
 
 #include <algorithm>
 

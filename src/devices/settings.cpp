@@ -1,5 +1,5 @@
 // Checking the settings in the environment.
-#include "console/settings.h"
+#include "devices/settings.h"
 
 #include <cstdlib>
 #include <ctime>

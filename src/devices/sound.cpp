@@ -1,5 +1,5 @@
 // Square-wave tones: sample synthesis, the WAV writer and the ALSA player.
-#include "console/sound.h"
+#include "devices/sound.h"
 
 #include <alsa/asoundlib.h>
 #include <fcntl.h>

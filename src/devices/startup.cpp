@@ -1,5 +1,5 @@
 // Starting a program over the console.
-#include "console/startup.h"
+#include "devices/startup.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -7,7 +7,8 @@
 
 #include "console/console.h"
 #include "console/device.h"
-#include "console/settings.h"
+#include "devices/settings.h"
+#include "files/channels.h"
 
 int RunCommandLine(int argc, char** argv, const CommandLineTexts& texts, int (*program)()) {
     const std::vector<std::string> args(argv + 1, argv + argc);

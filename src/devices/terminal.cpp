@@ -30,9 +30,9 @@
 
 #include "console/console.h"
 #include "console/device.h"
-#include "console/graphics.h"
-#include "console/imageproto.h"
-#include "console/sound.h"
+#include "graphs/graphics.h"
+#include "devices/imageproto.h"
+#include "devices/sound.h"
 
 // Last: term.h defines lower-case macros for every capability.
 #include <curses.h>

@@ -1,4 +1,6 @@
 // Numbered output channels (the screen, files, the printer) and the print command.
+#include "files/channels.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -12,8 +14,8 @@
 
 #include "console/console.h"
 #include "console/device.h"
-#include "console/files.h"
-#include "console/wait.h"
+#include "files/files.h"
+#include "files/wait.h"
 
 namespace {
 
@@ -254,3 +256,8 @@ void CloseAllChannels(bool commit) {
 }
 
 const std::string& PrintCommandOutput() { return KeptPrintOutput(); }
+
+void ShutdownConsole(bool byUser, bool keepScreen) {
+    CloseAllChannels(byUser);
+    FinishDevice(byUser, keepScreen);
+}

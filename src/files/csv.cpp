@@ -1,6 +1,6 @@
 // Delimited files: the layout is guessed from a quote-aware scan of the lines,
 // then the text is split field by field with the separator found.
-#include "console/csv.h"
+#include "files/csv.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 // Reading text files and saving to whatever stands at a name: regular files
 // are replaced whole, linked or unrenamable files rewritten in place, FIFOs
 // and devices written as they are. No open, read or write holds up the keys.
-#include "console/files.h"
+#include "files/files.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -13,7 +13,8 @@
 #include <optional>
 
 #include "console/console.h"
-#include "console/wait.h"
+#include "files/wait.h"
+#include "files/channels.h"
 
 namespace {
 
@@ -151,20 +152,6 @@ void DropCutCharacter(std::string& bytes) {
 }
 
 }  // namespace
-
-int16_t ErrnoToError(int err) {
-    switch (err) {
-        case ENOENT: return kFileNotFound;
-        case ENOTDIR: return kPathNotFound;
-        case EACCES: case EPERM: case EROFS: case ETXTBSY: return kPermissionDenied;
-        case ENOSPC: case EDQUOT: case EFBIG: return kDiskFull;
-        case ENOMEM: return kOutOfMemory;
-        case EIO: return kDeviceIoError;
-        case EPIPE: return kDeviceFault;
-        case ENXIO: case ENODEV: case EBUSY: return kDeviceUnavailable;
-        default: return kPathFileAccess;
-    }
-}
 
 Text ReadTextFile(const Text& name, size_t limit, bool* cut) {
     const std::string path = FileSystemName(name);

@@ -1,4 +1,4 @@
-#include "console/wait.h"
+#include "files/wait.h"
 
 #include <algorithm>
 

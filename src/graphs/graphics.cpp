@@ -1,5 +1,5 @@
 // The graphics layer: mode geometry, drawing and the output forms of a framebuffer.
-#include "console/graphics.h"
+#include "graphs/graphics.h"
 
 #include <png.h>
 
@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "console/font.h"
+#include "graphs/font.h"
 
 namespace {
 

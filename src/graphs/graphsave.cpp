@@ -1,13 +1,13 @@
 // Saving graphics screens as PNG files for NUVRA_GRAPH_DIR, and the numbered
 // names of the files kept in such folders.
-#include "console/graphsave.h"
+#include "graphs/graphsave.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-#include "console/graphics.h"
-#include "console/reportgraph.h"
+#include "graphs/graphics.h"
+#include "graphs/reportgraph.h"
 
 std::string KeepingFolder(const char* folder) {
     if (!folder || !*folder) return std::string();

@@ -1,6 +1,6 @@
 // Report graphs through cairo: one drawing on a page of 800 x 600 units,
 // written as SVG, PDF or (at twice the scale) PNG.
-#include "console/reportgraph.h"
+#include "graphs/reportgraph.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
@@ -14,7 +14,7 @@
 #include <limits>
 
 #include "console/failure.h"
-#include "console/graphics.h"
+#include "graphs/graphics.h"
 
 namespace {
 

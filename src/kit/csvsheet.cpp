@@ -1,13 +1,14 @@
 // CSV files of the screens' tables.
-#include "stats/csvsheet.h"
+#include "kit/csvsheet.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 #include "console/console.h"
-#include "console/files.h"
-#include "console/graphsave.h"
+#include "files/files.h"
+#include "graphs/graphsave.h"
+#include "files/channels.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // Data entry shared by the method screens: the data-source question, the
 // items of data files, keyboard entry of series and pairs, and the write form.
-#include "stats/dataentry.h"
+#include "kit/dataentry.h"
 
 #include <algorithm>
 #include <string>
 
 #include "console/console.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "files/channels.h"
 
 namespace {
 

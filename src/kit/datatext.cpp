@@ -1,12 +1,13 @@
 // Data files split into rows of fields once, for the item readers and the
 // column readers alike.
-#include "stats/datatext.h"
+#include "kit/datatext.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "console/console.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "files/channels.h"
 
 namespace {
 

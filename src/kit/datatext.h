@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/cp737.h"
-#include "console/csv.h"
+#include "files/csv.h"
 
 // No more of a data file is read than kItemFileBytes, a few times the largest
 // file a screen can use; an item longer than kLongestItem (the most a number

@@ -1,4 +1,4 @@
-#include "shell/errortab.h"
+#include "kit/errortab.h"
 
 #include "console/numbers.h"
 

@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "console/graphics.h"
-#include "console/graphsave.h"
-#include "shell/nuvra.h"
-#include "shell/pause.h"
-#include "stats/fitgraph.h"
+#include "graphs/graphics.h"
+#include "graphs/graphsave.h"
+#include "kit/pause.h"
+#include "kit/fitgraph.h"
 
 namespace {
 
@@ -181,7 +180,7 @@ PlotSize PlotSizeOf(int mode) {
 
 GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Curve& f) {
     GraphFrame frame{Floor(ranges.xmin - kRangeRounding), Floor(ranges.xmax + kRangeRounding), ranges.ymin,
-                     ranges.ymax, PlotSizeOf(ScreenMode)};
+                     ranges.ymax, PlotSizeOf(GraphicsMode())};
     const Double y1 = f(x[ranges.imin]);
     if (y1 < frame.ymin) frame.ymin = y1;
     if (y1 > frame.ymax) frame.ymax = y1;
@@ -196,7 +195,7 @@ GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Cu
 }
 
 void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns) {
-    SetScreenMode(ScreenMode);
+    SetScreenMode(GraphicsMode());
     Framebuffer& fb = TheScreen().pixels;
     DrawAxes(fb, frame.plot);
     const Double stepX = (frame.xmax - frame.xmin) / Real(kSteps);

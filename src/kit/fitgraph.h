@@ -1,4 +1,4 @@
-// The graph of a fit on the graphics screen of ScreenMode: two axes with six
+// The graph of a fit on the graphics screen of GraphicsMode(): two axes with six
 // ticks and numbers each, the caption "Y / X", the title, a cross at every
 // point and the fitted curve; then the key and back to the text screen.
 // The steps are separate functions so that a graph with a curve of its own is
@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "console/checked.h"
-#include "console/reportgraph.h"
-#include "shell/methods.h"
+#include "graphs/reportgraph.h"
+#include "kit/series.h"
 
 // The fitted curve: its value at x.
 using Curve = std::function<Double(Double)>;
@@ -52,10 +52,10 @@ struct PlotSize {
 // ratio of the resolutions: mode 8 that of mode 2 (530 x 176), modes 9 and 10
 // that of mode 3 (551 x 315), mode 4 that of mode 3 (551 x 360). A mode with
 // no such neighbour (the 40-column modes 1 and 7, which start-up never leaves
-// in ScreenMode) fails with error 5.
+// in GraphicsMode()) fails with error 5.
 PlotSize PlotSizeOf(int mode);
 
-// A graph's frame: the ranges after rounding and the plot of ScreenMode.
+// A graph's frame: the ranges after rounding and the plot of GraphicsMode().
 struct GraphFrame {
     Double xmin;
     Double xmax;
@@ -66,14 +66,14 @@ struct GraphFrame {
 
 // Rounds the X range outward to integers, widens the Y range by the curve at
 // X(imin) and X(imax) (the data values, not the rounded bounds), rounds the Y
-// range, and takes the plot of ScreenMode.
+// range, and takes the plot of GraphicsMode().
 GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Curve& f);
 
 // Which rule places the X numbers in the layout of mode 2: its own, or that of
 // mode 11 (the columns of 8-pixel cells), as the polynomial graph has it.
 enum class XNumberColumns { ByMode, CellRule };
 
-// Switches to ScreenMode (cleared) and draws the axes, the ticks, the numbers
+// Switches to GraphicsMode() (cleared) and draws the axes, the ticks, the numbers
 // through "##.#^^^^", the caption "Y / X" and the title "** Nuvra-Graph **".
 void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns = XNumberColumns::ByMode);
 

@@ -1,7 +1,7 @@
-#include "opres/items.h"
+#include "kit/items.h"
 
 #include "console/console.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
 
 double NextNumber(ItemReader& in) { return Double::Fit(in.NextReal()); }
 

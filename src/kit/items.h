@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/cp737.h"
-#include "stats/dataentry.h"
+#include "kit/dataentry.h"
 
 
 // Why a model or network file was refused; the screen shows the message.

@@ -1,4 +1,4 @@
-#include "shell/pause.h"
+#include "kit/pause.h"
 
 namespace {
 

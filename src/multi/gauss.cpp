@@ -8,11 +8,12 @@
 // written with every digit of its numbers, so it is solved as typed.
 #include "console/console.h"
 #include "multi/eqsolv.h"
-#include "multi/filenumber.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "kit/filenumber.h"
+#include "multi/screens.h"
+#include "kit/pause.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "files/channels.h"
 
 namespace {
 

@@ -10,12 +10,13 @@
 #include <optional>
 
 #include "console/console.h"
-#include "multi/filenumber.h"
+#include "kit/filenumber.h"
 #include "multi/lsqfit.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "multi/screens.h"
+#include "kit/pause.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "files/channels.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/graphics.h"
+#include "graphs/graphics.h"
 #include "multi/lsqfit.h"
-#include "shell/methods.h"
-#include "shell/nuvra.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
-#include "stats/fitgraph.h"
+#include "multi/screens.h"
+#include "kit/pause.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/fitgraph.h"
+#include "files/channels.h"
 
 namespace {
 
@@ -315,7 +315,7 @@ void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve&
 // graphics.
 void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) {
     ClearScreen();
-    if (ScreenMode == 0) return;
+    if (GraphicsMode() == 0) return;
     const Curve curve = [&fit](Double v) { return Double(PolyValue(fit, v.value())); };
     const GraphRanges ranges = FindGraphRanges(x, y, n);
     const GraphFrame frame = RoundGraphRanges(x, ranges, curve);

@@ -20,11 +20,12 @@
 
 #include "console/console.h"
 #include "opres/exactlp.h"
-#include "opres/items.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "kit/items.h"
+#include "opres/screens.h"
+#include "kit/pause.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "files/channels.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "prob/screens.h"
+#include "kit/pause.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // gives terms of alternating sign.
 #include <cmath>
 
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "prob/screens.h"
+#include "kit/pause.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "prob/screens.h"
+#include "kit/pause.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include "console/console.h"
 #include "console/device.h"
 #include "shell/banner.h"
-#include "shell/errortab.h"
+#include "kit/errortab.h"
 #include "shell/methods.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "files/channels.h"
 
-int16_t ScreenMode = 0;
 int16_t MainChoice = 0;
 int16_t BannerActive = 0;
 Text RevisionDate;
@@ -151,18 +151,18 @@ void ProbeDisplay() {
             set = false;  // the display cannot show it: try the next one down
         }
     } while (!set && candidate != 0);
-    ScreenMode = candidate;
+    KeepGraphicsMode(candidate);
 }
 
 void ReportDisplay() {
-    switch (ScreenMode) {
+    switch (GraphicsMode()) {
         case 0:
         case 1:
             MoveCursor(24, 1);
             CentreLine("******* Δεν υπάρχει Κάρτα Γραφικών *******"_t);
             CentreLine("Εάν έχετε Hercules, φορτώστε πρώτα το MSHERC.COM"_t);
             FallingTones();
-            ScreenMode = 0;
+            KeepGraphicsMode(0);
             PauseSeconds(2);
             break;
         case 11: CentreLine("** VGA Graphics Card Detected **"_t); break;
@@ -315,7 +315,7 @@ void StatisticsMenu() {
     SubmenuLoop("-1-", kStatisticsMenu, 5, false, [&](int16_t choice) {
         switch (choice) {
             case 1: RunOneVariable(); break;
-            case 2: RunTwoVariable(); break;
+            case 2: RunTwoVariable(RunPolynomialRegression); break;
             case 3: RunMultipleRegression(); break;
             case 4: {
                 int16_t n = 0, present = 0;

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "stats/screens.h"
+#include "kit/pause.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "shell/methods.h"
+#include "kit/series.h"
 #include "stats/twovar.h"
 
 // Shows the count, the ranges and means of X and Y, the line Y = b·X + a of

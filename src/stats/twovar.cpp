@@ -8,11 +8,12 @@
 #include <cmath>
 #include <functional>
 
-#include "shell/nuvra.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "kit/pause.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
 #include "stats/regress.h"
+#include "stats/screens.h"
+#include "files/channels.h"
 
 namespace {
 
@@ -402,7 +403,7 @@ void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double me
 // line is that of the pairs, fitted to their offsets from the first pair.
 FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const LineFit& line, bool onScreen,
                       CsvSheet& sheet) {
-    if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n, line);
+    if (GraphicsMode() != 0) ShowLinearRegression(p.x, p.y, p.n, line);
     ClearScreen();
     ReportRule(out, kDoubleRule);
     FigureLine(out, "Μέσος Χ    :", line.meanU);
@@ -476,17 +477,17 @@ void PredictionLoop(const FormFits& forms) {
 }
 
 // Offers the pairs to the polynomial regression; the four O letters decline.
-void OfferHandOver(Pairs& p) {
+void OfferHandOver(Pairs& p, PairsScreen handOver) {
     PrintText("> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):"_t, false);
     const Text key = ReadKey();
     if (key.size() == 1 && "OoΟο"_t.find(key[0]) != Text::npos) return;
     int16_t present = 1;
-    RunPolynomialRegression(p.x, p.y, p.n, present);
+    handOver(p.x, p.y, p.n, present);
 }
 
 }  // namespace
 
-void RunTwoVariable() {
+void RunTwoVariable(PairsScreen handOver) {
     ClearScreen();
     Pairs p;
     TitleBox("Ανάλυση Διασποράς και Παλινδρόμησης"_t);
@@ -515,5 +516,5 @@ void RunTwoVariable() {
         WriteCsvFile(device, sheet);
     else
         CloseChannel(kReportChannel);
-    OfferHandOver(p);
+    OfferHandOver(p, handOver);
 }

@@ -7,9 +7,9 @@
 #include <deque>
 #include <string>
 
-#include "console/csv.h"
+#include "files/csv.h"
 #include "console/numbers.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
 
 namespace {
 

@@ -18,9 +18,10 @@
 
 #include "console/console.h"
 #include "console/device.h"
-#include "shell/errortab.h"
-#include "shell/pause.h"
+#include "kit/errortab.h"
+#include "kit/pause.h"
 #include "tabrix/sheet.h"
+#include "files/channels.h"
 
 namespace {
 
