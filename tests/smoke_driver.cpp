@@ -1,6 +1,7 @@
 // A small program over the terminal device for the terminal smoke tests: a
 // text screen with its bottom-right cell written, a graphics screen, and the
 // text screen again, each waiting for a key.
+#include "console/state.h"
 #include "console/console.h"
 #include "console/device.h"
 #include "graphs/graphics.h"

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 
+#include "console/state.h"
 #include "console/failure.h"
 #include "fake_device.h"
 #include "opres/exactlp.h"

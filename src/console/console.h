@@ -155,9 +155,6 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
 // after the channels are closed: ShutdownConsole); with keepScreen the last
 // screen stays on the terminal.
 void FinishDevice(bool byUser, bool keepScreen);
-Screen& TheScreen();
-Keyboard& TheKeyboard();
-Device& TheDevice();
 // True when the command line holds "/B" in any case: the tone sequences are silent.
 bool TonesSilenced();
 
@@ -165,6 +162,11 @@ bool TonesSilenced();
 
 Printer& ScreenPrinter();
 void ClearScreen();
+// The grid's size in rows and columns, and the pixels of a graphics mode
+// (empty in text mode).
+int ScreenRows();
+int ScreenColumns();
+Framebuffer& ScreenPixels();
 void MoveCursor(int row, int column);
 void SetColours(int foreground);
 void SetColours(int foreground, int background);
@@ -201,11 +203,27 @@ double InputReal(const Text& prompt, bool questionMark = false, bool stayOnLine 
 int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 
+// ---- the strip on the bottom row ----------------------------------------------
+
+// The strip is the bottom row in black on white, the one place where the key
+// prompt, the failure message, a long wait and a long solve speak. Neither
+// function moves the print position.
+// Shows the strip over columns 1 to `last`, holding `text` from column `first`.
+void ShowStrip(const Text& text, int first, int last);
+// Ends the strip: the bottom row blank in the plain colours, or as `under`
+// holds it (a row that BottomRow gave before the strip showed; one of another
+// width, from before the grid changed, is not put back).
+void ClearStrip(const std::vector<Cell>& under = {});
+std::vector<Cell> BottomRow();
+
 // ---- keys, time, sound --------------------------------------------------------
 
 Text ReadKey();  // waits; one key (two characters for an extended key)
 Text PollKey();  // at once; the empty text when no key is waiting
+bool KeysInBuffer();  // keys already typed, without asking the device
 void F10Text(const Text& text);
+// Today's date as the device has it, "mm-dd-yyyy".
+std::string TodaysDate();
 double SecondsTimer();  // seconds since midnight, in ticks of 1/18.2 s
 // Waits until a key is waiting (true) or SecondsTimer exceeds `timerValue` (false).
 bool WaitKeyOrTimer(double timerValue);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/device.h"
+#include "console/state.h"
 
 namespace {
 
@@ -89,22 +90,16 @@ bool KeyboardWait::TakeKeys() {
 // The bottom row as the failure strip has it: reverse video over all but the
 // last column, the message between marks in the middle.
 void KeyboardWait::ShowStrip() {
-    Screen& s = TheScreen();
-    const int width = s.cols - 1;
+    const int width = ScreenColumns() - 1;
     const Text hint = ", Esc = εγκατάλειψη"_t;
     const size_t room = size_t(std::max(0, width - 8 - int(hint.size())));
     const Text message = ">>> " + what_.substr(0, room) + hint + " <<<";
-    hiddenRow_.assign(&s.At(s.rows, 1), &s.At(s.rows, 1) + s.cols);
-    const int first = 1 + (width - int(message.size())) / 2;
-    for (int c = 1; c <= width; ++c) {
-        const int i = c - first;
-        s.At(s.rows, c) = Cell{uint8_t(i >= 0 && i < int(message.size()) ? message[size_t(i)] : ' '), 0 + 32 * 7};
-    }
+    hiddenRow_ = BottomRow();
+    ::ShowStrip(message, 1 + (width - int(message.size())) / 2, width);
 }
 
 void KeyboardWait::HideStrip() {
     if (hiddenRow_.empty()) return;
-    Screen& s = TheScreen();
-    if (int(hiddenRow_.size()) == s.cols) std::copy(hiddenRow_.begin(), hiddenRow_.end(), &s.At(s.rows, 1));
+    ClearStrip(hiddenRow_);
     hiddenRow_.clear();
 }

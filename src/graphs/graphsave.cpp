@@ -8,6 +8,7 @@
 
 #include "graphs/graphics.h"
 #include "graphs/reportgraph.h"
+#include "console/state.h"
 
 std::string KeepingFolder(const char* folder) {
     if (!folder || !*folder) return std::string();

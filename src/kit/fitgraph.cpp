@@ -196,7 +196,7 @@ GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Cu
 
 void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns) {
     SetScreenMode(GraphicsMode());
-    Framebuffer& fb = TheScreen().pixels;
+    Framebuffer& fb = ScreenPixels();
     DrawAxes(fb, frame.plot);
     const Double stepX = (frame.xmax - frame.xmin) / Real(kSteps);
     const Double stepY = (frame.ymax - frame.ymin) / Real(kSteps);
@@ -209,7 +209,7 @@ void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns) {
 }
 
 void DrawPointMarkers(const GraphFrame& frame, const Series& x, const Series& y, int16_t n) {
-    Framebuffer& fb = TheScreen().pixels;
+    Framebuffer& fb = ScreenPixels();
     for (int i = 1; i <= n; ++i) {
         const Double px = PlotX(frame, x[i]);
         const Double py = PlotY(frame, y[i], kTop);
@@ -266,7 +266,7 @@ void DrawFitGraph(const Series& x, const Series& y, int16_t n, const GraphRanges
     const GraphFrame frame = RoundGraphRanges(x, ranges, f);
     DrawGraphFrame(frame);
     DrawPointMarkers(frame, x, y, n);
-    Framebuffer& fb = TheScreen().pixels;
+    Framebuffer& fb = ScreenPixels();
     const Double x1 = x[ranges.imin];
     const Double x2 = x[ranges.imax];
     const Double px1 = PlotX(frame, x1);

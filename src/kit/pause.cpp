@@ -34,16 +34,13 @@ void CentreLine(Text& text) {
 
 void WaitAnyKey() {
     FlushKeys();
-    MoveCursor(25, 1);
-    SetColours(0, 7);
-    TabTo(30);
-    PrintText("* Πατήστε ενα πλήκτρο *"_t, false);
-    TabTo(80);
+    ShowStrip("* Πατήστε ενα πλήκτρο *"_t, 30, 79);
+    MoveCursor(25, 80);
     SetColours(7, 0);
     RisingTones();
     ReadKey();
-    MoveCursor(25, 1);
-    PrintText(Text(80, ' '), false);
+    ClearStrip();
+    PrintText(" ", false);  // at column 80: the print position past the row's end, where the prompt leaves it
 }
 
 void RuleLine(int16_t style) {

@@ -288,7 +288,7 @@ void AskReportFile(const PolyFit& fit) {
 // joined to the one before. It stops early when the step no longer
 // advances x. Nothing is clipped: the screen's edges cut the curve.
 void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve& f) {
-    Framebuffer& fb = TheScreen().pixels;
+    Framebuffer& fb = ScreenPixels();
     const Double dx = (frame.xmax - frame.xmin) / Double(double(frame.plot.width));
     const Double dy = (frame.ymax - frame.ymin) / Double(double(frame.plot.height));
     const Double step = Double(kCurveStepPixels) * dx;

@@ -353,7 +353,7 @@ void ResearchMenu() {
 }
 
 Text DateLine() {
-    const Text today = Cp737(TheDevice().Today());
+    const Text today = Cp737(TodaysDate());
     const int month = int(TextToNumber(today.substr(0, 2)));
     const int day = int(TextToNumber(today.substr(3, 2)));
     const Text yearText = today.substr(6, 4);
@@ -414,11 +414,8 @@ void OnFailure(int16_t code) {
     const int length = int(ErrorMessage.size());
     CloseAllChannels(false);
     if (CurrentScreenMode() != 0) SetScreenMode(0);  // the strip and the menu on the text screen
-    MoveCursor(25, 1);
-    SetColours(0, 7);
-    Blanks(ToInt16(40 - length / 2.0 - 4));
-    PrintText(">>> " + ErrorMessage + " <<<", false);
-    TabTo(80);
+    ShowStrip(">>> " + ErrorMessage + " <<<", 1 + std::max(0, int(ToInt16(40 - length / 2.0 - 4))), 79);
+    MoveCursor(25, 80);
     SetColours(7, 0);
     FallingTones();
     PauseSeconds(3);

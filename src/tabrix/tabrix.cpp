@@ -49,9 +49,9 @@ struct View {
 
 // ---- the window ---------------------------------------------------------------
 
-int Width() { return TheScreen().cols; }
-int HelpRow() { return TheScreen().rows; }
-int ShownRows() { return std::min(kSheetRows, TheScreen().rows - kFirstGridRow); }
+int Width() { return ScreenColumns(); }
+int HelpRow() { return ScreenRows(); }
+int ShownRows() { return std::min(kSheetRows, ScreenRows() - kFirstGridRow); }
 int ShownColumns() { return std::min(kSheetColumns, (Width() - kRowLabelWidth) / kColumnWidth); }
 
 int Clamp(int x, int low, int high) { return x < low ? low : x > high ? high : x; }
@@ -73,7 +73,7 @@ void MoveTo(View& v, Address to, Address corner) {
 bool FitWindow(View& v) {
     const auto [rows, cols] = WindowSize();
     const int r = std::max(25, rows), c = std::max(80, cols);
-    if (r == TheScreen().rows && c == TheScreen().cols) return false;
+    if (r == ScreenRows() && c == ScreenColumns()) return false;
     SetTextGrid(r, c);
     MoveTo(v, v.cursor, v.corner);
     return true;
@@ -86,7 +86,7 @@ Text AwaitKey(View& v, const std::function<void()>& draw) {
     FitWindow(v);
     // Keys already typed (a paste) are taken first: the sheet is drawn once
     // they are used up, not before every one of them.
-    if (TheKeyboard().Empty()) draw();
+    if (!KeysInBuffer()) draw();
     while (!WaitKeyOrTimer(SecondsTimer() + kWindowCheckSeconds))
         if (FitWindow(v)) draw();
     const Text key = ReadKey();
