@@ -112,6 +112,9 @@ private:
 };
 
 // Scan codes of the extended keys (the second character after code 0).
+// The Esc key as ReadKey and PollKey give it: Text(1, kEscKey).
+constexpr char kEscKey = 27;
+
 enum ScanCode : uint8_t {
     kScanF1 = 59, kScanF10 = 68, kScanHome = 71, kScanUp = 72, kScanPgUp = 73,
     kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,

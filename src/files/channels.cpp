@@ -197,12 +197,6 @@ Text Upper(const Text& t) {
     return u;
 }
 
-Text Trimmed(const Text& t) {
-    const size_t a = t.find_first_not_of(' ');
-    if (a == Text::npos) return Text();
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
-
 }  // namespace
 
 std::string FileSystemName(const Text& name) { return Utf8(Trimmed(name)); }

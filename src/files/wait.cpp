@@ -12,7 +12,6 @@ constexpr int kSliceMs = 20;
 // How long a wait goes unannounced.
 constexpr auto kQuiet = std::chrono::seconds(1);
 
-constexpr char kEsc = 27;
 constexpr char kCtrlC = 3;
 // The terminal ends the run with this status for Ctrl-C (128 + SIGINT).
 constexpr int kInterruptStatus = 130;
@@ -73,7 +72,7 @@ bool KeyboardWait::TakeKeys() {
     for (size_t taken = 0; taken < kKeysPerStep; ++taken) {
         Text key = keys.Empty() ? PollKey() : keys.Pop();
         if (key.empty()) return taken > 0;
-        if (key.size() == 1 && (key[0] == kEsc || key[0] == kCtrlC)) {
+        if (key.size() == 1 && (key[0] == kEscKey || key[0] == kCtrlC)) {
             kept_.clear();  // typed for what is now abandoned
             Fail(abandonError_);
         }

@@ -1,10 +1,9 @@
-// A number as the system and observation files hold it: laid out like
+// Numbers as the data, model and network files hold them: laid out like
 // NumberText (a blank or "-", the digits, one blank) but with every digit the
-// value needs to read back identical.
+// value needs to read back as exactly the same double.
 #pragma once
 #include "console/console.h"
-#include "console/numbers.h"
 
-inline void PrintFileNumber(Printer& file, double x) {
-    file.Print((x < 0 ? Text() : Text(" ")) + ExactNumberText(x) + " ", false);
-}
+Text FileNumberText(double x);
+// Writes FileNumberText(x) to the file without ending its line.
+void WriteFileNumber(Printer& file, double x);

@@ -31,7 +31,6 @@ int ScaledExtent(int margin, int extent, int to, int from) {
     return ToInt16(double(margin + extent) * to / from) - margin;
 }
 
-Double Real(int n) { return Double(double(n)); }
 Double Floor(Double v) { return std::floor(v.value()); }
 
 const OwnPlot& OwnPlotOf(int layoutMode) {

@@ -11,10 +11,6 @@ int16_t NextCount(ItemReader& in, const Text& what) {
     return count;
 }
 
-Text FileNumberText(double x) { return Text(x < 0 ? "" : " ") + ExactNumberText(x) + " "; }
-
-void WriteFileNumber(Printer& file, double x) { file.Print(FileNumberText(x), false); }
-
 void ShowRefusal(const FileRefusal& refusal) {
     if (CursorColumn() != 1) EndLine();
     PrintText(refusal.message, true);

@@ -21,10 +21,5 @@ double NextNumber(ItemReader& in);
 // The next item as a 16-bit count (rounded as the console does); refused when it
 // is zero or below, with `what` naming the count in the message.
 int16_t NextCount(ItemReader& in, const Text& what);
-// A number as the model and network files hold it: a leading blank (or the
-// minus), the digits that read back as exactly the same double, one blank.
-Text FileNumberText(double x);
-// Writes FileNumberText(x) to the file without ending its line.
-void WriteFileNumber(Printer& file, double x);
 // Shows the refusal on the next free line and waits for a key so that it can be read.
 void ShowRefusal(const FileRefusal& refusal);

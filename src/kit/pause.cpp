@@ -25,8 +25,7 @@ void FlushKeys() {
 }
 
 void CentreLine(Text& text) {
-    const size_t first = text.find_first_not_of(' ');
-    text = first == Text::npos ? Text() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    text = Trimmed(text);
     const int length = int(text.size());
     TabTo(ToInt16(40 - length / 2.0));
     PrintText(text, true);

@@ -40,7 +40,7 @@ Text TypeSystem() {
                 PrintText("X(" + IntText(j) + "," + IntText(i) + ") = ", false);
             else
                 PrintText("  C(" + IntText(i) + ") = ", false);
-            PrintFileNumber(file, InputReal(Text(), true));
+            WriteFileNumber(file, InputReal(Text(), true));
         }
         file.EndLine();
         PrintText(Text());

@@ -95,11 +95,11 @@ std::optional<Regression> TypeObservations() {
         for (int j = 1; j <= nvar; ++j) {
             for (const Text& item : {Text("X"), IntText(j), Text("("), IntText(i), Text(")")}) PrintText(item, false);
             x[size_t(j - 1)] = AskValue();
-            PrintFileNumber(file, x[size_t(j - 1)]);
+            WriteFileNumber(file, x[size_t(j - 1)]);
         }
         for (const Text& item : {Text(" Y("), IntText(i), Text(")")}) PrintText(item, false);
         const double y = AskValue();
-        PrintFileNumber(file, y);
+        WriteFileNumber(file, y);
         file.EndLine();
         fit.AddObservation(x, y);
         PrintText("-----------------");

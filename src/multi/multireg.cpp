@@ -278,7 +278,7 @@ void AskReportFile(const PolyFit& fit) {
     EndLine();
     PrintText("Να δημιουργήσω Αρχείο Αναφοράς? (Εnter=Οχι)"_t, false);
     const Text key = ReadKey();
-    if (key == "\r" || key == "\x1b") return;
+    if (key == "\r" || key == Text(1, kEscKey)) return;
     EndLine();
     const Text name = InputText("> Ονομα αρχείου αναφοράς; ('LPT1' για εκτυπωτή):"_t);
     if (!name.empty()) WriteReport(name, fit);

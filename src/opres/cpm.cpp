@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "console/console.h"
+#include "kit/filenumber.h"
 #include "kit/items.h"
 #include "opres/screens.h"
 #include "kit/pause.h"

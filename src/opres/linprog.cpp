@@ -20,6 +20,7 @@
 
 #include "console/console.h"
 #include "opres/exactlp.h"
+#include "kit/filenumber.h"
 #include "kit/items.h"
 #include "opres/screens.h"
 #include "kit/pause.h"

@@ -27,7 +27,7 @@ Text ErrorMessage;
 
 namespace {
 
-constexpr int16_t kEsc = 27, kEnter = 13;
+constexpr int16_t kEnter = 13;
 
 // ---- menu tables ----------------------------------------------------------------
 
@@ -263,8 +263,8 @@ void RunMenu(int16_t& selected, int16_t count, bool automatic, const MenuItem* t
         if (BannerActive) ScrollBanner(BannerText(withDate), 36, 21, 14, key, bannerPosition);
         else key = ReadKey();
 
-        if (key.size() == 1 && (key[0] == kEsc || key[0] == kEnter || key[0] == ' ')) {
-            selected = key[0] == kEsc ? 0 : current;
+        if (key.size() == 1 && (key[0] == kEscKey || key[0] == kEnter || key[0] == ' ')) {
+            selected = key[0] == kEscKey ? 0 : current;
             return;
         }
         int16_t next = current;

@@ -21,8 +21,6 @@ struct Moments {
     Double meanError;  // the standard error of the mean, σ / √n
 };
 
-Double Real(int n) { return double(n); }
-
 // Two items on one line, in zones 1 and 2.
 void PrintTwoZones(const Text& first, const Text& second) {
     PrintText(first, false);

@@ -27,7 +27,6 @@ constexpr int kLoopRule = 45;
 constexpr uint8_t kDoubleRule = 205;  // ═
 constexpr uint8_t kSingleRule = 196;  // ─
 
-Double Real(int n) { return double(n); }
 Double Ln(Double v) { return Log(v); }
 Double Reciprocal(Double v) { return Real(1) / v; }
 

@@ -13,12 +13,6 @@
 
 namespace {
 
-Text Trimmed(const Text& t) {
-    const size_t a = t.find_first_not_of(' ');
-    if (a == Text::npos) return Text();
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
-
 // The number a text holds when TextToNumber reads all of it; infinite
 // beyond the double range.
 std::optional<double> WholeNumber(const Text& t) {

@@ -30,7 +30,7 @@ constexpr int kRowLabelWidth = 4, kColumnWidth = 9;
 // How often the window's size is looked at while a key is awaited.
 constexpr double kWindowCheckSeconds = 0.25;
 
-constexpr uint8_t kCtrlC = 3, kBackspace = 8, kEnter = 13, kEsc = 27;
+constexpr uint8_t kCtrlC = 3, kBackspace = 8, kEnter = 13;
 constexpr int kNormal = 7, kBright = 15, kBlack = 0;
 // The exit status after Ctrl-C, as a shell gives it for SIGINT.
 constexpr int kInterruptedStatus = 130;
@@ -95,12 +95,6 @@ Text AwaitKey(View& v, const std::function<void()>& draw) {
 }
 
 // ---- drawing ----------------------------------------------------------------
-
-Text Trimmed(const Text& t) {
-    const size_t a = t.find_first_not_of(' ');
-    if (a == Text::npos) return Text();
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
 
 // The text cut or filled with blanks to `width` characters.
 Text Fitted(const Text& text, size_t width) {
@@ -249,7 +243,7 @@ std::optional<Text> AskLine(View& v, const Text& prompt, Text line = Text()) {
         if (key.size() > 1) continue;
         const uint8_t code = uint8_t(key[0]);
         if (code == kEnter) return line;
-        if (code == kEsc) return std::nullopt;
+        if (code == uint8_t(kEscKey)) return std::nullopt;
         if (code == kBackspace && !line.empty()) line.pop_back();
         if (code >= 32 && line.size() < kMaxEntry) line += key;
     }
@@ -280,7 +274,7 @@ Answer AskYesNo(View& v, const Text& question) {
         const Text key = AwaitKey(v, [&] { DrawSheet(v, question); });
         if (key.size() == 1 && (key[0] == char(kEnter) || LatinKey(key[0]) == 'N')) return Answer::Yes;
         if (key.size() == 1 && LatinKey(key[0]) == 'O') return Answer::No;
-        if (key == Text(1, char(kEsc))) return Answer::Back;
+        if (key == Text(1, kEscKey)) return Answer::Back;
         Beep();
     }
 }
@@ -515,7 +509,7 @@ const Command* MenuCommand(const Text& key) {
 bool RunMenu(View& v) {
     for (;;) {
         const Text key = AwaitKey(v, [&] { DrawMenu(v); });
-        if (key == Text(1, char(kEsc))) return true;
+        if (key == Text(1, kEscKey)) return true;
         if (const Command* c = MenuCommand(key)) return c->run(v);
         Beep();
     }
@@ -574,7 +568,7 @@ bool SheetKey(View& v, const Text& key) {
     }
     const char c = key[0];
     if (c == '/') return RunMenu(v);
-    if (c == char(kEsc)) return !MayDiscard(v);
+    if (c == kEscKey) return !MayDiscard(v);
     if (c == '+') NumberEntry(v, Text());
     else if ((c >= '0' && c <= '9') || c == '.' || c == '-') NumberEntry(v, key);
     else if (c == '\'') LabelEntry(v);
