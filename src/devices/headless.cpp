@@ -16,8 +16,8 @@
 
 #include "console/console.h"
 #include "console/device.h"
-#include "graphs/graphics.h"
 #include "devices/sound.h"
+#include "graphs/graphics.h"
 
 namespace {
 

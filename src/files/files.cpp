@@ -13,8 +13,8 @@
 #include <optional>
 
 #include "console/console.h"
-#include "files/wait.h"
 #include "files/channels.h"
+#include "files/wait.h"
 
 namespace {
 

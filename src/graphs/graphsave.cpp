@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "console/state.h"
 #include "graphs/graphics.h"
 #include "graphs/reportgraph.h"
-#include "console/state.h"
 
 std::string KeepingFolder(const char* folder) {
     if (!folder || !*folder) return std::string();

@@ -6,9 +6,9 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "files/channels.h"
 #include "files/files.h"
 #include "graphs/graphsave.h"
-#include "files/channels.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "kit/pause.h"
 #include "files/channels.h"
+#include "kit/pause.h"
 
 namespace {
 

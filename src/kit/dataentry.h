@@ -7,8 +7,8 @@
 
 #include "console/checked.h"
 #include "console/cp737.h"
-#include "kit/series.h"
 #include "kit/datatext.h"
+#include "kit/series.h"
 
 // The most values a series holds: the limit of its 16-bit count.
 constexpr int16_t kSeriesLimit = 32767;

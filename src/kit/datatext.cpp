@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "kit/pause.h"
 #include "files/channels.h"
+#include "kit/pause.h"
 
 namespace {
 

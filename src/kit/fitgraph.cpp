@@ -5,8 +5,8 @@
 
 #include "graphs/graphics.h"
 #include "graphs/graphsave.h"
-#include "kit/pause.h"
 #include "kit/fitgraph.h"
+#include "kit/pause.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 // constant term, separated by commas, blanks or line ends. A typed system is
 // written with every digit of its numbers, so it is solved as typed.
 #include "console/console.h"
-#include "multi/eqsolv.h"
-#include "kit/filenumber.h"
-#include "multi/screens.h"
-#include "kit/pause.h"
+#include "files/channels.h"
 #include "kit/csvsheet.h"
 #include "kit/dataentry.h"
-#include "files/channels.h"
+#include "kit/filenumber.h"
+#include "kit/pause.h"
+#include "multi/eqsolv.h"
+#include "multi/screens.h"
 
 namespace {
 

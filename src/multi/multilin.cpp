@@ -10,13 +10,13 @@
 #include <optional>
 
 #include "console/console.h"
-#include "kit/filenumber.h"
-#include "multi/lsqfit.h"
-#include "multi/screens.h"
-#include "kit/pause.h"
+#include "files/channels.h"
 #include "kit/csvsheet.h"
 #include "kit/dataentry.h"
-#include "files/channels.h"
+#include "kit/filenumber.h"
+#include "kit/pause.h"
+#include "multi/lsqfit.h"
+#include "multi/screens.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "console/console.h"
+#include "files/channels.h"
 #include "graphs/graphics.h"
-#include "multi/lsqfit.h"
-#include "multi/screens.h"
-#include "kit/pause.h"
 #include "kit/csvsheet.h"
 #include "kit/dataentry.h"
 #include "kit/fitgraph.h"
-#include "files/channels.h"
+#include "kit/pause.h"
+#include "multi/lsqfit.h"
+#include "multi/screens.h"
 
 namespace {
 

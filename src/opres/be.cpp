@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "opres/screens.h"
 #include "kit/pause.h"
+#include "opres/screens.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "kit/filenumber.h"
-#include "kit/items.h"
-#include "opres/screens.h"
-#include "kit/pause.h"
+#include "files/channels.h"
 #include "kit/csvsheet.h"
 #include "kit/dataentry.h"
-#include "files/channels.h"
+#include "kit/filenumber.h"
+#include "kit/items.h"
+#include "kit/pause.h"
+#include "opres/screens.h"
 
 namespace {
 

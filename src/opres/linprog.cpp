@@ -19,14 +19,14 @@
 #include <thread>
 
 #include "console/console.h"
-#include "opres/exactlp.h"
-#include "kit/filenumber.h"
-#include "kit/items.h"
-#include "opres/screens.h"
-#include "kit/pause.h"
+#include "files/channels.h"
 #include "kit/csvsheet.h"
 #include "kit/dataentry.h"
-#include "files/channels.h"
+#include "kit/filenumber.h"
+#include "kit/items.h"
+#include "kit/pause.h"
+#include "opres/exactlp.h"
+#include "opres/screens.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "prob/screens.h"
 #include "kit/pause.h"
+#include "prob/screens.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // gives terms of alternating sign.
 #include <cmath>
 
-#include "prob/screens.h"
 #include "kit/pause.h"
+#include "prob/screens.h"
 
 namespace {
 

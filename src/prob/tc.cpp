@@ -3,8 +3,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "prob/screens.h"
 #include "kit/pause.h"
+#include "prob/screens.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <numbers>
 #include <utility>
 
-#include "prob/screens.h"
 #include "kit/pause.h"
+#include "prob/screens.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include "console/console.h"
 #include "console/device.h"
-#include "shell/banner.h"
-#include "kit/errortab.h"
-#include "shell/methods.h"
-#include "kit/pause.h"
 #include "files/channels.h"
+#include "kit/errortab.h"
+#include "kit/pause.h"
+#include "shell/banner.h"
+#include "shell/methods.h"
 
 int16_t MainChoice = 0;
 int16_t BannerActive = 0;

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "console/console.h"
-#include "stats/screens.h"
-#include "kit/pause.h"
 #include "kit/csvsheet.h"
 #include "kit/dataentry.h"
+#include "kit/pause.h"
+#include "stats/screens.h"
 
 namespace {
 

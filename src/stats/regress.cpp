@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "kit/pause.h"
 #include "kit/fitgraph.h"
+#include "kit/pause.h"
 #include "stats/regress.h"
 
 // ---- the statistics screen ------------------------------------------------------

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <functional>
 
-#include "kit/pause.h"
+#include "files/channels.h"
 #include "kit/csvsheet.h"
 #include "kit/dataentry.h"
+#include "kit/pause.h"
 #include "stats/regress.h"
 #include "stats/screens.h"
-#include "files/channels.h"
 
 namespace {
 

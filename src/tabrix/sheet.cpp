@@ -7,8 +7,8 @@
 #include <deque>
 #include <string>
 
-#include "files/csv.h"
 #include "console/numbers.h"
+#include "files/csv.h"
 #include "kit/pause.h"
 
 namespace {

@@ -18,10 +18,10 @@
 
 #include "console/console.h"
 #include "console/device.h"
+#include "files/channels.h"
 #include "kit/errortab.h"
 #include "kit/pause.h"
 #include "tabrix/sheet.h"
-#include "files/channels.h"
 
 namespace {
 
