@@ -23,8 +23,12 @@ Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr);
 // What the last print command wrote on its standard output and error (its
 // first 4 KB), kept off the screen.
 const std::string& PrintCommandOutput();
-// A file name typed by the user, as the file system knows it.
+// A file name typed by the user, as the file system knows it: blanks around
+// it dropped, in UTF-8, a leading "~/" (or a lone "~") the home folder.
 std::string FileSystemName(const Text& name);
+// "SCRN:" and "LPT1" (also "LPT1:"), in any case: the screen and the printer.
+bool IsScreenName(const Text& name);
+bool IsPrinterName(const Text& name);
 // Ends the run: closes every channel (committing them when the user ended it)
 // and finishes the device; with keepScreen the last screen stays on the terminal.
 void ShutdownConsole(bool byUser, bool keepScreen = false);

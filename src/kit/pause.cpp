@@ -37,9 +37,10 @@ void WaitAnyKey() {
     MoveCursor(25, 80);
     SetColours(7, 0);
     RisingTones();
-    ReadKey();
+    ReadKeyPaging();
     ClearStrip();
-    PrintText(" ", false);  // at column 80: the print position past the row's end, where the prompt leaves it
+    MoveCursor(25, 80);
+    PrintText(" ", false);  // the print position past the row's end, where the prompt leaves it
 }
 
 void RuleLine(int16_t style) {

@@ -14,6 +14,7 @@
 #include "kit/filenumber.h"
 #include "kit/items.h"
 #include "kit/pause.h"
+#include "kit/questions.h"
 #include "opres/screens.h"
 
 namespace {
@@ -169,11 +170,12 @@ void EnterNode(int16_t k, int16_t n, Printer& file) {
 // Keyboard entry, written to the file as it is typed. False when an empty file
 // name ends the screen.
 bool EnterNetwork(Text& fileName) {
-    fileName = InputText("> Αρχείο Αποθήκευσης:"_t);
+    fileName = AskSaveName([](bool) { return InputText("> Αρχείο Αποθήκευσης:"_t); });
     if (fileName.empty()) return false;
     OpenOutput(3, fileName);
     Printer& file = Channel(3);
     ShowNotice();
+    const TypedValuesGuard guard;
     const int16_t n = AskInRange("Αριθμός Κόμβων (nodes):"_t, 3, INT16_MAX);
     WriteFileNumber(file, n);
     file.EndLine();

@@ -12,6 +12,7 @@
 #include "kit/csvsheet.h"
 #include "kit/dataentry.h"
 #include "kit/pause.h"
+#include "kit/questions.h"
 #include "stats/regress.h"
 #include "stats/screens.h"
 
@@ -237,10 +238,13 @@ private:
     int column_ = 1;
 };
 
-// The name of the output device; the empty answer is the screen.
+// The name of the output device; the empty answer is the screen. A file that
+// exists is replaced only on a yes.
 Text AskOutputDevice() {
-    const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
-    return name.empty() ? kScreenDevice : name;
+    return AskSaveName([](bool) {
+        const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
+        return name.empty() ? kScreenDevice : name;
+    });
 }
 
 // ---- report lines ---------------------------------------------------------------
@@ -478,8 +482,7 @@ void PredictionLoop(const FormFits& forms) {
 // Offers the pairs to the polynomial regression; the four O letters decline.
 void OfferHandOver(Pairs& p, PairsScreen handOver) {
     PrintText("> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):"_t, false);
-    const Text key = ReadKey();
-    if (key.size() == 1 && "OoΟο"_t.find(key[0]) != Text::npos) return;
+    if (IsNoKey(ReadKey())) return;
     int16_t present = 1;
     handOver(p.x, p.y, p.n, present);
 }
