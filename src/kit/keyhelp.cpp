@@ -1,4 +1,4 @@
-#include "shell/keyhelp.h"
+#include "kit/keyhelp.h"
 
 #include <algorithm>
 

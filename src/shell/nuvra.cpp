@@ -16,9 +16,9 @@
 #include "console/device.h"
 #include "files/channels.h"
 #include "kit/errortab.h"
+#include "kit/keyhelp.h"
 #include "kit/pause.h"
 #include "shell/banner.h"
-#include "shell/keyhelp.h"
 #include "shell/methods.h"
 
 int16_t MainChoice = 0;
