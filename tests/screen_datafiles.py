@@ -115,6 +115,19 @@ class Tables(unittest.TestCase):
         own = two_variables('p.dat', own_pairs(kept), '')
         self.assertEqual(r.files['rep.txt'], own.files['rep.txt'])
 
+    def test_a_dot_that_may_group_thousands_is_asked_about(self):
+        data = b'a;b\r\n1.234;2\r\n2.000;3\r\n3.500;1\r\n'
+        for answer, values in (('1', [1234, 2000, 3500]), ('2', [1.234, 2, 3.5])):
+            with self.subTest(answer):
+                r = onevar('g.csv', data, answer + '{Enter}1{Enter}abc')
+                self.assertEqual(row_holding(r, "Στο αρχείο '1.234': η τελεία χωρίζει χιλιάδες ή δεκαδικά;")[1], 6)
+                self.assertSameScreens(r, values)
+
+    def test_a_greek_export_with_grouping_and_percentages(self):
+        text = 'Έσοδα;Μερίδιο\r\n85.337;44,87%\r\n1.234,5;12,5%\r\n13.579;7%\r\n'
+        self.assertSameScreens(onevar('e.csv', text.encode('utf-8'), '1{Enter}abc'), [85337, 1234.5, 13579])
+        self.assertSameScreens(onevar('e.csv', text.encode('utf-8'), '2{Enter}abc'), [.4487, .125, .07])
+
     def test_the_programs_own_pair_file_still_reads_as_pairs(self):
         pairs = list(zip(VALUES, WEIGHTS))
         r = two_variables('p.dat', own_pairs(pairs), '')
@@ -127,8 +140,8 @@ class Tables(unittest.TestCase):
             ('own form', 'd.dat', b'1.5\r\n2\r\nabc\r\n4\r\n', 'Γραμμή 3: το \'abc\' δεν είναι αριθμός'),
             ('a header over a word', 'w.csv', 'Τιμή\r\n1\r\n2.5x\r\n'.encode('utf-8'),
              'Γραμμή 3: το \'2.5x\' δεν είναι αριθμός'),
-            ('a percentage under a header', 'p.csv', 'Τιμή\r\n1\r\n50%\r\n'.encode('utf-8'),
-             'Γραμμή 3: το \'50%\' δεν είναι αριθμός'),
+            ('two percent signs under a header', 'p.csv', 'Τιμή\r\n1\r\n50%%\r\n'.encode('utf-8'),
+             'Γραμμή 3: το \'50%%\' δεν είναι αριθμός'),
             ('the old silent zero of a header', 'h.dat', b'x y\r\n1 2\r\n', None),
         ]
         for what, name, data, message in cases:

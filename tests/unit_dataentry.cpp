@@ -292,6 +292,75 @@ TEST_F(DataFiles, TablesAreReadByTheirColumns) {
     }
 }
 
+// Files as spreadsheets in Greek settings and R write them: grouped
+// thousands, percentages, row names, missing words and padding.
+TEST_F(DataFiles, FilesAsProgramsWriteThem) {
+    const TableCase cases[] = {
+        {"Greek export: grouping where the decimal mark is the comma", "Έσοδα;Ύψος\r\n85.337;163,9\r\n49.464,93;170\r\n",
+         2, {}, {85337, 49464.93}, {163.9, 170}, ""},
+        {"grouping where the decimal mark is the point", "\"sales\",\"h\"\n\"85,337.5\",1.5\n\"1,200\",2\n", 2, {},
+         {85337.5, 1200}, {1.5, 2}, ""},
+        {"percentages as the spreadsheet holds them", "Μερίδιο;Τιμή\r\n44,87%;1,5\r\n12,5 %;2\r\n", 2, {},
+         {.4487, .125}, {1.5, 2}, ""},
+        {"R write.csv: row names and NA", "\"\",\"x\",\"y\"\n\"1\",1.5,2\n\"2\",NA,3\n\"3\",2.5,4\n", 2, {"2,3"},
+         {1.5, 2.5}, {2, 4}, "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"},
+        {"R write.csv2", "\"\";\"x\"\n\"1\";1,5\n\"2\";NA\n\"3\";2,5\n", 1, {"2"}, {1.5, 2.5}, {},
+         "Παραλείφθηκε 1 κενή τιμή του αρχείου"},
+        {"the words for a missing value", "a;b\n1;#N/A\n2;N/A\n3;nan\n4;.\n5;-\n na ;6\n7;8\n", 2, {}, {7}, {8},
+         "Παραλείφθηκαν 6 γραμμές του αρχείου με κενή τιμή"},
+        {"missing words in a series under a header", "x\r\n1\r\nNA\r\n-\r\n3\r\n", 1, {}, {1, 3}, {},
+         "Παραλείφθηκαν 2 κενές τιμές του αρχείου"},
+        {"a missing word in pairs of the own form", "1,NA\n2,3\n", 2, {}, {2}, {3},
+         "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"},
+        {"LibreOffice pads the rows with separators", "x;y;;;\r\n1,5;2;;;\r\n2,5;3;;;\r\n", 2, {}, {1.5, 2.5},
+         {2, 3}, ""},
+    };
+    for (const TableCase& c : cases) {
+        FakeDevice& device = FreshConsole(Lines(c.answers));
+        const Text name = Write("t.csv", c.bytes);
+        Series x(1), y(1);
+        const int16_t n = ReadDataFile(name, c.k, x, c.k == 2 ? &y : nullptr);
+        EXPECT_EQ(Values(x, n), c.x) << c.what;
+        if (c.k == 2) {
+            EXPECT_EQ(Values(y, n), c.y) << c.what;
+        }
+        EXPECT_TRUE(device.script.empty()) << c.what << ": every answer asked for";
+        if (*c.notice) EXPECT_EQ(RowsHolding(c.notice), 1) << c.what;
+        else EXPECT_EQ(RowsHolding("Παραλείφθ"), 0) << c.what;
+    }
+}
+
+// Numbers that read either way: the question, its answers, and the answer
+// kept for the same file.
+TEST_F(DataFiles, AnAmbiguousDotIsAskedOncePerFile) {
+    const std::string bytes = "a;b\n1.234;2\n2.000;3\n3.500;1\n";
+    struct Case {
+        const char* answer;
+        Series x;
+    };
+    const Case cases[] = {{"1", {1234, 2000, 3500}}, {"2", {1.234, 2, 3.5}}};
+    for (const Case& c : cases) {
+        const Text name = Write(std::string("g") + c.answer + ".csv", bytes);
+        FakeDevice& device = FreshConsole(Lines({"3", c.answer, "1"}));
+        Series x(1);
+        EXPECT_EQ(Values(x, ReadDataFile(name, 1, x)), c.x) << c.answer;
+        EXPECT_EQ(Row(1), "Στο αρχείο '1.234': η τελεία χωρίζει χιλιάδες ή δεκαδικά;");
+        EXPECT_EQ(Row(2), "> 1 = χιλιάδες (1234), 2 = δεκαδικά (1.234):3");  // asked again
+        EXPECT_EQ(Row(3), "> 1 = χιλιάδες (1234), 2 = δεκαδικά (1.234):" + std::string(c.answer));
+        EXPECT_TRUE(device.script.empty());
+        // the same file again: no question, the same numbers
+        FreshConsole(Lines({"1"}));
+        Series again(1);
+        EXPECT_EQ(Values(again, ReadDataFile(name, 1, again)), c.x) << c.answer;
+        EXPECT_EQ(RowsHolding("χιλιάδες"), 0);
+    }
+    // a quoted comma in threes between commas is asked about as the comma
+    FreshConsole(Lines({"2", "1"}));
+    Series x(1);
+    EXPECT_EQ(Values(x, ReadDataFile(Write("c.csv", "v,w\n\"1,250\",1\n"), 1, x)), Series{1.25});
+    EXPECT_EQ(Row(1), "Στο αρχείο '1,250': το κόμμα χωρίζει χιλιάδες ή δεκαδικά;");
+}
+
 TEST_F(DataFiles, TheColumnQuestion) {
     FreshConsole(Lines({"9", "2,x", "2,3"}));
     Series x(1), y(1);
@@ -333,7 +402,8 @@ TEST_F(DataFiles, ItemsThatAreNoNumberAreRefusedByTheirLine) {
         {"a number with letters after it", "1 2\n12abc 4\n", 2, {}, "Γραμμή 2: το '12abc' δεν είναι αριθμός"},
         {"a word in a table", "x;y\n1,5;2\n3;abc\n", 2, {}, "Γραμμή 3: το 'abc' δεν είναι αριθμός"},
         {"both decimal marks in a table", "x;y\n1,5;2\n3;4.5\n", 2, {}, "Γραμμή 2: το '1,5' δεν είναι αριθμός"},
-        {"a percentage in a table", "x,y\n1,50%\n", 2, {}, "Γραμμή 2: το '50%' δεν είναι αριθμός"},
+        {"a percent sign after an exponent", "x;y\n1;5e1%\n", 2, {}, "Γραμμή 2: το '5e1%' δεν είναι αριθμός"},
+        {"grouping by twos", "x;y\n1;12.34.567\n", 2, {}, "Γραμμή 2: το '12.34.567' δεν είναι αριθμός"},
         {"lines counted through a quoted header", "\"a\nb\",c\n1,2\nx,3\n", 2, {},
          "Γραμμή 4: το 'x' δεν είναι αριθμός"},
         {"a bad item beside an empty one", "a,b\n1,2\nz,\n", 2, {}, "Γραμμή 3: το 'z' δεν είναι αριθμός"},

@@ -59,7 +59,7 @@ FieldValues AskPosition(int16_t p, size_t fields) {
 
 ItemReader::ItemReader(const Text& fileName) : ItemReader(LoadDataText(fileName)) {}
 
-ItemReader::ItemReader(DataText data) : data_(std::move(data)) {
+ItemReader::ItemReader(DataText data, bool skipMissing) : data_(std::move(data)), skipMissing_(skipMissing) {
     EnterRow(0);
     Seek();
 }
@@ -89,8 +89,13 @@ void ItemReader::Seek() {
         while (pos_ < field.size() && IsItemSeparator(field[pos_])) ++pos_;
         if (pos_ < field.size()) {
             for (end_ = pos_ + 1; end_ < field.size() && !IsItemSeparator(field[end_]);) ++end_;
-            stop_ = Stop::kItem;
-            return;
+            if (!skipMissing_ || int(row_) == data_.headerRow || !IsMissingField(field.substr(pos_, end_ - pos_))) {
+                stop_ = Stop::kItem;
+                return;
+            }
+            ++skipped_;
+            pos_ = end_;
+            continue;
         }
         if (from == 0) {  // the whole field is blank
             stop_ = Stop::kEmptyField;
@@ -199,6 +204,7 @@ int16_t ReadRecords(ItemReader& in, int k, Series& x, Series* y) {
             ++n;
         }
     }
+    if (in.Skipped() > 0) NoticeSkipped(k, in.Skipped());
     if (!in.AtEnd()) NoticeFileLimit(k, n);
     return n;
 }
@@ -219,7 +225,7 @@ int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
         bool missing = false;
         for (size_t column : chosen) {
             // a bad item is refused, even beside an empty one
-            if (IsBlankField(FieldOf(data.csv.RowAt(row), column)))
+            if (IsMissingField(FieldOf(data.csv.RowAt(row), column)))
                 missing = true;
             else
                 values.push_back(TableNumber(data, row, column));
@@ -248,11 +254,11 @@ int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
 int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
     DataText data = LoadDataText(name);
     if (IsTable(data, k)) {
-        data.form.spreadsheet = true;  // a table's numbers are a spreadsheet's: "50%" is no number
+        data.form.spreadsheet = true;  // a table's numbers are a spreadsheet's: "50%" is 0.5
         // A single column is a sequence under its header, as "x y" over "1 2".
-        if (TableColumns(data) >= std::max(k, 2)) return ReadColumns(data, k, x, y);
+        if (TableColumns(data) >= std::max(k, 2) || DataRowCount(data) == 0) return ReadColumns(data, k, x, y);
     }
-    ItemReader in(std::move(data));
+    ItemReader in(std::move(data), k == 1);  // a missing value would shift the pairs
     return ReadRecords(in, k, x, y);
 }
 

@@ -26,13 +26,17 @@ constexpr int16_t kSeriesLimit = 32767;
 class ItemReader {
 public:
     explicit ItemReader(const Text& fileName);
-    explicit ItemReader(DataText data);
+    // With `skipMissing`, the missing words of IsMissingField ("NA", "." …)
+    // outside the header are passed over and counted, as a series reads them.
+    explicit ItemReader(DataText data, bool skipMissing = false);
     // True when no item remains.
     bool AtEnd() const;
     // The next item as text; reading past the end fails with error 62.
     Text NextItem();
     // The next item as a number: the whole item, in the file's form.
     double NextReal();
+    // How many missing words were passed over so far.
+    long Skipped() const { return skipped_; }
 
 private:
     // Where the reader stands: at an item, at an empty field with a filled
@@ -49,6 +53,8 @@ private:
     size_t pos_ = 0, end_ = 0;    // the item at the cursor: [pos_, end_) of the field
     size_t used_ = 0;             // UsedFields of the row
     Stop stop_ = Stop::kEnd;
+    bool skipMissing_ = false;
+    long skipped_ = 0;
 };
 
 // "> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):" at the print position; the typed
@@ -67,7 +73,8 @@ Text AskDataSource();
 // A table (IsTable) is read in a spreadsheet's grammar of numbers. With two
 // or more columns, and at least k, it is read row by row: when it has more
 // columns than k, the user is asked which column holds the values (k = 1) or
-// X and Y (k = 2). A row whose chosen field is empty is passed over, and a
+// X and Y (k = 2). A row whose chosen field is missing (IsMissingField:
+// empty, NA, #N/A ...) is passed over, and a
 // one-line notice says how many were (3 seconds or a key, used up); with
 // k = 1 a table without a value fails with error 62. A table of one column
 // is read item by item, its header passed over.

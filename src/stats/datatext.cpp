@@ -2,8 +2,13 @@
 // column readers alike.
 #include "stats/datatext.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <string_view>
+#include <tuple>
 
 #include "console/console.h"
 #include "shell/pause.h"
@@ -45,11 +50,11 @@ int FindHeader(const DataText& data) {
     return -1;
 }
 
-// An empty field beside one that holds something (a row of one field has none).
-bool HasEmptyField(const CsvTable& csv) {
+// A missing value beside a field that holds something (a row of one field has none).
+bool HasMissingField(const CsvTable& csv) {
     for (size_t r = 0; r < csv.RowCount(); ++r) {
         const CsvTable::Row row = csv.RowAt(r);
-        if (row.size() >= 2 && !IsBlankRow(row) && std::any_of(row.begin(), row.end(), IsBlankField)) return true;
+        if (row.size() >= 2 && !IsBlankRow(row) && std::any_of(row.begin(), row.end(), IsMissingField)) return true;
     }
     return false;
 }
@@ -85,7 +90,75 @@ void DropCutEnd(Text& text) {
     text.erase(end == Text::npos ? 0 : end + 1);
 }
 
+// The words that programs write for a missing value, in any case.
+constexpr std::string_view kMissingWords[] = {"NA", "#N/A", "N/A", "NAN", ".", "-"};
+
+bool IsMissingWord(std::string_view word) {
+    const auto same = [&](std::string_view missing) {
+        return std::equal(word.begin(), word.end(), missing.begin(), missing.end(),
+                          [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == b; });
+    };
+    return std::any_of(std::begin(kMissingWords), std::end(kMissingWords), same);
+}
+
+// The answers given for files whose decimal mark was asked, by the file's
+// device, inode, size and time of change: a file that changes is asked anew.
+using FileIdentity = std::tuple<dev_t, ino_t, off_t, long, long>;
+std::map<FileIdentity, bool>& DecimalMarkAnswers() {
+    static std::map<FileIdentity, bool> answers;
+    return answers;
+}
+
+std::optional<FileIdentity> IdentityOf(const Text& fileName) {
+    struct stat st {};
+    if (stat(FileSystemName(fileName).c_str(), &st) != 0) return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_size, long(st.st_mtim.tv_sec), long(st.st_mtim.tv_nsec)};
+}
+
+// The value of an item with the mark it holds read as grouping and as decimal.
+Text ReadingOf(const std::string& item, bool decimalComma) {
+    const std::optional<double> value = CsvNumber(item, decimalComma);
+    return value ? ExactNumberText(*value) : Text("?");
+}
+
+// Asks whether the dot (or the comma) of an item that reads either way parts
+// thousands or decimals; true for a decimal comma.
+bool AskDecimalComma(const std::string& item) {
+    const bool dot = item.find('.') != std::string::npos;
+    const Text shown = Text(item).substr(0, kQuotedItem);
+    if (CursorColumn() != 1) EndLine();
+    PrintText("Στο αρχείο '"_t + shown + "': " + (dot ? "η τελεία"_t : "το κόμμα"_t) +
+                  " χωρίζει χιλιάδες ή δεκαδικά;"_t,
+              true);
+    const Text prompt = "> 1 = χιλιάδες ("_t + ReadingOf(item, dot) + "), 2 = δεκαδικά ("_t +
+                        ReadingOf(item, !dot) + "):";
+    for (;;) {
+        const int16_t answer = InputInteger(prompt);
+        if (answer == 1 || answer == 2) return (answer == 1) == dot;
+    }
+}
+
+// The decimal mark of a file whose numbers read either way: the answer given
+// for the same file before, or the user's.
+bool DecimalCommaOf(const Text& fileName, const std::string& item) {
+    const std::optional<FileIdentity> identity = IdentityOf(fileName);
+    if (identity) {
+        const auto known = DecimalMarkAnswers().find(*identity);
+        if (known != DecimalMarkAnswers().end()) return known->second;
+    }
+    const bool comma = AskDecimalComma(item);
+    if (identity) DecimalMarkAnswers()[*identity] = comma;
+    return comma;
+}
+
 }  // namespace
+
+bool IsMissingField(std::string_view field) {
+    const size_t first = field.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return true;
+    const size_t last = field.find_last_not_of(" \t\r\n");
+    return IsMissingWord(field.substr(first, last + 1 - first));
+}
 
 size_t UsedFields(const CsvTable::Row& row) {
     size_t used = row.size();
@@ -127,13 +200,15 @@ Text DataFileText(const Text& fileName, bool* byteOrderMark, bool* cut, size_t l
 DataText LoadDataText(const Text& fileName, size_t limit) {
     DataText data;
     data.csv = ParseCsv(DataFileText(fileName, &data.byteOrderMark, &data.cut, limit));
-    data.form.decimalComma = data.csv.decimalComma;
+    data.form.decimalComma = data.csv.ambiguousItem.empty() ? data.csv.decimalComma
+                                                            : DecimalCommaOf(fileName, data.csv.ambiguousItem);
     data.form.spreadsheet = data.byteOrderMark || data.csv.quoted || data.csv.separator != ',';
     data.headerRow = FindHeader(data);
     return data;
 }
 
 std::optional<double> FieldNumber(const NumberForm& form, std::string_view field) {
+    if (form.spreadsheet) return CsvNumber(field, form.decimalComma);  // "44,87 %" included
     size_t pos = 0;
     const std::string_view item = NextItemOf(field, pos);
     if (item.empty() || !NextItemOf(field, pos).empty()) return std::nullopt;  // one item, not none or two
@@ -146,12 +221,12 @@ std::optional<double> ItemNumber(const NumberForm& form, std::string_view item) 
 }
 
 bool IsTable(const DataText& data, int k) {
-    return data.headerRow >= 0 || data.form.spreadsheet || HasEmptyField(data.csv) || IsEvenlyWide(data.csv, k);
+    return data.headerRow >= 0 || data.form.spreadsheet || HasMissingField(data.csv) || IsEvenlyWide(data.csv, k);
 }
 
 int TableColumns(const DataText& data) {
     size_t columns = 0;
-    for (size_t r = 0; r < data.csv.RowCount(); ++r) columns = std::max(columns, data.csv.RowAt(r).size());
+    for (size_t r = 0; r < data.csv.RowCount(); ++r) columns = std::max(columns, UsedFields(data.csv.RowAt(r)));
     return int(columns);
 }
 

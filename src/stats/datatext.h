@@ -47,7 +47,11 @@ struct DataText {
 // it is a layout error (54).
 Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr, bool* cut = nullptr,
                   size_t limit = kItemFileBytes);
-// Reads and splits a file, `limit` bytes of it at most.
+// Reads and splits a file, `limit` bytes of it at most. When its numbers
+// read with either decimal mark and nothing in the file tells which
+// (CsvTable::ambiguousItem), the user is asked once whether the mark of an
+// example item parts thousands or decimals; the answer holds for the same
+// file (unchanged) for the rest of the run.
 DataText LoadDataText(const Text& fileName, size_t limit = kItemFileBytes);
 
 // The number a whole item or field holds in the file's form (blanks around
@@ -57,6 +61,9 @@ std::optional<double> FieldNumber(const NumberForm& form, std::string_view field
 std::optional<double> ItemNumber(const NumberForm& form, std::string_view item);
 
 bool IsBlankField(std::string_view field);
+// A missing value: a blank field, or one that holds only NA, #N/A, N/A or
+// NaN (in any case), "." or "-", as R and spreadsheets write it.
+bool IsMissingField(std::string_view field);
 
 // The rows that hold data are every row but the header and those whose
 // fields are all blank.
@@ -65,12 +72,13 @@ size_t DataRowCount(const DataText& data);
 
 // True when the file is a table of columns rather than numbers in sequence:
 // it has a header, a byte-order mark, a quoted field, semicolons or tabs
-// between its fields or an empty field beside a filled one; or it has two
+// between its fields or a missing value beside a filled one; or it has two
 // or more lines and all of them hold the same number m > k (m >= 2) of fields.
 // k is the size of the records the screen reads.
 bool IsTable(const DataText& data, int k);
 
-// The columns of a table: the widest row (the header's included).
+// The columns of a table: the widest row (the header's included), without
+// the empty fields at the ends of rows that spreadsheets pad them with.
 int TableColumns(const DataText& data);
 // The name of column c (from 0): its header word, or empty without one.
 Text ColumnName(const DataText& data, int c);
