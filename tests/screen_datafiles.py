@@ -182,6 +182,23 @@ class Tables(unittest.TestCase):
                 if what == 'a coefficient':
                     self.assertEqual([t.rstrip() for t in shown[2:4]], ['1*X(1) + 2*X(2)   ≤ 3', '4*X(1)'])
 
+    def test_model_and_network_files_are_read_whole_or_refused(self):
+        cases = [
+            # "1,5" for 1.5 is two items: the model ends at the 1, the 5 is left
+            ('an item after the model', LINPROG, b'MAX\r\n1\r\n1\r\n2 4\r\n1,5\r\n',
+             "Γραμμή 5: το '5' περισσεύει μετά το τέλος"),
+            ('an underflow in a model', LINPROG, b'MAX\n1\n1\n2 1e-400\n1\n',
+             "Γραμμή 4: ο αριθμός '1e-400' είναι εκτός ορίων"),
+            ('an item after the network', CPM, b'3\n2 1 1\n4 1 2\n7\n', "Γραμμή 4: το '7' περισσεύει μετά το τέλος"),
+            ('a negative duration', CPM, b'3\n-2 1 1\n4 1 2\n', ' λάθος σύνταξη: αρνητική διάρκεια του κόμβου 2'),
+        ]
+        for what, opening, data, message in cases:
+            with self.subTest(what):
+                r = run(opening + 'in.dat{Enter}k', files={'in.dat': data})
+                row_holding(r, message)
+                self.assertFalse(any('Υ.Χ.' in ''.join(s['text']) or 'Βέλτιστη' in ''.join(s['text'])
+                                     for s in r.snaps), 'no solution shown')
+
     def test_a_model_from_a_greek_spreadsheet(self):
         own = run(LINPROG + 'm.dat{Enter}k', files={'m.dat': b'MAX\r\n 2 \r\n 2 \r\n 1  1  4 \r\n 1  3  6 \r\n 3  2.5 \r\n'})
         sheet = run(LINPROG + 'm.dat{Enter}k', files={'m.dat': b'MAX;;\r\n2;;\r\n2;;\r\n1;1;4\r\n1;3;6\r\n3;2,5;\r\n'})

@@ -144,8 +144,10 @@ class FilePath(unittest.TestCase):
             self.assertEqual(rows[at + 1:24], [''] * (23 - at))
 
     def test_file_errors(self):
-        for content, message in (('3 1  1 2  2 4  3', 'Λάθος Διάταξη Αρχείου'), ('2 1 1 1E309 2 2', 'Υπερχείληση')):
-            r = run(OPEN + typed('f.dat'), files={'f.dat': content})
+        # a number beyond the double range is refused by its line, after a key
+        for content, key in (('3 1  1 2  2 4  3', ''), ('2 1 1 1E309 2 2', 'k')):
+            message = 'Λάθος Διάταξη Αρχείου'
+            r = run(OPEN + typed('f.dat') + key, files={'f.dat': content})
             self.assertEqual(r.row(25), failure_strip(message), content)
         r = run(OPEN + typed('nothere.dat'))
         self.assertEqual(r.row(25), failure_strip('To Αρχείο δεν βρέθηκε'))

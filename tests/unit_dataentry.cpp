@@ -102,7 +102,6 @@ TEST_F(DataFiles, EmptyFilesAndFileErrors) {
     }
     // a lone X at the end of a file of pairs reads past the end
     EXPECT_EQ(FailureOf([&] { ReadDataFile(Write("odd.dat", "1,2\r\n3\r\n"), 2, x, &y); }), kInputPastEnd);
-    EXPECT_EQ(FailureOf([&] { ReadDataFile(Write("big.dat", "1 1E400"), 1, x); }), kOverflow);
     EXPECT_EQ(FailureOf([&] { ReadDataFile(Path("missing.dat"), 1, x); }), kFileNotFound);
     EXPECT_EQ(FailureOf([&] { ReadDataFile(Path("no-such-folder/d.dat"), 1, x); }), kPathNotFound);
     fs::create_directory(dir_ / "folder");
@@ -407,6 +406,9 @@ TEST_F(DataFiles, ItemsThatAreNoNumberAreRefusedByTheirLine) {
         {"lines counted through a quoted header", "\"a\nb\",c\n1,2\nx,3\n", 2, {},
          "Γραμμή 4: το 'x' δεν είναι αριθμός"},
         {"a bad item beside an empty one", "a,b\n1,2\nz,\n", 2, {}, "Γραμμή 3: το 'z' δεν είναι αριθμός"},
+        {"beyond the double range", "1 1E400\n", 1, {}, "Γραμμή 1: ο αριθμός '1E400' είναι εκτός ορίων"},
+        {"an underflow to 0", "1\n0.5 1D-400\n", 1, {}, "Γραμμή 2: ο αριθμός '1D-400' είναι εκτός ορίων"},
+        {"an underflow to 0 in a table", "x;y\n1;1e-400\n", 2, {}, "Γραμμή 2: ο αριθμός '1e-400' είναι εκτός ορίων"},
         {"a long item is cut", "h\n123456789012345678901234567890x\n", 1, {},
          "Γραμμή 2: το '12345678901234567890' δεν είναι αριθμός"},
     };
@@ -434,6 +436,16 @@ TEST_F(DataFiles, ItemFilesRefuseEmptyFieldsAndPassOverPadding) {
 
     ItemReader titled(Write("net.dat", "Δίκτυο έργου\n3\n"));
     EXPECT_EQ(titled.NextReal(), 3);  // a first line without numbers is a header
+
+    // a whole model and nothing after it, or the first item left by its line
+    ItemReader whole(Write("whole.dat", "1\r\n2 3\r\n\r\n"));
+    for (int i = 0; i < 3; ++i) whole.NextReal();
+    whole.ExpectEnd();
+    FreshConsole({"k"});
+    ItemReader longer(Write("longer.dat", "1\r\n2 3\r\n\r\n 4"));
+    for (int i = 0; i < 3; ++i) longer.NextReal();
+    EXPECT_EQ(FailureOf([&] { longer.ExpectEnd(); }), kBadFileMode);
+    EXPECT_EQ(RowsHolding("Γραμμή 4: το '4' περισσεύει μετά το τέλος"), 1);
 
     FreshConsole({"k"});
     ItemReader gap(Write("gap.dat", "2\r\n1,,5\r\n"));

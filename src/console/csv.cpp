@@ -351,6 +351,13 @@ CsvTable ParseCsv(std::string bytes) {
     return table;
 }
 
+bool CsvNumberOutOfRange(std::string_view field, bool decimalComma) {
+    const std::optional<NumberText> number = NormalisedNumber(field, decimalComma);
+    if (!number) return false;
+    const double value = std::strtod(number->text.c_str(), nullptr);
+    return !std::isfinite(value) || (value == 0 && number->nonZero);
+}
+
 std::optional<double> CsvNumber(std::string_view field, bool decimalComma) {
     const std::optional<NumberText> number = NormalisedNumber(field, decimalComma);
     if (!number) return std::nullopt;

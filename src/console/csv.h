@@ -146,3 +146,6 @@ CsvTable ParseCsv(std::string bytes);
 // included) gives nothing, and so does a value beyond the range of a double
 // either way (1e999, or 1e-400, which would be 0).
 std::optional<double> CsvNumber(std::string_view field, bool decimalComma);
+// True for a field in the grammar of CsvNumber whose value is beyond the
+// range of a double: the fields that it refuses for their size alone.
+bool CsvNumberOutOfRange(std::string_view field, bool decimalComma);

@@ -189,6 +189,13 @@ int16_t NextPredecessor(ItemReader& in, int16_t n) {
     return q;
 }
 
+// A duration below 0 is refused, as the keyboard refuses it.
+double NextDuration(ItemReader& in, int k) {
+    const double duration = NextNumber(in);
+    if (duration < 0) throw FileRefusal{" λάθος σύνταξη: αρνητική διάρκεια του κόμβου "_t + IntText(int16_t(k))};
+    return duration;
+}
+
 int16_t NextPredecessorCount(ItemReader& in) {
     const int16_t count = ToInt16(NextNumber(in));
     if (count < 0) throw FileRefusal{" λάθος σύνταξη: αρνητικός αριθμός προηγούμενων εργασιών"_t};
@@ -218,7 +225,7 @@ Network ReadNetwork(const Text& fileName) {
     for (int k = 2; k <= network.n; ++k) {
         PrintNumber(k);
         NextZone();
-        network.duration[size_t(k)] = NextNumber(in);
+        network.duration[size_t(k)] = NextDuration(in, k);
         const int16_t count = NextPredecessorCount(in);
         PrintNumber(network.duration[size_t(k)]);
         NextZone();
@@ -230,6 +237,7 @@ Network ReadNetwork(const Text& fileName) {
         }
         EndLine();
     }
+    in.ExpectEnd();
     RuleLine(1);
     return network;
 }

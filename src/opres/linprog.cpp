@@ -1129,6 +1129,7 @@ LpModel ReadLpModel(const Text& fileName) {
     const std::vector<Text> numbers = VariableNumbers(model.n);
     ShowConstraints(in, model, numbers);
     ShowObjective(in, model, numbers);
+    in.ExpectEnd();
     return model;
 }
 

@@ -127,8 +127,14 @@ double ItemReader::NextReal() {
     }
     const FileItem item = Take();
     const std::optional<double> value = ItemNumber(data_.form, item.text);
-    if (!value) RefuseDataFile(NotANumberMessage(item));
+    if (!value) RefuseDataFile(UnreadableItemMessage(data_.form, item));
     return *value;
+}
+
+void ItemReader::ExpectEnd() {
+    if (AtEnd()) return;
+    if (stop_ != Stop::kItem) Fail(kBadFileMode);  // the rows go on past what was read
+    RefuseDataFile(ItemsLeftMessage(Take()));
 }
 
 // ---- data files -------------------------------------------------------------------
@@ -185,7 +191,7 @@ std::string_view FieldOf(const CsvTable::Row& row, size_t column) {
 double TableNumber(const DataText& data, size_t row, size_t column) {
     const FileItem item{FieldOf(data.csv.RowAt(row), column), data.csv.LineOf(row)};
     const std::optional<double> value = FieldNumber(data.form, item.text);
-    if (!value) RefuseDataFile(NotANumberMessage(item));
+    if (!value) RefuseDataFile(UnreadableItemMessage(data.form, item));
     return *value;
 }
 

@@ -35,6 +35,9 @@ public:
     Text NextItem();
     // The next item as a number: the whole item, in the file's form.
     double NextReal();
+    // Refuses the file by the line of the first item left, if any: for files
+    // that hold one model, network or system and nothing after it.
+    void ExpectEnd();
     // How many missing words were passed over so far.
     long Skipped() const { return skipped_; }
 
@@ -80,8 +83,9 @@ Text AskDataSource();
 // is read item by item, its header passed over.
 //
 // At most kSeriesLimit records are read: when the file holds more, a one-line
-// notice says how many were used. A value that is not a number is refused by
-// its line; values beyond the double range fail with error 6.
+// notice says how many were used. A value that is not a number, or one
+// beyond the range of a double either way (1e999, 1e-400), is refused by its
+// line.
 int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y = nullptr);
 
 // The items of an observation file for the multiple regression: the count of

@@ -71,13 +71,31 @@ bool IsEvenlyWide(const CsvTable& csv, int k) {
     return lines >= 2;
 }
 
-// Turns the number's text into one TextToNumber reads in full.
-std::optional<double> ConsoleNumber(const Text& item) {
+// A digit other than 0 before the exponent of a number in the console's form.
+bool HasNonZeroMantissa(std::string_view item) {
+    const std::string_view mantissa = item.substr(0, item.find_first_of("EeDd"));
+    return mantissa.find_first_of("123456789") != std::string_view::npos;
+}
+
+// The value of an item that TextToNumber reads in full, or why it has none.
+struct ConsoleReading {
+    std::optional<double> value;
+    bool outOfRange = false;
+};
+
+ConsoleReading ReadConsoleNumber(const Text& item) {
     size_t end = 0;
     bool digits = false;
-    const double value = TextToNumber(item, &end, &digits);
-    if (!digits || end < item.size()) return std::nullopt;
-    return value;
+    double value = 0;
+    try {
+        value = TextToNumber(item, &end, &digits);
+    } catch (const Failure& failure) {
+        if (failure.code != kOverflow) throw;
+        return {std::nullopt, true};
+    }
+    if (!digits || end < item.size()) return {};
+    if (value == 0 && HasNonZeroMantissa(item)) return {std::nullopt, true};  // underflowed
+    return {value, false};
 }
 
 Text LineText(int line) { return "Γραμμή "_t + std::to_string(line) + ": "; }
@@ -217,7 +235,13 @@ std::optional<double> FieldNumber(const NumberForm& form, std::string_view field
 
 std::optional<double> ItemNumber(const NumberForm& form, std::string_view item) {
     if (form.spreadsheet) return CsvNumber(item, form.decimalComma);
-    return ConsoleNumber(Text(item));
+    return ReadConsoleNumber(Text(item)).value;
+}
+
+bool IsOutOfRangeNumber(const NumberForm& form, std::string_view field) {
+    if (form.spreadsheet) return CsvNumberOutOfRange(field, form.decimalComma);
+    size_t pos = 0;
+    return ReadConsoleNumber(Text(NextItemOf(field, pos))).outOfRange;
 }
 
 bool IsTable(const DataText& data, int k) {
@@ -250,6 +274,19 @@ void RefuseDataFile(const Text& message) {
 
 Text NotANumberMessage(const FileItem& item) {
     return LineText(item.line) + "το '"_t + Text(item.text.substr(0, kQuotedItem)) + "' δεν είναι αριθμός"_t;
+}
+
+Text OutOfRangeMessage(const FileItem& item) {
+    return LineText(item.line) + "ο αριθμός '"_t + Text(item.text.substr(0, kQuotedItem)) + "' είναι εκτός ορίων"_t;
+}
+
+Text UnreadableItemMessage(const NumberForm& form, const FileItem& item) {
+    return IsOutOfRangeNumber(form, item.text) ? OutOfRangeMessage(item) : NotANumberMessage(item);
+}
+
+Text ItemsLeftMessage(const FileItem& item) {
+    return LineText(item.line) + "το '"_t + Text(item.text.substr(0, kQuotedItem)) +
+           "' περισσεύει μετά το τέλος"_t;
 }
 
 Text EmptyFieldMessage(int line) { return LineText(line) + "κενό πεδίο, λείπει μια τιμή"_t; }

@@ -99,6 +99,17 @@ struct FileItem {
 // Shows a refusal of a file on the next free line, waits for a key so that
 // it can be read, then fails as a file whose layout is wrong.
 [[noreturn]] void RefuseDataFile(const Text& message);
+// True for an item or field that would be a number in the file's form but
+// for its size: beyond the range of a double (1e999), or so small that it
+// would be 0 (1e-400).
+bool IsOutOfRangeNumber(const NumberForm& form, std::string_view field);
+
 // "Γραμμή 3: το «abc» δεν είναι αριθμός" and "Γραμμή 3: κενό πεδίο".
 Text NotANumberMessage(const FileItem& item);
+// "Γραμμή 3: ο αριθμός «1e-400» είναι εκτός ορίων".
+Text OutOfRangeMessage(const FileItem& item);
+// The message of the two above that fits an item that is no number.
+Text UnreadableItemMessage(const NumberForm& form, const FileItem& item);
+// "Γραμμή 9: το «5» περισσεύει μετά το τέλος": an item after a whole model.
+Text ItemsLeftMessage(const FileItem& item);
 Text EmptyFieldMessage(int line);
