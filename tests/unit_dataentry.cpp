@@ -384,6 +384,13 @@ TEST_F(DataFiles, TheColumnQuestion) {
     ReadDataFile(Write("c.csv", "\xEF\xBB\xBFΚόστος (€);Τιμή σε χιλιάδες ευρώ ανά έτος\n1;2\n3;4\n"), 1, one);
     EXPECT_EQ(Row(1), "Στήλες: 1=Κόστος (?)  2=Τιμή σε χιλιάδες ευρ");
     EXPECT_EQ(Values(one, 2), (Series{2, 4}));
+    // the same without the mark, and a plain Greek export in Windows-1253
+    FreshConsole(Lines({"2"}));
+    ReadDataFile(Write("u.csv", "Κόστος (€);Τιμή\n1;2\n"), 1, one);
+    EXPECT_EQ(Row(1), "Στήλες: 1=Κόστος (?)  2=Τιμή");
+    FreshConsole(Lines({"2"}));
+    ReadDataFile(Write("w.csv", "\xBE\xF8\xEF\xF2 (cm);\xC2\xDC\xF1\xEF\xF2\r\n163,9;70\r\n"), 1, one);
+    EXPECT_EQ(Row(1), "Στήλες: 1=Ύψος (cm)  2=Βάρος");
 }
 
 // A file refused by the line of its bad item: the message, a key, error 54.

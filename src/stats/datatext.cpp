@@ -19,7 +19,6 @@ bool IsBlankRow(const CsvTable::Row& row) {
     return std::all_of(row.begin(), row.end(), IsBlankField);
 }
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // The longest piece of a bad item that a message quotes.
 constexpr size_t kQuotedItem = 20;
 
@@ -201,17 +200,8 @@ size_t DataRowCount(const DataText& data) {
 }
 
 Text DataFileText(const Text& fileName, bool* byteOrderMark, bool* cut, size_t limit) {
-    Text text = ReadTextFile(fileName, limit, cut);
+    Text text = ReadTextFile(fileName, limit, cut, byteOrderMark);
     if (cut && *cut) DropCutEnd(text);
-    // A mark keeps the UTF-8 from being recognised: the text after it is converted here.
-    const bool marked = std::string_view(text).starts_with(kByteOrderMark);
-    if (marked) {
-        text.erase(0, kByteOrderMark.size());
-        // the mark says UTF-8: a character code page 737 lacks becomes '?'
-        const std::optional<Text> cp = TryCp737(text);
-        text = cp ? *cp : Cp737(text);
-    }
-    if (byteOrderMark) *byteOrderMark = marked;
     return text;
 }
 

@@ -40,9 +40,9 @@ struct DataText {
     NumberForm form;
 };
 
-// The text of a file in code page 737 (failing with the file's error
-// number); a UTF-8 byte-order mark is dropped before the text is converted,
-// and a character code page 737 lacks then becomes '?'. With `cut`, a file
+// The text of a file in code page 737, as ReadTextFile gives it (failing
+// with the file's error number; the character set recognised, a UTF-8
+// byte-order mark taken off). With `cut`, a file
 // longer than `limit` is cut as DataText::cut says and *cut is set; without,
 // it is a layout error (54).
 Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr, bool* cut = nullptr,

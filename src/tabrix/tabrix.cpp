@@ -338,15 +338,8 @@ bool IsCsvName(const Text& name) {
     return LatinUpper(name.substr(name.size() - 4)) == ".CSV";
 }
 
-// A file's text; a UTF-8 file that starts with a byte-order mark has it
-// taken off and is converted like any other.
-Text FileText(const Text& name) {
-    const Text text = ReadTextFile(name, kSheetFileBytes);
-    const Text mark = "\xEF\xBB\xBF";
-    if (text.compare(0, mark.size(), mark) != 0) return text;
-    const Text rest = text.substr(mark.size());
-    return TryCp737(rest).value_or(rest);
-}
+// A file's text in code page 737, from whichever character set it is in.
+Text FileText(const Text& name) { return ReadTextFile(name, kSheetFileBytes); }
 
 // ---- the menu's commands ------------------------------------------------------------
 
