@@ -58,15 +58,20 @@ bool IsWindows1253Letter(unsigned char b) {
     return b == 0xA2 || (b >= 0xB8 && b <= 0xFE && b != 0xBB && b != 0xBD && b != 0xD2);
 }
 
-// The Greek letters of code page 737: the alphabet, then the accented ones.
-bool IsCp737Letter(unsigned char b) { return (b >= 0x80 && b <= 0xAF) || (b >= 0xE0 && b <= 0xEF) || b == 0xF4 || b == 0xF5; }
+// The bytes that tell the two code pages apart. For Windows-1253: those that
+// code page 737 draws boxes with (0xB0 to 0xDF: letters and signs in
+// Windows-1253), and its letters π to ώ, signs in code page 737. For code
+// page 737: its letters Α to ψ (0x80 to 0xAF), punctuation or rare signs in
+// Windows-1253, but for λ, which is Ά there. The letters ΰ, α to ο and ω,
+// ά to Ύ (0xE0 to 0xEF) are letters in both and tell nothing.
+bool SaysWindows1253(unsigned char b) { return (b >= 0xB0 && b <= 0xDF) || (b >= 0xF0 && IsWindows1253Letter(b)); }
+bool SaysCp737(unsigned char b) { return b >= 0x80 && b <= 0xAF && b != 0xA2; }
 
 bool LooksWindows1253(std::string_view bytes) {
     long windows = 0, dos = 0;
     for (const unsigned char b : bytes) {
-        if (b < 0x80) continue;
-        windows += IsWindows1253Letter(b) ? 1 : 0;
-        dos += IsCp737Letter(b) ? 1 : 0;
+        windows += SaysWindows1253(b) ? 1 : 0;
+        dos += SaysCp737(b) ? 1 : 0;
     }
     return windows > dos;
 }

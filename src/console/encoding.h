@@ -15,6 +15,6 @@ bool IsUtf8(std::string_view bytes);
 // The text of a file's bytes in code page 737. A UTF-8 byte-order mark is
 // taken off (and *byteOrderMark set); a text that is UTF-8 is converted from
 // it; one that is not is converted from Windows-1253 when more of its bytes
-// above 127 are Greek letters there than in code page 737, and is otherwise
-// taken as code page 737. A character that code page 737 lacks becomes '?'.
+// above 127 read as Greek text there than in code page 737 (the bytes that
+// are letters in both do not count), and is otherwise taken as code page 737. A character that code page 737 lacks becomes '?'.
 Text DecodeFileText(std::string bytes, bool* byteOrderMark = nullptr);
