@@ -209,17 +209,24 @@ class Tables(unittest.TestCase):
         table = 'y;x1;x2\r\n' + ''.join(f'{greek(y)};{a};{b}\r\n' for a, b, y in OBSERVATIONS)
         own = f' {len(OBSERVATIONS)} \r\n 2 \r\n' + ''.join(f' {a}  {b}  {y} \r\n' for a, b, y in OBSERVATIONS)
         keys = '{Enter}k0{Enter}'
-        from_table = run(MULTILIN + 'o.csv{Enter}4{Enter}1{Enter}rep.txt' + keys, files={'o.csv': table.encode('utf-8')})
+        from_table = run(MULTILIN + 'o.csv{Enter}4{Enter}1{Enter}{Enter}rep.txt' + keys,
+                         files={'o.csv': table.encode('utf-8')})
         i, row = row_holding(from_table, '> Στήλη της εξαρτημένης μεταβλητής Υ (1-3):4')
         self.assertEqual(from_table.row(row - 1, i).rstrip(), 'Στήλες: 1=y  2=x1  3=x2')
+        self.assertEqual(row_holding(from_table, '> Στήλες των Χ (<CR> = 2-3):')[1], row + 2)
         from_own = run(MULTILIN + 'o.dat{Enter}rep.txt' + keys, files={'o.dat': own.encode()})
-        self.assertEqual(from_table.files['rep.txt'], from_own.files['rep.txt'])
+        # the table's report names the variables by their header words
+        self.assertIn(b' x1 ', from_table.files['rep.txt'])
+        self.assertEqual(from_table.files['rep.txt'].replace(b' x', b' X'), from_own.files['rep.txt'])
         self.assertIn(b'X2', from_own.files['rep.txt'])
         # the same report to a CSV file: the figures of the text report, every digit
         as_csv = run(MULTILIN + 'o.dat{Enter}Fit.csv' + keys, files={'o.dat': own.encode()})
         rows = list(csv.reader(io.StringIO(as_csv.files['Fit.csv'].decode('utf-8'), newline='')))
         self.assertEqual(rows[0], ['Όρος', 'Τιμή'])
         self.assertEqual([r[0] for r in rows[1:]], ['b(0)', 'b(1)', 'b(2)', 'R²', 'SE', 'dF'])
+        named = run(MULTILIN + 'o.csv{Enter}1{Enter}{Enter}Fit.csv' + keys, files={'o.csv': table.encode('utf-8')})
+        self.assertEqual(named.files['Fit.csv'].decode('utf-8').split('\r\n')[2:4], ['b(1) x1,' + rows[2][1],
+                                                                                   'b(2) x2,' + rows[3][1]])
         report = from_own.files['rep.txt'].decode('utf-8')
         shown = numbers_of(report.replace('X1', 'X').replace('X2', 'X').replace('R²', 'R'))
         self.assertEqual([number_text(float(v)).strip() for _, v in rows[1:]], shown)

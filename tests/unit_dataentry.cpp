@@ -463,22 +463,54 @@ TEST_F(DataFiles, ItemFilesRefuseEmptyFieldsAndPassOverPadding) {
 }
 
 TEST_F(DataFiles, ObservationTablesPutTheChosenDependentVariableLast) {
-    FreshConsole(Lines({"0", "1"}));
-    ItemReader table(ReadObservationItems(Write("obs.csv", "y,x1,x2\n3,1,2\n6,4,5\n")));
+    FreshConsole(Lines({"0", "1", ""}));
+    ObservationItems table = ReadObservationItems(Write("obs.csv", "y,x1,x2\n3,1,2\n6,4,5\n"));
     EXPECT_EQ(Row(1), "Στήλες: 1=y  2=x1  3=x2");
     EXPECT_EQ(Row(3), "> Στήλη της εξαρτημένης μεταβλητής Υ (1-3):1");
-    for (double expected : {2.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(table.NextReal(), expected);
-    EXPECT_TRUE(table.AtEnd());
+    EXPECT_EQ(Row(4), "> Στήλες των Χ (<CR> = 2-3):");
+    for (double expected : {2.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(table.items.NextReal(), expected);
+    EXPECT_TRUE(table.items.AtEnd());
+    EXPECT_EQ(table.names, (std::vector<Text>{"x1", "x2"}));
 
     // the program's own form is read as it stands, no question asked
     FreshConsole();
-    ItemReader own(ReadObservationItems(Write("obs.dat", " 2 \r\n 2 \r\n 1  2  3 \r\n 4  5  6 \r\n")));
-    for (double expected : {2.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(own.NextReal(), expected);
+    ObservationItems own = ReadObservationItems(Write("obs.dat", " 2 \r\n 2 \r\n 1  2  3 \r\n 4  5  6 \r\n"));
+    for (double expected : {2.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(own.items.NextReal(), expected);
+    EXPECT_TRUE(own.names.empty());
+}
 
-    // every field must be filled
-    FreshConsole(Lines({"3", "k"}));
-    EXPECT_EQ(FailureOf([&] { ReadObservationItems(Write("gap.csv", "x1;x2;y\n1;2;3\n4;;6\n")); }), kBadFileMode);
-    EXPECT_EQ(RowsHolding("Γραμμή 3: κενό πεδίο, λείπει μια τιμή"), 1);
+// Tables as R and spreadsheets write them: which columns are offered and
+// taken, and the rows passed over.
+TEST_F(DataFiles, ObservationTablesOfferTheNumberColumns) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> answers;
+        std::vector<double> items;
+        std::vector<Text> names;
+        const char* shown;  // a line the question shows
+    };
+    const Case cases[] = {
+        {"R's row names are not offered", "\"\",\"a\",\"b\",\"y\"\n\"1\",1,2,3\n\"2\",4,5,6\n\"3\",7,8,10\n",
+         {"y", ""}, {3, 2, 1, 2, 3, 4, 5, 6, 7, 8, 10}, {"a", "b"}, "> Στήλες των Χ (<CR> = 2-3):"},
+        {"row names of text, a date and a name column, trailing padding",
+         "\"\";Ημ/νία;Όνομα;x;y;;\nα;1/2/2024;Άννα;1;2;;\nβ;2/2/2024;Βασίλης;2;4,5;;\n", {"5", ""},
+         {2, 1, 1, 2, 2, 4.5}, {"x"}, "> Στήλες των Χ (<CR> = 4):"},
+        {"a list of ranges and words; Y and text refused", "y,a,b,c,d,e,name\n1,2,3,4,5,6,z\n",
+         {"7", "1", "1-3", "2-3,7", "2, d,6"}, {1, 3, 2, 5, 6, 1}, {"a", "d", "e"}, "> Στήλες των Χ (<CR> = 2-6):2, d,6"},
+        {"missing values in the chosen columns pass the row over", "x;y;z\n1;2;a\nNA;3;b\n4;#N/A;\n5;6;c\n",
+         {"2", "1"}, {2, 1, 1, 2, 5, 6}, {"x"}, "Παραλείφθηκαν 2 γραμμές του αρχείου με κενή τιμή"},
+    };
+    for (const Case& c : cases) {
+        FakeDevice& device = FreshConsole(Lines(c.answers));
+        ObservationItems file = ReadObservationItems(Write("o.csv", c.bytes));
+        std::vector<double> items;
+        while (!file.items.AtEnd()) items.push_back(file.items.NextReal());
+        EXPECT_EQ(items, c.items) << c.what;
+        EXPECT_EQ(file.names, c.names) << c.what;
+        EXPECT_EQ(RowsHolding(c.shown), 1) << c.what;
+        EXPECT_TRUE(device.script.empty()) << c.what;
+    }
 }
 
 TEST(KeyboardEntry, SeriesRefusesZeroTextsOnly) {

@@ -198,6 +198,9 @@ FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
 double InputReal(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
+// Prints the prompt and reads one edited line whole, commas and quotes
+// included, blanks at its ends trimmed; the line is ended after Enter.
+Text InputLine(const Text& prompt);
 
 // ---- keys, time, sound --------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "shell/pause.h"
+#include "stats/columnlist.h"
 
 namespace {
 
@@ -268,33 +269,143 @@ int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
     return ReadRecords(in, k, x, y);
 }
 
-ItemReader ReadObservationItems(const Text& name) {
+namespace {
+
+// True when every data field of column c is a number or a missing value,
+// and one at least a number.
+bool IsNumberColumn(const DataText& data, size_t c) {
+    bool any = false;
+    for (size_t row = 0; row < data.csv.RowCount(); ++row) {
+        if (!IsDataRow(data, row)) continue;
+        const std::string_view field = FieldOf(data.csv.RowAt(row), c);
+        if (IsMissingField(field)) continue;
+        if (!FieldNumber(data.form, field)) return false;
+        any = true;
+    }
+    return any;
+}
+
+// R's row names: a first column under an empty header word that holds text
+// or the numbers 1 … n of the rows.
+bool IsRowNames(const DataText& data) {
+    if (data.headerRow < 0 || !ColumnName(data, 0).empty()) return false;
+    double expected = 1;
+    for (size_t row = 0; row < data.csv.RowCount(); ++row) {
+        if (!IsDataRow(data, row)) continue;
+        const std::optional<double> value = FieldNumber(data.form, FieldOf(data.csv.RowAt(row), 0));
+        if (!value) return true;
+        if (*value != expected++) return false;
+    }
+    return true;
+}
+
+// The columns that the fit may take, and those it takes unless told otherwise.
+struct ColumnChoice {
+    std::vector<Text> names;  // the header word of each column, empty where none
+    std::vector<bool> numbers;
+    std::vector<size_t> offered;  // the number columns, R's row names left out
+};
+
+ColumnChoice NumberColumns(const DataText& data, int columns) {
+    ColumnChoice choice;
+    const bool rowNames = IsRowNames(data);
+    for (int c = 0; c < columns; ++c) {
+        choice.names.push_back(ColumnName(data, c));
+        choice.numbers.push_back(IsNumberColumn(data, size_t(c)));
+        if (choice.numbers.back() && !(c == 0 && rowNames)) choice.offered.push_back(size_t(c));
+    }
+    return choice;
+}
+
+// The columns a typed list names when all of them hold numbers; a column
+// without numbers is named in a message.
+std::optional<std::vector<size_t>> NumberColumnsTyped(const Text& typed, const ColumnChoice& choice) {
+    const std::optional<std::vector<size_t>> list = ParseColumnList(typed, choice.names);
+    if (!list) return std::nullopt;
+    for (const size_t c : *list) {
+        if (choice.numbers[c]) continue;
+        PrintText("Η στήλη "_t + std::to_string(c + 1) + " δεν έχει αριθμούς"_t, true);
+        return std::nullopt;
+    }
+    return list;
+}
+
+size_t AskDependent(const ColumnChoice& choice) {
+    const Text prompt =
+        "> Στήλη της εξαρτημένης μεταβλητής Υ (1-"_t + std::to_string(choice.names.size()) + "):";
+    for (;;) {
+        const auto list = NumberColumnsTyped(InputLine(prompt), choice);
+        if (list && list->size() == 1) return list->front();
+    }
+}
+
+// The X columns: a typed list, or for an empty answer the offered columns
+// other than Y; at least one and at most kMostVariables, Y not among them.
+std::vector<size_t> AskExplanatory(const ColumnChoice& choice, size_t dependent) {
+    std::vector<size_t> others;
+    for (const size_t c : choice.offered)
+        if (c != dependent) others.push_back(c);
+    const Text prompt = "> Στήλες των Χ (<CR> = "_t + ColumnListText(others) + "):";
+    for (;;) {
+        const Text typed = InputLine(prompt);
+        const auto list = typed.empty() ? std::optional(others) : NumberColumnsTyped(typed, choice);
+        if (!list || list->empty() || list->size() > size_t(kMostVariables)) continue;
+        if (std::find(list->begin(), list->end(), dependent) == list->end()) return *list;
+    }
+}
+
+// The data rows whose chosen fields all hold a value, at most kSeriesLimit,
+// with the notices of the rows passed over and of the limit.
+std::vector<size_t> CompleteRows(const DataText& data, const std::vector<size_t>& chosen) {
+    std::vector<size_t> rows;
+    long skipped = 0;
+    bool more = false;
+    for (size_t row = 0; row < data.csv.RowCount(); ++row) {
+        if (!IsDataRow(data, row)) continue;
+        const CsvTable::Row fields = data.csv.RowAt(row);
+        if (std::any_of(chosen.begin(), chosen.end(), [&](size_t c) { return IsMissingField(FieldOf(fields, c)); })) {
+            ++skipped;
+        } else if (rows.size() == size_t(kSeriesLimit)) {
+            more = true;
+        } else {
+            rows.push_back(row);
+        }
+    }
+    if (skipped > 0) NoticeSkipped(2, skipped);
+    if (more) HoldNotice("Χρησιμοποιήθηκαν μόνο οι πρώτες "_t + IntText(kSeriesLimit) + " παρατηρήσεις του αρχείου"_t);
+    return rows;
+}
+
+}  // namespace
+
+ObservationItems ReadObservationItems(const Text& name) {
     DataText data = LoadDataText(name);
     const int columns = TableColumns(data);
-    if (!IsTable(data, 1) || columns < 2) return ItemReader(std::move(data));
+    if (!IsTable(data, 1) || columns < 2) return {ItemReader(std::move(data)), {}};
     if (data.cut) Fail(kBadFileMode);  // far more rows than a fit can take
     data.form.spreadsheet = true;
-    const size_t dependent = AskColumns(data, "Στήλη της εξαρτημένης μεταβλητής Υ"_t, 1)[0];
+    ListColumns(data, columns);
+    const ColumnChoice choice = NumberColumns(data, columns);
+    const size_t dependent = AskDependent(choice);
+    std::vector<size_t> chosen = AskExplanatory(choice, dependent);
+    ObservationItems out{ItemReader(DataText()), {}};
+    for (const size_t c : chosen) out.names.push_back(choice.names[c]);
+    chosen.push_back(dependent);  // Y last, as the own form has it
+    const std::vector<size_t> rows = CompleteRows(data, chosen);
     // The items in the own form's order, a row each: the counts, then every
     // observation with its Y last.
     DataText items;
     items.form = data.form;
-    for (const size_t count : {DataRowCount(data), size_t(columns - 1)}) {
+    for (const size_t count : {rows.size(), chosen.size() - 1}) {
         items.csv.AddRow(0);
         items.csv.AddField(std::to_string(count));
     }
-    for (size_t row = 0; row < data.csv.RowCount(); ++row) {
-        if (!IsDataRow(data, row)) continue;
-        const CsvTable::Row fields = data.csv.RowAt(row);
+    for (const size_t row : rows) {
         items.csv.AddRow(data.csv.LineOf(row));
-        for (size_t c = 0; c < size_t(columns); ++c) {
-            if (IsBlankField(FieldOf(fields, c))) RefuseDataFile(EmptyFieldMessage(data.csv.LineOf(row)));
-            TableNumber(data, row, c);  // one item a field
-            if (c != dependent) items.csv.AddField(FieldOf(fields, c));
-        }
-        items.csv.AddField(FieldOf(fields, dependent));
+        for (const size_t c : chosen) items.csv.AddField(FieldOf(data.csv.RowAt(row), c));
     }
-    return ItemReader(std::move(items));
+    out.items = ItemReader(std::move(items));
+    return out;
 }
 
 Text DataFileNumber(double x) { return ExactNumberText(x); }

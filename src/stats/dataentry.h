@@ -88,14 +88,28 @@ Text AskDataSource();
 // line.
 int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y = nullptr);
 
-// The items of an observation file for the multiple regression: the count of
+// The most explanatory variables a multiple regression takes.
+constexpr int16_t kMostVariables = 99;
+
+// The items of an observation file for the multiple regression (the count of
 // observations, the count of variables, then each observation's X1 … Xn and
-// its Y. A file in the program's own form gives its items as they are. A
-// table of two or more columns gives them row by row, after asking which
-// column holds the dependent variable Y (the others are X1 … Xn in file
-// order); every field of its rows must be filled, or the file is refused by
-// the line of the empty one.
-ItemReader ReadObservationItems(const Text& name);
+// its Y) and the header words of X1 … Xn (none for the program's own form,
+// empty for a column without one).
+struct ObservationItems {
+    ItemReader items;
+    std::vector<Text> names;
+};
+
+// A file in the program's own form gives its items as they are. A table of
+// two or more columns is read row by row, after asking which column holds
+// the dependent variable Y and which the X's, each answer a list of column
+// numbers, ranges and header words ("2-5,7"); only columns of numbers (and
+// missing values) may be chosen, and an empty answer for the X's takes every
+// other one but a first column of R's row names (under an empty header word,
+// holding text or 1 … n). Columns not chosen may hold anything; a row with a
+// missing value in a chosen column is passed over with a notice, and at most
+// kSeriesLimit rows are taken.
+ObservationItems ReadObservationItems(const Text& name);
 
 // Keyboard entry of a numbered series / numbered pairs (F10 types the end mark
 // ".,."); return the count. Refused zero texts ask the same position again.
