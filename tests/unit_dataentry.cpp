@@ -384,6 +384,12 @@ TEST_F(DataFiles, TheColumnQuestion) {
     ReadDataFile(Write("c.csv", "\xEF\xBB\xBFΚόστος (€);Τιμή σε χιλιάδες ευρώ ανά έτος\n1;2\n3;4\n"), 1, one);
     EXPECT_EQ(Row(1), "Στήλες: 1=Κόστος (?)  2=Τιμή σε χιλιάδες ευρ");
     EXPECT_EQ(Values(one, 2), (Series{2, 4}));
+    // the header words of the columns read, for the graph's axes
+    FreshConsole(Lines({"3,2"}));
+    std::vector<Text> names;
+    Series second(1);
+    ReadDataFile(Write("n.csv", "Όνομα;Ύψος;Βάρος\nα;1;2\nβ;3;4\n"), 2, one, &second, &names);
+    EXPECT_EQ(names, (std::vector<Text>{"Βάρος"_t, "Ύψος"_t}));
     // the same without the mark, and a plain Greek export in Windows-1253
     FreshConsole(Lines({"2"}));
     ReadDataFile(Write("u.csv", "Κόστος (€);Τιμή\n1;2\n"), 1, one);

@@ -218,11 +218,13 @@ int16_t ReadRecords(ItemReader& in, int k, Series& x, Series* y) {
 
 // The row reading of a table: the chosen columns of each data row; a row
 // with an empty chosen field is passed over and counted.
-int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
+int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y, std::vector<Text>* names) {
     const size_t dataRows = DataRowCount(data);
     if (dataRows == 0 && k == 1) Fail(kInputPastEnd);
     if (dataRows == 0) return 0;
     const std::vector<size_t> chosen = ChooseColumns(data, k);
+    if (names && data.headerRow >= 0)
+        for (const size_t c : chosen) names->push_back(ColumnName(data, int(c)));
     int16_t n = 0;
     long skipped = 0;
     bool more = false;
@@ -258,12 +260,12 @@ int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
 
 }  // namespace
 
-int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
+int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y, std::vector<Text>* names) {
     DataText data = LoadDataText(name);
     if (IsTable(data, k)) {
         data.form.spreadsheet = true;  // a table's numbers are a spreadsheet's: "50%" is 0.5
         // A single column is a sequence under its header, as "x y" over "1 2".
-        if (TableColumns(data) >= std::max(k, 2) || DataRowCount(data) == 0) return ReadColumns(data, k, x, y);
+        if (TableColumns(data) >= std::max(k, 2) || DataRowCount(data) == 0) return ReadColumns(data, k, x, y, names);
     }
     ItemReader in(std::move(data), k == 1);  // a missing value would shift the pairs
     return ReadRecords(in, k, x, y);

@@ -86,7 +86,9 @@ Text AskDataSource();
 // notice says how many were used. A value that is not a number, or one
 // beyond the range of a double either way (1e999, 1e-400), is refused by its
 // line.
-int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y = nullptr);
+// With `names`, the header words of the columns read (k of them, empty
+// where the column has none) are put there for a table with a header.
+int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y = nullptr, std::vector<Text>* names = nullptr);
 
 // The most explanatory variables a multiple regression takes.
 constexpr int16_t kMostVariables = 99;
