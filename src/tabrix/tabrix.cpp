@@ -17,6 +17,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/csv.h"
 #include "console/device.h"
 #include "shell/errortab.h"
 #include "shell/pause.h"
@@ -426,6 +427,16 @@ bool ExportCommand(View& v) {
     return true;
 }
 
+// Whether the mark of a CSV item that reads either way ("1.234") parts
+// thousands (Ν) or decimals (Ο or Esc); true for a decimal comma.
+bool AskDecimalComma(View& v, const std::string& item) {
+    const bool dot = item.find('.') != std::string::npos;
+    const std::optional<double> grouped = CsvNumber(item, dot);
+    const Text question = "'"_t + Text(item).substr(0, 20) + "': " + (dot ? "η τελεία"_t : "το κόμμα"_t) +
+                          " χωρίζει χιλιάδες ("_t + ExactNumberText(grouped.value_or(0)) + "); (Ν/Ο)"_t;
+    return (AskYesNo(v, question) == Answer::Yes) == dot;
+}
+
 // Reads a sheet file, or imports a file whose name ends in ".csv", in place
 // of the sheet once its unsaved changes are dealt with.
 bool LoadCommand(View& v) {
@@ -437,7 +448,7 @@ bool LoadCommand(View& v) {
     try {
         const Text text = FileText(*name);
         if (csv) {
-            note = ReadCsvFile(text, loaded);
+            note = ReadCsvFile(text, loaded, [&v](const std::string& item) { return AskDecimalComma(v, item); });
         } else if (const Text refused = ReadSheetFile(text, loaded); !refused.empty()) {
             v.message = "Δεν φορτώθηκε: "_t + refused;
             return true;
