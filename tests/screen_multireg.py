@@ -8,9 +8,8 @@ import unittest
 from fractions import Fraction
 
 import nist_regression as nist
+import numtext
 import polymodel as pm
-from decimal import Context, Decimal, ROUND_HALF_UP
-
 from harness import run
 
 STATS4 = '{Enter}{End}{Up}{Enter}'
@@ -293,12 +292,7 @@ PARABOLA = [('-3', '9.2'), ('-1', '1.1'), ('0', '.1'), ('1', '.9'), ('2', '4.2')
 
 def exponent_picture(v):
     """A value through the picture "##.#^^^^"."""
-    if v == 0:
-        return ' 0.0E+00'
-    t = Context(prec=2, rounding=ROUND_HALF_UP).plus(Decimal(abs(v))).as_tuple()
-    digits = list(t.digits) + [0] * (2 - len(t.digits))
-    exp = t.exponent + len(t.digits) - 1
-    return ('-' if v < 0 else ' ') + f'{digits[0]}.{digits[1]}E' + ('-' if exp < 0 else '+') + '%02d' % abs(exp)
+    return numtext.exponent_field(v, 2, 1)
 
 
 def graph_frame(pairs, fit, width, height):
