@@ -251,6 +251,20 @@ struct TableCase {
     const char* notice;  // the line shown after the reading, or ""
 };
 
+// Reads the case's file (written at `name`) with its answers typed.
+void ExpectReadAs(const TableCase& c, const Text& name) {
+    FakeDevice& device = FreshConsole(Lines(c.answers));
+    Series x(1), y(1);
+    const int16_t n = ReadDataFile(name, c.k, x, c.k == 2 ? &y : nullptr);
+    EXPECT_EQ(Values(x, n), c.x) << c.what;
+    if (c.k == 2) {
+        EXPECT_EQ(Values(y, n), c.y) << c.what;
+    }
+    EXPECT_TRUE(device.script.empty()) << c.what << ": every answer asked for";
+    if (*c.notice) EXPECT_EQ(RowsHolding(c.notice), 1) << c.what;
+    else EXPECT_EQ(RowsHolding("Παραλείφθ"), 0) << c.what;
+}
+
 TEST_F(DataFiles, TablesAreReadByTheirColumns) {
     const TableCase cases[] = {
         {"comma, header, CR LF", "x,y\r\n1.5,2\r\n3,-4\r\n", 2, {}, {1.5, 3}, {2, -4}, ""},
@@ -276,19 +290,7 @@ TEST_F(DataFiles, TablesAreReadByTheirColumns) {
          "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"},
         {"a blank row is no row", "x,y\n1,2\n,\n3,4\n", 2, {}, {1, 3}, {2, 4}, ""},
     };
-    for (const TableCase& c : cases) {
-        FakeDevice& device = FreshConsole(Lines(c.answers));
-        const Text name = Write("t.csv", c.bytes);
-        Series x(1), y(1);
-        const int16_t n = ReadDataFile(name, c.k, x, c.k == 2 ? &y : nullptr);
-        EXPECT_EQ(Values(x, n), c.x) << c.what;
-        if (c.k == 2) {
-            EXPECT_EQ(Values(y, n), c.y) << c.what;
-        }
-        EXPECT_TRUE(device.script.empty()) << c.what << ": every answer asked for";
-        if (*c.notice) EXPECT_EQ(RowsHolding(c.notice), 1) << c.what;
-        else EXPECT_EQ(RowsHolding("Παραλείφθ"), 0) << c.what;
-    }
+    for (const TableCase& c : cases) ExpectReadAs(c, Write("t.csv", c.bytes));
 }
 
 // Files as spreadsheets in Greek settings and R write them: grouped
@@ -314,19 +316,7 @@ TEST_F(DataFiles, FilesAsProgramsWriteThem) {
         {"LibreOffice pads the rows with separators", "x;y;;;\r\n1,5;2;;;\r\n2,5;3;;;\r\n", 2, {}, {1.5, 2.5},
          {2, 3}, ""},
     };
-    for (const TableCase& c : cases) {
-        FakeDevice& device = FreshConsole(Lines(c.answers));
-        const Text name = Write("t.csv", c.bytes);
-        Series x(1), y(1);
-        const int16_t n = ReadDataFile(name, c.k, x, c.k == 2 ? &y : nullptr);
-        EXPECT_EQ(Values(x, n), c.x) << c.what;
-        if (c.k == 2) {
-            EXPECT_EQ(Values(y, n), c.y) << c.what;
-        }
-        EXPECT_TRUE(device.script.empty()) << c.what << ": every answer asked for";
-        if (*c.notice) EXPECT_EQ(RowsHolding(c.notice), 1) << c.what;
-        else EXPECT_EQ(RowsHolding("Παραλείφθ"), 0) << c.what;
-    }
+    for (const TableCase& c : cases) ExpectReadAs(c, Write("t.csv", c.bytes));
 }
 
 // Numbers that read either way: the question, its answers, and the answer
