@@ -313,6 +313,8 @@ TEST_F(DataFiles, FilesAsProgramsWriteThem) {
          "Παραλείφθηκαν 2 κενές τιμές του αρχείου"},
         {"a missing word in pairs of the own form", "1,NA\n2,3\n", 2, {}, {2}, {3},
          "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"},
+        {"a first row of missing values is no header", "NA;NA\n1;2\n3;4\n", 2, {}, {1, 3}, {2, 4},
+         "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"},
         {"LibreOffice pads the rows with separators", "x;y;;;\r\n1,5;2;;;\r\n2,5;3;;;\r\n", 2, {}, {1.5, 2.5},
          {2, 3}, ""},
     };

@@ -44,7 +44,8 @@ int FindHeader(const DataText& data) {
     for (size_t r = 0; r < data.csv.RowCount(); ++r) {
         const CsvTable::Row row = data.csv.RowAt(r);
         if (IsBlankRow(row)) continue;
-        return HoldsANumber(data.form, row) ? -1 : int(r);
+        const bool allMissing = std::all_of(row.begin(), row.end(), IsMissingField);  // "NA;NA" is data
+        return HoldsANumber(data.form, row) || allMissing ? -1 : int(r);
     }
     return -1;
 }

@@ -35,7 +35,8 @@ struct DataText {
     // none), so that no row or item the limit divides is read.
     bool cut = false;
     // The row of the header, -1 when there is none: the first row that holds
-    // anything, when none of its items is a number.
+    // anything, when none of its items is a number and not all of its fields
+    // are missing values.
     int headerRow = -1;
     NumberForm form;
 };
