@@ -108,6 +108,13 @@ void DropCutEnd(Text& text) {
     text.erase(end == Text::npos ? 0 : end + 1);
 }
 
+// A field without the blanks, tabs and line ends around it.
+std::string_view WithoutSeparators(std::string_view field) {
+    const size_t first = field.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    return field.substr(first, field.find_last_not_of(" \t\r\n") + 1 - first);
+}
+
 // The words that programs write for a missing value, in any case.
 constexpr std::string_view kMissingWords[] = {"NA", "#N/A", "N/A", "NAN", ".", "-"};
 
@@ -172,10 +179,8 @@ bool DecimalCommaOf(const Text& fileName, const std::string& item) {
 }  // namespace
 
 bool IsMissingField(std::string_view field) {
-    const size_t first = field.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return true;
-    const size_t last = field.find_last_not_of(" \t\r\n");
-    return IsMissingWord(field.substr(first, last + 1 - first));
+    const std::string_view text = WithoutSeparators(field);
+    return text.empty() || IsMissingWord(text);
 }
 
 size_t UsedFields(const CsvTable::Row& row) {
@@ -217,7 +222,8 @@ DataText LoadDataText(const Text& fileName, size_t limit) {
 }
 
 std::optional<double> FieldNumber(const NumberForm& form, std::string_view field) {
-    if (form.spreadsheet) return CsvNumber(field, form.decimalComma);  // "44,87 %" included
+    // the whole field, so that "44,87 %" is one number
+    if (form.spreadsheet) return CsvNumber(WithoutSeparators(field), form.decimalComma);
     size_t pos = 0;
     const std::string_view item = NextItemOf(field, pos);
     if (item.empty() || !NextItemOf(field, pos).empty()) return std::nullopt;  // one item, not none or two
