@@ -153,8 +153,9 @@ class FilePath(unittest.TestCase):
             self.assertEqual(r.row(25), failure_strip(message), content)
         r = run(OPEN + typed('nothere.dat'))
         self.assertEqual(r.row(25), failure_strip('To Αρχείο δεν βρέθηκε'))
-        r = run(OPEN + typed('', 2, 1, ''))  # the save name is not tested before it is opened
-        self.assertEqual(r.row(25), failure_strip('Λάθος διαδικασία  ( Error: 64 )'))
+        r = run(OPEN + typed('', 2, 1, ''))  # no save name: nothing to solve, back to the submenu
+        self.assertIn('Πολλαπλή Γραμμική Παλινδρόμηση', r.row(8))
+        self.assertEqual(r.files, {})
         r = run(OPEN + typed('o.dat', 'no/such/dir/rep.txt'), files={'o.dat': DOUBLING})
         self.assertEqual(r.row(25), failure_strip('To Path δεν βρέθηκε'))
 

@@ -10,7 +10,7 @@ from fractions import Fraction
 import nist_regression as nist
 import numtext
 import polymodel as pm
-from harness import run
+from harness import ESC_HINT_ROW, run
 
 STATS4 = '{Enter}{End}{Up}{Enter}'
 TITLE = "║" + " " * 27 + "Πολυωνυμική Παλινδρόμηση" + " " * 27 + "║"
@@ -105,7 +105,7 @@ class KeyboardPath(Report):
         for i, (x, y) in enumerate(SIX):
             self.assertEqual(s[9 + i].rstrip(), f" X({i + 1}), Y({i + 1}) = ? {x},{y}")
         self.assertEqual(s[15].rstrip(), "")
-        self.assertEqual(s[16], "> Ονομα Αρχείου Αποθήκευσης? ".ljust(80))
+        self.assertEqual(s[16], "> Ονομα Αρχείου Αποθήκευσης? Mr.Dat".ljust(80))  # the name offered
         self.assertEqual(r.files['Mr.Dat'], data_file(SIX).encode())
         report = snapshot_with(r, "* Πατήστε ενα πλήκτρο *")
         saved = find_row(r, "> Ονομα Αρχείου Αποθήκευσης?", report)
@@ -381,7 +381,7 @@ class Graph(unittest.TestCase):
     def test_no_graphics_only_clears_the_screen(self):
         r = run(from_file(2) + ' {Enter}{Esc}', display='none', files={'d.dat': data_file(SIX)})
         self.assertTrue(all(snap['mode'] == 0 for snap in r.snaps))
-        self.assertEqual(r.screen()[5:], [' ' * 80] * 20)
+        self.assertEqual(r.screen()[5:], [' ' * 80] * 19 + [ESC_HINT_ROW])
 
 
 class Certified(unittest.TestCase):

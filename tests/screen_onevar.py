@@ -231,15 +231,17 @@ class KeyboardEntry(ScreenCase):
         self.assertEqual(r.files['k.dat'], b'5\r\n0\r\n')
         self.assertScreens(r, Reference([5, 0]))
 
-    def test_no_data_or_no_save_name_returns_to_the_submenu(self):
-        for keys in (ENTRY + '{Enter}{Enter}', by_keyboard([1, 2], save='')):
-            with self.subTest(keys=keys):
-                r = run(keys + 'x')
-                self.assertEqual(result_screens(r), [])
-                self.assertEqual(r.files, {})
-                self.assertEqual(r.row(6)[14:67].strip(), 'Στατιστικές για 1 Μεταβλητή')
-        r = run(ENTRY + '{Enter}{Enter}')
+    def test_no_data_returns_to_the_submenu(self):
+        r = run(ENTRY + '{Enter}{Enter}x')
+        self.assertEqual(result_screens(r), [])
+        self.assertEqual(r.files, {})
+        self.assertEqual(r.row(6)[14:67].strip(), 'Στατιστικές για 1 Μεταβλητή')
         self.assertNotIn('> Ονομα', ''.join(r.screen()))
+
+    def test_no_save_name_saves_nothing_and_shows_the_statistics(self):
+        r = run(by_keyboard([1, 2], save='') + 'abc')
+        self.assertScreens(r, Reference([1, 2]))
+        self.assertEqual(r.files, {})
 
     def test_saved_file_reads_back_as_the_same_series(self):
         values = ['-.25', '1234567', '12345678', '1E-8', '.5', '1000000.1']
