@@ -345,6 +345,17 @@ TEST_F(DataFiles, AnAmbiguousDotIsAskedOncePerFile) {
         EXPECT_EQ(Values(again, ReadDataFile(name, 1, again)), c.x) << c.answer;
         EXPECT_EQ(RowsHolding("χιλιάδες"), 0);
     }
+    // grouping alone under a header between commas (ssconvert in Greek
+    // settings) is asked about; the program's own pairs are not
+    FreshConsole(Lines({"1"}));
+    Series grouped(1);
+    EXPECT_EQ(Values(grouped, ReadDataFile(Write("s.csv", "Έσοδα\n85.337\n49.465\n"), 1, grouped)),
+              (Series{85337, 49465}));
+    FakeDevice& own = FreshConsole();
+    Series px(1), py(1);
+    EXPECT_EQ(Values(px, ReadDataFile(Write("own.dat", "1.234,5\r\n2.000,3\r\n"), 2, px, &py)), (Series{1.234, 2}));
+    EXPECT_EQ(RowsHolding("χιλιάδες"), 0);
+    EXPECT_TRUE(own.script.empty());
     // a quoted comma in threes between commas is asked about as the comma
     FreshConsole(Lines({"2", "1"}));
     Series x(1);

@@ -175,25 +175,17 @@ MarkHint HintOf(std::string_view field) {
     return comma ? MarkHint::kComma : MarkHint::kNone;
 }
 
-// A number that reads either way and ends in 0 ("2.000", "49.460"): the
-// fixed digits of a format, or a group of thousands, where programs that
-// write decimals drop the zeros at the end.
-bool EndsInZero(std::string_view field) {
-    const size_t last = field.find_last_of("0123456789");
-    return last != std::string_view::npos && field[last] == '0';
-}
-
 // The decimal mark that more numbers need ("163,9", "1.234,56" and "44,87%"
 // need the comma; "1.5" and "1,234.5" the point; a tie is the point). Where
-// no number tells, one that reads either way ("85.337", "1,250") is taken by
-// the separator: a dot is a decimal point between commas (as English
-// programs write), a comma a decimal comma between semicolons or tabs (as
-// Greek ones write). Left to the reader to ask, with the item as example: a
-// dot between semicolons or tabs, a quoted comma between commas, and a dot
-// between commas in a number that ends in 0.
+// no number tells, a comma that reads either way ("1,250") between
+// semicolons or tabs is a decimal comma, as Greek programs write; a dot that
+// does ("85.337", a Greek export's thousands or three decimals), and a
+// quoted comma between commas, are left to the reader to ask, with the item
+// as example. (A program that writes decimals drops their zeros at the end,
+// so that a column of them nearly always holds one that tells.)
 void DecideDecimalMark(CsvTable& table) {
     long point = 0, comma = 0;
-    std::string_view eitherDot, eitherComma, eitherDotZero;
+    std::string_view eitherDot, eitherComma;
     for (size_t r = 0; r < table.RowCount(); ++r) {
         for (const std::string_view field : table.RowAt(r)) {
             const MarkHint hint = HintOf(field);
@@ -201,14 +193,12 @@ void DecideDecimalMark(CsvTable& table) {
             comma += hint == MarkHint::kComma ? 1 : 0;
             std::string_view& example = field.find('.') != std::string_view::npos ? eitherDot : eitherComma;
             if (hint == MarkHint::kEither && example.empty()) example = field;
-            if (hint == MarkHint::kEither && &example == &eitherDot && eitherDotZero.empty() && EndsInZero(field))
-                eitherDotZero = field;
         }
     }
     table.decimalComma = comma > point;
     if (point > 0 || comma > 0) return;
     const bool commas = table.separator == ',';
-    const std::string_view unsure = !commas ? eitherDot : !eitherComma.empty() ? eitherComma : eitherDotZero;
+    const std::string_view unsure = !eitherDot.empty() ? eitherDot : commas ? eitherComma : std::string_view();
     if (!unsure.empty())
         table.ambiguousItem = std::string(unsure);
     else

@@ -126,11 +126,9 @@ inline CsvTable::Row::Iterator CsvTable::Row::end() const { return Iterator(*thi
 // then comma on a tie; a text with none of them is one field a line (comma).
 // The decimal mark is the one more fields need to read as numbers ("1,5",
 // "1.234,56" and "44,87%" need the comma, "1.5" and "1,234.5" the point);
-// where no field tells, a field that reads either way ("1.234", "1,250") is
-// taken by the separator (a dot between commas is a point, a comma between
-// semicolons or tabs a decimal comma), and in the other cases (and for a
-// dot between commas in a number that ends in 0, "2.000", which programs
-// that write decimals do not write) it is kept as ambiguousItem. A field that starts with a quote (after blanks) is
+// where no field tells, a comma that reads either way ("1,250") between
+// semicolons or tabs is a decimal comma, and a dot that does ("1.234") or a
+// quoted comma between commas is kept as ambiguousItem. A field that starts with a quote (after blanks) is
 // quoted: it may hold separators and line ends, "" inside it is one quote,
 // and an unclosed one runs to the end of the text. Blanks around a field are
 // kept except around a quoted one.

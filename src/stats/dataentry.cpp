@@ -264,7 +264,7 @@ int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y, std::vect
 int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y, std::vector<Text>* names) {
     DataText data = LoadDataText(name);
     if (IsTable(data, k)) {
-        data.form.spreadsheet = true;  // a table's numbers are a spreadsheet's: "50%" is 0.5
+        UseSpreadsheetNumbers(data);  // a table's numbers are a spreadsheet's: "50%" is 0.5
         // A single column is a sequence under its header, as "x y" over "1 2".
         if (TableColumns(data) >= std::max(k, 2) || DataRowCount(data) == 0) return ReadColumns(data, k, x, y, names);
     }
@@ -386,7 +386,7 @@ ObservationItems ReadObservationItems(const Text& name) {
     const int columns = TableColumns(data);
     if (!IsTable(data, 1) || columns < 2) return {ItemReader(std::move(data)), {}};
     if (data.cut) Fail(kBadFileMode);  // far more rows than a fit can take
-    data.form.spreadsheet = true;
+    UseSpreadsheetNumbers(data);
     ListColumns(data, columns);
     const ColumnChoice choice = NumberColumns(data, columns);
     const size_t dependent = AskDependent(choice);

@@ -213,12 +213,18 @@ Text DataFileText(const Text& fileName, bool* byteOrderMark, bool* cut, size_t l
 
 DataText LoadDataText(const Text& fileName, size_t limit) {
     DataText data;
+    data.fileName = fileName;
     data.csv = ParseCsv(DataFileText(fileName, &data.byteOrderMark, &data.cut, limit));
-    data.form.decimalComma = data.csv.ambiguousItem.empty() ? data.csv.decimalComma
-                                                            : DecimalCommaOf(fileName, data.csv.ambiguousItem);
-    data.form.spreadsheet = data.byteOrderMark || data.csv.quoted || data.csv.separator != ',';
+    data.form.decimalComma = data.csv.decimalComma;
+    if (data.byteOrderMark || data.csv.quoted || data.csv.separator != ',') UseSpreadsheetNumbers(data);
     data.headerRow = FindHeader(data);
     return data;
+}
+
+void UseSpreadsheetNumbers(DataText& data) {
+    const bool unsettled = !data.form.spreadsheet && !data.csv.ambiguousItem.empty();
+    data.form.spreadsheet = true;
+    if (unsettled) data.form.decimalComma = DecimalCommaOf(data.fileName, data.csv.ambiguousItem);
 }
 
 std::optional<double> FieldNumber(const NumberForm& form, std::string_view field) {

@@ -28,6 +28,7 @@ struct NumberForm {
 };
 
 struct DataText {
+    Text fileName;
     CsvTable csv;  // the fields in code page 737
     bool byteOrderMark = false;
     // True when the file goes on past kItemFileBytes: the text ends at the
@@ -48,12 +49,16 @@ struct DataText {
 // it is a layout error (54).
 Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr, bool* cut = nullptr,
                   size_t limit = kItemFileBytes);
-// Reads and splits a file, `limit` bytes of it at most. When its numbers
-// read with either decimal mark and nothing in the file tells which
-// (CsvTable::ambiguousItem), the user is asked once whether the mark of an
-// example item parts thousands or decimals; the answer holds for the same
-// file (unchanged) for the rest of the run.
+// Reads and splits a file, `limit` bytes of it at most; a file that is a
+// spreadsheet's by its layout (a byte-order mark, quotes, semicolons or
+// tabs) takes its numbers as UseSpreadsheetNumbers says.
 DataText LoadDataText(const Text& fileName, size_t limit = kItemFileBytes);
+// Reads the file's numbers in a spreadsheet's grammar from now on. When they
+// read with either decimal mark and nothing in the file tells which
+// (CsvTable::ambiguousItem), the user is asked whether the mark of an
+// example item parts thousands or decimals: once for the file (unchanged)
+// in a run, the answer kept for the next reading.
+void UseSpreadsheetNumbers(DataText& data);
 
 // The number a whole item or field holds in the file's form (blanks around
 // it allowed, none inside); nothing for any other text, an empty one included.
