@@ -507,6 +507,20 @@ TEST_F(DataFiles, ObservationTablesOfferTheNumberColumns) {
          {2, 1, 1, 2, 2, 4.5}, {"x"}, "> Στήλες των Χ (<CR> = 4):"},
         {"a list of ranges and words; Y and text refused", "y,a,b,c,d,e,name\n1,2,3,4,5,6,z\n",
          {"7", "1", "1-3", "2-3,7", "2, d,6"}, {1, 3, 2, 5, 6, 1}, {"a", "d", "e"}, "> Στήλες των Χ (<CR> = 2-6):2, d,6"},
+        {"at most 99 X's", [] {
+             std::string header = "y", row = "1";
+             for (int c = 2; c <= 101; ++c) header += ",x" + std::to_string(c), row += "," + std::to_string(c);
+             return header + "\n" + row + "\n";
+         }(), {"1", "", "2-100"}, [] {
+             std::vector<double> items{1, 99};
+             for (int c = 2; c <= 100; ++c) items.push_back(c);
+             items.push_back(1);
+             return items;
+         }(), [] {
+             std::vector<Text> names;
+             for (int c = 2; c <= 100; ++c) names.push_back("x" + std::to_string(c));
+             return names;
+         }(), "Το πολύ 99 μεταβλητές Χ"},
         {"missing values in the chosen columns pass the row over", "x;y;z\n1;2;a\nNA;3;b\n4;#N/A;\n5;6;c\n",
          {"2", "1"}, {2, 1, 1, 2, 5, 6}, {"x"}, "Παραλείφθηκαν 2 γραμμές του αρχείου με κενή τιμή"},
     };

@@ -352,8 +352,11 @@ std::vector<size_t> AskExplanatory(const ColumnChoice& choice, size_t dependent)
     for (;;) {
         const Text typed = InputLine(prompt);
         const auto list = typed.empty() ? std::optional(others) : NumberColumnsTyped(typed, choice);
-        if (!list || list->empty() || list->size() > size_t(kMostVariables)) continue;
-        if (std::find(list->begin(), list->end(), dependent) == list->end()) return *list;
+        if (!list || list->empty()) continue;
+        if (list->size() > size_t(kMostVariables))
+            PrintText("Το πολύ "_t + IntText(kMostVariables) + " μεταβλητές Χ"_t, true);
+        else if (std::find(list->begin(), list->end(), dependent) == list->end())
+            return *list;
     }
 }
 
