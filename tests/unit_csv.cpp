@@ -110,6 +110,7 @@ TEST(CsvNumber, Table) {
         {"85.337", true, 85337.0},       {"1.234,56", true, 1234.56},   {"-1.234.567", true, -1234567.0},
         {"1,234.5", false, 1234.5},      {"12,500", false, 12500.0},    {"1.2345", true, {}},
         {"1234.567", true, {}},          {"1.23", true, {}},            {".234", true, {}},
+        {"0.500", true, {}},             {"-0,250", false, {}},
         {"1.234e3", true, {}},           {"1,234.5", true, {}},         {"1.234,5", false, {}},
         // percentages are hundredths, as the spreadsheet holds them
         {"44,87%", true, 0.4487},        {"44,87 %", true, 0.4487},     {"-5%", false, -0.05},
@@ -146,6 +147,7 @@ TEST(CsvParse, DecimalMark) {
         {"a quoted comma in threes between commas: asked", "\"1,250\",\"12,500\"\n", false, "1,250"},
         {"quoted grouping beside decimal points", "\"1,250.5\",2.5\n", false, ""},
         {"integers only", "1;2\n3;4\n", false, ""},
+        {"a first 0 groups nothing: a decimal point", "a;b\n0.500;1.234\n", false, ""},
     };
     for (const Case& c : cases) {
         const CsvTable t = ParseCsv(c.bytes);

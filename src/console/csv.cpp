@@ -105,7 +105,7 @@ struct NumberText {
 
 // Checks the number grammar: an optional sign; digits whose integer part may
 // be grouped by threes with the mark that is not the decimal one ("1.234,5"
-// with decimal commas, "1,234.5" with points); the decimal mark and its
+// with decimal commas, "1,234.5" with points; not after a first digit 0); the decimal mark and its
 // digits; an exponent (not after grouping) or a percent sign; blanks around
 // the whole and before the percent sign.
 std::optional<NumberText> NormalisedNumber(std::string_view field, bool decimalComma) {
@@ -129,10 +129,11 @@ std::optional<NumberText> NormalisedNumber(std::string_view field, bool decimalC
     };
     skipBlanks(pos);
     if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) out.text += field[pos++];
+    const bool leadingZero = pos < field.size() && field[pos] == '0';  // "0.500" groups nothing
     size_t mantissa = digits();
     bool grouped = false;
     // a group: the grouping mark, three digits and no fourth
-    while (mantissa >= 1 && (grouped || mantissa <= 3) && pos < field.size() && field[pos] == group &&
+    while (mantissa >= 1 && !leadingZero && (grouped || mantissa <= 3) && pos < field.size() && field[pos] == group &&
            isDigit(pos + 1) && isDigit(pos + 2) && isDigit(pos + 3) && !isDigit(pos + 4)) {
         ++pos;
         mantissa += digits();

@@ -138,7 +138,7 @@ CsvTable ParseCsv(std::string bytes);
 // The number a field holds, with a comma as the decimal mark and a point
 // grouping thousands when `decimalComma` is set (the other way round when
 // not): an optional sign, digits whose integer part may be grouped by threes
-// ("85.337", "1.234,56"), at most one decimal mark (digits on at least one
+// ("85.337", "1.234,56"; "0.500" is no grouping), at most one decimal mark (digits on at least one
 // side), then an optional exponent (E or e, optional sign, digits; not after
 // grouping) or a percent sign, which makes the value hundredths ("44,87%" is
 // 0.4487). Blanks around it are allowed; anything else (an empty field
