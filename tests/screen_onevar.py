@@ -12,6 +12,7 @@ from fractions import Fraction
 
 from harness import run
 from numtext import fixed_field, num
+from zones import zone_row
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data')
 ENTRY = '{Enter}{Enter}'  # statistics, entry 1
@@ -87,11 +88,11 @@ class Reference:
         self.n, self.sum, self.mean, self.sigma = n, s, mean, sigma
         self.moments = scrolled(
             ['', '', '▀' * 80, ''] +
-            zones('Πλ.Τιμων', 'Αρθροισμα Τιμων') + zones(num(n), num(s)) + ['', '',
+            zones('Πλ.Τιμων', 'Αρθροισμα Τιμων') + [zone_row(num(n), num(s))] + ['', '',
              MOMENTS_HEADER, '─' * 80] +
-            zones(num(mean), num(variance), num(sigma), num(absolute)) + ['', ''] +
+            [zone_row(num(mean), num(variance), num(sigma), num(absolute))] + ['', ''] +
             zones('Πιθανο Σφαλμα', '     Συντελεστης Διακυμανσης') +
-            zones(num(probable), '', coefficient) + ['',
+            [zone_row(num(probable), '', coefficient)] + ['',
              'Τυπικο Σφαλμα για το ΜΕΣΟ = ' + num(mean_error),
              '▀' * 80, ''])
         ordered = sorted(x)
@@ -107,7 +108,7 @@ class Reference:
         self.table = scrolled([TABLE_HEADER, '▀' * 80] + rows + [''])
         self.extremes = scrolled(
             ['═' * 80, ''] +
-            zones('Μεγιστη τιμη', 'Ελαχιστη τιμη') + zones(num(ordered[-1]), num(ordered[0])) + ['',
+            zones('Μεγιστη τιμη', 'Ελαχιστη τιμη') + [zone_row(num(ordered[-1]), num(ordered[0]))] + ['',
              '(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²=' + num(root(q)) + '<==>  X = ' + num(mean) + ' ± ' + num(mean_error),
              '═' * 80, '', ''])
 

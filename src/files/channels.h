@@ -14,12 +14,14 @@ Printer& Channel(int channel);
 void CloseChannel(int channel);
 // Closes every channel; without commit, files being written are discarded.
 void CloseAllChannels(bool commit);
-// Reads a text file (UTF-8 or CP737) into CP737, failing with its error
-// number. No more than `limit` bytes are read: with `cut`, a longer file gives
-// its first `limit` bytes and *cut is set; without, it is a layout error (54).
+// Reads a text file (UTF-8, Windows-1253 or CP737, as DecodeFileText
+// recognises them; a UTF-8 byte-order mark taken off and reported in
+// *byteOrderMark) into CP737, failing with its error number. No more than
+// `limit` bytes are read: with `cut`, a longer file gives its first `limit`
+// bytes and *cut is set; without, it is a layout error (54).
 // A FIFO or device is read as it becomes ready, with the keyboard live (Esc
 // gives up with error 75).
-Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr);
+Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr, bool* byteOrderMark = nullptr);
 // What the last print command wrote on its standard output and error (its
 // first 4 KB), kept off the screen.
 const std::string& PrintCommandOutput();

@@ -74,3 +74,11 @@ void TitleBox(Text& title) {
 Text IntText(int16_t n) { return std::to_string(n); }
 
 Text RealText(double x) { return TrimLeadingBlank(NumberText(x)); }
+
+void PrintInZones(const std::vector<double>& values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+        ToZone(int(i) + 1);
+        PrintNumber(values[i]);
+    }
+    EndLine();
+}

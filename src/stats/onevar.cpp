@@ -69,10 +69,7 @@ Moments ShowMoments(const Series& x, int16_t n) {
     RuleLine(3);
     EndLine();
     PrintTwoZones("Πλ.Τιμων"_t, "Αρθροισμα Τιμων"_t);
-    PrintNumber(count);
-    NextZone();
-    PrintNumber(sum);
-    EndLine();
+    PrintInZones({count, sum});
     EndLine();
 
     const Deviations d = SumDeviations(x, n, mean);
@@ -82,22 +79,13 @@ Moments ShowMoments(const Series& x, int16_t n) {
     EndLine();
     PrintText("Μεσος (μ)   Διασπορα (σ²)   Τυπ.Αποκλ.(σ)  Μεση Aποκλιση"_t, true);
     RuleLine(1);
-    PrintNumber(mean.Value());
-    NextZone();
-    PrintNumber(variance);
-    NextZone();
-    PrintNumber(sigma);
-    NextZone();
-    PrintNumber(d.absolute / count);
-    EndLine();
+    PrintInZones({mean.Value(), variance, sigma, d.absolute / count});
 
     EndLine();
     EndLine();
     PrintTwoZones("Πιθανο Σφαλμα"_t, "     Συντελεστης Διακυμανσης"_t);
     PrintNumber(kProbableErrorFactor * sigma);
-    NextZone();
-    PrintText("", false);
-    NextZone();
+    ToZone(3);  // under its heading, which starts in zone 2 and reaches over zone 3
     if (mean.Value() != 0) PrintNumber(sigma / mean.Value());
     EndLine();
 
@@ -152,10 +140,7 @@ void ShowExtremes(const Series& x, int16_t n, const Moments& m, Double q) {
     RuleLine(2);
     EndLine();
     PrintTwoZones("Μεγιστη τιμη"_t, "Ελαχιστη τιμη"_t);
-    PrintNumber(x[size_t(n)]);
-    NextZone();
-    PrintNumber(x[1]);
-    EndLine();
+    PrintInZones({x[size_t(n)], x[1]});
     EndLine();
     PrintText("(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²="_t, false);
     PrintNumber(Sqrt(q));
