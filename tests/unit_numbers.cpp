@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/checked.h"
+#include "console/figure.h"
 #include "console/numbers.h"
 #include "failure_code.h"
 
@@ -322,3 +323,24 @@ TEST(NumberText, ValueWithoutTextIsOverflow) {
 }
 
 }  // namespace
+
+// A figure without a number takes its word where the number would stand, and
+// leaves its CSV cell empty; a number prints as a number does.
+TEST(FigureText, WordsInTheNumbersField) {
+    struct Case {
+        Figure f;
+        const char* text;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {Figure::Infinite(), " άπειρο", ""},
+        {Figure::Undefined(), " αόριστο", ""},
+        {Figure(-2.5), "-2.5", "-2.5"},
+        {Figure(0.0), " 0", "0"},
+        {Figure(1.0 / 3), " .3333333", ".3333333333333333"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FigureText(c.f), Cp737(c.text)) << c.text;
+        EXPECT_EQ(FigureCell(c.f), Text(c.cell)) << c.text;
+    }
+}

@@ -38,6 +38,7 @@ void AppendRow(std::string& out, const std::vector<Text>& cells) {
 }  // namespace
 
 Text CsvCell(double x) { return ExactNumberText(x); }
+Text CsvCell(const Figure& f) { return FigureCell(f); }
 
 void AddNumbers(CsvSheet& sheet, const std::vector<double>& values) {
     if (!sheet.gathering) return;
@@ -45,7 +46,9 @@ void AddNumbers(CsvSheet& sheet, const std::vector<double>& values) {
     for (double v : values) row.push_back(CsvCell(v));
 }
 
-void AddFigure(CsvSheet& sheet, const Text& name, double value) {
+void AddFigure(CsvSheet& sheet, const Text& name, double value) { AddFigure(sheet, name, Figure(value)); }
+
+void AddFigure(CsvSheet& sheet, const Text& name, const Figure& value) {
     if (sheet.gathering) sheet.rows.push_back({name, CsvCell(value)});
 }
 
