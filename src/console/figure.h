@@ -5,6 +5,7 @@
 // its number would take, the same word on every screen and in every report,
 // and as an empty cell in a CSV table; no stand-in number is ever made up.
 #pragma once
+#include "console/checked.h"
 #include "console/cp737.h"
 
 class Figure {
@@ -12,6 +13,7 @@ public:
     enum class Kind { kNumber, kInfinite, kUndefined };
 
     Figure(double value) : value_(value) {}  // NOLINT: a number is a figure
+    Figure(Double value) : value_(value.value()) {}  // NOLINT
     static Figure Infinite() { return Figure(Kind::kInfinite); }
     static Figure Undefined() { return Figure(Kind::kUndefined); }
 

@@ -15,8 +15,16 @@
 struct LeastSquares {
     std::vector<double> b;  // b[0] the constant term, b[j] the coefficient of column j
     double explained = 0;   // regression sum of squares / spread²
-    double residual = 0;    // residual sum of squares / spread²; 0 for a fit exact to working precision
+    double residual = 0;    // residual sum of squares / spread²; a true 0 only for an exact fit
     double spread = 0;      // √(Σ (Y - mean)²); 0 when every Y is equal, and then both fractions are 0
+    // What the condition of the coefficients is judged from: the triangle R
+    // of the standardised columns (r[j][i] = R(i, j), i ≤ j), the columns'
+    // means and lengths about them, the count, and tan θ, θ the angle
+    // between Y and the fitted values (0 for an exact fit).
+    std::vector<std::vector<double>> r;
+    std::vector<double> means, scales;
+    size_t count = 0;
+    double tangent = 0;
 };
 
 // The mean of v (at least one value), taken about its first value: values
@@ -28,6 +36,28 @@ double Mean(const std::vector<double>& v);
 // working precision (judged against the size of the values as read, since
 // that is what their rounding is relative to), or when there are no more
 // observations than columns.
+//
+// The coefficients are refined against residuals summed in twice the
+// working precision, and the fit is exact (residual 0) only when those
+// residuals are at the rounding level of the data's own terms,
+// |Y| + |b(0)| + Σ |b(j)·Xj| of each observation: a small residual that is
+// real stays in the figures however large the values fitted.
 // Overflow fails with error 6.
 std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double>>& columns,
                                             const std::vector<double>& y);
+
+// How far the coefficients of shown columns can be trusted, each shown
+// column a combination of the fitted ones: shown column j (j = 0 … k) is
+// Σ basis[j][i] · column i over i = 0 … j, column 0 the constant 1 (the
+// powers of X in those of the variable a polynomial was fitted in, say).
+struct CoefficientTrust {
+    // A bound on the relative error of each shown coefficient: the error
+    // least squares leaves in the fitted ones, ε · (κ + κ² · tan θ) with κ
+    // their own condition, carried through the change of basis, and the
+    // rounding of the change itself, where terms far larger than the
+    // coefficient cancel.
+    std::vector<double> relative;
+};
+CoefficientTrust TrustOfCoefficients(const LeastSquares& fit, const std::vector<std::vector<double>>& basis);
+// The basis of the fitted columns themselves: the identity of order k + 1.
+std::vector<std::vector<double>> FittedBasis(size_t k);

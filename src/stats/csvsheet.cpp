@@ -37,7 +37,6 @@ void AppendRow(std::string& out, const std::vector<Text>& cells) {
 
 }  // namespace
 
-Text CsvCell(double x) { return ExactNumberText(x); }
 Text CsvCell(const Figure& f) { return FigureCell(f); }
 
 void AddNumbers(CsvSheet& sheet, const std::vector<double>& values) {
@@ -45,8 +44,6 @@ void AddNumbers(CsvSheet& sheet, const std::vector<double>& values) {
     std::vector<Text>& row = sheet.rows.emplace_back();
     for (double v : values) row.push_back(CsvCell(v));
 }
-
-void AddFigure(CsvSheet& sheet, const Text& name, double value) { AddFigure(sheet, name, Figure(value)); }
 
 void AddFigure(CsvSheet& sheet, const Text& name, const Figure& value) {
     if (sheet.gathering) sheet.rows.push_back({name, CsvCell(value)});

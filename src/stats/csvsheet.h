@@ -16,15 +16,13 @@ struct CsvSheet {
 };
 
 // The cell of a number: ExactNumberText, the shortest text that reads back
-// as the same double (".5", "1E-08").
-Text CsvCell(double x);
-// The cell of a figure: that of its number, empty for one without (FigureCell).
+// as the same double (".5", "1E-08"); that of a figure without a number is
+// empty (FigureCell).
 Text CsvCell(const Figure& f);
 
 // Adds a row of numbers, and a row of a name and its number (nothing when
 // the sheet is not gathering).
 void AddNumbers(CsvSheet& sheet, const std::vector<double>& values);
-void AddFigure(CsvSheet& sheet, const Text& name, double value);
 void AddFigure(CsvSheet& sheet, const Text& name, const Figure& value);
 
 // True when a file name typed for a report ends in ".csv", in any case.
