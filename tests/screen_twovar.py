@@ -30,7 +30,10 @@ def D(v):
 
 
 def number_text(x):
-    """A blank or "-", then 7 significant digits in the fixed or the exponent form."""
+    """A blank or "-", then 7 significant digits in the fixed or the exponent
+    form; a figure without a number is its word after the sign's blank."""
+    if isinstance(x, str):
+        return ' ' + x
     x = D(x)
     sign = '-' if x < 0 else ' '
     if abs(x) < Decimal('1e-40'):  # 0, or the reference's own rounding at 50 digits
@@ -58,11 +61,11 @@ def exponent_picture(v):
 
 # ---- the reference: the line, the forms, the reports ----------------------------------
 
-GUARD = Decimal('1e-36')  # a zero SSE in F
+INFINITE = 'άπειρο'  # F of an exact line
 
 
 def regression_f(ssr, sse, n):
-    return ssr / ((sse if sse != 0 else GUARD) / (n - 2))
+    return ssr / (sse / (n - 2)) if sse != 0 else INFINITE
 
 
 class Line:
@@ -595,21 +598,24 @@ class PredictionLoop(unittest.TestCase):
                 self.assertEqual(r.last['text'][2].rstrip(),
                                  '> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):')
 
-    def test_failures_leave_the_lines_before_them(self):
+    def test_forms_without_a_value_say_so_and_the_loop_goes_on(self):
+        # ln 0 has no value; with a negative Y the curved forms were not fitted
         cases = [
-            ('an X of 0 fails at ln 0', FIVE, '0', 1, '>>> Λάθος διαδικασία  ( Error: 5 ) <<<'),
-            ('a left-out hyperbolic form divides by zero', PAIR_SETS['a negative Y: equations 3 and 4 left out'],
-             '2', 4, '>>> Διαίρεση με το Μηδέν <<<'),
+            ('an X of 0', FIVE, '0', [1, 3]),
+            ('a negative Y: equations 3 and 4 left out', PAIR_SETS['a negative Y: equations 3 and 4 left out'],
+             '2', [2, 3, 4, 5]),
         ]
-        for what, text, typed, complete, strip in cases:
+        for what, text, typed, undefined in cases:
             with self.subTest(what):
                 model = Model(pairs_of(text))
-                r = self.loop(text, typed + '{Enter}')
-                i = first(r, lambda s: on_strip(s, '>>>'))
-                rows = rows_of(r, i)
-                self.assertEqual(rows[24].strip(), strip)
-                self.assertEqual(rows[3:3 + complete], page_rows(model.prediction_rows(float(typed), complete)))
-                self.assertEqual(rows[3 + complete].rstrip(), Model.LABELS[complete])
+                r = self.loop(text, typed + '{Enter}7{Enter}')
+                rows = rows_of(r, -1)
+                self.assertEqual(rows[1].rstrip(), 'X=? ' + typed)
+                self.assertEqual(rows[3], page_rows(model.prediction_rows(float(typed), 1))[0])
+                for k in undefined:
+                    self.assertTrue(rows[3 + k].startswith(Model.LABELS[k] + ' δεν ορίζεται'), rows[3 + k])
+                self.assertEqual(rows[11].rstrip(), 'X=? 7')
+                self.assertNotIn('>>>', rows[24])
 
 
 # ---- bad input ------------------------------------------------------------------------------
@@ -618,9 +624,7 @@ class Failures(unittest.TestCase):
     def test_the_failure_path(self):
         cases = [
             ('an empty file', '', '>>> Διαίρεση με το Μηδέν <<<'),
-            ('two pairs', '1,2 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
             ('every X equal', '2,1 2,3 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
-            ('every Y equal', '1,3 2,3 3,3', '>>> Διαίρεση με το Μηδέν <<<'),
             ('squares beyond the double range', '1,1E200 2,-1E200 3,3E200', '>>> Υπερχείληση <<<'),
         ]
         for what, text, strip in cases:
@@ -631,21 +635,21 @@ class Failures(unittest.TestCase):
                 self.assertNotIn('inf', ''.join(r.snaps[i]['text']).lower())
                 self.assertNotIn('nan', ''.join(r.snaps[i]['text']).lower())
 
-    def test_an_exact_fit_within_range_shows_its_guarded_figures(self):
-        r = run_file('1,2 2,4 3,6', '', device='rep.txt')
-        # The line is exact in double too: SSE is 0 and F = SSR / (1e-36 / (n - 2)).
-        # The curved forms that fit exactly (Y = 2·X^1) leave an SSE of rounding
-        # size instead: their F is only known to be huge.
-        got = r.files['rep.txt'].decode('utf-8').split('\r\n')
-        want = Model(pairs_of('1,2 2,4 3,6')).file_bytes().decode('utf-8').split('\r\n')
-        self.assertEqual(len(got), len(want))
-        for g, w in zip(got, want):
-            self.assertEqual(g.split('F =')[0], w.split('F =')[0])
-            if 'F =' in w and float(w.split('F =')[1]) > 1e30:
-                self.assertGreater(float(g.split('F =')[1]), 1e30)
-            else:
-                self.assertEqual(g, w)
-        self.assertIn(' F = 8E+36', got[14])
+    def test_figures_without_a_number_show_their_word(self):
+        # the exact line: F infinite; two pairs: the line through them, F and
+        # SE without a residual degree of freedom; every Y equal: slope 0
+        cases = [
+            ('1,3 2,5 3,7', ['Υ = 2 X +( 1 )', 'R²= 1 ', 'F = άπειρο']),
+            ('1,2 2,5', ['Υ = 3 X +(-1 )', 'R²= 1 ', 'F = αόριστο']),
+            ('1,3 2,3 3,3', ['Υ = 0 X +( 3 )', 'R²= αόριστο', '│R│= αόριστο', 'F = αόριστο']),
+        ]
+        for text, shown in cases:
+            with self.subTest(text):
+                r = run_file(text, '', device='rep.txt')
+                report = r.files['rep.txt'].decode('utf-8')
+                for part in shown:
+                    self.assertIn(part, report)
+                self.assertNotIn('E+3', report)
 
 
 def nist_pairs(name):

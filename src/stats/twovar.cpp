@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "shell/nuvra.h"
 #include "shell/pause.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr size_t kCapacity = 250;
 constexpr int kReportChannel = 3;
 const Text kScreenDevice = "SCRN:";
-const Double kZeroGuard = 1e-36;         // a zero SSE in F
 const Double kDenominatorGuard = 1e-6;   // a zero denominator of the hyperbolic curve
 constexpr int kReportRule = 79;
 constexpr int kLoopRule = 45;
@@ -31,9 +31,21 @@ Double Ln(Double v) { return Log(v); }
 Double Reciprocal(Double v) { return Real(1) / v; }
 
 // The regression F of a line through n points, F = (SSR / 1) / (SSE / (n - 2)).
-Double RegressionF(Double ssr, Double sse, int16_t n) {
-    if (sse == 0) sse = kZeroGuard;
+Figure RegressionF(Double ssr, Double sse, int16_t n) {
+    if (n == 2 || (sse == 0 && ssr == 0)) return Figure::Undefined();
+    if (sse == 0) return Figure::Infinite();
     return ssr / (sse / Real(n - 2));
+}
+
+// SSR / SST, and its root.
+void ExplainedPart(Double ssr, Double sst, Figure& r2, Figure& r) {
+    if (sst == 0) {
+        r2 = r = Figure::Undefined();
+        return;
+    }
+    const Double ratio = ssr / sst;
+    r2 = ratio;
+    r = Sqrt(ratio);
 }
 
 // R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals of
@@ -50,11 +62,12 @@ CurveFit CurveR2(const Series& y, int16_t n, Double meanY, const std::function<D
     }
     CurveFit fit;
     const Double explained = s1 - s2;
-    if (explained > 0) {
-        fit.r2 = explained / s1;
+    if (s1 == 0) {
+        fit.r2 = fit.r = fit.f = Figure::Undefined();
+    } else if (explained > 0) {
+        ExplainedPart(explained, s1, fit.r2, fit.r);
         fit.f = RegressionF(explained, s2, n);
     }
-    fit.r = Sqrt(fit.r2);
     return fit;
 }
 
@@ -86,11 +99,16 @@ LineFit FitLine(const Series& u, const Series& v, int16_t n) {
         sse += e * e;
     }
     const Double ssr = fit.b * suv;
-    fit.r2 = ssr / svv;
-    fit.r = Sqrt(fit.r2);
-    fit.correlation = suv / (Sqrt(suu) * Sqrt(svv));
+    ExplainedPart(ssr, svv, fit.r2, fit.r);
+    if (svv != 0)
+        fit.correlation = suv / (Sqrt(suu) * Sqrt(svv));
+    else
+        fit.correlation = Figure::Undefined();
     fit.f = RegressionF(ssr, sse, n);
-    fit.standardError = Sqrt(sse / Real(n - 2));
+    if (n > 2)
+        fit.standardError = Sqrt(sse / Real(n - 2));
+    else
+        fit.standardError = Figure::Undefined();
     return fit;
 }
 
@@ -192,14 +210,15 @@ struct Pairs {
 // of X and Y, their first values and the intercept of the offsets. A form that
 // was left out keeps zeros and no transformations.
 struct FormFit {
-    Double a, b, r2;
+    Double a, b;
+    Figure r2 = 0;
     const Transform* u = nullptr;
     const Transform* v = nullptr;
     Double offsetA, firstX, firstY;
 };
 
 // What a fitted form keeps, from the line of the offsets and that line rebased.
-FormFit KeptForm(const LineFit& offsets, const LineFit& fit, Double r2, const Transform& u, const Transform& v,
+FormFit KeptForm(const LineFit& offsets, const LineFit& fit, const Figure& r2, const Transform& u, const Transform& v,
                  const Pairs& p) {
     return {fit.a, fit.b, r2, &u, &v, offsets.a, p.x[1], p.y[1]};
 }
@@ -248,13 +267,13 @@ Text AskOutputDevice() {
 void ReportRule(Printer& out, uint8_t code) { out.Print(Text(kReportRule, char(code)), true); }
 
 // A label and a number, starting at column `column`, without a line end.
-void FigureAt(Printer& out, int column, const char* label, Double value) {
+void FigureAt(Printer& out, int column, const char* label, const Figure& value) {
     out.TabTo(column);
     out.Print(Cp737(label), false);
-    out.PrintNumber(value);
+    out.PrintFigure(value);
 }
 
-void FigureLine(Printer& out, const char* label, Double value) {
+void FigureLine(Printer& out, const char* label, const Figure& value) {
     FigureAt(out, 9, label, value);
     out.EndLine();
 }
@@ -264,7 +283,7 @@ void FitFigures(Printer& out, const CurveFit& fit) {
     FigureAt(out, 9, "R²=", fit.r2);
     out.NextZone();
     out.Print("│R│="_t, false);
-    out.PrintNumber(fit.r);
+    out.PrintFigure(fit.r);
     FigureAt(out, 60, "F =", fit.f);
     out.EndLine();
 }
@@ -323,13 +342,13 @@ void ReportLinear(Printer& out, const LineFit& line, CsvSheet& sheet) {
     out.NextZone();
     out.NextZone();  // past an empty item
     out.Print("│R│="_t, false);
-    out.PrintNumber(line.r);
+    out.PrintFigure(line.r);
     out.EndLine();
     FigureAt(out, 9, "Κλίση-Υ=", line.b);
     out.NextZone();
     out.NextZone();
     out.Print(" F =", false);
-    out.PrintNumber(line.f);
+    out.PrintFigure(line.f);
     out.EndLine();
     ReportRule(out, kDoubleRule);
     out.EndLine();
@@ -428,20 +447,10 @@ FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const Line
 
 // ---- the prediction loop ------------------------------------------------------------
 
-// The labels and the printed equations, by which a left-out form's zero
-// coefficients are evaluated (0, 1, or a division by zero).
-struct Prediction {
-    const char* label;
-    Double (*value)(Double x, const FormFit& f);
-};
-
-const Prediction kPredictions[kFormCount] = {
-    {"Γραμμική   :  Υ =", [](Double x, const FormFit& f) { return f.b * x + f.a; }},
-    {"ΑντιΛογαριθ:  Υ =", [](Double x, const FormFit& f) { return Ln(x) * f.b + f.a; }},
-    {"Λογαριθ. #1:  Υ =", [](Double x, const FormFit& f) { return Exp(f.a) * Exp(x * f.b); }},
-    {"Λογαριθ. #2:  Y =", [](Double x, const FormFit& f) { return Exp(f.a) * Power(x, f.b); }},
-    {"Υπερβολ. #1:  Υ =", [](Double x, const FormFit& f) { return Real(1) / (x * f.b + f.a); }},
-    {"Υπερβολ. #2:  Y =", [](Double x, const FormFit& f) { return x / (x * f.a + f.b); }},
+// The labels of the forms in the prediction loop.
+const char* const kPredictionLabels[kFormCount] = {
+    "Γραμμική   :  Υ =", "ΑντιΛογαριθ:  Υ =", "Λογαριθ. #1:  Υ =",
+    "Λογαριθ. #2:  Y =", "Υπερβολ. #1:  Υ =", "Υπερβολ. #2:  Y =",
 };
 
 // A fitted form at x through its work series: Y back from the offset
@@ -453,6 +462,37 @@ Double FittedValue(Double x, const FormFit& f) {
 
 void LoopRule() { PrintText(Text(kLoopRule, char(kSingleRule)), true); }
 
+// The form's value at x, or nothing where it is not defined there (the
+// logarithm or the reciprocal of a value at or below 0, a value beyond the
+// range).
+std::optional<Double> ValueAt(Double x, const FormFit& f) {
+    try {
+        return FittedValue(x, f);
+    } catch (const Failure& failure) {
+        if (failure.code == kIllegalFunctionCall || failure.code == kOverflow || failure.code == kDivisionByZero)
+            return std::nullopt;
+        throw;
+    }
+}
+
+// One form's line: its value and R², or "δεν ορίζεται" where the form was
+// not fitted (X or Y at or below 0) or has no value at x.
+void PredictionLine(const char* label, const FormFit& form, Double x) {
+    PrintText(Cp737(label), false);
+    const std::optional<Double> y = form.u ? ValueAt(x, form) : std::nullopt;
+    if (!y) PrintText(" δεν ορίζεται"_t, !form.u);
+    if (!form.u) return;
+    if (y) PrintNumber(*y);
+    // the R² column, or one blank after a word that reaches it
+    if (CursorColumn() < 30)
+        TabTo(30);
+    else
+        PrintText(" ", false);
+    PrintText("(R²="_t, false);
+    PrintFigure(form.r2);
+    PrintText(")", true);
+}
+
 // Evaluates the six forms at the X values typed, until an empty answer or one
 // that is not a number. Each value is computed as its line is printed.
 void PredictionLoop(const FormFits& forms) {
@@ -463,14 +503,7 @@ void PredictionLoop(const FormFits& forms) {
         if (IsRefusedZero(typed)) return;
         const Double x = TextToNumber(typed);
         LoopRule();
-        for (int f = 0; f < kFormCount; ++f) {
-            PrintText(Cp737(kPredictions[f].label), false);
-            PrintNumber(forms[f].u ? FittedValue(x, forms[f]) : kPredictions[f].value(x, forms[f]));
-            TabTo(30);
-            PrintText("(R²="_t, false);
-            PrintNumber(forms[f].r2);
-            PrintText(")", true);
-        }
+        for (const FormFit& form : forms) PredictionLine(kPredictionLabels[&form - forms.data()], form, x);
         LoopRule();
     }
 }
