@@ -128,20 +128,20 @@ class FilePath(unittest.TestCase):
             r = run(OPEN + typed('v.dat'), files={'v.dat': one_observation(nvar)}, timeout=20)
             self.assertEqual(r.row(25), failure_strip('Λάθος διαδικασία  ( Error: 9 )'), nvar)
 
-    def test_failures_after_what_was_printed(self):
+    def test_ratios_of_two_zeros_show_their_word(self):
         cases = [
-            # DF = 0: R² is written, SE divides by zero
-            ('2 1  1 2  2 5', 'Σταθερά Λάθους (SE)     :', 'Συντελεστής Απόκλισης R²: 1 '),
-            # SST = 0: every Y the same
-            ('3 1  1 5  2 5  3 5', 'Συντελεστής Απόκλισης R²:', ''),
+            # DF = 0: the SE has no residual to be estimated from
+            ('2 1  1 2  2 5', ['Συντελεστής Απόκλισης R²: 1', 'Σταθερά Λάθους (SE)     : αόριστο',
+                               'Βαθμοί Ελευθερίας (dF)  : 0']),
+            # SST = 0: every Y the same, nothing to explain
+            ('3 1  1 5  2 5  3 5', ['Συντελεστής Απόκλισης R²: αόριστο', 'Σταθερά Λάθους (SE)     : 0']),
         ]
-        for content, stopped, before in cases:
+        for content, shown in cases:
             r = run(OPEN + typed('f.dat', ''), files={'f.dat': content})
-            self.assertEqual(r.row(25), failure_strip('Διαίρεση με το Μηδέν'), content)
             rows = [row.rstrip() for row in r.screen()]
-            at = rows.index(stopped)
-            self.assertEqual(rows[at - 1], before.rstrip())
-            self.assertEqual(rows[at + 1:24], [''] * (23 - at))
+            for line in shown:
+                self.assertIn(line, rows, content)
+            self.assertNotIn('>>>', r.row(25))
 
     def test_file_errors(self):
         for content, message in (('3 1  1 2  2 4  3', 'Λάθος Διάταξη Αρχείου'), ('2 1 1 1E309 2 2', 'Υπερχείληση')):

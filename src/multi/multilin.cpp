@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "multi/condition.h"
 #include "multi/filenumber.h"
 #include "multi/lsqfit.h"
 #include "shell/methods.h"
@@ -137,12 +138,20 @@ void BlankRuleBlank(Printer& out) {
 // is printed, so a failing division stops the report there.
 // The figures of fit, each worked out when it is asked for.
 int16_t DegreesOfFreedom(const Regression& fit) { return ToInt16(int(fit.nobs) - fit.nvar - 1); }
-Double RSquared(const Regression& fit) {
+// A constant Y leaves nothing to explain, and no residual degree of freedom
+// nothing to estimate the error from: both are ratios of two zeros.
+Figure RSquared(const Regression& fit) {
     const Double ssr = fit.solution.explained, sse = fit.solution.residual;
+    if (ssr + sse == 0) return Figure::Undefined();
     return ssr / (ssr + sse);
 }
-Double StandardError(const Regression& fit) {
+Figure StandardError(const Regression& fit) {
+    if (DegreesOfFreedom(fit) == 0) return Figure::Undefined();
     return Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
+}
+// The digits the coefficients' condition vouches for.
+int CoefficientDigits(const Regression& fit) {
+    return TrustedDigits(TrustOfCoefficients(fit.solution, FittedBasis(size_t(fit.nvar))));
 }
 
 void Report(const Regression& fit, Printer& out) {
@@ -160,15 +169,16 @@ void Report(const Regression& fit, Printer& out) {
     out.EndLine();
     BlankRuleBlank(out);
     out.Print("Συντελεστής Απόκλισης R²:"_t, false);
-    out.PrintNumber(RSquared(fit));
+    out.PrintFigure(RSquared(fit));
     out.EndLine();
     out.Print("Σταθερά Λάθους (SE)     :"_t, false);
-    out.PrintNumber(StandardError(fit));
+    out.PrintFigure(StandardError(fit));
     out.EndLine();
     out.Print("Βαθμοί Ελευθερίας (dF)  :"_t, false);
     out.PrintNumber(DegreesOfFreedom(fit));
     out.EndLine();
     BlankRuleBlank(out);
+    WarnOfCondition(out, CoefficientDigits(fit));
 }
 
 // The report's figures as a CSV table.
