@@ -4,7 +4,7 @@
 // from a given basis, and the watch.
 #include <gtest/gtest.h>
 
-#include "opres/exactlp.h"
+#include "opres/simplex/exact.h"
 
 namespace {
 

@@ -13,8 +13,10 @@
 
 #include "console/failure.h"
 #include "fake_device.h"
-#include "opres/exactlp.h"
-#include "opres/linprog.h"
+#include "opres/simplex/exact.h"
+#include "opres/simplex/memory.h"
+#include "opres/simplex/simplex.h"
+#include "opres/solveprogress.h"
 
 namespace {
 
@@ -168,8 +170,6 @@ TEST(SolveSimplex, PassLimitAndWatch) {
     });
     EXPECT_EQ(r.outcome, SimplexOutcome::Stopped);
     EXPECT_EQ(seen, (std::vector<long long>{1, 2}));
-    EXPECT_EQ(DefaultPassLimit(2, 3), 1000000);
-    EXPECT_EQ(DefaultPassLimit(32767, 32767), 5LL * 32767 * 32767);
 }
 
 int FailureCode(const std::function<void()>& f) {
@@ -187,17 +187,38 @@ TEST(SolveSimplex, FaultsRaiseTheirErrors) {
     EXPECT_EQ(FailureCode([] { SolveSimplex(Model("MAX", 1, 1, {1e-5}, {1e38}, {1})); }), 0);
 }
 
-TEST(TableauSize, ByKindAgainstTheMemory) {
-    // MAX: m + 1 rows of n + m + 1 columns (and column 0); MIN: n + 1 rows
-    EXPECT_EQ(TableauBytes("MAX", 8000, 2), 3u * 8004 * 8);
-    EXPECT_EQ(TableauBytes("MIN", 8000, 2), 8001u * 8004 * 8);
-    EXPECT_EQ(TableauBytes("MAX", 1, 32767), size_t(32768) * 32770 * 8);
-    EXPECT_EQ(ModelBytes(3, 2), 11u * 8);
-    EXPECT_EQ(FailureCode([] { CheckMemory(1000, 1000); }), 0);
-    EXPECT_EQ(FailureCode([] { CheckMemory(1001, 1000); }), kOutOfMemory);
-    // the largest model of all is more than 25 GB
-    const size_t largest = ModelBytes(32767, 32767) + TableauBytes("MAX", 32767, 32767);
-    EXPECT_EQ(FailureCode([&] { CheckMemory(largest, 16e9); }), kOutOfMemory);
+// Which models a machine of a given memory holds: the tableau has a row for
+// each constraint of the problem the passes work on (a "MAX" model's
+// constraints, a "MIN" model's variables), and the screen counts the model's
+// own numbers too.
+TEST(SolveMemory, ModelsByKindAgainstTheMemory) {
+    const struct {
+        const char* name;
+        bool withModel;
+        const char* kind;
+        int16_t n, m;
+        double bytesFree;
+        bool fits;
+    } cases[] = {
+        {"many variables, three rows", false, "MAX", 8000, 2, 1e6, true},
+        {"many variables, a row each", false, "MIN", 8000, 2, 256e6, false},
+        {"many variables, a row each, room enough", false, "MIN", 8000, 2, 1e9, true},
+        {"many constraints, a row each", false, "MAX", 1, 32767, 8e9, false},
+        {"many constraints, a row each, room enough", false, "MAX", 1, 32767, 9e9, true},
+        {"many constraints, two rows", false, "MIN", 1, 32767, 1e6, true},
+        // the largest model: 8.6 GB of numbers and a 17 GB tableau
+        {"the largest tableau alone", false, "MAX", 32767, 32767, 20e9, true},
+        {"the largest model and its tableau", true, "MAX", 32767, 32767, 20e9, false},
+        {"the largest model and its tableau, room enough", true, "MAX", 32767, 32767, 26e9, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int code = FailureCode([&] {
+            if (c.withModel) CheckModelMemory(c.kind, c.n, c.m, c.bytesFree);
+            else CheckTableauMemory(c.kind, c.n, c.m, c.bytesFree);
+        });
+        EXPECT_EQ(code, c.fits ? 0 : kOutOfMemory);
+    }
 }
 
 // ---- an independent solver: exact vertices and rays ---------------------------------
@@ -464,7 +485,9 @@ TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactAr
                                                                          : SimplexOutcome::NoSolution;
         ASSERT_EQ(got.outcome, outcome);
         ++seen[outcome];
-        if (outcome == SimplexOutcome::Optimal) EXPECT_LT(Relative(got.z, max ? want.objective : -want.objective), 1e-9);
+        if (outcome == SimplexOutcome::Optimal) {
+            EXPECT_LT(Relative(got.z, max ? want.objective : -want.objective), 1e-9);
+        }
     }
     EXPECT_GE(seen.size(), 2u);  // the draw gives more than one outcome
 }

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "opres/linprog.h"
+#include "opres/simplex/watch.h"
 
 // Maximise c·y subject to A·y <= b, y >= 0. Each value is taken as the
 // decimal it reads as (the shortest one that rounds to the double), which is

@@ -1,5 +1,5 @@
 // The simplex method in exact rational arithmetic (GMP), for small problems.
-#include "opres/exactlp.h"
+#include "opres/simplex/exact.h"
 
 #include <gmpxx.h>
 

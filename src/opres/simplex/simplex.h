@@ -1,12 +1,11 @@
 // The linear-programming model and its simplex solution, shared by the
 // linear-programming screen and its unit tables.
 #pragma once
-#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "console/cp737.h"
+#include "opres/simplex/watch.h"
 
 // "MAX": maximise c·X subject to a·X <= b; "MIN": minimise c·X subject to
 // a·X >= b; X >= 0 in both. Any signs.
@@ -31,22 +30,6 @@ struct SimplexResult {
     std::vector<double> x;     // X(j) at j - 1 when optimal
 };
 
-// Looked at once a pass with the passes made so far; false stops the solve.
-using PassWatch = std::function<bool(long long passes)>;
-
-// The bytes a model of n variables and m constraints takes, and those of the
-// tableau of its kind: m + 1 rows of n + m + 1 columns for "MAX", n + 1 rows
-// of m + n + 1 columns for "MIN".
-size_t ModelBytes(int16_t n, int16_t m);
-size_t TableauBytes(const Text& kind, int16_t n, int16_t m);
-// Fails with error 7 when `bytes` exceed bytesFree, or when bytesFree is 0 the
-// memory this machine has available.
-void CheckMemory(size_t bytes, double bytesFree = 0);
-
-// The passes allowed when none are given: more than any model that does not
-// cycle needs, 5 n m and never fewer than a million.
-long long DefaultPassLimit(int16_t n, int16_t m);
-
 // Solves a "MAX" model as given and a "MIN" model through its dual, on the
 // tableau of the slack basis: where that basis is not feasible, first a
 // feasible one (by the dual simplex method on shifted costs), then the optimum
@@ -56,22 +39,8 @@ long long DefaultPassLimit(int16_t n, int16_t m);
 // its own scale before it is taken. With `exact` (the default), a small
 // problem's answer is judged in exact arithmetic, and the problem solved
 // again that way where the passes do not settle; without it, the answer of
-// the double-precision passes alone.
+// the double-precision passes alone. Without a pass limit, 5 n m passes and
+// never fewer than a million are allowed. Fails with error 7 when this machine
+// cannot hold the tableau.
 SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch = {}, long long passLimit = 0,
                            bool exact = true);
-
-// The watch of the screen: once a solve has run half a second, its pass count
-// on row 25, brought up to date four times a second; Escape stops the solve.
-// Row 25 is blank again when the watch ends.
-class SolveProgress {
-public:
-    SolveProgress();
-    ~SolveProgress();
-    SolveProgress(const SolveProgress&) = delete;
-    SolveProgress& operator=(const SolveProgress&) = delete;
-    bool operator()(long long passes);
-
-private:
-    double start_;
-    double shown_ = -1;  // when the count was last shown; -1 while it is not
-};

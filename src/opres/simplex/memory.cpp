@@ -1,0 +1,52 @@
+// The memory of a model and its tableau, and the memory this machine can give.
+#include "opres/simplex/memory.h"
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <fstream>
+#include <string>
+
+#include "console/failure.h"
+#include "opres/simplex/tableau.h"
+
+namespace {
+
+// The memory this machine can still give: MemAvailable of /proc/meminfo, else
+// its physical memory.
+double AvailableBytes() {
+    std::ifstream info("/proc/meminfo");
+    std::string key;
+    double kib = 0;
+    while (info >> key >> kib) {
+        if (key == "MemAvailable:") return kib * 1024;
+        info.ignore(256, '\n');
+    }
+    return double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
+}
+
+// The coefficients, bounds and costs of a model.
+size_t ModelBytes(int16_t n, int16_t m) {
+    return (size_t(n) * size_t(m) + size_t(n) + size_t(m)) * sizeof(double);
+}
+
+// One row a constraint of the problem the passes work on, and the objective
+// row; the variables, the slacks and the bounds.
+size_t TableauBytes(const Text& kind, int16_t n, int16_t m) {
+    const size_t rows = size_t(kind == "MAX" ? m : n) + 1;
+    return Tableau::Bytes(rows, size_t(n) + size_t(m) + 1);
+}
+
+void CheckMemory(size_t bytes, double bytesFree) {
+    if (double(bytes) > (bytesFree > 0 ? bytesFree : AvailableBytes())) Fail(kOutOfMemory);
+}
+
+}  // namespace
+
+void CheckModelMemory(const Text& kind, int16_t n, int16_t m, double bytesFree) {
+    CheckMemory(ModelBytes(n, m) + TableauBytes(kind, n, m), bytesFree);
+}
+
+void CheckTableauMemory(const Text& kind, int16_t n, int16_t m, double bytesFree) {
+    CheckMemory(TableauBytes(kind, n, m), bytesFree);
+}

@@ -1,0 +1,57 @@
+// The double-precision passes of the simplex method on a problem's tableau:
+// a feasible basis first where the slack basis is not one, then the optimum,
+// each answer judged on values worked out anew before it is taken.
+#pragma once
+#include <vector>
+
+#include "opres/simplex/basis.h"
+#include "opres/simplex/degeneracy.h"
+#include "opres/simplex/problem.h"
+#include "opres/simplex/refine.h"
+#include "opres/simplex/remake.h"
+#include "opres/simplex/tableau.h"
+#include "opres/simplex/watch.h"
+
+// Again: the tableau was made anew and the passes start over from its basis;
+// GaveUp: it was made anew more than a few times (rounding that keeps coming back).
+enum class PassEnd { Optimal, Unbounded, Infeasible, Limit, Stopped, Again, GaveUp };
+
+// Simplex passes on a tableau of problem p whose rows hold the slack basis at
+// first. Each pass is counted in `passes`; past `limit` of them the passes end.
+class Passes {
+public:
+    Passes(Tableau& t, const Problem& p, const PassWatch& watch, long long limit, long long& passes);
+
+    // A feasible basis where the slack basis is not one, then the optimum.
+    // An optimum is judged again on the model's own bounds and costs, with
+    // the values worked out anew and each held to the tolerance of its own
+    // scale; the passes go on while it fails.
+    PassEnd Solve();
+
+    const std::vector<int>& FinalBasis() const { return basis_.Columns(); }
+    // The basic value of row i and the reduced cost of column j at the end, 0
+    // within their tolerances.
+    double FinalValue(int i) const;
+    double FinalReducedCost(int j) const;
+
+private:
+    PassEnd FindFeasibleBasis();
+    PassEnd Optimise();
+    bool InfeasibleRowHolds(int r);
+    bool UnboundedColumnHolds(int e);
+    bool NextPass();
+    bool Remake();
+
+    Tableau& t_;
+    const int h_, g_;
+    const PassWatch& watch_;
+    long long limit_;
+    long long& passes_;
+    const FirstForm first_;
+    Basis basis_;
+    PivotKernel kernel_;
+    Degeneracy degeneracy_;
+    Refinement refinement_;
+    Remaking remaking_;
+    PassEnd end_ = PassEnd::Optimal;
+};

@@ -1,0 +1,64 @@
+// The problem the passes work on, scaled by powers of two, and its tableau.
+#pragma once
+#include <cmath>
+#include <vector>
+
+#include "console/checked.h"
+#include "opres/simplex/simplex.h"
+#include "opres/simplex/tableau.h"
+
+// Maximise c'·y subject to A'·y <= b', y >= 0: a "MAX" model as given, a "MIN"
+// model as its dual (A' the transposed coefficients, b' its costs, c' its
+// bounds). Row i of A' is scaled by 2^R(i) and column j by 2^S(j), so that the
+// largest magnitude of each lies in [1, 2); the bounds are scaled by 2^-beta
+// and the costs by 2^gamma in the same way. Scaling by powers of two is exact.
+class Problem {
+public:
+    explicit Problem(const LpModel& model);
+
+    bool Maximise() const { return maximise_; }
+    int Rows() const { return rows_; }
+    int Vars() const { return vars_; }
+    double ScaledCoefficient(int i, int j) const {
+        return std::ldexp(Coefficient(i, j), rowExp_[size_t(i)] + colExp_[size_t(j)]);
+    }
+    double ScaledBound(int i) const { return std::ldexp(Bound(i), rowExp_[size_t(i)] - beta_); }
+    double ScaledCost(int j) const { return std::ldexp(Cost(j), colExp_[size_t(j)] + gamma_); }
+    // A value y'(j) of the scaled problem as y(j), the dual value of scaled row
+    // i as the dual of row i, the scaled objective as c'·y (an overflow on the
+    // way back is error 6).
+    double Primal(int j, double scaled) const { return Double::Fit(std::ldexp(scaled, colExp_[size_t(j)] + beta_)); }
+    double Dual(int i, double scaled) const { return Double::Fit(std::ldexp(scaled, rowExp_[size_t(i)] - gamma_)); }
+    double Objective(double scaled) const { return Double::Fit(std::ldexp(scaled, beta_ - gamma_)); }
+
+    // The problem in the model's own units.
+    double Coefficient(int i, int j) const { return maximise_ ? model_.A(i, j) : model_.A(j, i); }
+    double Bound(int i) const { return maximise_ ? model_.b[size_t(i - 1)] : model_.c[size_t(i - 1)]; }
+    double Cost(int j) const { return maximise_ ? model_.c[size_t(j - 1)] : model_.b[size_t(j - 1)]; }
+
+    // Entry k of column j (a variable or a slack) of the scaled problem.
+    double Entry(int k, int j) const { return j <= vars_ ? ScaledCoefficient(k, j) : (j - vars_ == k ? 1 : 0); }
+
+private:
+    void ScaleRows();
+    void ScaleColumns();
+    void ScaleBoundsAndCosts();
+
+    const LpModel& model_;
+    bool maximise_;
+    int rows_, vars_;
+    std::vector<int> rowExp_, colExp_;
+    int beta_ = 0, gamma_ = 0;
+};
+
+// The tableau of the slack basis: variables, then one slack per row, then the
+// bounds (0 when zeroBounds); the objective row holds the negated costs.
+void FillTableau(Tableau& t, const Problem& p, bool zeroBounds);
+
+// The tableau's first bound column and objective row, which the passes come
+// back to: the model's own bounds and costs, scaled.
+struct FirstForm {
+    explicit FirstForm(const Tableau& t);
+    std::vector<double> bounds;     // bounds[i], i = 1 … rows
+    std::vector<double> objective;  // the objective row, columns 0 … bounds
+};

@@ -1,0 +1,117 @@
+// The driver of a solve: the problem and its tableau, the passes, the judging
+// of their end in exact arithmetic where the problem is small, and the
+// outcome for the model's kind.
+#include "opres/simplex/simplex.h"
+
+#include <algorithm>
+
+#include "opres/simplex/answer.h"
+#include "opres/simplex/exact.h"
+#include "opres/simplex/memory.h"
+#include "opres/simplex/passes.h"
+#include "opres/simplex/problem.h"
+#include "opres/simplex/tableau.h"
+
+namespace {
+
+constexpr long long kLeastPassLimit = 1000000;
+// Where the passes give up (rounding that keeps coming back), problems of at
+// most kExactCells tableau cells are solved again in exact arithmetic from the
+// basis the passes ended on (a few seconds at the most), and those of at most
+// kJudgedCells have every answer judged that way (a second at the most, mostly
+// far less); a larger problem whose passes give up ends as at the pass limit.
+constexpr double kExactCells = 20000;
+constexpr double kJudgedCells = 5000;
+
+// How the passes on a problem ended, and the optimum when there is one.
+struct Solved {
+    PassEnd end;
+    Optimum optimum;
+};
+
+double Cells(const Problem& p) { return double(p.Rows()) * double(p.Vars() + p.Rows()); }
+
+// The end of an exact solve as the passes would have ended.
+Solved SolvedOf(const ExactAnswer& answer) {
+    switch (answer.end) {
+        case ExactEnd::Optimal: return {PassEnd::Optimal, OptimumOf(answer)};
+        case ExactEnd::Unbounded: return {PassEnd::Unbounded, {}};
+        case ExactEnd::Infeasible: return {PassEnd::Infeasible, {}};
+        default: return {PassEnd::Stopped, {}};
+    }
+}
+
+// The passes on problem p (its bounds 0 when zeroBounds); with `exact`, their
+// end is judged, and the problem solved again where need be, in exact
+// arithmetic where the problem is small enough.
+Solved SolveProblem(Tableau& t, const Problem& p, bool zeroBounds, bool exact, const PassWatch& watch,
+                    long long limit, long long& passCount) {
+    t.Clear();
+    FillTableau(t, p, zeroBounds);
+    Passes passes(t, p, watch, limit, passCount);
+    const PassEnd end = passes.Solve();
+    if (end == PassEnd::Stopped || end == PassEnd::Limit) return {end, {}};
+    exact = exact && Cells(p) <= (end == PassEnd::GaveUp ? kExactCells : kJudgedCells);
+    if (!exact && end == PassEnd::GaveUp) return {PassEnd::Limit, {}};
+    if (!exact) return {end, end == PassEnd::Optimal ? OptimumOf(p, passes) : Optimum()};
+    return SolvedOf(SolveExactly(ExactProblemOf(p, zeroBounds), passes.FinalBasis(), watch, passCount));
+}
+
+SimplexOutcome OutcomeOf(PassEnd end) {
+    switch (end) {
+        case PassEnd::Limit: return SimplexOutcome::Degenerate;
+        case PassEnd::Stopped: return SimplexOutcome::Stopped;
+        default: return SimplexOutcome::Optimal;
+    }
+}
+
+// A "MIN" model whose dual has no feasible point is either unbounded or has no
+// feasible point itself: the dual with zero bounds (feasible at its slack
+// basis) is unbounded exactly when the model has no feasible point.
+SimplexOutcome MinWithoutDual(Tableau& t, const Problem& p, bool exact, const PassWatch& watch, long long limit,
+                              long long& passes) {
+    const PassEnd end = SolveProblem(t, p, true, exact, watch, limit, passes).end;
+    if (end == PassEnd::Optimal) return SimplexOutcome::Unbounded;
+    if (end == PassEnd::Unbounded) return SimplexOutcome::NoSolution;
+    return OutcomeOf(end);
+}
+
+// The model's variables and objective at the optimum: the values of the
+// variables ("MAX"), or the duals of the dual's rows ("MIN").
+void ReadOptimum(const Problem& p, const Optimum& optimum, SimplexResult& result) {
+    const size_t n = size_t(p.Maximise() ? p.Vars() : p.Rows());
+    result.x.assign(n, 0.0);
+    for (size_t j = 1; j <= n; ++j) result.x[j - 1] = p.Maximise() ? optimum.values[j] : optimum.duals[j];
+    result.z = optimum.objective;
+}
+
+// The passes allowed when none are given: more than any model that does not
+// cycle needs, 5 n m and never fewer than a million.
+long long DefaultPassLimit(int16_t n, int16_t m) { return std::max(5LL * n * m, kLeastPassLimit); }
+
+}  // namespace
+
+SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long long passLimit, bool exact) {
+    CheckTableauMemory(model.kind, model.n, model.m);
+    const long long limit = passLimit > 0 ? passLimit : DefaultPassLimit(model.n, model.m);
+    const Problem p(model);
+    Tableau t(p.Rows() + 1, p.Vars() + p.Rows() + 1);
+    SimplexResult result;
+    const Solved solved = SolveProblem(t, p, false, exact, watch, limit, result.passes);
+    switch (solved.end) {
+        case PassEnd::Optimal:
+            ReadOptimum(p, solved.optimum, result);
+            result.outcome = SimplexOutcome::Optimal;
+            break;
+        case PassEnd::Unbounded:
+            result.outcome = p.Maximise() ? SimplexOutcome::Unbounded : SimplexOutcome::NoSolution;
+            break;
+        case PassEnd::Infeasible:
+            result.outcome = p.Maximise() ? SimplexOutcome::NoSolution : MinWithoutDual(t, p, exact, watch, limit, result.passes);
+            break;
+        default:
+            result.outcome = OutcomeOf(solved.end);
+            break;
+    }
+    return result;
+}
