@@ -6,8 +6,11 @@
 // System file: the count N, then for each equation its N coefficients and its
 // constant term, separated by commas, blanks or line ends. A typed system is
 // written with every digit of its numbers, so it is solved as typed.
+#include <cfloat>
+
 #include "console/console.h"
-#include "multi/eqsolv.h"
+#include "multi/condition.h"
+#include "multi/equilibrate.h"
 #include "multi/filenumber.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
@@ -102,12 +105,14 @@ void SolveSystemFile(const Text& name) {
     NextZone();
     PrintText("Συντελεστές:"_t);
     int16_t singular = 0;
-    SolveLinearSystem(a, b, n, singular);
-    if (singular == 1) {
+    const int digits = TrustedDigits(DBL_EPSILON * SolveEquilibrated(a, b, n, singular));
+    // a matrix so near to singular that not one digit of the unknowns can be trusted counts as singular
+    if (singular == 1 || digits < 1) {
         PrintText("Σφάλμα - Ανώμαλος Πίνακας"_t);
     } else {
         ListUnknowns(b, n);
         RuleLine(1);
+        WarnOfCondition(ScreenPrinter(), digits);
     }
     WaitAnyKey();
 }
