@@ -128,6 +128,17 @@ class FilePath(unittest.TestCase):
             r = run(OPEN + typed('v.dat'), files={'v.dat': one_observation(nvar)}, timeout=20)
             self.assertEqual(r.row(25), failure_strip('Λάθος διαδικασία  ( Error: 9 )'), nvar)
 
+    def test_a_variable_name_is_never_parted_at_the_lines_end(self):
+        # ten variables, each coefficient 1 and the constant 123456: "X10"
+        # would start in column 79 and goes whole to the next line
+        obs = [[1 if j == i else 0 for j in range(10)] + [123457] for i in range(10)] + [[0] * 10 + [123456]]
+        content = '11 10\n' + ''.join(' '.join(map(str, o)) + '\n' for o in obs)
+        r = run(OPEN + typed('f.dat', ''), files={'f.dat': content})
+        rows = [row.rstrip() for row in r.screen()]
+        at = next(i for i, row in enumerate(rows) if row.startswith('Y ='))
+        self.assertEqual(rows[at], 'Y = 123456' + ''.join(f' + 1 X{j}' for j in range(1, 10)) + ' + 1')
+        self.assertEqual(rows[at + 1], 'X10')
+
     def test_ratios_of_two_zeros_show_their_word(self):
         cases = [
             # DF = 0: the SE has no residual to be estimated from

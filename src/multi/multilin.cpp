@@ -162,8 +162,7 @@ void Report(const Regression& fit, Printer& out) {
         const double b = fit.Coefficient(k - 1);
         if (b > 0) out.Print("+", false);
         out.PrintNumber(b);
-        out.Print("X", false);
-        out.Print(IntText(int16_t(k - 1)), false);
+        out.Print("X" + IntText(int16_t(k - 1)), false);  // one item: a name is never parted at a line's end
         out.Print(" ", false);
     }
     out.EndLine();
