@@ -625,7 +625,6 @@ class Failures(unittest.TestCase):
         cases = [
             ('an empty file', '', '>>> Διαίρεση με το Μηδέν <<<'),
             ('every X equal', '2,1 2,3 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
-            ('squares beyond the double range', '1,1E200 2,-1E200 3,3E200', '>>> Υπερχείληση <<<'),
         ]
         for what, text, strip in cases:
             with self.subTest(what):
@@ -634,6 +633,25 @@ class Failures(unittest.TestCase):
                 self.assertEqual(r.snaps[i]['text'][24].strip(), strip)
                 self.assertNotIn('inf', ''.join(r.snaps[i]['text']).lower())
                 self.assertNotIn('nan', ''.join(r.snaps[i]['text']).lower())
+
+    def test_pairs_near_the_ends_of_the_range_give_their_figures(self):
+        # the sums of squares of such pairs leave the double range; the line's
+        # figures are those of the unscaled pairs, scaled; a form whose slope
+        # itself leaves the range (1/Y in X: near 1E-400 or 1E+400) says so
+        base = [('1', '3'), ('2', '5.1'), ('3', '6.9')]
+        unscaled = run_file(' '.join(f'{x},{y}' for x, y in base), '', device='rep.txt').files['rep.txt']
+        plain = unscaled.decode('utf-8').split('\r\n')
+        for e in ('E-200', 'E+200'):
+            with self.subTest(e=e):
+                text = ' '.join(f'{x}{e},{y}{e}' for x, y in base)
+                lines = run_file(text, '', device='rep.txt').files['rep.txt'].decode('utf-8').split('\r\n')
+                self.assertEqual(lines[1:3], [f'        Μέσος Χ    : 2{e} ', f'        Μέσος Υ    : 5{e} '])
+                self.assertEqual(lines[12], f'        Υ = 1.95 X +( 1.1{e} )')
+                self.assertEqual(lines[13:15], plain[13:15])  # R², |R|, slope and F
+                self.assertEqual(lines[21], plain[21])  # equation 2's R², |R| and F
+                at = lines.index('  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)')
+                self.assertEqual(lines[at + 2], '        Υπερχείληση')
+                self.assertEqual(lines[at + 5], plain[plain.index('  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)') + 6])
 
     def test_figures_without_a_number_show_their_word(self):
         # the exact line: F infinite; two pairs: the line through them, F and

@@ -3,6 +3,7 @@
 #include "stats/dataentry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "console/console.h"
@@ -317,6 +318,20 @@ SeriesMean MeanOf(const Series& x, int16_t n) {
     for (int i = 1; i <= n; ++i) deviations += Double(x[size_t(i)]) - m.high;
     m.low = deviations / Double(n);
     return m;
+}
+
+int DeviationExponent(const Series& x, int16_t n, const SeriesMean& mean) {
+    double largest = 0;
+    for (int i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(double(mean.DeviationOf(x[size_t(i)]))));
+    return largest == 0 ? 0 : std::ilogb(largest) + 1;
+}
+
+Double ScaledDeviation(const SeriesMean& mean, Double x, int e) { return std::ldexp(double(mean.DeviationOf(x)), -e); }
+
+Double Unscaled(Double v, int e) {
+    const double r = std::ldexp(v.value(), e);
+    if (r == 0 && v != 0) Fail(kOverflow);
+    return Double::Fit(r);
 }
 
 // ---- keyboard entry ---------------------------------------------------------------

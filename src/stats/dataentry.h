@@ -123,6 +123,18 @@ struct SeriesMean {
 };
 SeriesMean MeanOf(const Series& x, int16_t n);
 
+// The exponent e of the power of two just above the largest deviation from
+// the mean among positions 1..n (0 when there is none): the deviations times
+// 2^-e lie within ±1, so that their squares and products neither leave the
+// range nor vanish below it, for values near 1E+300 and 1E-300 alike.
+int DeviationExponent(const Series& x, int16_t n, const SeriesMean& mean);
+// A deviation times 2^-e, exactly (a power of two).
+Double ScaledDeviation(const SeriesMean& mean, Double x, int e);
+// v · 2^e: a figure worked out in the scaled units, back in the data's;
+// beyond the double range, above it or below it (a value that is not 0
+// would become 0), it is error 6.
+Double Unscaled(Double v, int e);
+
 // True when a typed answer is refused as a typing error: it converts to 0
 // while its text is not exactly "0".
 bool IsRefusedZero(const Text& typed);

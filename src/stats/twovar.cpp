@@ -4,11 +4,13 @@
 // hand-over of the pairs to the polynomial regression.
 #include "stats/twovar.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
 
+#include "shell/errortab.h"
 #include "shell/nuvra.h"
 #include "shell/pause.h"
 #include "stats/csvsheet.h"
@@ -51,13 +53,20 @@ void ExplainedPart(Double ssr, Double sst, Figure& r2, Figure& r) {
 // R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals of
 // the positions and S1 the squared deviations from the mean of Y, and the F
 // that goes with it.
+// Both sums are taken over values scaled by the power of two just above Y's
+// largest deviation from its mean, so that Y near 1E+200 or 1E-200 keeps
+// them in range; R² and F are their ratios.
 CurveFit CurveR2(const Series& y, int16_t n, Double meanY, const std::function<Double(int)>& residualAt) {
+    double largest = 0;
+    for (int i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(double(Double(y[i]) - meanY)));
+    const int e = largest == 0 ? 0 : std::ilogb(largest) + 1;
+    const auto scaled = [e](Double v) { return Double(std::ldexp(v.value(), -e)); };
     Double s1;
     Double s2;
     for (int i = 1; i <= n; ++i) {
-        const Double residual = residualAt(i);
+        const Double residual = scaled(residualAt(i));
         s2 += residual * residual;
-        const Double deviation = Double(y[i]) - meanY;
+        const Double deviation = scaled(Double(y[i]) - meanY);
         s1 += deviation * deviation;
     }
     CurveFit fit;
@@ -73,32 +82,37 @@ CurveFit CurveR2(const Series& y, int16_t n, Double meanY, const std::function<D
 
 }  // namespace
 
+// The sums are taken over the deviations scaled by powers of two, so that
+// pairs near 1E-200 or 1E+200 keep sums of squares in range; the ratios of
+// sums are the same, the others are scaled back.
 LineFit FitLine(const Series& u, const Series& v, int16_t n) {
     const SeriesMean mu = MeanOf(u, n);
     const SeriesMean mv = MeanOf(v, n);
+    const int eu = DeviationExponent(u, n, mu), ev = DeviationExponent(v, n, mv);
     LineFit fit;
     fit.meanU = mu.Value();
     fit.meanV = mv.Value();
     Double suu, svv, suv;
     for (int i = 1; i <= n; ++i) {
-        const Double du = mu.DeviationOf(u[i]);
-        const Double dv = mv.DeviationOf(v[i]);
+        const Double du = ScaledDeviation(mu, u[i], eu);
+        const Double dv = ScaledDeviation(mv, v[i], ev);
         suu += du * du;
         svv += dv * dv;
         suv += du * dv;
     }
-    fit.sdU = Sqrt(suu / Real(n - 1));
-    fit.sdV = Sqrt(svv / Real(n - 1));
-    fit.b = suv / suu;
+    fit.sdU = Unscaled(Sqrt(suu / Real(n - 1)), eu);
+    fit.sdV = Unscaled(Sqrt(svv / Real(n - 1)), ev);
+    const Double slope = suv / suu;  // in the scaled units
+    fit.b = Unscaled(slope, ev - eu);
     fit.a = fit.meanV - fit.b * fit.meanU;
     // The residuals about the means, summed rather than taken as SST - SSR,
     // so that a close fit keeps the digits of its SSE.
     Double sse;
     for (int i = 1; i <= n; ++i) {
-        const Double e = mv.DeviationOf(v[i]) - fit.b * mu.DeviationOf(u[i]);
+        const Double e = ScaledDeviation(mv, v[i], ev) - slope * ScaledDeviation(mu, u[i], eu);
         sse += e * e;
     }
-    const Double ssr = fit.b * suv;
+    const Double ssr = slope * suv;
     ExplainedPart(ssr, svv, fit.r2, fit.r);
     if (svv != 0)
         fit.correlation = suv / (Sqrt(suu) * Sqrt(svv));
@@ -106,7 +120,7 @@ LineFit FitLine(const Series& u, const Series& v, int16_t n) {
         fit.correlation = Figure::Undefined();
     fit.f = RegressionF(ssr, sse, n);
     if (n > 2)
-        fit.standardError = Sqrt(sse / Real(n - 2));
+        fit.standardError = Unscaled(Sqrt(sse / Real(n - 2)), ev);
     else
         fit.standardError = Figure::Undefined();
     return fit;
@@ -393,12 +407,29 @@ const CurvedEquation kHyperbolic{
 // Fits the work series and reports one curved form, under the equation's
 // title when one is given; returns what the form keeps. The curve is measured
 // about the first Y, from which V was taken.
+// A form whose coefficients or figures leave the double range (the slope of
+// 1/Y in X for pairs near 1E+200 is near 1E-400) is left out: its line says
+// so, and the other forms follow.
 FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* title, const EquationText& text,
                          const Transform& u, const Pairs& p, Double meanY, CsvSheet& sheet) {
-    const LineFit offsets = FitLine(p.u, p.v, p.n);
-    const CurveFit curve = e.measure(p.u, p.y, p.n, offsets.a, offsets.b, meanY, p.y[1]);
-    const LineFit fit = Rebased(offsets, p.uBase, p.vBase);
+    LineFit offsets, fit;
+    CurveFit curve;
+    bool inRange = true;
+    try {
+        offsets = FitLine(p.u, p.v, p.n);
+        curve = e.measure(p.u, p.y, p.n, offsets.a, offsets.b, meanY, p.y[1]);
+        fit = Rebased(offsets, p.uBase, p.vBase);
+    } catch (const Failure& failure) {
+        if (failure.code != kOverflow) throw;
+        inRange = false;
+    }
     if (title) EquationHeading(out, title);
+    if (!inRange) {
+        sheet.rows.push_back({Cp737(text.name), Cp737(text.formula)});
+        out.TabTo(9);
+        out.Print(ErrorText(kOverflow), true);
+        return {};
+    }
     EquationLine(out, text, fit, curve, sheet);
     FitFigures(out, curve);
     return KeptForm(offsets, fit, curve.r2, u, e.transform, p);
