@@ -187,10 +187,33 @@ TEST(FitLine, Failures) {
     const Case failures[] = {
         {"no pairs", Series{0}, Series{0}, 0, kDivisionByZero},
         {"every X equal", At1({2, 2, 2}), At1({1, 3, 5}), 3, kDivisionByZero},
-        {"squares beyond the double range", At1({1, 2, 3}), At1({1e200, -1e200, 3e200}), 3, kOverflow},
+        {"a slope beyond the double range", At1({1e-200, 2e-200, 3e-200}), At1({1e200, 2e200, 4e200}), 3, kOverflow},
+        {"a slope below it", At1({1e200, 2e200, 3e200}), At1({1e-200, 2e-200, 4e-200}), 3, kOverflow},
     };
     for (const Case& c : failures)
         EXPECT_EQ(FailureCode([&] { FitLine(c.u, c.v, c.n); }), c.code) << c.what;
+}
+
+// Pairs whose squares leave the double range, above or below: the figures
+// are those of the same pairs unscaled, scaled as they go.
+TEST(FitLine, PairsNearTheEndsOfTheRange) {
+    const Series x = At1({1, 2, 3, 4}), y = At1({3, 5.1, 6.9, 9.3});
+    const LineFit plain = FitLine(x, y, 4);
+    for (const double scale : {1e-300, 1e-200, 1e200, 1e300}) {
+        SCOPED_TRACE(scale);
+        Series sx = x, sy = y;
+        for (size_t i = 1; i < sx.size(); ++i) {
+            sx[i] *= scale;
+            sy[i] *= scale;
+        }
+        const LineFit fit = FitLine(sx, sy, 4);
+        ExpectNear(double(fit.b), double(plain.b), 1e-14, "slope");
+        ExpectNear(double(fit.a) / scale, double(plain.a), 1e-13, "intercept");
+        ExpectNear(double(fit.sdU) / scale, double(plain.sdU), 1e-14, "sd X");
+        ExpectNear(fit.standardError.Value() / scale, plain.standardError.Value(), 1e-13, "standard error");
+        ExpectNear(fit.r2.Value(), plain.r2.Value(), 1e-14, "R2");
+        ExpectNear(fit.f.Value(), plain.f.Value(), 1e-12, "F");
+    }
 }
 
 // g(s) - g(r) at positions 1..n: a work series taken as offsets from g(r).
