@@ -335,6 +335,11 @@ TEST(FigureText, WordsInTheNumbersField) {
     const Case cases[] = {
         {Figure::Infinite(), " άπειρο", ""},
         {Figure::Undefined(), " αόριστο", ""},
+        {Figure::OutOfRange(), " εκτός ορίων", ""},
+        {ScaledFigure(1.5, 1024), " εκτός ορίων", ""},   // above the range
+        {ScaledFigure(1.5, -1080), " εκτός ορίων", ""},  // below the smallest subnormal
+        {ScaledFigure(1.5, -1000), " 1.399895E-301", "1.3998954277548283E-301"},
+        {ScaledFigure(0.0, 5000), " 0", "0"},
         {Figure(-2.5), "-2.5", "-2.5"},
         {Figure(0.0), " 0", "0"},
         {Figure(1.0 / 3), " .3333333", ".3333333333333333"},

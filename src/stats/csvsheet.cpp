@@ -40,9 +40,13 @@ void AppendRow(std::string& out, const std::vector<Text>& cells) {
 Text CsvCell(const Figure& f) { return FigureCell(f); }
 
 void AddNumbers(CsvSheet& sheet, const std::vector<double>& values) {
+    AddFigures(sheet, std::vector<Figure>(values.begin(), values.end()));
+}
+
+void AddFigures(CsvSheet& sheet, const std::vector<Figure>& values) {
     if (!sheet.gathering) return;
     std::vector<Text>& row = sheet.rows.emplace_back();
-    for (double v : values) row.push_back(CsvCell(v));
+    for (const Figure& v : values) row.push_back(CsvCell(v));
 }
 
 void AddFigure(CsvSheet& sheet, const Text& name, const Figure& value) {

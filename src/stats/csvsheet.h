@@ -23,6 +23,7 @@ Text CsvCell(const Figure& f);
 // Adds a row of numbers, and a row of a name and its number (nothing when
 // the sheet is not gathering).
 void AddNumbers(CsvSheet& sheet, const std::vector<double>& values);
+void AddFigures(CsvSheet& sheet, const std::vector<Figure>& values);
 void AddFigure(CsvSheet& sheet, const Text& name, const Figure& value);
 
 // True when a file name typed for a report ends in ".csv", in any case.
