@@ -459,8 +459,8 @@ class Certified(unittest.TestCase):
     # Order 10 on X = 1 … 20, Y an integer polynomial (values near 1E+13)
     # with and without a residual of .1 to .9: the residual is real and
     # shown, the exact one is exact; either way the coefficients' condition
-    # is told. The Y read near 1E+13 are doubles 0.002 apart, so the
-    # figures can hold some 5 digits of the decimals' own.
+    # is told. The Y read near 1E+13 are doubles 0.002 apart: the figures
+    # are those of the exact fit to those doubles, to every digit shown.
     ORDER10 = [-1, 3, -2, 5, -4, 1, 2, -3, 1, -1, 1]
     NOISE = '37195284613972584637'
 
@@ -469,13 +469,14 @@ class Certified(unittest.TestCase):
             with self.subTest(noise=noise):
                 pairs = [(str(x), str(sum(c * x ** i for i, c in enumerate(self.ORDER10))) + '.' + e)
                          for x, e in zip(range(1, 21), noise)]
-                fit = model(pairs, 10)
+                held = [(x, str(Decimal(float(y)))) for x, y in pairs]
+                fit = model(held, 10)
                 _, shown, warning = self.shown_report(type('Set', (), {'pairs': lambda self: pairs})(), 10)
                 if fit['se'] == 0:
                     self.assertEqual((shown['se'], shown['f'], shown['r2']), (0, pm.INFINITE, 1))
                 else:
-                    self.assertGreater(nist.lre(shown['se'], fit['se']), 4.5)
-                    self.assertGreater(nist.lre(shown['f'], float(fit['f'])), 4.5)
+                    for key in ('se', 'f', 'r2'):
+                        self.assertEqual(pm.number_text(shown[key]), pm.number_text(fit[key]), key)
                 self.assertTrue(warning.startswith('Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου '), warning)
 
     # The sets whose condition leaves fewer than 6 digits vouched for: only

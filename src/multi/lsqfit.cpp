@@ -27,6 +27,7 @@
 #include <limits>
 
 #include "console/checked.h"
+#include "multi/doubledouble.h"
 
 namespace {
 
@@ -150,37 +151,18 @@ Double SumOfSquares(const Values& v, size_t from, size_t to) {
     return sum;
 }
 
-// A sum held as an unevaluated pair hi + lo, each addition and product error-free.
-struct DoubleDouble {
-    double hi = 0, lo = 0;
-
-    void Add(double x) {
-        const double s = hi + x;
-        const double v = s - hi;
-        lo += (hi - (s - v)) + (x - v);
-        hi = s;
-    }
-    // The product a·b, whose rounding error the fused multiply-add gives exactly.
-    void Subtract(double a, double b) {
-        const double p = a * b;
-        Add(-p);
-        lo -= std::fma(a, b, -p);
-    }
-    Double Value() const { return Double::Fit(hi + lo); }
-};
-
 // The observations and the coefficients in the data's own units.
 struct Problem {
     const std::vector<std::vector<double>>& columns;
     const std::vector<double>& y;
+    const ExactResidual& exact;
 
-    // y(i) - b(0) - Σ b(j)·Xj(i), in double-double.
+    // y(i) - b(0) - Σ b(j)·Xj(i), in double-double, or as the caller works it out.
     Double Residual(const std::vector<double>& b, size_t i) const {
-        DoubleDouble sum;
-        sum.Add(y[i]);
-        sum.Add(-b[0]);
-        for (size_t j = 0; j < columns.size(); ++j) sum.Subtract(b[j + 1], columns[j][i]);
-        return sum.Value();
+        if (exact) return Double::Fit(exact(b, i));
+        DoubleDouble sum = TwoSum(y[i], -b[0]);
+        for (size_t j = 0; j < columns.size(); ++j) sum = sum - DoubleDouble(b[j + 1]) * DoubleDouble(columns[j][i]);
+        return Double::Fit(sum.Value());
     }
     Values Residuals(const std::vector<double>& b) const {
         Values r(y.size());
@@ -256,7 +238,7 @@ Double ResidualLength(Factorisation& qr, const Problem& problem, const std::vect
 }  // namespace
 
 std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double>>& columns,
-                                            const std::vector<double>& y) {
+                                            const std::vector<double>& y, const ExactResidual& exact) {
     const size_t n = y.size(), k = columns.size();
     if (n <= k) return std::nullopt;
     const double level = RoundingLevel(n, k);
@@ -289,7 +271,7 @@ std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double
         return ls;
     }
     AddCoefficients(ls.b, qr.BackSubstitute(qty), yMean, yScale, ls);
-    const Problem problem{columns, y};
+    const Problem problem{columns, y, exact};
     for (int step = 0; step < kRefinements; ++step) Refine(qr, problem, ls);
 
     ls.explained = SumOfSquares(qty, 0, k);

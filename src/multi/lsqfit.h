@@ -3,6 +3,7 @@
 // The normal equations are never formed, so the fit keeps about as many
 // digits as the data allow rather than half of them.
 #pragma once
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,9 +43,15 @@ double Mean(const std::vector<double>& v);
 // residuals are at the rounding level of the data's own terms,
 // |Y| + |b(0)| + Σ |b(j)·Xj| of each observation: a small residual that is
 // real stays in the figures however large the values fitted.
+//
+// Columns that are themselves rounded (the powers of a variable) can come
+// with `exact`, the residual y(i) - b(0) - Σ b(j)·Xj(i) of observation i
+// worked out from what the columns were rounded from: the refinement then
+// settles on the fit of the unrounded columns.
 // Overflow fails with error 6.
+using ExactResidual = std::function<double(const std::vector<double>& b, size_t i)>;
 std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double>>& columns,
-                                            const std::vector<double>& y);
+                                            const std::vector<double>& y, const ExactResidual& exact = {});
 
 // How far the coefficients of shown columns can be trusted, each shown
 // column a combination of the fitted ones: shown column j (j = 0 … k) is

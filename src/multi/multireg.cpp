@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/graphics.h"
 #include "multi/condition.h"
+#include "multi/doubledouble.h"
 #include "multi/lsqfit.h"
 #include "shell/methods.h"
 #include "shell/nuvra.h"
@@ -62,11 +63,30 @@ Double PolyValue(const PolyFit& fit, Double x) {
 
 // ---- the fit ------------------------------------------------------------------
 
+// The reach is the power of two at or above the largest distance from the
+// centre, so that z = (x - centre) / reach is exact in double-double.
 Placement PlaceX(const std::vector<double>& x) {
     Placement p;
     p.centre = Mean(x);
-    for (double xi : x) p.reach = std::max(p.reach.value(), std::fabs(Double(xi) - p.centre));
+    double reach = 0;
+    for (double xi : x) reach = std::max(reach, std::fabs(Double(xi) - p.centre));
+    if (reach > 0) {
+        const int e = std::ilogb(reach);
+        p.reach = std::ldexp(1.0, std::ldexp(1.0, e) < reach ? e + 1 : e);
+    }
     return p;
+}
+
+// y - Σ b(k)·z^k for the pair (x, y), z = (x - centre) / reach taken
+// exactly and the polynomial summed by Horner's rule in double-double: the
+// powers of z in the columns are rounded, this is what they stand for.
+double PowerResidual(const std::vector<double>& b, double x, double y, const Placement& p) {
+    const DoubleDouble distance = TwoSum(x, -p.centre.value());
+    const double unit = 1 / p.reach.value();  // a power of two: exact
+    const DoubleDouble z{distance.hi * unit, distance.lo * unit};
+    DoubleDouble v;
+    for (size_t k = b.size(); k-- > 0;) v = v * z + DoubleDouble(b[k]);
+    return (DoubleDouble(y) - v).Value();
 }
 
 // The columns z, z², … z^m of the pairs.
@@ -148,7 +168,10 @@ std::optional<PolyFit> FitPolynomial(const Series& x, const Series& y, int16_t n
     const std::vector<double> xs(x.begin() + 1, x.begin() + 1 + n), ys(y.begin() + 1, y.begin() + 1 + n);
     const Placement place = PlaceX(xs);
     if (place.reach == 0) return std::nullopt;
-    const std::optional<LeastSquares> ls = FitLeastSquares(PowerColumns(xs, m, place), ys);
+    const std::optional<LeastSquares> ls =
+        FitLeastSquares(PowerColumns(xs, m, place), ys, [&xs, &ys, &place](const std::vector<double>& b, size_t i) {
+            return PowerResidual(b, xs[i], ys[i], place);
+        });
     if (!ls) return std::nullopt;
     PolyFit fit;
     fit.m = m;
