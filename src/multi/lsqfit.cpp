@@ -257,6 +257,8 @@ std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double
         ls.scales[j] = scale;
         levels[j] = Double(level) * (Length(column) / scale);
     }
+    ls.standardised.assign(k, {});
+    for (size_t j = 0; j < k; ++j) ls.standardised[j].assign(w[j].begin(), w[j].end());
     const Double yMean = Mean(y);
     Double yScale = 0;
     Values qty = Standardise(AsValues(y), yMean, yScale);
@@ -264,6 +266,7 @@ std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double
     if (!qr.Triangularise(levels)) return std::nullopt;
     qr.ApplyQt(qty);
     ls.b.assign(k + 1, 0);
+    ls.residuals.assign(n, 0);
     ls.r = qr.Triangle();
     ls.spread = yScale;
     if (yScale == 0) {
@@ -278,8 +281,8 @@ std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double
     const Double residual = ResidualLength(qr, problem, ls.b) / yScale;
     if (residual <= Double(kExactLevel) * Length(problem.TermSizes(ls.b)) / yScale) return ls;
     ls.residual = residual * residual;
-    const double fitted = std::sqrt(ls.explained + double(n) * std::pow(double(yMean) / double(yScale), 2));
-    ls.tangent = fitted > 0 ? double(residual) / fitted : 0;
+    const Values r = problem.Residuals(ls.b);
+    ls.residuals.assign(r.begin(), r.end());
     return ls;
 }
 
@@ -337,14 +340,18 @@ Matrix FullTriangle(const LeastSquares& fit) {
     return r;
 }
 
-double OneNorm(const Matrix& m) {
-    double largest = 0;
-    for (const auto& column : m) {
-        double sum = 0;
-        for (double v : column) sum += std::fabs(v);
-        largest = std::max(largest, sum);
-    }
-    return largest;
+// a·b of matrices held as columns.
+Matrix Product(const Matrix& a, const Matrix& b) {
+    Matrix p;
+    for (const auto& column : b) p.push_back(Times(a, column));
+    return p;
+}
+
+Matrix Transposed(const Matrix& m) {
+    Matrix t(m.size(), std::vector<double>(m.size(), 0));
+    for (size_t c = 0; c < m.size(); ++c)
+        for (size_t row = 0; row < m[c].size(); ++row) t[row][c] = m[c][row];
+    return t;
 }
 
 Matrix UpperInverse(const Matrix& m) {
@@ -361,8 +368,6 @@ Matrix UpperInverse(const Matrix& m) {
     return inverse;
 }
 
-double Condition(const Matrix& m) { return OneNorm(m) * OneNorm(UpperInverse(m)); }
-
 // The fit's coefficients on the columns of the factorisation.
 std::vector<double> FactorCoefficients(const LeastSquares& fit) {
     std::vector<double> g(fit.b.size());
@@ -378,22 +383,41 @@ std::vector<double> FactorCoefficients(const LeastSquares& fit) {
 }  // namespace
 
 CoefficientTrust TrustOfCoefficients(const LeastSquares& fit, const std::vector<std::vector<double>>& basis) {
-    const double infinite = std::numeric_limits<double>::infinity();
-    const size_t k = fit.r.size();
-    CoefficientTrust trust{std::vector<double>(k + 1, infinite)};
-    const Matrix shown = ShownColumns(fit, basis);
-    const double kappa = Condition(FullTriangle(fit));
-    const double fitted = DBL_EPSILON * (kappa + kappa * kappa * fit.tangent);
-    const std::vector<double> g = FactorCoefficients(fit);
-    double largest = 0;
-    for (double v : g) largest = std::max(largest, std::fabs(v));
-    const Matrix inverse = UpperInverse(shown);
-    const std::vector<double> a = Times(inverse, g);
+    const size_t k = fit.r.size(), n = fit.count;
+    CoefficientTrust trust{std::vector<double>(k + 1, std::numeric_limits<double>::infinity())};
+    // S = W·M, W the constant 1/√n and the standardised columns, M the shown
+    // columns in them; S⁺ = M⁻¹·(RᵀR)⁻¹·Wᵀ and (SᵀS)⁻¹ = M⁻¹·(RᵀR)⁻¹·M⁻ᵀ.
+    const Matrix m = ShownColumns(fit, basis);
+    const Matrix mInverse = UpperInverse(m), rInverse = UpperInverse(FullTriangle(fit));
+    Matrix normal(k + 1, std::vector<double>(k + 1, 0));  // (RᵀR)⁻¹ = R⁻¹·R⁻ᵀ
+    for (size_t i = 0; i <= k; ++i)
+        for (size_t j = 0; j <= k; ++j)
+            for (size_t l = std::max(i, j); l <= k; ++l) normal[j][i] += rInverse[l][i] * rInverse[l][j];
+    const Matrix g = Product(mInverse, normal);
+    const Matrix gram = Product(g, Transposed(mInverse));
+    const std::vector<double> a = Times(mInverse, FactorCoefficients(fit));
+
+    const double root = 1 / std::sqrt(double(n));
+    const auto w = [&](size_t i, size_t l) { return l == 0 ? root : fit.standardised[l - 1][i]; };
+    std::vector<double> term(k + 1, 0), residualTerm(k + 1, 0);  // |S|ᵀ·|r| by column
+    for (size_t i = 0; i < n; ++i) {
+        std::vector<double> s(k + 1, 0), pseudo(k + 1, 0);  // row i of S and column i of S⁺
+        for (size_t l = 0; l <= k; ++l)
+            for (size_t c = 0; c <= k; ++c) {
+                s[c] += w(i, l) * m[c][l];
+                pseudo[c] += g[l][c] * w(i, l);
+            }
+        double sizes = std::fabs(fit.residuals[i]);
+        for (size_t c = 0; c <= k; ++c) sizes += 2 * std::fabs(s[c] * a[c]);
+        for (size_t c = 0; c <= k; ++c) {
+            term[c] += std::fabs(pseudo[c]) * sizes;
+            residualTerm[c] += std::fabs(s[c]) * std::fabs(fit.residuals[i]);
+        }
+    }
     for (size_t j = 0; j <= k; ++j) {
-        double bound = 0;
-        for (size_t i = j; i <= k; ++i)
-            bound += std::fabs(inverse[i][j]) * (DBL_EPSILON * double(k + 1) * std::fabs(g[i]) + fitted * largest);
-        trust.relative[j] = a[j] != 0 ? bound / std::fabs(a[j]) : infinite;
+        double bound = term[j];
+        for (size_t l = 0; l <= k; ++l) bound += std::fabs(gram[l][j]) * residualTerm[l];
+        if (a[j] != 0 && std::isfinite(bound)) trust.relative[j] = DBL_EPSILON * bound / std::fabs(a[j]);
     }
     return trust;
 }

@@ -18,14 +18,15 @@ struct LeastSquares {
     double explained = 0;   // regression sum of squares / spread²
     double residual = 0;    // residual sum of squares / spread²; a true 0 only for an exact fit
     double spread = 0;      // √(Σ (Y - mean)²); 0 when every Y is equal, and then both fractions are 0
-    // What the condition of the coefficients is judged from: the triangle R
-    // of the standardised columns (r[j][i] = R(i, j), i ≤ j), the columns'
-    // means and lengths about them, the count, and tan θ, θ the angle
-    // between Y and the fitted values (0 for an exact fit).
+    // What the trust in the coefficients is judged from: the columns centred
+    // and scaled to unit length (standardised[j][i]), the triangle R they
+    // reduce to (r[j][i] = R(i, j), i ≤ j), the columns' means and lengths
+    // about them, the count and the residuals in Y's units.
+    std::vector<std::vector<double>> standardised;
     std::vector<std::vector<double>> r;
     std::vector<double> means, scales;
     size_t count = 0;
-    double tangent = 0;
+    std::vector<double> residuals;
 };
 
 // The mean of v (at least one value), taken about its first value: values
@@ -58,11 +59,13 @@ std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double
 // Σ basis[j][i] · column i over i = 0 … j, column 0 the constant 1 (the
 // powers of X in those of the variable a polynomial was fitted in, say).
 struct CoefficientTrust {
-    // A bound on the relative error of each shown coefficient: the error
-    // least squares leaves in the fitted ones, ε · (κ + κ² · tan θ) with κ
-    // their own condition, carried through the change of basis, and the
-    // rounding of the change itself, where terms far larger than the
-    // coefficient cancel.
+    // A bound on the relative error of each shown coefficient a: the first-
+    // order change that perturbations of ε relative to every value of the
+    // data (their rounding, and the arithmetic's) can make in it,
+    // ε · (|S⁺| · (|Y| + |S|·|a|) + |(SᵀS)⁻¹| · |S|ᵀ · |r|), S the shown
+    // columns and r the residuals. Terms far larger than a coefficient that
+    // cancel in it (the powers of X far from 0) make it large, as they do
+    // the error.
     std::vector<double> relative;
 };
 CoefficientTrust TrustOfCoefficients(const LeastSquares& fit, const std::vector<std::vector<double>>& basis);

@@ -35,6 +35,7 @@ struct Regression {
     std::vector<std::vector<double>> columns;  // columns[j - 1][i]: Xj of observation i
     std::vector<double> y;
     LeastSquares solution;
+    int digits = kShownDigits;  // of the coefficients, as their condition vouches for
 
     Regression(int16_t observations, int16_t variables)
         : nobs(observations), nvar(variables) {
@@ -48,11 +49,14 @@ struct Regression {
         y.push_back(yi);
     }
 
-    // False when the coefficients are not determined.
+    // False when the coefficients are not determined, or so nearly not
+    // that not one digit of them can be trusted.
     bool Solve() {
         std::optional<LeastSquares> solved = FitLeastSquares(columns, y);
-        if (solved) solution = *solved;
-        return solved.has_value();
+        if (!solved) return false;
+        solution = *solved;
+        digits = TrustedDigits(TrustOfCoefficients(solution, FittedBasis(size_t(nvar))));
+        return digits >= 1;
     }
 
     double Coefficient(int i) const { return solution.b[size_t(i)]; }
@@ -149,10 +153,7 @@ Figure StandardError(const Regression& fit) {
     if (DegreesOfFreedom(fit) == 0) return Figure::Undefined();
     return Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
 }
-// The digits the coefficients' condition vouches for.
-int CoefficientDigits(const Regression& fit) {
-    return TrustedDigits(TrustOfCoefficients(fit.solution, FittedBasis(size_t(fit.nvar))));
-}
+
 
 void Report(const Regression& fit, Printer& out) {
     BlankRuleBlank(out);
@@ -177,7 +178,7 @@ void Report(const Regression& fit, Printer& out) {
     out.PrintNumber(DegreesOfFreedom(fit));
     out.EndLine();
     BlankRuleBlank(out);
-    WarnOfCondition(out, CoefficientDigits(fit));
+    WarnOfCondition(out, fit.digits);
 }
 
 // The report's figures as a CSV table.
