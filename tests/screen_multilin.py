@@ -217,8 +217,8 @@ class Condition(unittest.TestCase):
                     self.assertEqual(lines[lines.index(warned[0]) - 1], '')
 
     def test_nearly_collinear_regressors_warn(self):
-        # X2 = X1 + 1E-13·e: the coefficients of some 1E+12 are right to 3 or
-        # 4 digits (against the exact fit), and the warning vouches for 1
+        # X2 = X1 + 1E-13·e: the coefficients of some 1E+12 are right to 3
+        # digits (against the exact fit), and the warning vouches for 2
         e = [1, -1, 0, 1, 1, -1, 0, -1, 1, 0, -1, 1]
         noise = ['.3', '-.2', '.1', '.4', '-.5', '.2', '-.1', '.3', '-.4', '.1', '.2', '-.3']
         obs = [[str(Decimal(i + 1) / 10), str(Decimal(i + 1) / 10 + Decimal(ei) * Decimal('1E-13')),
@@ -226,8 +226,8 @@ class Condition(unittest.TestCase):
         lines = self.report_lines(obs)
         b, _, _, _ = report_figures('\r\n'.join(lines).encode('utf-8'))
         b_exact, _, _ = exact.least_squares([[o[0] for o in obs], [o[1] for o in obs]], [o[2] for o in obs])
-        self.assertGreater(nist.lre(b[1], float(b_exact[1])), 1)
-        self.assertIn('Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου 1 ψηφία', lines)
+        self.assertGreater(nist.lre(b[1], float(b_exact[1])), 2)
+        self.assertIn('Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου 2 ψηφία', lines)
 
 
 class Certified(unittest.TestCase):

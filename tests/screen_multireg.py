@@ -481,8 +481,8 @@ class Certified(unittest.TestCase):
 
     # The sets whose condition leaves fewer than 6 digits vouched for: only
     # Wampler5, whose residual is 20 times what the fit explains (the bound
-    # holds 4 digits; the digits shown are in fact right to 6).
-    WARNINGS = {'Wampler5': 'Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου 4 ψηφία'}
+    # holds 5 digits; the digits shown are in fact right to 6).
+    WARNINGS = {'Wampler5': 'Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου 5 ψηφία'}
 
     def test_only_the_sets_of_bad_condition_warn(self):
         for name, order in self.SETS:

@@ -299,30 +299,22 @@ namespace {
 
 using Matrix = std::vector<std::vector<double>>;  // columns
 
-// Fitted column i (0 the constant) in the columns of the factorisation, the
-// constant 1/√n then the standardised ones: the constant is √n times the
+// The fitted columns (0 the constant) in the columns of the factorisation,
+// the constant 1/√n then the standardised ones: the constant is √n times the
 // first, column i its mean times that plus its length times its own.
-std::vector<double> FittedColumn(const LeastSquares& fit, size_t i) {
-    std::vector<double> v(fit.r.size() + 1, 0);
-    const double root = std::sqrt(double(fit.count));
-    v[0] = i == 0 ? root : root * fit.means[i - 1];
-    if (i > 0) v[i] = fit.scales[i - 1];
-    return v;
-}
-
-// The shown columns in the columns of the factorisation (upper triangular).
-Matrix ShownColumns(const LeastSquares& fit, const Matrix& basis) {
+Matrix FittedColumns(const LeastSquares& fit) {
     const size_t k = fit.r.size();
-    Matrix shown(k + 1, std::vector<double>(k + 1, 0));
-    for (size_t j = 0; j <= k; ++j)
-        for (size_t i = 0; i <= j; ++i) {
-            const std::vector<double> column = FittedColumn(fit, i);
-            for (size_t row = 0; row <= k; ++row) shown[j][row] += basis[j][i] * column[row];
-        }
-    return shown;
+    const double root = std::sqrt(double(fit.count));
+    Matrix m(k + 1, std::vector<double>(k + 1, 0));
+    m[0][0] = root;
+    for (size_t i = 1; i <= k; ++i) {
+        m[i][0] = root * fit.means[i - 1];
+        m[i][i] = fit.scales[i - 1];
+    }
+    return m;
 }
 
-// m·v for an upper-triangular m held as columns.
+// m·v for a square matrix held as columns.
 std::vector<double> Times(const Matrix& m, const std::vector<double>& v) {
     std::vector<double> product(m.size(), 0);
     for (size_t j = 0; j < m.size(); ++j)
@@ -330,17 +322,6 @@ std::vector<double> Times(const Matrix& m, const std::vector<double>& v) {
     return product;
 }
 
-// R of the factorisation with the constant's 1 before it, as columns of k + 1.
-Matrix FullTriangle(const LeastSquares& fit) {
-    const size_t k = fit.r.size();
-    Matrix r(k + 1, std::vector<double>(k + 1, 0));
-    r[0][0] = 1;
-    for (size_t j = 0; j < k; ++j)
-        for (size_t row = 0; row <= j; ++row) r[j + 1][row + 1] = fit.r[j][row];
-    return r;
-}
-
-// a·b of matrices held as columns.
 Matrix Product(const Matrix& a, const Matrix& b) {
     Matrix p;
     for (const auto& column : b) p.push_back(Times(a, column));
@@ -352,6 +333,16 @@ Matrix Transposed(const Matrix& m) {
     for (size_t c = 0; c < m.size(); ++c)
         for (size_t row = 0; row < m[c].size(); ++row) t[row][c] = m[c][row];
     return t;
+}
+
+// R of the factorisation with the constant's 1 before it, as columns of k + 1.
+Matrix FullTriangle(const LeastSquares& fit) {
+    const size_t k = fit.r.size();
+    Matrix r(k + 1, std::vector<double>(k + 1, 0));
+    r[0][0] = 1;
+    for (size_t j = 0; j < k; ++j)
+        for (size_t row = 0; row <= j; ++row) r[j + 1][row + 1] = fit.r[j][row];
+    return r;
 }
 
 Matrix UpperInverse(const Matrix& m) {
@@ -368,26 +359,14 @@ Matrix UpperInverse(const Matrix& m) {
     return inverse;
 }
 
-// The fit's coefficients on the columns of the factorisation.
-std::vector<double> FactorCoefficients(const LeastSquares& fit) {
-    std::vector<double> g(fit.b.size());
-    double constant = fit.b[0];
-    for (size_t j = 1; j < fit.b.size(); ++j) {
-        g[j] = fit.b[j] * fit.scales[j - 1];
-        constant += fit.b[j] * fit.means[j - 1];
-    }
-    g[0] = std::sqrt(double(fit.count)) * constant;
-    return g;
-}
-
-}  // namespace
-
-CoefficientTrust TrustOfCoefficients(const LeastSquares& fit, const std::vector<std::vector<double>>& basis) {
+// The bound on |δb| of the fitted coefficients b, to first order in
+// perturbations ΔX(i, l) of the fitted columns and ε·|Y(i)| of Y, with
+// S = W·M (W the constant 1/√n and the standardised columns, M the fitted
+// columns in them): |S⁺|·(ε·|Y| + ΔX·|b|) + |(SᵀS)⁻¹|·ΔXᵀ·|r|, where
+// S⁺ = M⁻¹·(RᵀR)⁻¹·Wᵀ and (SᵀS)⁻¹ = M⁻¹·(RᵀR)⁻¹·M⁻ᵀ.
+std::vector<double> FittedErrors(const LeastSquares& fit, const ColumnPerturbation& perturbation) {
     const size_t k = fit.r.size(), n = fit.count;
-    CoefficientTrust trust{std::vector<double>(k + 1, std::numeric_limits<double>::infinity())};
-    // S = W·M, W the constant 1/√n and the standardised columns, M the shown
-    // columns in them; S⁺ = M⁻¹·(RᵀR)⁻¹·Wᵀ and (SᵀS)⁻¹ = M⁻¹·(RᵀR)⁻¹·M⁻ᵀ.
-    const Matrix m = ShownColumns(fit, basis);
+    const Matrix m = FittedColumns(fit);
     const Matrix mInverse = UpperInverse(m), rInverse = UpperInverse(FullTriangle(fit));
     Matrix normal(k + 1, std::vector<double>(k + 1, 0));  // (RᵀR)⁻¹ = R⁻¹·R⁻ᵀ
     for (size_t i = 0; i <= k; ++i)
@@ -395,29 +374,56 @@ CoefficientTrust TrustOfCoefficients(const LeastSquares& fit, const std::vector<
             for (size_t l = std::max(i, j); l <= k; ++l) normal[j][i] += rInverse[l][i] * rInverse[l][j];
     const Matrix g = Product(mInverse, normal);
     const Matrix gram = Product(g, Transposed(mInverse));
-    const std::vector<double> a = Times(mInverse, FactorCoefficients(fit));
 
     const double root = 1 / std::sqrt(double(n));
     const auto w = [&](size_t i, size_t l) { return l == 0 ? root : fit.standardised[l - 1][i]; };
-    std::vector<double> term(k + 1, 0), residualTerm(k + 1, 0);  // |S|ᵀ·|r| by column
+    std::vector<double> errors(k + 1, 0), residualTerm(k + 1, 0);  // ΔXᵀ·|r| by column
     for (size_t i = 0; i < n; ++i) {
-        std::vector<double> s(k + 1, 0), pseudo(k + 1, 0);  // row i of S and column i of S⁺
-        for (size_t l = 0; l <= k; ++l)
-            for (size_t c = 0; c <= k; ++c) {
-                s[c] += w(i, l) * m[c][l];
+        double fitted = 0, shift = 0;  // Y(i) less its residual; ΔX·|b| of the row
+        std::vector<double> pseudo(k + 1, 0);  // column i of S⁺
+        for (size_t c = 0; c <= k; ++c) {
+            double s = 0;
+            for (size_t l = 0; l <= k; ++l) {
+                s += w(i, l) * m[c][l];
                 pseudo[c] += g[l][c] * w(i, l);
             }
-        double sizes = std::fabs(fit.residuals[i]);
-        for (size_t c = 0; c <= k; ++c) sizes += 2 * std::fabs(s[c] * a[c]);
-        for (size_t c = 0; c <= k; ++c) {
-            term[c] += std::fabs(pseudo[c]) * sizes;
-            residualTerm[c] += std::fabs(s[c]) * std::fabs(fit.residuals[i]);
+            fitted += s * fit.b[c];
+            if (c > 0) {
+                const double dx = perturbation(i, c);
+                shift += dx * std::fabs(fit.b[c]);
+                residualTerm[c] += dx * std::fabs(fit.residuals[i]);
+            }
         }
+        const double size = DBL_EPSILON * (std::fabs(fitted) + std::fabs(fit.residuals[i])) + shift;
+        for (size_t c = 0; c <= k; ++c) errors[c] += std::fabs(pseudo[c]) * size;
     }
+    for (size_t j = 0; j <= k; ++j)
+        for (size_t l = 0; l <= k; ++l) errors[j] += std::fabs(gram[l][j]) * residualTerm[l];
+    return errors;
+}
+
+}  // namespace
+
+CoefficientTrust TrustOfCoefficients(const LeastSquares& fit, const std::vector<std::vector<double>>& basis,
+                                     const ColumnPerturbation& perturbation) {
+    const size_t k = fit.r.size();
+    CoefficientTrust trust{std::vector<double>(k + 1, std::numeric_limits<double>::infinity())};
+    // the fitted coefficients b = U·a, U(i, j) = basis[j][i]
+    Matrix u(k + 1, std::vector<double>(k + 1, 0));
+    for (size_t j = 0; j <= k; ++j)
+        for (size_t i = 0; i <= j; ++i) u[j][i] = basis[j][i];
+    const Matrix inverse = UpperInverse(u);
+    const std::vector<double> a = Times(inverse, fit.b);
+    const std::vector<double> errors = FittedErrors(fit, perturbation);
     for (size_t j = 0; j <= k; ++j) {
-        double bound = term[j];
-        for (size_t l = 0; l <= k; ++l) bound += std::fabs(gram[l][j]) * residualTerm[l];
-        if (a[j] != 0 && std::isfinite(bound)) trust.relative[j] = DBL_EPSILON * bound / std::fabs(a[j]);
+        double bound = 0;
+        for (size_t i = j; i <= k; ++i)
+            bound += std::fabs(inverse[i][j]) * (errors[i] + DBL_EPSILON * double(k + 1) * std::fabs(fit.b[i]));
+        if (a[j] != 0 && std::isfinite(bound)) trust.relative[j] = bound / std::fabs(a[j]);
     }
     return trust;
+}
+
+ColumnPerturbation RelativePerturbation(const std::vector<std::vector<double>>& columns) {
+    return [&columns](size_t i, size_t l) { return DBL_EPSILON * std::fabs(columns[l - 1][i]); };
 }

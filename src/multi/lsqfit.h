@@ -59,15 +59,18 @@ std::optional<LeastSquares> FitLeastSquares(const std::vector<std::vector<double
 // Σ basis[j][i] · column i over i = 0 … j, column 0 the constant 1 (the
 // powers of X in those of the variable a polynomial was fitted in, say).
 struct CoefficientTrust {
-    // A bound on the relative error of each shown coefficient a: the first-
-    // order change that perturbations of ε relative to every value of the
-    // data (their rounding, and the arithmetic's) can make in it,
-    // ε · (|S⁺| · (|Y| + |S|·|a|) + |(SᵀS)⁻¹| · |S|ᵀ · |r|), S the shown
-    // columns and r the residuals. Terms far larger than a coefficient that
-    // cancel in it (the powers of X far from 0) make it large, as they do
-    // the error.
+    // A bound on the relative error of each shown coefficient: the first-
+    // order change in the fitted ones that perturbations of the data can
+    // make (ε relative to each Y, `perturbation` in each fitted column),
+    // carried through the change of basis with the rounding of the change
+    // itself, where terms far larger than a coefficient cancel in it.
     std::vector<double> relative;
 };
-CoefficientTrust TrustOfCoefficients(const LeastSquares& fit, const std::vector<std::vector<double>>& basis);
+// The perturbation of fitted column l (1 … k) at observation i.
+using ColumnPerturbation = std::function<double(size_t i, size_t l)>;
+CoefficientTrust TrustOfCoefficients(const LeastSquares& fit, const std::vector<std::vector<double>>& basis,
+                                     const ColumnPerturbation& perturbation);
+// ε relative to each value: columns that are data of their own.
+ColumnPerturbation RelativePerturbation(const std::vector<std::vector<double>>& columns);
 // The basis of the fitted columns themselves: the identity of order k + 1.
 std::vector<std::vector<double>> FittedBasis(size_t k);

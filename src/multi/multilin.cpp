@@ -55,7 +55,7 @@ struct Regression {
         std::optional<LeastSquares> solved = FitLeastSquares(columns, y);
         if (!solved) return false;
         solution = *solved;
-        digits = TrustedDigits(TrustOfCoefficients(solution, FittedBasis(size_t(nvar))));
+        digits = TrustedDigits(TrustOfCoefficients(solution, FittedBasis(size_t(nvar)), RelativePerturbation(columns)));
         return digits >= 1;
     }
 

@@ -8,6 +8,8 @@
 // and stay far from dependent where the powers of X (years, say) would be
 // indistinguishable; the polynomial in z is then expanded into the
 // coefficients of the powers of X.
+#include <cfloat>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -168,8 +170,9 @@ std::optional<PolyFit> FitPolynomial(const Series& x, const Series& y, int16_t n
     const std::vector<double> xs(x.begin() + 1, x.begin() + 1 + n), ys(y.begin() + 1, y.begin() + 1 + n);
     const Placement place = PlaceX(xs);
     if (place.reach == 0) return std::nullopt;
+    const std::vector<std::vector<double>> columns = PowerColumns(xs, m, place);
     const std::optional<LeastSquares> ls =
-        FitLeastSquares(PowerColumns(xs, m, place), ys, [&xs, &ys, &place](const std::vector<double>& b, size_t i) {
+        FitLeastSquares(columns, ys, [&xs, &ys, &place](const std::vector<double>& b, size_t i) {
             return PowerResidual(b, xs[i], ys[i], place);
         });
     if (!ls) return std::nullopt;
@@ -179,7 +182,9 @@ std::optional<PolyFit> FitPolynomial(const Series& x, const Series& y, int16_t n
     fit.place = place;
     fit.a = RawCoefficients(ls->b, place);
     FiguresOfFit(*ls, n, fit);
-    const CoefficientTrust trust = TrustOfCoefficients(*ls, PowerBasis(m, place));
+    // the powers of z are the columns' rounding away from what the
+    // refinement's exact residuals stand for: ε relative to each
+    const CoefficientTrust trust = TrustOfCoefficients(*ls, PowerBasis(m, place), RelativePerturbation(columns));
     fit.digits = TrustedDigits(trust);
     if (fit.digits < 1) return std::nullopt;
     return fit;
