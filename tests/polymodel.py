@@ -7,6 +7,7 @@ import math
 from fractions import Fraction
 
 import exact
+import numtext
 
 INFINITE = 'άπειρο'
 UNDEFINED = 'αόριστο'
@@ -14,7 +15,7 @@ UNDEFINED = 'αόριστο'
 
 def number_text(v):
     """The printed text of a figure: a number's, or a word after the sign's blank."""
-    return ' ' + v if isinstance(v, str) else exact.number_text(v)
+    return ' ' + v if isinstance(v, str) else numtext.number_text(v)
 
 
 def doubles(values):
