@@ -4,6 +4,7 @@ printer, the evaluation loop, the failures, the passes on the same data and the
 accuracy of the fit. Expected numbers are the exact least-squares figures of
 polymodel.py and NIST's certified values."""
 import math
+from decimal import Decimal
 import unittest
 from fractions import Fraction
 
