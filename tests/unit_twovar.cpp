@@ -254,9 +254,9 @@ TEST(CurveR2, AgainstTheUntransformedY) {
 }
 
 TEST(CurveR2, GuardsAndFailures) {
-    // 1 / (1/y0 + U·b + a) = 1 / (U - 1) for y0 = 1: its denominator is 0 at
-    // the first point, 1e-6 stands in for it, the curve then misses by about
-    // 1e6, fits worse than the mean: R² and F are 0.
+    // 1 / (1/y0 + U·b + a) = 1 / (U - 1) for y0 = 1: a pole at the first
+    // point, which the curve misses without bound: it fits worse than the
+    // mean, R² and F are 0.
     const CurveFit guarded = RecipCurveR2(At1({1, 2, 3}), At1({1, 3, 2}), 3, -2.0, 1.0, 2.0, 1.0);
     EXPECT_EQ(guarded.r2.Value(), 0.0);
     EXPECT_EQ(guarded.r.Value(), 0.0);

@@ -23,7 +23,6 @@ namespace {
 constexpr size_t kCapacity = 250;
 constexpr int kReportChannel = 3;
 const Text kScreenDevice = "SCRN:";
-const Double kDenominatorGuard = 1e-6;   // a zero denominator of the hyperbolic curve
 constexpr int kReportRule = 79;
 constexpr int kLoopRule = 45;
 constexpr uint8_t kDoubleRule = 205;  // ═
@@ -136,13 +135,15 @@ CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Doubl
 }
 
 // With w = U·b + a the curve is y0 / d, d = 1 + y0·w, and its offset from y0
-// is -y0 · y0·w / d; a zero d is the zero denominator.
+// is -y0 · y0·w / d. A zero d is a pole of the curve at a point: it misses
+// that point without bound, so it fits worse than the mean.
 CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0) {
-    return CurveR2(y, n, meanY, [&u, &y, a, b, y0](int i) {
+    const auto denominator = [&u, a, b, y0](int i) { return Real(1) + y0 * (Double(u[i]) * b + a); };
+    for (int i = 1; i <= n; ++i)
+        if (denominator(i) == 0) return {};
+    return CurveR2(y, n, meanY, [&u, &y, a, b, y0, &denominator](int i) {
         const Double w = Double(u[i]) * b + a;
-        const Double d = Real(1) + y0 * w;
-        if (d == 0) return Double(y[i]) - Real(1) / kDenominatorGuard;
-        return (Double(y[i]) - y0) + y0 * (y0 * w) / d;
+        return (Double(y[i]) - y0) + y0 * (y0 * w) / denominator(i);
     });
 }
 

@@ -40,6 +40,6 @@ struct CurveFit {
 // far from 0 keeps its digits.
 // The curve Y = y0 · e^(U·b + a), for the logarithmic forms.
 CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0);
-// The curve Y = 1 / (1/y0 + U·b + a), for the hyperbolic forms; a zero
-// denominator counts as 1e-6.
+// The curve Y = 1 / (1/y0 + U·b + a), for the hyperbolic forms; a curve with
+// a pole at one of the points fits worse than the mean.
 CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0);
