@@ -89,10 +89,10 @@ def exp_r2(u, y, a, b, m):
 
 
 def recip_r2(u, y, a, b, m):
-    def estimate(ui):
-        t = ui * b + a
-        return 1 / (t if t != 0 else Decimal('1e-6'))
-    return curve_r2(u, y, m, estimate)
+    # a pole at a point: the curve misses it without bound, worse than the mean
+    if any(ui * b + a == 0 for ui in u):
+        return Decimal(0), Decimal(0), Decimal(0)
+    return curve_r2(u, y, m, lambda ui: 1 / (ui * b + a))
 
 
 class Out:
