@@ -12,6 +12,7 @@ from fractions import Fraction
 
 from harness import run
 from numtext import fixed_field, num
+from zones import zone_row
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data')
 ENTRY = '{Enter}{Enter}'  # statistics, entry 1
@@ -106,11 +107,11 @@ class Reference:
         self.n, self.sum, self.mean, self.sigma = n, s, mean, sigma
         self.moments = scrolled(
             ['', '', '▀' * 80, ''] +
-            zones('Πλ.Τιμων', 'Αρθροισμα Τιμων') + zones(num(n), figure(s)) + ['', '',
+            zones('Πλ.Τιμων', 'Αρθροισμα Τιμων') + [zone_row(num(n), figure(s))] + ['', '',
              MOMENTS_HEADER, '─' * 80] +
-            zones(num(mean), figure(variance), figure(sigma), figure(absolute)) + ['', ''] +
+            [zone_row(num(mean), figure(variance), figure(sigma), figure(absolute))] + ['', ''] +
             zones('Πιθανο Σφαλμα', '     Συντελεστης Διακυμανσης') +
-            zones(figure(probable), '', coefficient) + ['',
+            [zone_row(figure(probable), '', coefficient)] + ['',
              'Τυπικο Σφαλμα για το ΜΕΣΟ = ' + figure(mean_error),
              '▀' * 80, ''])
         ordered = sorted(x)
@@ -126,7 +127,7 @@ class Reference:
         self.table = scrolled([TABLE_HEADER, '▀' * 80] + rows + [''])
         self.extremes = scrolled(
             ['═' * 80, ''] +
-            zones('Μεγιστη τιμη', 'Ελαχιστη τιμη') + zones(num(ordered[-1]), num(ordered[0])) + ['',
+            zones('Μεγιστη τιμη', 'Ελαχιστη τιμη') + [zone_row(num(ordered[-1]), num(ordered[0]))] + ['',
              '(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²=' + figure(root(q)) + '<==>  X = ' + num(mean) + ' ± ' + figure(mean_error),
              '═' * 80, '', ''])
 

@@ -112,6 +112,11 @@ class Out:
     def zone(self):
         self.text(' ' * (14 - len(self.lines[-1]) % 14))
 
+    def to_zone(self, k):
+        """To zone k's first column, or one blank on when the line has run into it."""
+        start = 14 * (k - 1)
+        self.text(' ' if len(self.lines[-1]) > start else ' ' * (start - len(self.lines[-1])))
+
     def rule(self, ch):
         self.text(ch * 79)
         self.end()
@@ -168,7 +173,7 @@ class Model:
         o.end()
         o.equation('Υ =', line.b, 'X +(', line.a, ')')
         o.tab(9), o.text('R²='), o.num(line.r2), o.zone(), o.zone(), o.text('│R│='), o.num(line.r), o.end()
-        o.tab(9), o.text('Κλίση-Υ='), o.num(line.b), o.zone(), o.zone(), o.text(' F ='), o.num(line.f), o.end()
+        o.tab(9), o.text('Κλίση-Υ='), o.num(line.b), o.to_zone(4), o.text(' F ='), o.num(line.f), o.end()
         o.rule('═')
         o.end()
         self.page1 = o.lines[:-1]
@@ -498,6 +503,16 @@ class Reports(unittest.TestCase):
                 self.assertEqual(r.last['text'][0].rstrip(),
                                  '> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):')
                 self.assertEqual(''.join(r.last['text'][1:]).strip(), '')
+
+    def test_f_stands_under_r_however_wide_the_slope(self):
+        # a slope of 14 characters ended on a zone's edge, and F went a zone on
+        for text in ('1,2.0000123457 2,2.0000276913 3,2.000035037 4,2.0000503827 5,2.0000597284', FIVE):
+            with self.subTest(text=text):
+                lines = run_file(text, '', device='rep.txt').files['rep.txt'].decode('utf-8').split('\r\n')
+                r_line = next(line for line in lines if line.startswith('        R²='))
+                slope_line = next(line for line in lines if line.startswith('        Κλίση-Υ='))
+                self.assertEqual(r_line.index('│R│='), 42)
+                self.assertEqual(slope_line.index(' F ='), 42)
 
     def test_worked_example_figures(self):
         lines = Model(pairs_of(FIVE)).file_bytes().decode('utf-8').split('\r\n')

@@ -215,6 +215,13 @@ void Printer::NextZone() {
     }
 }
 
+void Printer::ToZone(int zone) {
+    constexpr int kZoneWidth = 14;
+    const int first = 1 + kZoneWidth * (zone - 1);
+    if (Column() > first) Put(' ');
+    while (Column() < first) Put(' ');
+}
+
 void Printer::EndLine() { LineEnd(); }
 
 // ---- set-up -------------------------------------------------------------------
@@ -284,6 +291,7 @@ void PrintPicture(const Text& picture, const std::vector<double>& values, bool e
 void Blanks(int n) { ScreenPrinter().Blanks(n); }
 void TabTo(int column) { ScreenPrinter().TabTo(column); }
 void NextZone() { ScreenPrinter().NextZone(); }
+void ToZone(int zone) { ScreenPrinter().ToZone(zone); }
 void EndLine() { ScreenPrinter().EndLine(); }
 int CursorRow() { return TheScreen().row; }
 int CursorColumn() { return TheScreen().col; }

@@ -141,6 +141,12 @@ public:
     void Blanks(int n);
     void TabTo(int n);
     void NextZone();
+    // To the first column of print zone `zone` (1, 15, 29, 43, 57 …) on this
+    // line; when the item before has already run into that zone, one blank
+    // after it instead. So each value of a row starts in its own zone, under
+    // its heading, however wide the value before it (NextZone would skip a
+    // zone after an item that ends on a zone's edge).
+    void ToZone(int zone);
     void EndLine();
     virtual int Column() const = 0;  // 1-based print column
 
@@ -182,6 +188,7 @@ void PrintPicture(const Text& picture, const std::vector<double>& values, bool e
 void Blanks(int n);
 void TabTo(int column);
 void NextZone();
+void ToZone(int zone);
 void EndLine();
 int CursorRow();
 int CursorColumn();

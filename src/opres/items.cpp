@@ -3,7 +3,13 @@
 #include "console/console.h"
 #include "shell/pause.h"
 
-double NextNumber(ItemReader& in) { return Double::Fit(in.NextReal()); }
+double NextNumber(ItemReader& in) { return NextWrittenNumber(in).value; }
+
+WrittenNumber NextWrittenNumber(ItemReader& in) {
+    WrittenNumber number = in.NextWritten();
+    Double::Fit(number.value);
+    return number;
+}
 
 int16_t NextCount(ItemReader& in, const Text& what) {
     const int16_t count = ToInt16(NextNumber(in));

@@ -18,6 +18,8 @@ struct FileRefusal {
 // The next item as a number (ItemReader::NextReal), an overflow (error 6)
 // when it lies beyond the double range.
 double NextNumber(ItemReader& in);
+// The same with the text it was written as.
+WrittenNumber NextWrittenNumber(ItemReader& in);
 // The next item as a 16-bit count (rounded as the console does); refused when it
 // is zero or below, with `what` naming the count in the message.
 int16_t NextCount(ItemReader& in, const Text& what);

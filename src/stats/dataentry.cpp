@@ -116,7 +116,9 @@ FileItem ItemReader::Take() {
 
 Text ItemReader::NextItem() { return Text(Take().text); }
 
-double ItemReader::NextReal() {
+double ItemReader::NextReal() { return NextWritten().value; }
+
+WrittenNumber ItemReader::NextWritten() {
     // the header's words are passed over by the first number
     if (stop_ != Stop::kEnd && int(row_) == data_.headerRow) {
         EnterRow(row_ + 1);
@@ -125,7 +127,10 @@ double ItemReader::NextReal() {
     const FileItem item = Take();
     const std::optional<double> value = ItemNumber(data_.form, item.text);
     if (!value) RefuseDataFile(NotANumberMessage(item));
-    return *value;
+    WrittenNumber number{*value, Text(item.text)};
+    if (data_.form.spreadsheet && data_.form.decimalComma)
+        for (char& c : number.text) c = c == ',' ? '.' : c;
+    return number;
 }
 
 // ---- data files -------------------------------------------------------------------

@@ -24,6 +24,12 @@ constexpr int16_t kSeriesLimit = 32767;
 // is a header, passed over by the first number read.
 // A file longer than kItemFileBytes is read up to that point: an item past
 // it fails with error 54, as does an item longer than kLongestItem.
+// A number of a file and the text it was written as.
+struct WrittenNumber {
+    double value = 0;
+    Text text;
+};
+
 class ItemReader {
 public:
     explicit ItemReader(const Text& fileName);
@@ -34,6 +40,9 @@ public:
     Text NextItem();
     // The next item as a number: the whole item, in the file's form.
     double NextReal();
+    // The same, with the text it was written as (a decimal comma as a
+    // point): for the screens that take every written digit.
+    WrittenNumber NextWritten();
 
 private:
     // Where the reader stands: at an item, at an empty field with a filled

@@ -84,10 +84,7 @@ Moments ShowMoments(const Series& x, int16_t n) {
     RuleLine(3);
     EndLine();
     PrintTwoZones("Πλ.Τιμων"_t, "Αρθροισμα Τιμων"_t);
-    PrintNumber(count);
-    NextZone();
-    PrintFigure(ScaledFigure(sum.scaled, sum.exponent));
-    EndLine();
+    PrintFiguresInZones({count, ScaledFigure(sum.scaled, sum.exponent)});
     EndLine();
 
     // σ = sigma · 2^e, σ² = variance · 2^(2e)
@@ -99,22 +96,14 @@ Moments ShowMoments(const Series& x, int16_t n) {
     EndLine();
     PrintText("Μεσος (μ)   Διασπορα (σ²)   Τυπ.Αποκλ.(σ)  Μεση Aποκλιση"_t, true);
     RuleLine(1);
-    PrintNumber(mean.Value());
-    NextZone();
-    PrintFigure(ScaledFigure(variance, 2 * e));
-    NextZone();
-    PrintFigure(ScaledFigure(sigma, e));
-    NextZone();
-    PrintFigure(ScaledFigure(d.absolute / count, e));
-    EndLine();
+    PrintFiguresInZones({mean.Value(), ScaledFigure(variance, 2 * e), ScaledFigure(sigma, e),
+                         ScaledFigure(d.absolute / count, e)});
 
     EndLine();
     EndLine();
     PrintTwoZones("Πιθανο Σφαλμα"_t, "     Συντελεστης Διακυμανσης"_t);
     PrintFigure(ScaledFigure(kProbableErrorFactor * sigma, e));
-    NextZone();
-    PrintText("", false);
-    NextZone();
+    ToZone(3);  // under its heading, which starts in zone 2 and reaches over zone 3
     if (mean.Value() != 0) PrintFigure(Variation(sigma, e, mean.Value()));
     EndLine();
 
@@ -190,10 +179,7 @@ void ShowExtremes(const Series& x, int16_t n, const Moments& m, const Figure& ro
     RuleLine(2);
     EndLine();
     PrintTwoZones("Μεγιστη τιμη"_t, "Ελαχιστη τιμη"_t);
-    PrintNumber(x[size_t(n)]);
-    NextZone();
-    PrintNumber(x[1]);
-    EndLine();
+    PrintInZones({x[size_t(n)], x[1]});
     EndLine();
     PrintText("(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²="_t, false);
     PrintFigure(rootOfSquares);

@@ -364,8 +364,7 @@ void ReportLinear(Printer& out, const LineFit& line, CsvSheet& sheet) {
     out.PrintFigure(line.r);
     out.EndLine();
     FigureAt(out, 9, "Κλίση-Υ=", line.b);
-    out.NextZone();
-    out.NextZone();
+    out.ToZone(4);  // under │R│, however wide the slope
     out.Print(" F =", false);
     out.PrintFigure(line.f);
     out.EndLine();
