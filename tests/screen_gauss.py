@@ -200,8 +200,10 @@ class Exactness(unittest.TestCase):
         for rows, b, unknowns, warning in cases:
             with self.subTest(n=len(rows)):
                 text = f'{len(rows)}\r\n' + ''.join(' '.join(row + [v]) + '\r\n' for row, v in zip(rows, b))
-                r = run(OPEN + typed('s.dat'), files={'s.dat': text})
+                r = run(OPEN + typed('s.dat'), files={'s.dat': text}, env={'NUVRA_TABLE_DIR': '.'})
                 shown = [row.rstrip() for row in r.screen()]
+                table = r.files.get('table-001.csv', b'').decode('utf-8').split('\r\n')
+                self.assertEqual(bool(warning) and f'Αξιόπιστα ψηφία,{warning.split()[-2]}' in table, bool(warning))
                 if unknowns is not None:
                     self.assertEqual(listed_unknowns(r), unknowns)
                 if unknowns == []:

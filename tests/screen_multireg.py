@@ -473,6 +473,9 @@ class Certified(unittest.TestCase):
                     for key in ('se', 'f', 'r2'):
                         self.assertEqual(pm.number_text(shown[key]), pm.number_text(fit[key]), key)
                 self.assertTrue(warning.startswith('Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου '), warning)
+                # and in a CSV report
+                r = run(from_file(10) + ' {Enter}yrep.csv{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertIn(f'Αξιόπιστα ψηφία,{warning.split()[-2]}', r.files['rep.csv'].decode('utf-8').split('\r\n'))
 
     # The sets whose condition leaves fewer than 6 digits vouched for: only
     # Wampler5, whose residual is 20 times what the fit explains (the bound

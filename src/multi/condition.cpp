@@ -25,3 +25,7 @@ void WarnOfCondition(Printer& out, int digits) {
     if (!NeedsWarning(digits)) return;
     out.Print("Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου "_t + IntText(int16_t(digits)) + " ψηφία"_t, true);
 }
+
+void WarnOfCondition(CsvSheet& sheet, int digits) {
+    if (NeedsWarning(digits)) AddFigure(sheet, "Αξιόπιστα ψηφία"_t, double(digits));
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include "console/console.h"
 #include "multi/lsqfit.h"
+#include "stats/csvsheet.h"
 
 // The digits shown.
 constexpr int kShownDigits = 7;
@@ -22,3 +23,5 @@ inline bool NeedsWarning(int digits) { return digits < kShownDigits - 1; }
 // "Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου N ψηφία" as one line, when
 // NeedsWarning(digits); nothing otherwise.
 void WarnOfCondition(Printer& out, int digits);
+// The same in a CSV table: a row "Αξιόπιστα ψηφία" with N.
+void WarnOfCondition(CsvSheet& sheet, int digits);

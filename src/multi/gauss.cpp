@@ -79,8 +79,9 @@ void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<double>
     EndLine();
 }
 
-// The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR).
-void ListUnknowns(const std::vector<double>& b, int16_t n) {
+// The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR),
+// with the digits to trust where they are fewer than 6.
+void ListUnknowns(const std::vector<double>& b, int16_t n, int digits) {
     CsvSheet sheet = ScreenTable({"Άγνωστος"_t, "Τιμή"_t});
     for (int i = 1; i <= n; ++i) {
         NextZone();
@@ -89,6 +90,7 @@ void ListUnknowns(const std::vector<double>& b, int16_t n) {
         PrintText(NumberText(b[i]));
         AddFigure(sheet, "X(" + IntText(i) + ")", b[i]);
     }
+    WarnOfCondition(sheet, digits);
     KeepScreenTable(sheet);
 }
 
@@ -112,7 +114,7 @@ void SolveSystemFile(const Text& name) {
     if (singular == 1 || digits < 1) {
         PrintText("Σφάλμα - Ανώμαλος Πίνακας"_t);
     } else {
-        ListUnknowns(b, n);
+        ListUnknowns(b, n, digits);
         RuleLine(1);
         WarnOfCondition(ScreenPrinter(), digits);
     }

@@ -192,6 +192,7 @@ CsvSheet ReportSheet(const Regression& fit) {
     AddFigure(sheet, "R²"_t, RSquared(fit));
     AddFigure(sheet, "SE", StandardError(fit));
     AddFigure(sheet, "dF", DegreesOfFreedom(fit));
+    WarnOfCondition(sheet, fit.digits);
     return sheet;
 }
 

@@ -234,6 +234,7 @@ CsvSheet PolySheet(const PolyFit& fit) {
     const std::pair<const char*, Figure> figures[] = {{"R²", fit.r2}, {"F", fit.f},         {"|R|", fit.r},
                                                       {"d.f. F1", double(fit.m)}, {"Σταθ.Απ", fit.se}, {"d.f. F2", double(fit.df2)}};
     for (const auto& [label, value] : figures) AddFigure(sheet, Cp737(label), value);
+    WarnOfCondition(sheet, fit.digits);
     return sheet;
 }
 
