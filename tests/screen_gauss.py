@@ -89,7 +89,6 @@ class FilePath(unittest.TestCase):
             ('2 1 2 3 4 5', 'Λάθος Διάταξη Αρχείου'),    # fewer numbers than 1 + N(N + 1)
             ('-1', 'Λάθος διαδικασία  ( Error: 9 )'),     # negative count
             ('100000 1 2', 'Υπερχείληση'),               # beyond a 16-bit count
-            ('1 2 1E309', 'Υπερχείληση'),                # beyond the double range
             ('2 .5 0 1.7E308 0 1 1', 'Υπερχείληση'),     # a solution beyond it
         ]
         for content, message in cases:
@@ -97,6 +96,14 @@ class FilePath(unittest.TestCase):
             self.assertEqual(r.row(25), failure_strip(message), content)
         r = run(OPEN + typed('missing.dat'))
         self.assertEqual(r.row(25), failure_strip('To Αρχείο δεν βρέθηκε'))
+        # numbers beyond the double range either way, and items after the
+        # system, are refused by their line after a key
+        for content, message in (('1 2 1E309', "Γραμμή 1: ο αριθμός '1E309' είναι εκτός ορίων"),
+                                 ('1\r\n2 1e-400', "Γραμμή 2: ο αριθμός '1e-400' είναι εκτός ορίων"),
+                                 ('1\r\n2 4\r\n5', "Γραμμή 3: το '5' περισσεύει μετά το τέλος")):
+            r = run(OPEN + typed('bad.dat') + 'k', files={'bad.dat': content})
+            self.assertTrue(any(message in ''.join(s['text']) for s in r.snaps), content)
+            self.assertEqual(r.row(25), failure_strip('Λάθος Διάταξη Αρχείου'), content)
 
     def test_count_too_large_for_memory_fails_cleanly(self):
         r = run(OPEN + typed('huge.dat'), files={'huge.dat': '30000 1 2 3'})

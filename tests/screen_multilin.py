@@ -57,10 +57,11 @@ class KeyboardPath(unittest.TestCase):
         self.assertNotIn('==>', ''.join(snapshot_with(r, 'X(2)=? 0')))
 
     def test_too_many_observations(self):
-        r = run(OPEN + typed('', 101))
-        self.assertEqual(r.row(7), pad('Πολυ μεγάλος αριθμός (max= 100 )'))
-        self.assertEqual(r.row(25), KEY_STRIP)
-        self.assertTrue(in_submenu(run(OPEN + typed('', 101) + 'x')))
+        # the count is a 16-bit integer: 32767 is taken, a larger one re-asked
+        r = run(OPEN + typed('', 32767))
+        self.assertEqual(r.row(7), pad('> Αριθμός Μεταβλητών  :'))
+        r = run(OPEN + typed('', 32768))
+        self.assertEqual(r.screen()[5:8], [pad('> Aριθμός Παρατηρήσεων:32768'), pad('Overflow'), pad('Redo from start')])
         r = run(OPEN + typed('', 100, 1, 'o.dat'))
         self.assertEqual(r.row(2), pad('- Παρατήρηση # 1 '))
 
@@ -111,13 +112,13 @@ class FilePath(unittest.TestCase):
             self.assertEqual(r.row(25), KEY_STRIP)
 
     def test_too_many_observations(self):
-        r = run(OPEN + typed('big.dat'), files={'big.dat': '101 1'})
-        self.assertEqual(r.row(6), pad('Πολυ μεγάλος αριθμός (max= 100 )'))
+        r = run(OPEN + typed('big.dat'), files={'big.dat': '32768 1'})
+        self.assertEqual(r.row(6), pad('Πολυ μεγάλος αριθμός (max= 32767 )'))
         self.assertEqual(r.row(25), KEY_STRIP)
-        lines = ['100', '1'] + [f'{i} {3 * i + 1}' for i in range(1, 101)]
+        lines = ['5000', '1'] + [f'{i} {3 * i + 1}' for i in range(1, 5001)]
         r = run(OPEN + typed('ok.dat', ''), files={'ok.dat': '\n'.join(lines)})
         self.assertIn(pad('Y = 1 + 3 X1 '), r.screen())
-        self.assertIn(pad('Βαθμοί Ελευθερίας (dF)  : 98 '), r.screen())
+        self.assertIn(pad('Βαθμοί Ελευθερίας (dF)  : 4998 '), r.screen())
 
     def test_more_variables_than_the_arrays_hold(self):
         # 99 variables fit; one more, or a negative count, is refused before
@@ -157,8 +158,10 @@ class FilePath(unittest.TestCase):
             self.assertNotIn('>>>', r.row(25))
 
     def test_file_errors(self):
-        for content, message in (('3 1  1 2  2 4  3', 'Λάθος Διάταξη Αρχείου'), ('2 1 1 1E309 2 2', 'Υπερχείληση')):
-            r = run(OPEN + typed('f.dat'), files={'f.dat': content})
+        # a number beyond the double range is refused by its line, after a key
+        for content, key in (('3 1  1 2  2 4  3', ''), ('2 1 1 1E309 2 2', 'k')):
+            message = 'Λάθος Διάταξη Αρχείου'
+            r = run(OPEN + typed('f.dat') + key, files={'f.dat': content})
             self.assertEqual(r.row(25), failure_strip(message), content)
         r = run(OPEN + typed('nothere.dat'))
         self.assertEqual(r.row(25), failure_strip('To Αρχείο δεν βρέθηκε'))

@@ -365,6 +365,13 @@ MODES = {
 CROSS = {(dx, dy) for dx in (-1, 0) for dy in range(-2, 3)} | {(dx, 0) for dx in range(-4, 4)}
 
 
+def rounded_range(low, high):
+    """A range rounded outward in its unit: 1, or the power of ten of a width below 1."""
+    width = high - low
+    unit = 10.0 ** math.floor(math.log10(width)) if 0 < width < 1 else 1
+    return math.floor(low / unit - 0.999) * unit, math.floor(high / unit + 0.999) * unit
+
+
 def graph_run(display, pairs_text=FIVE, env=None):
     r = run_file(pairs_text, 'xx', display=display, env=env)
     return r, first(r, lambda s: s['mode'] != 0)
@@ -439,11 +446,44 @@ class Graph(unittest.TestCase):
         r, i = graph_run('vga', ' '.join(f'{x!r},{y}' for x, y in zip(xs, [2, 3, 5, 4, 6])))
         lit = lit_pixels(r.snaps[i])
         t = MODES['vga']
-        xmin, xmax = math.floor(xs[0] - 0.999), math.floor(xs[-1] + 0.999)
+        xmin, xmax = rounded_range(xs[0], xs[-1])  # a width of 0.8: rounded in tenths
+        self.assertEqual((round(xmin, 6), xmax), (100000000.1, 100000001))
         for x, y in zip(xs, [2, 3, 5, 4, 6]):
             px = rint((x - xmin) / (xmax - xmin) * t['W'] + 80)
             py = rint((6 - y) / (6 - 1) * t['H'] + 3)
             self.assertLessEqual({(px + dx, py + dy) for dx, dy in CROSS}, lit, (x, y))
+
+    def test_small_data_fill_the_frame(self):
+        # data between 0 and 0.01 are rounded in thousandths, not to -1 … 1
+        pairs = [(0.001, 0.002), (0.004, 0.005), (0.009, 0.0081)]
+        r, i = graph_run('vga', ' '.join(f'{x!r},{y!r}' for x, y in pairs))
+        lit = lit_pixels(r.snaps[i])
+        t = MODES['vga']
+        (xmin, xmax) = rounded_range(0.001, 0.009)
+        self.assertEqual((round(xmin, 12), round(xmax, 12)), (0, 0.009))
+        n = len(pairs)
+        mx, my = sum(x for x, _ in pairs) / n, sum(y for _, y in pairs) / n
+        b = sum((x - mx) * (y - my) for x, y in pairs) / sum((x - mx) ** 2 for x, _ in pairs)
+        ends = [my + b * (x - mx) for x in (0.001, 0.009)]
+        ymin, ymax = rounded_range(min(0.002, *ends), max(0.0081, *ends))
+        self.assertLess(ymax - ymin, 0.01)
+        for x, y in pairs:
+            px = rint((x - xmin) / (xmax - xmin) * t['W'] + 80)
+            py = rint((ymax - y) / (ymax - ymin) * t['H'] + 3)
+            self.assertLessEqual({(px + dx, py + dy) for dx, dy in CROSS}, lit, (x, y))
+        numbers = r.snaps[i]['text'][t['numbers'] - 1]
+        self.assertIn(' 9.0E-03', numbers)
+
+    def test_tick_numbers_that_would_read_alike_get_more_digits(self):
+        # X from 189 to 192 in steps of 0.6: "1.9E+02" six times in the picture
+        pairs = [(190.2, 1), (190.9, 3), (191.8, 2)]
+        r, i = graph_run('vga', ' '.join(f'{x!r},{y!r}' for x, y in pairs))
+        t = MODES['vga']
+        row = r.snaps[i]['text'][t['numbers'] - 1]
+        shown = [row[c - 1:c + 7] for c in t['xcols']]
+        self.assertEqual(shown, ['   189.0', '   189.6', '   190.2', '   190.8', '   191.4', '   192.0'])
+        # Y from 0 to 3 reads apart in the picture and keeps it
+        self.assertEqual(r.snaps[i]['text'][0][:8], ' 3.0E+00')
 
     def test_three_pairs_in_mode_2(self):
         r, i = graph_run('cga', '1,2 2,4 3,6')

@@ -228,6 +228,10 @@ long LinesAnswered();
 double InputReal(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
+// Prints the prompt and reads one edited line whole, as FieldInput reads it
+// (Esc included), commas and quotes kept, blanks at its ends trimmed; the
+// line is ended after Enter.
+Text InputLine(const Text& prompt);
 
 // ---- keys, time, sound --------------------------------------------------------
 
@@ -280,12 +284,14 @@ Printer& Channel(int channel);
 void CloseChannel(int channel);
 // Closes every channel; without commit, files being written are discarded.
 void CloseAllChannels(bool commit);
-// Reads a text file (UTF-8 or CP737) into CP737, failing with its error
-// number. No more than `limit` bytes are read: with `cut`, a longer file gives
-// its first `limit` bytes and *cut is set; without, it is a layout error (54).
+// Reads a text file (UTF-8, Windows-1253 or CP737, as DecodeFileText
+// recognises them; a UTF-8 byte-order mark taken off and reported in
+// *byteOrderMark) into CP737, failing with its error number. No more than
+// `limit` bytes are read: with `cut`, a longer file gives its first `limit`
+// bytes and *cut is set; without, it is a layout error (54).
 // A FIFO or device is read as it becomes ready, with the keyboard live (Esc
 // gives up with error 75).
-Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr);
+Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr, bool* byteOrderMark = nullptr);
 // What the last print command wrote on its standard output and error (its
 // first 4 KB), kept off the screen.
 const std::string& PrintCommandOutput();

@@ -93,66 +93,117 @@ char GuessSeparator(std::string_view text) {
     return kSeparators[best];
 }
 
-// A number whose comma could part thousands: one to three digits before it
-// and exactly three after, as "1,250" (after an optional sign).
-bool LooksGrouped(std::string_view field) {
-    const size_t first = field.find_first_not_of(" \t+-");
-    const size_t comma = field.find(',');
-    const size_t last = field.find_last_not_of(" \t");
-    const size_t before = comma - first;
-    return comma != std::string_view::npos && before >= 1 && before <= 3 && last - comma == 3;
-}
+// A field's number as strtod reads it: the digits with a point for the
+// decimal mark and no grouping; whether it ended in a percent sign; and
+// whether a digit other than 0 stands before the exponent, so that a value
+// that comes out 0 is known to have underflowed.
+struct NumberText {
+    std::string text;
+    bool percent = false;
+    bool nonZero = false;
+};
 
-// Decimal comma when some field is a number with a comma in it and none is a
-// number with a decimal point. Between commas (where such a number can only
-// be quoted) some comma must also be one that cannot part thousands.
-bool UsesDecimalComma(const CsvTable& table) {
-    bool comma = false, unambiguous = table.separator != ',';
-    for (size_t r = 0; r < table.RowCount(); ++r) {
-        for (const std::string_view field : table.RowAt(r)) {
-            const bool hasComma = field.find(',') != std::string_view::npos;
-            const bool hasPoint = field.find('.') != std::string_view::npos;
-            if (hasPoint && CsvNumber(field, false)) return false;
-            if (hasComma && CsvNumber(field, true)) {
-                comma = true;
-                unambiguous = unambiguous || !LooksGrouped(field);
-            }
-        }
-    }
-    return comma && unambiguous;
-}
-
-// Checks the number grammar and gives the text with a point for strtod.
-std::optional<std::string> NormalisedNumber(std::string_view field, bool decimalComma) {
+// Checks the number grammar: an optional sign; digits whose integer part may
+// be grouped by threes with the mark that is not the decimal one ("1.234,5"
+// with decimal commas, "1,234.5" with points; not after a first digit 0); the decimal mark and its
+// digits; an exponent (not after grouping) or a percent sign; blanks around
+// the whole and before the percent sign.
+std::optional<NumberText> NormalisedNumber(std::string_view field, bool decimalComma) {
     const char mark = decimalComma ? ',' : '.';
+    const char group = decimalComma ? '.' : ',';
+    const auto isDigit = [&](size_t at) {
+        return at < field.size() && std::isdigit(static_cast<unsigned char>(field[at]));
+    };
+    const auto skipBlanks = [&](size_t& at) {
+        while (at < field.size() && IsBlank(field[at])) ++at;
+    };
+    NumberText out;
     size_t pos = 0;
     auto digits = [&] {
         const size_t start = pos;
-        while (pos < field.size() && std::isdigit(static_cast<unsigned char>(field[pos]))) ++pos;
+        for (; isDigit(pos); ++pos) {
+            out.text += field[pos];
+            out.nonZero = out.nonZero || field[pos] != '0';
+        }
         return pos - start;
     };
-    while (pos < field.size() && IsBlank(field[pos])) ++pos;
-    std::string out;
-    const size_t start = pos;
-    if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) ++pos;
+    skipBlanks(pos);
+    if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) out.text += field[pos++];
+    const bool leadingZero = pos < field.size() && field[pos] == '0';  // "0.500" groups nothing
     size_t mantissa = digits();
+    bool grouped = false;
+    // a group: the grouping mark, three digits and no fourth
+    while (mantissa >= 1 && !leadingZero && (grouped || mantissa <= 3) && pos < field.size() && field[pos] == group &&
+           isDigit(pos + 1) && isDigit(pos + 2) && isDigit(pos + 3) && !isDigit(pos + 4)) {
+        ++pos;
+        mantissa += digits();
+        grouped = true;
+    }
     if (pos < field.size() && field[pos] == mark) {
+        out.text += '.';
         ++pos;
         mantissa += digits();
     }
     if (mantissa == 0) return std::nullopt;
-    if (pos < field.size() && (field[pos] == 'E' || field[pos] == 'e')) {
-        ++pos;
-        if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) ++pos;
+    const bool exponent = !grouped && pos < field.size() && (field[pos] == 'E' || field[pos] == 'e');
+    if (exponent) {
+        out.text += field[pos++];
+        if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) out.text += field[pos++];
+        const bool nonZero = out.nonZero;
         if (digits() == 0) return std::nullopt;
+        out.nonZero = nonZero;
     }
-    out = std::string(field.substr(start, pos - start));
-    while (pos < field.size() && IsBlank(field[pos])) ++pos;
+    skipBlanks(pos);
+    if (!exponent && pos < field.size() && field[pos] == '%') {
+        out.percent = true;
+        out.text += "e-2";  // hundredths, rounded once as the text is read
+        ++pos;
+        skipBlanks(pos);
+    }
     if (pos != field.size()) return std::nullopt;
-    if (decimalComma) {
-        for (char& c : out) c = c == ',' ? '.' : c;
-    }
     return out;
+}
+
+// How one field reads with either decimal mark, the other one grouping thousands.
+enum class MarkHint { kNone, kPoint, kComma, kEither };
+
+MarkHint HintOf(std::string_view field) {
+    if (field.find_first_of(".,") == std::string_view::npos) return MarkHint::kNone;
+    const std::optional<NumberText> point = NormalisedNumber(field, false);
+    const std::optional<NumberText> comma = NormalisedNumber(field, true);
+    if (point && comma) return point->text == comma->text ? MarkHint::kNone : MarkHint::kEither;
+    if (point) return MarkHint::kPoint;
+    return comma ? MarkHint::kComma : MarkHint::kNone;
+}
+
+// The decimal mark that more numbers need ("163,9", "1.234,56" and "44,87%"
+// need the comma; "1.5" and "1,234.5" the point; a tie is the point). Where
+// no number tells, a comma that reads either way ("1,250") between
+// semicolons or tabs is a decimal comma, as Greek programs write; a dot that
+// does ("85.337", a Greek export's thousands or three decimals), and a
+// quoted comma between commas, are left to the reader to ask, with the item
+// as example. (A program that writes decimals drops their zeros at the end,
+// so that a column of them nearly always holds one that tells.)
+void DecideDecimalMark(CsvTable& table) {
+    long point = 0, comma = 0;
+    std::string_view eitherDot, eitherComma;
+    for (size_t r = 0; r < table.RowCount(); ++r) {
+        for (const std::string_view field : table.RowAt(r)) {
+            const MarkHint hint = HintOf(field);
+            point += hint == MarkHint::kPoint ? 1 : 0;
+            comma += hint == MarkHint::kComma ? 1 : 0;
+            std::string_view& example = field.find('.') != std::string_view::npos ? eitherDot : eitherComma;
+            if (hint == MarkHint::kEither && example.empty()) example = field;
+        }
+    }
+    table.decimalComma = comma > point;
+    if (point > 0 || comma > 0) return;
+    const bool commas = table.separator == ',';
+    const std::string_view unsure = !eitherDot.empty() ? eitherDot : commas ? eitherComma : std::string_view();
+    if (!unsure.empty())
+        table.ambiguousItem = std::string(unsure);
+    else
+        table.decimalComma = !commas && !eitherComma.empty();
 }
 
 }  // namespace
@@ -298,14 +349,26 @@ CsvTable ParseCsv(std::string bytes) {
     table.separator = GuessSeparator(std::string_view(bytes).substr(start));
     table.text_ = std::move(bytes);
     CsvTable::Splitter(table, start).Rows();
-    table.decimalComma = UsesDecimalComma(table);
+    DecideDecimalMark(table);
     return table;
 }
 
+bool CsvNumberOutOfRange(std::string_view field, bool decimalComma) {
+    const std::optional<NumberText> number = NormalisedNumber(field, decimalComma);
+    if (!number) return false;
+    const double value = std::strtod(number->text.c_str(), nullptr);
+    return !std::isfinite(value) || (value == 0 && number->nonZero);
+}
+
 std::optional<double> CsvNumber(std::string_view field, bool decimalComma) {
-    const std::optional<std::string> text = NormalisedNumber(field, decimalComma);
-    if (!text) return std::nullopt;
-    const double value = std::strtod(text->c_str(), nullptr);
-    if (!std::isfinite(value)) return std::nullopt;
+    const std::optional<NumberText> number = NormalisedNumber(field, decimalComma);
+    if (!number) return std::nullopt;
+    const double value = std::strtod(number->text.c_str(), nullptr);
+    if (!std::isfinite(value) || (value == 0 && number->nonZero)) return std::nullopt;
     return value;
+}
+
+std::optional<std::string> CsvNumberText(std::string_view field, bool decimalComma) {
+    if (!CsvNumber(field, decimalComma)) return std::nullopt;
+    return NormalisedNumber(field, decimalComma)->text;
 }

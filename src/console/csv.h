@@ -48,8 +48,14 @@ public:
 
     // The character between fields: ',', ';' or '\t'.
     char separator = ',';
-    // True when numbers write their decimal point as a comma.
+    // True when numbers write their decimal point as a comma; the other mark
+    // then parts their thousands.
     bool decimalComma = false;
+    // A field that reads as a number with either decimal mark when no other
+    // field tells which one the file uses, and its separator does not either
+    // ("85.337" between semicolons): the reader asks, decimalComma being
+    // only the default. Empty when the mark is known.
+    std::string ambiguousItem;
     // True when some field was quoted.
     bool quoted = false;
 
@@ -118,21 +124,31 @@ inline CsvTable::Row::Iterator CsvTable::Row::end() const { return Iterator(*thi
 // Splits the bytes of a file. The separator is the one of ',', ';' and '\t'
 // that occurs outside quotes on most lines, preferring tab, then semicolon,
 // then comma on a tie; a text with none of them is one field a line (comma).
-// The decimal comma is taken when some field reads as a number with a comma
-// in it and none as a number with a point; with ',' as the separator (such
-// numbers are quoted, as spreadsheets in Greek settings write them) one of
-// them must also have a comma that cannot part thousands ("1,5", not only
-// "1,250", which is left unread rather than guessed). A field that
-// starts with a quote (after blanks) is quoted: it may hold separators and
-// line ends, "" inside it is one quote, and an unclosed one runs to the end
-// of the text. Blanks around a field are kept except around a quoted one.
+// The decimal mark is the one more fields need to read as numbers ("1,5",
+// "1.234,56" and "44,87%" need the comma, "1.5" and "1,234.5" the point);
+// where no field tells, a comma that reads either way ("1,250") between
+// semicolons or tabs is a decimal comma, and a dot that does ("1.234") or a
+// quoted comma between commas is kept as ambiguousItem. A field that starts with a quote (after blanks) is
+// quoted: it may hold separators and line ends, "" inside it is one quote,
+// and an unclosed one runs to the end of the text. Blanks around a field are
+// kept except around a quoted one.
 // A text of 4 GiB or more is refused (std::length_error).
 CsvTable ParseCsv(std::string bytes);
 
-// The number a field holds, with a comma as the decimal point when
-// `decimalComma` is set (then a point is not accepted): an optional sign,
-// digits with at most one decimal mark (digits on at least one side), an
-// optional exponent (E or e, optional sign, digits). Blanks around it are
-// allowed; anything else (an empty field included) gives nothing, and so does
-// a value beyond the range of a double.
+// The number a field holds, with a comma as the decimal mark and a point
+// grouping thousands when `decimalComma` is set (the other way round when
+// not): an optional sign, digits whose integer part may be grouped by threes
+// ("85.337", "1.234,56"; "0.500" is no grouping), at most one decimal mark (digits on at least one
+// side), then an optional exponent (E or e, optional sign, digits; not after
+// grouping) or a percent sign, which makes the value hundredths ("44,87%" is
+// 0.4487). Blanks around it are allowed; anything else (an empty field
+// included) gives nothing, and so does a value beyond the range of a double
+// either way (1e999, or 1e-400, which would be 0).
 std::optional<double> CsvNumber(std::string_view field, bool decimalComma);
+// The field's number in the grammar of CsvNumber as a plain decimal text
+// (a point for the decimal mark, no grouping, a percent as "e-2"), for the
+// screens that take every written digit; nothing where CsvNumber gives nothing.
+std::optional<std::string> CsvNumberText(std::string_view field, bool decimalComma);
+// True for a field in the grammar of CsvNumber whose value is beyond the
+// range of a double: the fields that it refuses for their size alone.
+bool CsvNumberOutOfRange(std::string_view field, bool decimalComma);

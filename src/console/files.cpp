@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "console/encoding.h"
 #include "console/wait.h"
 
 namespace {
@@ -166,7 +167,7 @@ int16_t ErrnoToError(int err) {
     }
 }
 
-Text ReadTextFile(const Text& name, size_t limit, bool* cut) {
+Text ReadTextFile(const Text& name, size_t limit, bool* cut, bool* byteOrderMark) {
     const std::string path = FileSystemName(name);
     if (path.empty()) Fail(64);  // bad file name
     // Without O_NONBLOCK, opening a FIFO waits for a writer with no way out.
@@ -186,10 +187,7 @@ Text ReadTextFile(const Text& name, size_t limit, bool* cut) {
         bytes.resize(limit);
         DropCutCharacter(bytes);
     }
-    const auto ascii = [](char c) { return uint8_t(c) < 0x80; };
-    if (std::all_of(bytes.begin(), bytes.end(), ascii)) return bytes;  // the same in code page 737
-    if (auto cp = TryCp737(bytes)) return std::move(*cp);
-    return bytes;  // not UTF-8: taken as code page 737 bytes
+    return DecodeFileText(std::move(bytes), byteOrderMark);
 }
 
 // ---- saving ---------------------------------------------------------------------

@@ -271,6 +271,14 @@ int16_t InputInteger(const Text& prompt, bool questionMark, bool stayOnLine) {
     return FieldInput(prompt, questionMark, stayOnLine, {Field::Integer}).Int(0);
 }
 
+Text InputLine(const Text& prompt) {
+    PrintText(prompt, false);
+    const Text line = TrimBlanks(ReadLine(Text()));
+    ++linesAnswered;
+    EndLine();
+    return line;
+}
+
 Text InputText(const Text& prompt, bool questionMark, bool stayOnLine) {
     return FieldInput(prompt, questionMark, stayOnLine, {Field::Text}).Str(0);
 }

@@ -104,6 +104,7 @@ void SolveSystemFile(const Text& name) {
     std::vector<Text> numbers(size_t(n) + 1);
     for (int j = 1; j <= n; ++j) numbers[j] = IntText(j);
     for (int i = 1; i <= n; ++i) ReadEquation(in, i, a, b, numbers);
+    in.ExpectEnd();
     RuleLine(1);
     PrintText(Text(), false);
     NextZone();

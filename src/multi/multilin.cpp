@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr int16_t kMaxObservations = 100;
-// With at most 100 observations no more than 99 variables can be fitted; a
-// count outside 0 … 99 is error 9 before any observation is taken, so a bad
-// count never sets off a fit whose time grows as its cube.
-constexpr int16_t kMaxVariables = 99;
+// As many observations as a series holds. A count of variables outside
+// 0 … 99 is error 9 before any observation is taken, so a bad count never
+// sets off a fit whose time grows as its cube.
+constexpr int16_t kMaxObservations = kSeriesLimit;
+constexpr int16_t kMaxVariables = kMostVariables;
 constexpr int kChannel = 1;
 
 // The observations of one fit and, once solved, its coefficients and sums of
@@ -35,6 +35,7 @@ struct Regression {
     int16_t nvar = 0;
     std::vector<std::vector<double>> columns;  // columns[j - 1][i]: Xj of observation i
     std::vector<double> y;
+    std::vector<Text> names;  // of X1 … Xn where a table's header gives them
     LeastSquares solution;
     int digits = kShownDigits;  // of the coefficients, as their condition vouches for
 
@@ -61,6 +62,14 @@ struct Regression {
     }
 
     double Coefficient(int i) const { return solution.b[size_t(i)]; }
+
+    // The header word of Xj, empty without one.
+    Text HeaderWord(int j) const { return size_t(j) <= names.size() ? names[size_t(j - 1)] : Text(); }
+    // The name of Xj: its header word, else "X" and j.
+    Text VariableName(int j) const {
+        const Text word = HeaderWord(j);
+        return word.empty() ? "X" + IntText(int16_t(j)) : word;
+    }
 };
 
 void TooManyObservations() {
@@ -120,13 +129,16 @@ std::optional<Regression> TypeObservations() {
 // File path: the counts and the observations. A count of 0 or below reads
 // no observation, and the fit is then not determined.
 std::optional<Regression> ReadObservations(const Text& name) {
-    ItemReader in = ReadObservationItems(name);
-    const int16_t nobs = ToInt16(in.NextReal());
-    if (nobs > kMaxObservations) {
+    ObservationItems file = ReadObservationItems(name);
+    ItemReader& in = file.items;
+    const double count = in.NextReal();
+    if (count > kMaxObservations) {
         TooManyObservations();
         return std::nullopt;
     }
+    const int16_t nobs = ToInt16(count);
     Regression fit(nobs, ToInt16(in.NextReal()));
+    fit.names = std::move(file.names);
     std::vector<double> x(size_t(fit.nvar));
     for (int i = 1; i <= nobs; ++i) {
         for (double& xj : x) xj = in.NextReal();
@@ -167,7 +179,7 @@ void Report(const Regression& fit, Printer& out) {
         const double b = fit.Coefficient(k - 1);
         if (b > 0) out.Print("+", false);
         out.PrintNumber(b);
-        out.Print("X" + IntText(int16_t(k - 1)), false);  // one item: a name is never parted at a line's end
+        out.Print(fit.VariableName(k - 1), false);  // one item: a name is never parted at a line's end
         out.Print(" ", false);
     }
     out.EndLine();
@@ -188,7 +200,11 @@ void Report(const Regression& fit, Printer& out) {
 // The report's figures as a CSV table.
 CsvSheet ReportSheet(const Regression& fit) {
     CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
-    for (int k = 0; k <= fit.nvar; ++k) AddFigure(sheet, "b(" + IntText(int16_t(k)) + ")", fit.Coefficient(k));
+    for (int k = 0; k <= fit.nvar; ++k) {
+        const Text term = "b(" + IntText(int16_t(k)) + ")";
+        const Text word = k == 0 ? Text() : fit.HeaderWord(k);
+        AddFigure(sheet, word.empty() ? term : term + " " + word, fit.Coefficient(k));
+    }
     AddFigure(sheet, "R²"_t, RSquared(fit));
     AddFigure(sheet, "SE", StandardError(fit));
     AddFigure(sheet, "dF", DegreesOfFreedom(fit));

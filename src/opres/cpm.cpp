@@ -247,6 +247,13 @@ int16_t NextPredecessor(ItemReader& in, int16_t n) {
     return q;
 }
 
+// A duration below 0 is refused, as the keyboard refuses it.
+WrittenNumber NextDuration(ItemReader& in, int k) {
+    const WrittenNumber duration = NextWrittenNumber(in);
+    if (duration.value < 0) throw FileRefusal{" λάθος σύνταξη: αρνητική διάρκεια του κόμβου "_t + IntText(int16_t(k))};
+    return duration;
+}
+
 int16_t NextPredecessorCount(ItemReader& in) {
     const int16_t count = ToInt16(NextNumber(in));
     if (count < 0) throw FileRefusal{" λάθος σύνταξη: αρνητικός αριθμός προηγούμενων εργασιών"_t};
@@ -277,7 +284,7 @@ Network ReadNetwork(const Text& fileName) {
     for (int k = 2; k <= network.n; ++k) {
         PrintNumber(k);
         ToZone(2);
-        const WrittenNumber duration = NextWrittenNumber(in);
+        const WrittenNumber duration = NextDuration(in, k);
         network.duration[size_t(k)] = duration.value;
         network.written[size_t(k)] = duration.text;
         const int16_t count = NextPredecessorCount(in);
@@ -291,6 +298,7 @@ Network ReadNetwork(const Text& fileName) {
         }
         EndLine();
     }
+    in.ExpectEnd();
     RuleLine(1);
     return network;
 }

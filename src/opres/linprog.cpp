@@ -118,6 +118,7 @@ LpModel ReadLpModel(const Text& fileName) {
     const std::vector<Text> numbers = VariableNumbers(model.n);
     ShowConstraints(in, model, numbers);
     ShowObjective(in, model, numbers);
+    in.ExpectEnd();
     return model;
 }
 

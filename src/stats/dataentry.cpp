@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "shell/pause.h"
 #include "shell/questions.h"
+#include "stats/columnlist.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ FieldValues AskPosition(int16_t p, size_t fields) {
 
 ItemReader::ItemReader(const Text& fileName) : ItemReader(LoadDataText(fileName)) {}
 
-ItemReader::ItemReader(DataText data) : data_(std::move(data)) {
+ItemReader::ItemReader(DataText data, bool skipMissing) : data_(std::move(data)), skipMissing_(skipMissing) {
     EnterRow(0);
     Seek();
 }
@@ -91,8 +92,13 @@ void ItemReader::Seek() {
         while (pos_ < field.size() && IsItemSeparator(field[pos_])) ++pos_;
         if (pos_ < field.size()) {
             for (end_ = pos_ + 1; end_ < field.size() && !IsItemSeparator(field[end_]);) ++end_;
-            stop_ = Stop::kItem;
-            return;
+            if (!skipMissing_ || int(row_) == data_.headerRow || !IsMissingField(field.substr(pos_, end_ - pos_))) {
+                stop_ = Stop::kItem;
+                return;
+            }
+            ++skipped_;
+            pos_ = end_;
+            continue;
         }
         if (from == 0) {  // the whole field is blank
             stop_ = Stop::kEmptyField;
@@ -126,11 +132,15 @@ WrittenNumber ItemReader::NextWritten() {
     }
     const FileItem item = Take();
     const std::optional<double> value = ItemNumber(data_.form, item.text);
-    if (!value) RefuseDataFile(NotANumberMessage(item));
-    WrittenNumber number{*value, Text(item.text)};
-    if (data_.form.spreadsheet && data_.form.decimalComma)
-        for (char& c : number.text) c = c == ',' ? '.' : c;
-    return number;
+    if (!value) RefuseDataFile(UnreadableItemMessage(data_.form, item));
+    if (data_.form.spreadsheet) return WrittenNumber{*value, Text(*CsvNumberText(item.text, data_.form.decimalComma))};
+    return WrittenNumber{*value, Text(item.text)};
+}
+
+void ItemReader::ExpectEnd() {
+    if (AtEnd()) return;
+    if (stop_ != Stop::kItem) Fail(kBadFileMode);  // the rows go on past what was read
+    RefuseDataFile(ItemsLeftMessage(Take()));
 }
 
 // ---- data files -------------------------------------------------------------------
@@ -187,7 +197,7 @@ std::string_view FieldOf(const CsvTable::Row& row, size_t column) {
 double TableNumber(const DataText& data, size_t row, size_t column) {
     const FileItem item{FieldOf(data.csv.RowAt(row), column), data.csv.LineOf(row)};
     const std::optional<double> value = FieldNumber(data.form, item.text);
-    if (!value) RefuseDataFile(NotANumberMessage(item));
+    if (!value) RefuseDataFile(UnreadableItemMessage(data.form, item));
     return *value;
 }
 
@@ -206,17 +216,20 @@ int16_t ReadRecords(ItemReader& in, int k, Series& x, Series* y) {
             ++n;
         }
     }
+    if (in.Skipped() > 0) NoticeSkipped(k, in.Skipped());
     if (!in.AtEnd()) NoticeFileLimit(k, n);
     return n;
 }
 
 // The row reading of a table: the chosen columns of each data row; a row
 // with an empty chosen field is passed over and counted.
-int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
+int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y, std::vector<Text>* names) {
     const size_t dataRows = DataRowCount(data);
     if (dataRows == 0 && k == 1) Fail(kInputPastEnd);
     if (dataRows == 0) return 0;
     const std::vector<size_t> chosen = ChooseColumns(data, k);
+    if (names && data.headerRow >= 0)
+        for (const size_t c : chosen) names->push_back(ColumnName(data, int(c)));
     int16_t n = 0;
     long skipped = 0;
     bool more = false;
@@ -226,7 +239,7 @@ int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
         bool missing = false;
         for (size_t column : chosen) {
             // a bad item is refused, even beside an empty one
-            if (IsBlankField(FieldOf(data.csv.RowAt(row), column)))
+            if (IsMissingField(FieldOf(data.csv.RowAt(row), column)))
                 missing = true;
             else
                 values.push_back(TableNumber(data, row, column));
@@ -252,44 +265,157 @@ int16_t ReadColumns(const DataText& data, int k, Series& x, Series* y) {
 
 }  // namespace
 
-int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y) {
+int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y, std::vector<Text>* names) {
     DataText data = LoadDataText(name);
     if (IsTable(data, k)) {
-        data.form.spreadsheet = true;  // a table's numbers are a spreadsheet's: "50%" is no number
+        UseSpreadsheetNumbers(data);  // a table's numbers are a spreadsheet's: "50%" is 0.5
         // A single column is a sequence under its header, as "x y" over "1 2".
-        if (TableColumns(data) >= std::max(k, 2)) return ReadColumns(data, k, x, y);
+        if (TableColumns(data) >= std::max(k, 2) || DataRowCount(data) == 0) return ReadColumns(data, k, x, y, names);
     }
-    ItemReader in(std::move(data));
+    ItemReader in(std::move(data), k == 1);  // a missing value would shift the pairs
     return ReadRecords(in, k, x, y);
 }
 
-ItemReader ReadObservationItems(const Text& name) {
+namespace {
+
+// True when every data field of column c is a number or a missing value,
+// and one at least a number.
+bool IsNumberColumn(const DataText& data, size_t c) {
+    bool any = false;
+    for (size_t row = 0; row < data.csv.RowCount(); ++row) {
+        if (!IsDataRow(data, row)) continue;
+        const std::string_view field = FieldOf(data.csv.RowAt(row), c);
+        if (IsMissingField(field)) continue;
+        if (!FieldNumber(data.form, field)) return false;
+        any = true;
+    }
+    return any;
+}
+
+// R's row names: a first column under an empty header word that holds text
+// or the numbers 1 … n of the rows.
+bool IsRowNames(const DataText& data) {
+    if (data.headerRow < 0 || !ColumnName(data, 0).empty()) return false;
+    double expected = 1;
+    for (size_t row = 0; row < data.csv.RowCount(); ++row) {
+        if (!IsDataRow(data, row)) continue;
+        const std::optional<double> value = FieldNumber(data.form, FieldOf(data.csv.RowAt(row), 0));
+        if (!value) return true;
+        if (*value != expected++) return false;
+    }
+    return true;
+}
+
+// The columns that the fit may take, and those it takes unless told otherwise.
+struct ColumnChoice {
+    std::vector<Text> names;  // the header word of each column, empty where none
+    std::vector<bool> numbers;
+    std::vector<size_t> offered;  // the number columns, R's row names left out
+};
+
+ColumnChoice NumberColumns(const DataText& data, int columns) {
+    ColumnChoice choice;
+    const bool rowNames = IsRowNames(data);
+    for (int c = 0; c < columns; ++c) {
+        choice.names.push_back(ColumnName(data, c));
+        choice.numbers.push_back(IsNumberColumn(data, size_t(c)));
+        if (choice.numbers.back() && !(c == 0 && rowNames)) choice.offered.push_back(size_t(c));
+    }
+    return choice;
+}
+
+// The columns a typed list names when all of them hold numbers; a column
+// without numbers is named in a message.
+std::optional<std::vector<size_t>> NumberColumnsTyped(const Text& typed, const ColumnChoice& choice) {
+    const std::optional<std::vector<size_t>> list = ParseColumnList(typed, choice.names);
+    if (!list) return std::nullopt;
+    for (const size_t c : *list) {
+        if (choice.numbers[c]) continue;
+        PrintText("Η στήλη "_t + std::to_string(c + 1) + " δεν έχει αριθμούς"_t, true);
+        return std::nullopt;
+    }
+    return list;
+}
+
+size_t AskDependent(const ColumnChoice& choice) {
+    const Text prompt =
+        "> Στήλη της εξαρτημένης μεταβλητής Υ (1-"_t + std::to_string(choice.names.size()) + "):";
+    for (;;) {
+        const auto list = NumberColumnsTyped(InputLine(prompt), choice);
+        if (list && list->size() == 1) return list->front();
+    }
+}
+
+// The X columns: a typed list, or for an empty answer the offered columns
+// other than Y; at least one and at most kMostVariables, Y not among them.
+std::vector<size_t> AskExplanatory(const ColumnChoice& choice, size_t dependent) {
+    std::vector<size_t> others;
+    for (const size_t c : choice.offered)
+        if (c != dependent) others.push_back(c);
+    const Text prompt = "> Στήλες των Χ (<CR> = "_t + ColumnListText(others) + "):";
+    for (;;) {
+        const Text typed = InputLine(prompt);
+        const auto list = typed.empty() ? std::optional(others) : NumberColumnsTyped(typed, choice);
+        if (!list || list->empty()) continue;
+        if (list->size() > size_t(kMostVariables))
+            PrintText("Το πολύ "_t + IntText(kMostVariables) + " μεταβλητές Χ"_t, true);
+        else if (std::find(list->begin(), list->end(), dependent) == list->end())
+            return *list;
+    }
+}
+
+// The data rows whose chosen fields all hold a value, at most kSeriesLimit,
+// with the notices of the rows passed over and of the limit.
+std::vector<size_t> CompleteRows(const DataText& data, const std::vector<size_t>& chosen) {
+    std::vector<size_t> rows;
+    long skipped = 0;
+    bool more = false;
+    for (size_t row = 0; row < data.csv.RowCount(); ++row) {
+        if (!IsDataRow(data, row)) continue;
+        const CsvTable::Row fields = data.csv.RowAt(row);
+        if (std::any_of(chosen.begin(), chosen.end(), [&](size_t c) { return IsMissingField(FieldOf(fields, c)); })) {
+            ++skipped;
+        } else if (rows.size() == size_t(kSeriesLimit)) {
+            more = true;
+        } else {
+            rows.push_back(row);
+        }
+    }
+    if (skipped > 0) NoticeSkipped(2, skipped);
+    if (more) HoldNotice("Χρησιμοποιήθηκαν μόνο οι πρώτες "_t + IntText(kSeriesLimit) + " παρατηρήσεις του αρχείου"_t);
+    return rows;
+}
+
+}  // namespace
+
+ObservationItems ReadObservationItems(const Text& name) {
     DataText data = LoadDataText(name);
     const int columns = TableColumns(data);
-    if (!IsTable(data, 1) || columns < 2) return ItemReader(std::move(data));
+    if (!IsTable(data, 1) || columns < 2) return {ItemReader(std::move(data)), {}};
     if (data.cut) Fail(kBadFileMode);  // far more rows than a fit can take
-    data.form.spreadsheet = true;
-    const size_t dependent = AskColumns(data, "Στήλη της εξαρτημένης μεταβλητής Υ"_t, 1)[0];
+    UseSpreadsheetNumbers(data);
+    ListColumns(data, columns);
+    const ColumnChoice choice = NumberColumns(data, columns);
+    const size_t dependent = AskDependent(choice);
+    std::vector<size_t> chosen = AskExplanatory(choice, dependent);
+    ObservationItems out{ItemReader(DataText()), {}};
+    for (const size_t c : chosen) out.names.push_back(choice.names[c]);
+    chosen.push_back(dependent);  // Y last, as the own form has it
+    const std::vector<size_t> rows = CompleteRows(data, chosen);
     // The items in the own form's order, a row each: the counts, then every
     // observation with its Y last.
     DataText items;
     items.form = data.form;
-    for (const size_t count : {DataRowCount(data), size_t(columns - 1)}) {
+    for (const size_t count : {rows.size(), chosen.size() - 1}) {
         items.csv.AddRow(0);
         items.csv.AddField(std::to_string(count));
     }
-    for (size_t row = 0; row < data.csv.RowCount(); ++row) {
-        if (!IsDataRow(data, row)) continue;
-        const CsvTable::Row fields = data.csv.RowAt(row);
+    for (const size_t row : rows) {
         items.csv.AddRow(data.csv.LineOf(row));
-        for (size_t c = 0; c < size_t(columns); ++c) {
-            if (IsBlankField(FieldOf(fields, c))) RefuseDataFile(EmptyFieldMessage(data.csv.LineOf(row)));
-            TableNumber(data, row, c);  // one item a field
-            if (c != dependent) items.csv.AddField(FieldOf(fields, c));
-        }
-        items.csv.AddField(FieldOf(fields, dependent));
+        for (const size_t c : chosen) items.csv.AddField(FieldOf(data.csv.RowAt(row), c));
     }
-    return ItemReader(std::move(items));
+    out.items = ItemReader(std::move(items));
+    return out;
 }
 
 Text DataFileNumber(double x) { return ExactNumberText(x); }

@@ -33,7 +33,9 @@ struct WrittenNumber {
 class ItemReader {
 public:
     explicit ItemReader(const Text& fileName);
-    explicit ItemReader(DataText data);
+    // With `skipMissing`, the missing words of IsMissingField ("NA", "." …)
+    // outside the header are passed over and counted, as a series reads them.
+    explicit ItemReader(DataText data, bool skipMissing = false);
     // True when no item remains.
     bool AtEnd() const;
     // The next item as text; reading past the end fails with error 62.
@@ -43,6 +45,11 @@ public:
     // The same, with the text it was written as (a decimal comma as a
     // point): for the screens that take every written digit.
     WrittenNumber NextWritten();
+    // Refuses the file by the line of the first item left, if any: for files
+    // that hold one model, network or system and nothing after it.
+    void ExpectEnd();
+    // How many missing words were passed over so far.
+    long Skipped() const { return skipped_; }
 
 private:
     // Where the reader stands: at an item, at an empty field with a filled
@@ -59,6 +66,8 @@ private:
     size_t pos_ = 0, end_ = 0;    // the item at the cursor: [pos_, end_) of the field
     size_t used_ = 0;             // UsedFields of the row
     Stop stop_ = Stop::kEnd;
+    bool skipMissing_ = false;
+    long skipped_ = 0;
 };
 
 // "> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):" at the print position; the typed
@@ -77,24 +86,42 @@ Text AskDataSource();
 // A table (IsTable) is read in a spreadsheet's grammar of numbers. With two
 // or more columns, and at least k, it is read row by row: when it has more
 // columns than k, the user is asked which column holds the values (k = 1) or
-// X and Y (k = 2). A row whose chosen field is empty is passed over, and a
+// X and Y (k = 2). A row whose chosen field is missing (IsMissingField:
+// empty, NA, #N/A ...) is passed over, and a
 // one-line notice says how many were (3 seconds or a key, used up); with
 // k = 1 a table without a value fails with error 62. A table of one column
 // is read item by item, its header passed over.
 //
 // At most kSeriesLimit records are read: when the file holds more, a one-line
-// notice says how many were used. A value that is not a number is refused by
-// its line; values beyond the double range fail with error 6.
-int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y = nullptr);
+// notice says how many were used. A value that is not a number, or one
+// beyond the range of a double either way (1e999, 1e-400), is refused by its
+// line.
+// With `names`, the header words of the columns read (k of them, empty
+// where the column has none) are put there for a table with a header.
+int16_t ReadDataFile(const Text& name, int k, Series& x, Series* y = nullptr, std::vector<Text>* names = nullptr);
 
-// The items of an observation file for the multiple regression: the count of
+// The most explanatory variables a multiple regression takes.
+constexpr int16_t kMostVariables = 99;
+
+// The items of an observation file for the multiple regression (the count of
 // observations, the count of variables, then each observation's X1 … Xn and
-// its Y. A file in the program's own form gives its items as they are. A
-// table of two or more columns gives them row by row, after asking which
-// column holds the dependent variable Y (the others are X1 … Xn in file
-// order); every field of its rows must be filled, or the file is refused by
-// the line of the empty one.
-ItemReader ReadObservationItems(const Text& name);
+// its Y) and the header words of X1 … Xn (none for the program's own form,
+// empty for a column without one).
+struct ObservationItems {
+    ItemReader items;
+    std::vector<Text> names;
+};
+
+// A file in the program's own form gives its items as they are. A table of
+// two or more columns is read row by row, after asking which column holds
+// the dependent variable Y and which the X's, each answer a list of column
+// numbers, ranges and header words ("2-5,7"); only columns of numbers (and
+// missing values) may be chosen, and an empty answer for the X's takes every
+// other one but a first column of R's row names (under an empty header word,
+// holding text or 1 … n). Columns not chosen may hold anything; a row with a
+// missing value in a chosen column is passed over with a notice, and at most
+// kSeriesLimit rows are taken.
+ObservationItems ReadObservationItems(const Text& name);
 
 // Keyboard entry of a numbered series / numbered pairs (F10 types the end mark
 // ".,."); return the count. Refused zero texts ask the same position again.

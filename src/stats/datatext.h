@@ -28,6 +28,7 @@ struct NumberForm {
 };
 
 struct DataText {
+    Text fileName;
     CsvTable csv;  // the fields in code page 737
     bool byteOrderMark = false;
     // True when the file goes on past kItemFileBytes: the text ends at the
@@ -35,20 +36,29 @@ struct DataText {
     // none), so that no row or item the limit divides is read.
     bool cut = false;
     // The row of the header, -1 when there is none: the first row that holds
-    // anything, when none of its items is a number.
+    // anything, when none of its items is a number and not all of its fields
+    // are missing values.
     int headerRow = -1;
     NumberForm form;
 };
 
-// The text of a file in code page 737 (failing with the file's error
-// number); a UTF-8 byte-order mark is dropped before the text is converted,
-// and a character code page 737 lacks then becomes '?'. With `cut`, a file
+// The text of a file in code page 737, as ReadTextFile gives it (failing
+// with the file's error number; the character set recognised, a UTF-8
+// byte-order mark taken off). With `cut`, a file
 // longer than `limit` is cut as DataText::cut says and *cut is set; without,
 // it is a layout error (54).
 Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr, bool* cut = nullptr,
                   size_t limit = kItemFileBytes);
-// Reads and splits a file, `limit` bytes of it at most.
+// Reads and splits a file, `limit` bytes of it at most; a file that is a
+// spreadsheet's by its layout (a byte-order mark, quotes, semicolons or
+// tabs) takes its numbers as UseSpreadsheetNumbers says.
 DataText LoadDataText(const Text& fileName, size_t limit = kItemFileBytes);
+// Reads the file's numbers in a spreadsheet's grammar from now on. When they
+// read with either decimal mark and nothing in the file tells which
+// (CsvTable::ambiguousItem), the user is asked whether the mark of an
+// example item parts thousands or decimals: once for the file (unchanged)
+// in a run, the answer kept for the next reading.
+void UseSpreadsheetNumbers(DataText& data);
 
 // The number a whole item or field holds in the file's form (blanks around
 // it allowed, none inside); nothing for any other text, an empty one included.
@@ -57,6 +67,9 @@ std::optional<double> FieldNumber(const NumberForm& form, std::string_view field
 std::optional<double> ItemNumber(const NumberForm& form, std::string_view item);
 
 bool IsBlankField(std::string_view field);
+// A missing value: a blank field, or one that holds only NA, #N/A, N/A or
+// NaN (in any case), "." or "-", as R and spreadsheets write it.
+bool IsMissingField(std::string_view field);
 
 // The rows that hold data are every row but the header and those whose
 // fields are all blank.
@@ -65,12 +78,13 @@ size_t DataRowCount(const DataText& data);
 
 // True when the file is a table of columns rather than numbers in sequence:
 // it has a header, a byte-order mark, a quoted field, semicolons or tabs
-// between its fields or an empty field beside a filled one; or it has two
+// between its fields or a missing value beside a filled one; or it has two
 // or more lines and all of them hold the same number m > k (m >= 2) of fields.
 // k is the size of the records the screen reads.
 bool IsTable(const DataText& data, int k);
 
-// The columns of a table: the widest row (the header's included).
+// The columns of a table: the widest row (the header's included), without
+// the empty fields at the ends of rows that spreadsheets pad them with.
 int TableColumns(const DataText& data);
 // The name of column c (from 0): its header word, or empty without one.
 Text ColumnName(const DataText& data, int c);
@@ -91,6 +105,17 @@ struct FileItem {
 // Shows a refusal of a file on the next free line, waits for a key so that
 // it can be read, then fails as a file whose layout is wrong.
 [[noreturn]] void RefuseDataFile(const Text& message);
+// True for an item or field that would be a number in the file's form but
+// for its size: beyond the range of a double (1e999), or so small that it
+// would be 0 (1e-400).
+bool IsOutOfRangeNumber(const NumberForm& form, std::string_view field);
+
 // "Γραμμή 3: το «abc» δεν είναι αριθμός" and "Γραμμή 3: κενό πεδίο".
 Text NotANumberMessage(const FileItem& item);
+// "Γραμμή 3: ο αριθμός «1e-400» είναι εκτός ορίων".
+Text OutOfRangeMessage(const FileItem& item);
+// The message of the two above that fits an item that is no number.
+Text UnreadableItemMessage(const NumberForm& form, const FileItem& item);
+// "Γραμμή 9: το «5» περισσεύει μετά το τέλος": an item after a whole model.
+Text ItemsLeftMessage(const FileItem& item);
 Text EmptyFieldMessage(int line);

@@ -1,10 +1,12 @@
 // The graph of a fit: the ranges, the frame of the graphics mode, the point
 // markers, the straight curve of a least-squares line and the key that ends it.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "console/graphics.h"
 #include "console/graphsave.h"
+#include "shell/errortab.h"
 #include "shell/nuvra.h"
 #include "shell/pause.h"
 #include "stats/fitgraph.h"
@@ -64,8 +66,50 @@ void DrawAxes(Framebuffer& fb, const PlotSize& plot) {
     DrawLine(fb, kLeft, axisRow, kLeft, kTop);
 }
 
+// The most characters a tick number takes: the width of the picture.
+constexpr int kTickWidth = 8;
+
+bool AllDistinct(std::vector<Text> texts) {
+    std::sort(texts.begin(), texts.end());
+    return std::adjacent_find(texts.begin(), texts.end()) == texts.end();
+}
+
+// The values in a printf format, right-aligned in kTickWidth characters;
+// nothing when one of them is longer or two read alike.
+std::optional<std::vector<Text>> DistinctTexts(const std::vector<double>& values, const char* format, int digits) {
+    std::vector<Text> texts;
+    for (const double v : values) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, format, digits, v == 0 ? 0.0 : v);  // no "-0"
+        const Text t = buf;
+        if (t.size() > size_t(kTickWidth)) return std::nullopt;
+        texts.push_back(Text(size_t(kTickWidth) - t.size(), ' ') + t);
+    }
+    if (!AllDistinct(texts)) return std::nullopt;
+    return texts;
+}
+
+// The numbers of the six ticks of an axis, from `first` in steps of `step`:
+// through the picture "##.#^^^^"; where two of them would read alike there
+// ("1.9E+02" twice), with the fewest digits that tell all six apart in 8
+// characters, in the exponent form or else in plain decimals.
+std::vector<Text> TickNumbers(Double first, Double step) {
+    std::vector<double> values;
+    std::vector<Text> texts;
+    for (int t = 0; t <= kSteps; ++t) {
+        values.push_back((first + step * Real(t)).value());
+        texts.push_back(PictureFormat(kNumberPicture, {values.back()}));
+    }
+    if (AllDistinct(texts)) return texts;
+    for (int digits = 2; digits <= 3; ++digits)
+        if (auto exponent = DistinctTexts(values, "%.*E", digits)) return *exponent;
+    for (int digits = 0; digits < kTickWidth; ++digits)
+        if (auto plain = DistinctTexts(values, "%.*f", digits)) return *plain;
+    return texts;
+}
+
 // The X tick t, two pixels wide below the X axis, the caption and the tick's number.
-void DrawXTick(Framebuffer& fb, const GraphFrame& frame, int t, Double step, XNumberColumns columns) {
+void DrawXTick(Framebuffer& fb, const GraphFrame& frame, int t, const Text& number, XNumberColumns columns) {
     const PlotSize& plot = frame.plot;
     const Double px = Real((plot.width - 1) * t) / Real(kSteps) + Real(79);
     DrawLine(fb, px, plot.height + 4, px, plot.height + 6);
@@ -73,7 +117,7 @@ void DrawXTick(Framebuffer& fb, const GraphFrame& frame, int t, Double step, XNu
     MoveCursor(CaptionRow(plot.layoutMode), 1);
     PrintText("Y / X", false);
     MoveCursor(XNumberRow(plot.layoutMode), XNumberColumn(plot.layoutMode, t, columns));
-    PrintPicture(kNumberPicture, {frame.xmin + step * Real(t)}, false);
+    PrintText(number, false);
 }
 
 // The text row beside a Y tick: the row whose cells hold the tick's pixel
@@ -83,13 +127,31 @@ int YNumberRow(Double py) { return ToInt16(py) / ModeGeometry(CurrentScreenMode(
 
 // The Y tick t, left of the Y axis, and its number beside it; the numbers run
 // from Ymax at the top to Ymin at the bottom.
-void DrawYTick(Framebuffer& fb, const GraphFrame& frame, int t, Double step) {
+void DrawYTick(Framebuffer& fb, const GraphFrame& frame, int t, const Text& number) {
     const Double py = Real(t * frame.plot.height) / Real(kSteps) + Real(kTop);
     DrawLine(fb, kYTickStart, py, kLeft, py);
     MoveCursor(YNumberRow(py), 1);
     // Not ending the line: in mode 11 the lowest number stands on the last row
     // of the scrolling area, where a line end would move the whole grid up.
-    PrintPicture(kNumberPicture, {frame.ymax - step * Real(t)}, false);
+    PrintText(number, false);
+}
+
+// The unit that a range is rounded outward to: 1, or for a range below 1 the
+// power of ten of its width, so that data between 0 and 0.01 fill the frame
+// as data between 0 and 10 do.
+Double RangeUnit(Double low, Double high) {
+    const Double width = high - low;
+    if (!(width > 0) || width >= 1) return 1;
+    return std::pow(10.0, std::floor(std::log10(width.value())));
+}
+
+// The range rounded outward in its unit: the top up to the next whole unit
+// (a fraction below 0.001 of one rounded down), the bottom down by one unit
+// at least.
+void RoundRange(Double& low, Double& high) {
+    const Double unit = RangeUnit(low, high);
+    high = Floor(high / unit + kRangeRounding) * unit;
+    low = Floor(low / unit - kRangeRounding) * unit;
 }
 
 // The pixel column of x, and the pixel row of y below the top edge `top`.
@@ -180,8 +242,8 @@ PlotSize PlotSizeOf(int mode) {
 }
 
 GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Curve& f) {
-    GraphFrame frame{Floor(ranges.xmin - kRangeRounding), Floor(ranges.xmax + kRangeRounding), ranges.ymin,
-                     ranges.ymax, PlotSizeOf(ScreenMode)};
+    GraphFrame frame{ranges.xmin, ranges.xmax, ranges.ymin, ranges.ymax, PlotSizeOf(ScreenMode)};
+    RoundRange(frame.xmin, frame.xmax);
     const Double y1 = f(x[ranges.imin]);
     if (y1 < frame.ymin) frame.ymin = y1;
     if (y1 > frame.ymax) frame.ymax = y1;
@@ -190,8 +252,7 @@ GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Cu
         frame.ymin = y2;
     else if (y2 > frame.ymax)
         frame.ymax = y2;
-    frame.ymax = Floor(frame.ymax + kRangeRounding);
-    frame.ymin = Floor(frame.ymin - kRangeRounding);
+    RoundRange(frame.ymin, frame.ymax);
     return frame;
 }
 
@@ -199,11 +260,11 @@ void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns) {
     SetScreenMode(ScreenMode);
     Framebuffer& fb = TheScreen().pixels;
     DrawAxes(fb, frame.plot);
-    const Double stepX = (frame.xmax - frame.xmin) / Real(kSteps);
-    const Double stepY = (frame.ymax - frame.ymin) / Real(kSteps);
+    const std::vector<Text> xNumbers = TickNumbers(frame.xmin, (frame.xmax - frame.xmin) / Real(kSteps));
+    const std::vector<Text> yNumbers = TickNumbers(frame.ymax, (frame.ymin - frame.ymax) / Real(kSteps));
     for (int t = 0; t <= kSteps; ++t) {
-        DrawXTick(fb, frame, t, stepX, columns);
-        DrawYTick(fb, frame, t, stepY);
+        DrawXTick(fb, frame, t, xNumbers[size_t(t)], columns);
+        DrawYTick(fb, frame, t, yNumbers[size_t(t)]);
     }
     MoveCursor(1, 33);
     PrintText("** Nuvra-Graph **", false);
@@ -221,11 +282,47 @@ void DrawPointMarkers(const GraphFrame& frame, const Series& x, const Series& y,
     }
 }
 
+namespace {
+
+// Keeps the graph for NUVRA_GRAPH_DIR. A folder that cannot take it does not
+// stop the screen: the first such failure of a run is given back to be
+// shown, later ones pass unseen.
+std::optional<int16_t> KeepGraph(const std::optional<ReportGraph>& report) {
+    static bool reported = false;
+    try {
+        SaveGraphicsScreen(report ? &*report : nullptr);
+    } catch (const Failure& failure) {
+        if (reported) return std::nullopt;
+        reported = true;
+        return failure.code;
+    }
+    return std::nullopt;
+}
+
+// The failure to keep a graph on the strip of the text screen, for three
+// seconds or until a key, which is used up.
+void ShowKeepingFailure(int16_t code) {
+    const Text message = "Το γράφημα δεν φυλάχτηκε: "_t + ErrorText(code);
+    MoveCursor(25, 1);
+    SetColours(0, 7);
+    Blanks(ToInt16(std::max(0.0, 40 - double(message.size()) / 2)));
+    PrintText(message.substr(0, 79), false);
+    TabTo(80);
+    SetColours(7, 0);
+    PauseSeconds(3);
+    FlushKeys();
+    MoveCursor(25, 1);
+    PrintText(Text(80, ' '), false);
+}
+
+}  // namespace
+
 void AwaitGraphKey(const std::optional<ReportGraph>& report) {
     RisingTones();
-    SaveGraphicsScreen(report ? &*report : nullptr);
+    const std::optional<int16_t> failed = KeepGraph(report);
     ReadKey();
     SetScreenMode(0);
+    if (failed) ShowKeepingFailure(*failed);
 }
 
 std::string EquationText(const std::vector<double>& coefficients) {
@@ -248,8 +345,8 @@ ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const Fi
     ReportGraph g;
     g.title = fit.name;
     g.subtitle = EquationText(fit.coefficients) + "        " + R2Text(fit.r2);
-    g.xName = "X";
-    g.yName = "Y";
+    g.xName = fit.xName;
+    g.yName = fit.yName;
     for (int i = 1; i <= n; ++i) g.points.emplace_back(x[size_t(i)], y[size_t(i)]);
     if (n < 1) return g;
     const GraphRanges ranges = FindGraphRanges(x, y, n);

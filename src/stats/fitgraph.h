@@ -64,9 +64,11 @@ struct GraphFrame {
     PlotSize plot;
 };
 
-// Rounds the X range outward to integers, widens the Y range by the curve at
-// X(imin) and X(imax) (the data values, not the rounded bounds), rounds the Y
-// range, and takes the plot of ScreenMode.
+// Rounds the X range outward to whole units, widens the Y range by the curve
+// at X(imin) and X(imax) (the data values, not the rounded bounds), rounds
+// the Y range, and takes the plot of ScreenMode. The unit is 1, or for a
+// range narrower than 1 the power of ten of its width (0.001 for data from
+// 0.001 to 0.009), so that small data fill the frame.
 GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Curve& f);
 
 // Which rule places the X numbers in the layout of mode 2: its own, or that of
@@ -74,7 +76,9 @@ GraphFrame RoundGraphRanges(const Series& x, const GraphRanges& ranges, const Cu
 enum class XNumberColumns { ByMode, CellRule };
 
 // Switches to ScreenMode (cleared) and draws the axes, the ticks, the numbers
-// through "##.#^^^^", the caption "Y / X" and the title "** Nuvra-Graph **".
+// through "##.#^^^^" (with more digits, within its 8 characters, where two
+// numbers of an axis would read alike there), the caption "Y / X" and the
+// title "** Nuvra-Graph **".
 void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns = XNumberColumns::ByMode);
 
 // A cross at each point 1..n: a bar two pixels wide from two above to two
@@ -82,12 +86,14 @@ void DrawGraphFrame(const GraphFrame& frame, XNumberColumns columns = XNumberCol
 void DrawPointMarkers(const GraphFrame& frame, const Series& x, const Series& y, int16_t n);
 
 // What the report graph says of a fit: its name (UTF-8), the polynomial
-// c[0] + c[1]·X + … + c[m]·X^m (a line has two coefficients) and its R², NaN
-// where it is not defined.
+// c[0] + c[1]·X + … + c[m]·X^m (a line has two coefficients), its R², NaN
+// where it is not defined, and the names of the axes (UTF-8).
 struct FitDescription {
     std::string name;
     std::vector<double> coefficients;
     double r2;
+    std::string xName = "X";
+    std::string yName = "Y";
 };
 
 // The fitted equation as the report's title shows it, highest power first,
@@ -106,7 +112,9 @@ ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const Fi
                            const Curve& f);
 
 // The rising tones; the screen saved for NUVRA_GRAPH_DIR, with the report
-// graph when there is one; one key, discarded; back to text mode 0.
+// graph when there is one; one key, discarded; back to text mode 0. A graph
+// that cannot be saved (the folder missing or write-protected) is reported
+// on the strip of the text screen, once a run, and the screen goes on.
 void AwaitGraphKey(const std::optional<ReportGraph>& report = std::nullopt);
 
 // The whole graph, the curve being the segment between its values at X(imin)

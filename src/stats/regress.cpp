@@ -39,7 +39,8 @@ void PrintFigurePair(const char* left, Double a, const char* right, Double b) {
 
 }  // namespace
 
-void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const LineFit& line) {
+void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const LineFit& line,
+                          const std::vector<Text>& names) {
     ClearScreen();
     const Extent ex = ExtentOf(x, n);
     const Extent ey = ExtentOf(y, n);
@@ -76,7 +77,9 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     EndLine();
     RuleLine(2);
     WaitAnyKey();
-    DrawFitGraph(x, y, n, FindGraphRanges(x, y, n),
-                 [line](Double v) { return line.b * v + line.a; },
-                 FitDescription{"Γραμμική παλινδρόμηση", {line.a.value(), line.b.value()}, line.r2.IsNumber() ? line.r2.Value() : std::nan("")});
+    FitDescription fit{"Γραμμική παλινδρόμηση", {line.a.value(), line.b.value()},
+                       line.r2.IsNumber() ? line.r2.Value() : std::nan("")};
+    if (names.size() == 2 && !names[0].empty()) fit.xName = Utf8(names[0]);
+    if (names.size() == 2 && !names[1].empty()) fit.yName = Utf8(names[1]);
+    DrawFitGraph(x, y, n, FindGraphRanges(x, y, n), [line](Double v) { return line.b * v + line.a; }, fit);
 }

@@ -219,6 +219,7 @@ struct Pairs {
     Series v;
     Double uBase, vBase;
     int16_t n = 0;
+    std::vector<Text> names;  // the header words of X and Y in a table
 };
 
 // What the prediction loop keeps of a form: its intercept, slope and R² as
@@ -249,7 +250,7 @@ using FormFits = std::array<FormFit, kFormCount>;
 bool ReadPairs(Pairs& p) {
     const Text source = AskDataSource();
     if (!source.empty()) {
-        p.n = ReadDataFile(source, 2, p.x, &p.y);
+        p.n = ReadDataFile(source, 2, p.x, &p.y, &p.names);
         return true;
     }
     p.n = EnterPairs(p.x, p.y);
@@ -456,7 +457,7 @@ void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double me
 // line is that of the pairs, fitted to their offsets from the first pair.
 FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const LineFit& line, bool onScreen,
                       CsvSheet& sheet) {
-    if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n, line);
+    if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n, line, p.names);
     ClearScreen();
     ReportRule(out, kDoubleRule);
     FigureLine(out, "Μέσος Χ    :", line.meanU);

@@ -276,15 +276,17 @@ void PutField(Sheet& sheet, Address a, std::string_view field, bool decimalComma
 
 }  // namespace
 
-Text ReadCsvFile(const Text& text, Sheet& sheet) {
+Text ReadCsvFile(const Text& text, Sheet& sheet, const DecimalMarkQuestion& decimalComma) {
     const CsvTable table = ParseCsv(text);
+    const bool comma = table.ambiguousItem.empty() || !decimalComma ? table.decimalComma
+                                                                     : decimalComma(table.ambiguousItem);
     Sheet read;
     bool cut = table.RowCount() > size_t(kSheetRows);
     for (size_t r = 0; r < table.RowCount() && r < size_t(kSheetRows); ++r) {
         const CsvTable::Row row = table.RowAt(r);
         cut = cut || row.size() > size_t(kSheetColumns);
         for (size_t c = 0; c < row.size() && c < size_t(kSheetColumns); ++c)
-            PutField(read, {int(c), int(r)}, row[c], table.decimalComma);
+            PutField(read, {int(c), int(r)}, row[c], comma);
     }
     read.Recalculate();
     sheet = std::move(read);

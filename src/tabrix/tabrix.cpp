@@ -17,6 +17,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/csv.h"
 #include "console/device.h"
 #include "shell/errortab.h"
 #include "shell/pause.h"
@@ -370,15 +371,8 @@ bool IsCsvName(const Text& name) {
     return LatinUpper(name.substr(name.size() - 4)) == ".CSV";
 }
 
-// A file's text; a UTF-8 file that starts with a byte-order mark has it
-// taken off and is converted like any other.
-Text FileText(const Text& name) {
-    const Text text = ReadTextFile(name, kSheetFileBytes);
-    const Text mark = "\xEF\xBB\xBF";
-    if (text.compare(0, mark.size(), mark) != 0) return text;
-    const Text rest = text.substr(mark.size());
-    return TryCp737(rest).value_or(rest);
-}
+// A file's text in code page 737, from whichever character set it is in.
+Text FileText(const Text& name) { return ReadTextFile(name, kSheetFileBytes); }
 
 // ---- the menu's commands ------------------------------------------------------------
 
@@ -465,6 +459,16 @@ bool ExportCommand(View& v) {
     return true;
 }
 
+// Whether the mark of a CSV item that reads either way ("1.234") parts
+// thousands (Ν) or decimals (Ο or Esc); true for a decimal comma.
+bool AskDecimalComma(View& v, const std::string& item) {
+    const bool dot = item.find('.') != std::string::npos;
+    const std::optional<double> grouped = CsvNumber(item, dot);
+    const Text question = "'"_t + Text(item).substr(0, 20) + "': " + (dot ? "η τελεία"_t : "το κόμμα"_t) +
+                          " χωρίζει χιλιάδες ("_t + ExactNumberText(grouped.value_or(0)) + "); (Ν/Ο)"_t;
+    return (AskYesNo(v, question) == Answer::Yes) == dot;
+}
+
 // Reads a sheet file, or imports a file whose name ends in ".csv", in place
 // of the sheet once its unsaved changes are dealt with.
 bool LoadCommand(View& v) {
@@ -476,7 +480,7 @@ bool LoadCommand(View& v) {
     try {
         const Text text = FileText(*name);
         if (csv) {
-            note = ReadCsvFile(text, loaded);
+            note = ReadCsvFile(text, loaded, [&v](const std::string& item) { return AskDecimalComma(v, item); });
         } else if (const Text refused = ReadSheetFile(text, loaded); !refused.empty()) {
             v.message = "Δεν φορτώθηκε: "_t + refused;
             return true;
