@@ -32,7 +32,10 @@ def D(v):
 
 def number_text(x):
     """The console's text of a value of the reference, which works to 50
-    digits: below 1e-40 its own rounding, standing for 0."""
+    digits: below 1e-40 its own rounding, standing for 0. A figure without a
+    number is its word after the sign's blank."""
+    if isinstance(x, str):
+        return ' ' + x
     return numtext.number_text(x, zero_below=Decimal('1e-40'))
 
 
@@ -43,11 +46,11 @@ def exponent_picture(v):
 
 # ---- the reference: the line, the forms, the reports ----------------------------------
 
-GUARD = Decimal('1e-36')  # a zero SSE in F
+INFINITE = 'άπειρο'  # F of an exact line
 
 
 def regression_f(ssr, sse, n):
-    return ssr / ((sse if sse != 0 else GUARD) / (n - 2))
+    return ssr / (sse / (n - 2)) if sse != 0 else INFINITE
 
 
 class Line:
@@ -86,10 +89,10 @@ def exp_r2(u, y, a, b, m):
 
 
 def recip_r2(u, y, a, b, m):
-    def estimate(ui):
-        t = ui * b + a
-        return 1 / (t if t != 0 else Decimal('1e-6'))
-    return curve_r2(u, y, m, estimate)
+    # a pole at a point: the curve misses it without bound, worse than the mean
+    if any(ui * b + a == 0 for ui in u):
+        return Decimal(0), Decimal(0), Decimal(0)
+    return curve_r2(u, y, m, lambda ui: 1 / (ui * b + a))
 
 
 class Out:
@@ -635,21 +638,24 @@ class PredictionLoop(unittest.TestCase):
                 self.assertEqual(r.last['text'][2].rstrip(),
                                  '> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):')
 
-    def test_failures_leave_the_lines_before_them(self):
+    def test_forms_without_a_value_say_so_and_the_loop_goes_on(self):
+        # ln 0 has no value; with a negative Y the curved forms were not fitted
         cases = [
-            ('an X of 0 fails at ln 0', FIVE, '0', 1, '>>> Λάθος διαδικασία  ( Error: 5 ) <<<'),
-            ('a left-out hyperbolic form divides by zero', PAIR_SETS['a negative Y: equations 3 and 4 left out'],
-             '2', 4, '>>> Διαίρεση με το Μηδέν <<<'),
+            ('an X of 0', FIVE, '0', [1, 3]),
+            ('a negative Y: equations 3 and 4 left out', PAIR_SETS['a negative Y: equations 3 and 4 left out'],
+             '2', [2, 3, 4, 5]),
         ]
-        for what, text, typed, complete, strip in cases:
+        for what, text, typed, undefined in cases:
             with self.subTest(what):
                 model = Model(pairs_of(text))
-                r = self.loop(text, typed + '{Enter}')
-                i = first(r, lambda s: on_strip(s, '>>>'))
-                rows = rows_of(r, i)
-                self.assertEqual(rows[24].strip(), strip)
-                self.assertEqual(rows[3:3 + complete], page_rows(model.prediction_rows(float(typed), complete)))
-                self.assertEqual(rows[3 + complete].rstrip(), Model.LABELS[complete])
+                r = self.loop(text, typed + '{Enter}7{Enter}')
+                rows = rows_of(r, -1)
+                self.assertEqual(rows[1].rstrip(), 'X=? ' + typed)
+                self.assertEqual(rows[3], page_rows(model.prediction_rows(float(typed), 1))[0])
+                for k in undefined:
+                    self.assertTrue(rows[3 + k].startswith(Model.LABELS[k] + ' δεν ορίζεται'), rows[3 + k])
+                self.assertEqual(rows[11].rstrip(), 'X=? 7')
+                self.assertNotIn('>>>', rows[24])
 
 
 # ---- bad input ------------------------------------------------------------------------------
@@ -658,10 +664,7 @@ class Failures(unittest.TestCase):
     def test_the_failure_path(self):
         cases = [
             ('an empty file', '', '>>> Διαίρεση με το Μηδέν <<<'),
-            ('two pairs', '1,2 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
             ('every X equal', '2,1 2,3 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
-            ('every Y equal', '1,3 2,3 3,3', '>>> Διαίρεση με το Μηδέν <<<'),
-            ('squares beyond the double range', '1,1E200 2,-1E200 3,3E200', '>>> Υπερχείληση <<<'),
         ]
         for what, text, strip in cases:
             with self.subTest(what):
@@ -671,21 +674,40 @@ class Failures(unittest.TestCase):
                 self.assertNotIn('inf', ''.join(r.snaps[i]['text']).lower())
                 self.assertNotIn('nan', ''.join(r.snaps[i]['text']).lower())
 
-    def test_an_exact_fit_within_range_shows_its_guarded_figures(self):
-        r = run_file('1,2 2,4 3,6', '', device='rep.txt')
-        # The line is exact in double too: SSE is 0 and F = SSR / (1e-36 / (n - 2)).
-        # The curved forms that fit exactly (Y = 2·X^1) leave an SSE of rounding
-        # size instead: their F is only known to be huge.
-        got = r.files['rep.txt'].decode('utf-8').split('\r\n')
-        want = Model(pairs_of('1,2 2,4 3,6')).file_bytes().decode('utf-8').split('\r\n')
-        self.assertEqual(len(got), len(want))
-        for g, w in zip(got, want):
-            self.assertEqual(g.split('F =')[0], w.split('F =')[0])
-            if 'F =' in w and float(w.split('F =')[1]) > 1e30:
-                self.assertGreater(float(g.split('F =')[1]), 1e30)
-            else:
-                self.assertEqual(g, w)
-        self.assertIn(' F = 8E+36', got[14])
+    def test_pairs_near_the_ends_of_the_range_give_their_figures(self):
+        # the sums of squares of such pairs leave the double range; the line's
+        # figures are those of the unscaled pairs, scaled; a form whose slope
+        # itself leaves the range (1/Y in X: near 1E-400 or 1E+400) says so
+        base = [('1', '3'), ('2', '5.1'), ('3', '6.9')]
+        unscaled = run_file(' '.join(f'{x},{y}' for x, y in base), '', device='rep.txt').files['rep.txt']
+        plain = unscaled.decode('utf-8').split('\r\n')
+        for e in ('E-200', 'E+200'):
+            with self.subTest(e=e):
+                text = ' '.join(f'{x}{e},{y}{e}' for x, y in base)
+                lines = run_file(text, '', device='rep.txt').files['rep.txt'].decode('utf-8').split('\r\n')
+                self.assertEqual(lines[1:3], [f'        Μέσος Χ    : 2{e} ', f'        Μέσος Υ    : 5{e} '])
+                self.assertEqual(lines[12], f'        Υ = 1.95 X +( 1.1{e} )')
+                self.assertEqual(lines[13:15], plain[13:15])  # R², |R|, slope and F
+                self.assertEqual(lines[21], plain[21])  # equation 2's R², |R| and F
+                at = lines.index('  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)')
+                self.assertEqual(lines[at + 2], '        Υπερχείληση')
+                self.assertEqual(lines[at + 5], plain[plain.index('  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)') + 6])
+
+    def test_figures_without_a_number_show_their_word(self):
+        # the exact line: F infinite; two pairs: the line through them, F and
+        # SE without a residual degree of freedom; every Y equal: slope 0
+        cases = [
+            ('1,3 2,5 3,7', ['Υ = 2 X +( 1 )', 'R²= 1 ', 'F = άπειρο']),
+            ('1,2 2,5', ['Υ = 3 X +(-1 )', 'R²= 1 ', 'F = αόριστο']),
+            ('1,3 2,3 3,3', ['Υ = 0 X +( 3 )', 'R²= αόριστο', '│R│= αόριστο', 'F = αόριστο']),
+        ]
+        for text, shown in cases:
+            with self.subTest(text):
+                r = run_file(text, '', device='rep.txt')
+                report = r.files['rep.txt'].decode('utf-8')
+                for part in shown:
+                    self.assertIn(part, report)
+                self.assertNotIn('E+3', report)
 
 
 def nist_pairs(name):

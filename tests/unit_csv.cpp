@@ -122,6 +122,18 @@ TEST(CsvNumber, Table) {
     }
 }
 
+// The plain decimal that screens keeping every written digit take: the same
+// number as CsvNumber, digit for digit.
+TEST(CsvNumberText, PlainDecimalOfTheField) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"1.234,5", "1234.5"}, {"-85.337", "-85337"}, {" 0,1 ", "0.1"},
+        {"44,87%", "44.87e-2"}, {"1e-3", "1e-3"}, {"abc", {}}, {"1e-400", {}},
+    };
+    for (const auto& [field, text] : cases) EXPECT_EQ(CsvNumberText(field, true), text) << field;
+    EXPECT_EQ(CsvNumberText("1,234.5", false), "1234.5");
+    EXPECT_EQ(CsvNumberText("2.5e-2", false), "2.5e-2");
+}
+
 // Which decimal mark a table uses, from the numbers that need one of them;
 // a file whose numbers read either way keeps one as the item to ask about.
 TEST(CsvParse, DecimalMark) {

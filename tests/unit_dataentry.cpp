@@ -1,6 +1,8 @@
 // Data files (items, records, the write form, the limit) and keyboard entry of
 // series and pairs, over a fake device and a scratch folder.
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <unistd.h>
 
 #include <chrono>
@@ -151,9 +153,10 @@ TEST(SeriesFigures, SumAndMeanKeepTheDigitsOfEveryValue) {
     };
     for (const Case& c : cases) {
         const int16_t n = int16_t(c.x.size() - 1);
-        EXPECT_DOUBLE_EQ(SeriesSum(c.x, n), c.sum) << c.what;
+        const ScaledSum sum = SeriesSum(c.x, n);
+        EXPECT_DOUBLE_EQ(std::ldexp(double(sum.scaled), sum.exponent), c.sum) << c.what;
         const SeriesMean m = MeanOf(c.x, n);
-        EXPECT_DOUBLE_EQ(m.high, c.high) << c.what;
+        EXPECT_DOUBLE_EQ(std::ldexp(double(m.high), m.exponent), c.high) << c.what;
         EXPECT_DOUBLE_EQ(m.Value(), c.mean) << c.what;
     }
     // Values whose mean a double cannot hold: its low part brings the
@@ -167,7 +170,14 @@ TEST(SeriesFigures, SumAndMeanKeepTheDigitsOfEveryValue) {
                     1e-16) << i;
     EXPECT_NE(double(m.low), 0);
     EXPECT_EQ(FailureOf([] { MeanOf(Series{0}, 0); }), kDivisionByZero);
-    EXPECT_EQ(FailureOf([] { SeriesSum(Series{0, 1.7e308, 1.7e308}, 2); }), kOverflow);
+    // values whose sum a double cannot hold: the sum is kept scaled, the
+    // mean and the deviations are what they are
+    const ScaledSum huge = SeriesSum(Series{0, 1.5e308, 1.5e308}, 2);
+    EXPECT_EQ(std::ldexp(double(huge.scaled), huge.exponent - 1), 1.5e308);
+    const Series extreme{0, 1.5e308, 1.7e308, 1.6e308};
+    EXPECT_DOUBLE_EQ(double(MeanOf(extreme, 3).Value()), 1.6e308);
+    EXPECT_DOUBLE_EQ(double(MeanOf(extreme, 3).DeviationOf(1.7e308)), 1e307);
+    EXPECT_EQ(FailureOf([] { MeanOf(Series{0, 1.7e308, -1.7e308, -1.7e308}, 3).DeviationOf(1.7e308); }), kOverflow);
 }
 
 TEST_F(DataFiles, WriteFormAndReadingBack) {

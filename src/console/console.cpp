@@ -187,6 +187,7 @@ void Printer::Print(const Text& text, bool endLine) {
 
 void Printer::PrintNumber(double x) { PutItem(NumberText(x) + " "); }
 void Printer::PrintNumberD(double x) { PutItem(NumberTextD(x) + " "); }
+void Printer::PrintFigure(const Figure& f) { PutItem(FigureText(f) + " "); }
 
 void Printer::PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
     Print(PictureFormat(picture, values), endLine);
@@ -314,6 +315,7 @@ void SetColours(int foreground, int background) {
 void PrintText(const Text& text, bool endLine) { ScreenPrinter().Print(text, endLine); }
 void PrintNumber(double x) { ScreenPrinter().PrintNumber(x); }
 void PrintNumberD(double x) { ScreenPrinter().PrintNumberD(x); }
+void PrintFigure(const Figure& f) { ScreenPrinter().PrintFigure(f); }
 void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
     ScreenPrinter().PrintPicture(picture, values, endLine);
 }

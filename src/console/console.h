@@ -15,6 +15,7 @@
 #include "console/checked.h"
 #include "console/cp737.h"
 #include "console/failure.h"
+#include "console/figure.h"
 #include "console/numbers.h"
 
 class Device;
@@ -136,6 +137,8 @@ public:
     // Prints NumberText of the value followed by one blank, as one item.
     void PrintNumber(double x);
     void PrintNumberD(double x);
+    // Prints FigureText of the figure followed by one blank, as one item.
+    void PrintFigure(const Figure& f);
     // Prints values through a picture, as one print.
     void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine);
     void Blanks(int n);
@@ -187,6 +190,7 @@ void SetColours(int foreground, int background);
 void PrintText(const Text& text, bool endLine = true);
 void PrintNumber(double x);
 void PrintNumberD(double x);
+void PrintFigure(const Figure& f);
 void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine = true);
 void Blanks(int n);
 void TabTo(int column);

@@ -38,15 +38,19 @@ void AppendRow(std::string& out, const std::vector<Text>& cells) {
 
 }  // namespace
 
-Text CsvCell(double x) { return ExactNumberText(x); }
+Text CsvCell(const Figure& f) { return FigureCell(f); }
 
 void AddNumbers(CsvSheet& sheet, const std::vector<double>& values) {
-    if (!sheet.gathering) return;
-    std::vector<Text>& row = sheet.rows.emplace_back();
-    for (double v : values) row.push_back(CsvCell(v));
+    AddFigures(sheet, std::vector<Figure>(values.begin(), values.end()));
 }
 
-void AddFigure(CsvSheet& sheet, const Text& name, double value) {
+void AddFigures(CsvSheet& sheet, const std::vector<Figure>& values) {
+    if (!sheet.gathering) return;
+    std::vector<Text>& row = sheet.rows.emplace_back();
+    for (const Figure& v : values) row.push_back(CsvCell(v));
+}
+
+void AddFigure(CsvSheet& sheet, const Text& name, const Figure& value) {
     if (sheet.gathering) sheet.rows.push_back({name, CsvCell(value)});
 }
 

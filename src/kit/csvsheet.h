@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cp737.h"
+#include "console/figure.h"
 
 struct CsvSheet {
     std::vector<Text> header;  // code page 737, as the screens hold texts
@@ -15,13 +16,15 @@ struct CsvSheet {
 };
 
 // The cell of a number: ExactNumberText, the shortest text that reads back
-// as the same double (".5", "1E-08").
-Text CsvCell(double x);
+// as the same double (".5", "1E-08"); that of a figure without a number is
+// empty (FigureCell).
+Text CsvCell(const Figure& f);
 
 // Adds a row of numbers, and a row of a name and its number (nothing when
 // the sheet is not gathering).
 void AddNumbers(CsvSheet& sheet, const std::vector<double>& values);
-void AddFigure(CsvSheet& sheet, const Text& name, double value);
+void AddFigures(CsvSheet& sheet, const std::vector<Figure>& values);
+void AddFigure(CsvSheet& sheet, const Text& name, const Figure& value);
 
 // True when a file name typed for a report ends in ".csv", in any case.
 bool IsCsvFileName(const Text& name);

@@ -3,6 +3,7 @@
 #include "kit/dataentry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "console/console.h"
@@ -431,25 +432,58 @@ void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int
     CloseChannel(3);
 }
 
-Double SeriesSum(const Series& x, int16_t n) {
+namespace {
+
+// The exponent of the power of two just above the largest magnitude of
+// positions 1..n; 0 when they are all 0.
+int MagnitudeExponent(const Series& x, int16_t n) {
+    double largest = 0;
+    for (int i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(x[size_t(i)]));
+    return largest == 0 ? 0 : std::ilogb(largest) + 1;
+}
+
+}  // namespace
+
+ScaledSum SeriesSum(const Series& x, int16_t n) {
+    ScaledSum result;
+    result.exponent = MagnitudeExponent(x, n);
     Double sum, lost;
     for (int i = 1; i <= n; ++i) {
-        const Double v = x[size_t(i)];
+        const Double v = std::ldexp(x[size_t(i)], -result.exponent);
         const Double t = sum + v;
         // the low digits that the addition dropped, from the smaller term
         lost += Abs(sum) >= Abs(v) ? (sum - t) + v : (v - t) + sum;
         sum = t;
     }
-    return sum + lost;
+    result.scaled = sum + lost;
+    return result;
 }
 
 SeriesMean MeanOf(const Series& x, int16_t n) {
+    const ScaledSum sum = SeriesSum(x, n);
     SeriesMean m;
-    m.high = SeriesSum(x, n) / Double(n);
+    m.exponent = sum.exponent;
+    m.high = sum.scaled / Double(n);
     Double deviations;
-    for (int i = 1; i <= n; ++i) deviations += Double(x[size_t(i)]) - m.high;
+    for (int i = 1; i <= n; ++i) deviations += m.ScaledDeviationOf(x[size_t(i)]);
     m.low = deviations / Double(n);
     return m;
+}
+
+int DeviationExponent(const Series& x, int16_t n, const SeriesMean& mean) {
+    double largest = 0;
+    for (int i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(double(mean.ScaledDeviationOf(x[size_t(i)]))));
+    return largest == 0 ? 0 : std::ilogb(largest) + 1 + mean.exponent;
+}
+
+Double ScaledDeviation(const SeriesMean& mean, Double x, int e) {
+    return std::ldexp(double(mean.ScaledDeviationOf(x)), mean.exponent - e);
+}
+
+Double Unscaled(Double v, int e) {
+    const double r = std::ldexp(v.value(), e);
+    if (r == 0 && v != 0) Fail(kOverflow);
+    return Double::Fit(r);
 }
 
 // ---- keyboard entry ---------------------------------------------------------------

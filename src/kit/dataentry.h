@@ -2,6 +2,7 @@
 // numbers from data files, keyboard entry of series and pairs, and saving what
 // was typed in the write form (one record a line, numbers joined by commas).
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -146,20 +147,44 @@ void SaveDataFile(const Text& name, int k, const Series& x, const Series* y, int
 // identical, in the style of NumberText without its blank.
 Text DataFileNumber(double x);
 
-// The sum of positions 1..n, compensated (Neumaier) so that it does not
-// depend on the order of entry: 1E16, 1, -1E16 sum to 1.
-Double SeriesSum(const Series& x, int16_t n);
+// The sum of positions 1..n as scaled · 2^exponent: compensated (Neumaier),
+// so that it does not depend on the order of entry (1E16, 1, -1E16 sum to
+// 1), and taken over the values divided by the power of two just above the
+// largest magnitude, so that it never leaves the range on the way (two
+// values of 1.5E+308 sum to 3E+308, which a double cannot hold).
+struct ScaledSum {
+    Double scaled;
+    int exponent = 0;
+};
+ScaledSum SeriesSum(const Series& x, int16_t n);
 
-// The mean of positions 1..n as high + low: high is the sum over n, low the
-// mean of the deviations from high, which high cannot hold for values far
-// from 0 (1000000000.1 and its neighbours). Deviations from it keep their
-// digits; n = 0 divides by zero.
+// The mean of positions 1..n as (high + low) · 2^exponent, the values
+// scaled as for their sum: high is the scaled sum over n, low the mean of the
+// deviations from high, which high cannot hold for values far from 0
+// (1000000000.1 and its neighbours). Deviations from it keep their digits;
+// n = 0 divides by zero.
 struct SeriesMean {
     Double high, low;
-    Double Value() const { return high + low; }
-    Double DeviationOf(Double x) const { return (x - high) - low; }
+    int exponent = 0;
+    Double Value() const { return std::ldexp((high + low).value(), exponent); }
+    // x - mean, in the scaled units: within ±2.
+    Double ScaledDeviationOf(Double x) const { return (Double(std::ldexp(x.value(), -exponent)) - high) - low; }
+    // x - mean; beyond the double range it is error 6.
+    Double DeviationOf(Double x) const { return Double::Fit(std::ldexp(ScaledDeviationOf(x).value(), exponent)); }
 };
 SeriesMean MeanOf(const Series& x, int16_t n);
+
+// The exponent e of the power of two just above the largest deviation from
+// the mean among positions 1..n (0 when there is none): the deviations times
+// 2^-e lie within ±1, so that their squares and products neither leave the
+// range nor vanish below it, for values near 1E+300 and 1E-300 alike.
+int DeviationExponent(const Series& x, int16_t n, const SeriesMean& mean);
+// A deviation times 2^-e, exactly (a power of two).
+Double ScaledDeviation(const SeriesMean& mean, Double x, int e);
+// v · 2^e: a figure worked out in the scaled units, back in the data's;
+// beyond the double range, above it or below it (a value that is not 0
+// would become 0), it is error 6.
+Double Unscaled(Double v, int e);
 
 // True when a typed answer is refused as a typing error: it converts to 0
 // while its text is not exactly "0".

@@ -76,9 +76,13 @@ Text IntText(int16_t n) { return std::to_string(n); }
 Text RealText(double x) { return TrimLeadingBlank(NumberText(x)); }
 
 void PrintInZones(const std::vector<double>& values) {
+    PrintFiguresInZones(std::vector<Figure>(values.begin(), values.end()));
+}
+
+void PrintFiguresInZones(const std::vector<Figure>& values) {
     for (size_t i = 0; i < values.size(); ++i) {
         ToZone(int(i) + 1);
-        PrintNumber(values[i]);
+        PrintFigure(values[i]);
     }
     EndLine();
 }

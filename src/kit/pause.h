@@ -16,8 +16,10 @@ void TitleBox(Text& title);
 Text IntText(int16_t n);
 Text RealText(double x);
 // Each value printed as a number in its own print zone, from zone 1, and the
-// line ended: a row of values under the headings of a table.
+// line ended: a row of values under the headings of a table. A figure without
+// a number takes its word there (PrintFigure).
 void PrintInZones(const std::vector<double>& values);
+void PrintFiguresInZones(const std::vector<Figure>& values);
 
 // Overloads for literal arguments, where the caller keeps no text.
 inline void CentreLine(Text&& text) { CentreLine(text); }

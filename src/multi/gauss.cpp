@@ -6,6 +6,8 @@
 // System file: the count N, then for each equation its N coefficients and its
 // constant term, separated by commas, blanks or line ends. A typed system is
 // written with every digit of its numbers, so it is solved as typed.
+#include <cfloat>
+
 #include "console/console.h"
 #include "files/channels.h"
 #include "kit/csvsheet.h"
@@ -13,7 +15,9 @@
 #include "kit/filenumber.h"
 #include "kit/pause.h"
 #include "kit/questions.h"
+#include "multi/condition.h"
 #include "multi/eqsolv.h"
+#include "multi/equilibrate.h"
 #include "multi/screens.h"
 
 namespace {
@@ -77,8 +81,9 @@ void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<double>
     EndLine();
 }
 
-// The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR).
-void ListUnknowns(const std::vector<double>& b, int16_t n) {
+// The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR),
+// with the digits to trust where they are fewer than 6.
+void ListUnknowns(const std::vector<double>& b, int16_t n, int digits) {
     CsvSheet sheet = ScreenTable({"Άγνωστος"_t, "Τιμή"_t});
     for (int i = 1; i <= n; ++i) {
         NextZone();
@@ -87,6 +92,7 @@ void ListUnknowns(const std::vector<double>& b, int16_t n) {
         PrintText(NumberText(b[i]));
         AddFigure(sheet, "X(" + IntText(i) + ")", b[i]);
     }
+    WarnOfCondition(sheet, digits);
     KeepScreenTable(sheet);
 }
 
@@ -106,12 +112,14 @@ void SolveSystemFile(const Text& name) {
     NextZone();
     PrintText("Συντελεστές:"_t);
     int16_t singular = 0;
-    SolveLinearSystem(a, b, n, singular);
-    if (singular == 1) {
+    const int digits = TrustedDigits(DBL_EPSILON * SolveEquilibrated(a, b, n, singular));
+    // a matrix so near to singular that not one digit of the unknowns can be trusted counts as singular
+    if (singular == 1 || digits < 1) {
         PrintText("Σφάλμα - Ανώμαλος Πίνακας"_t);
     } else {
-        ListUnknowns(b, n);
+        ListUnknowns(b, n, digits);
         RuleLine(1);
+        WarnOfCondition(ScreenPrinter(), digits);
     }
     WaitAnyKey();
 }

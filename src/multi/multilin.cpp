@@ -16,6 +16,7 @@
 #include "kit/filenumber.h"
 #include "kit/pause.h"
 #include "kit/questions.h"
+#include "multi/condition.h"
 #include "multi/lsqfit.h"
 #include "multi/screens.h"
 
@@ -37,6 +38,7 @@ struct Regression {
     std::vector<double> y;
     std::vector<Text> names;  // of X1 … Xn where a table's header gives them
     LeastSquares solution;
+    int digits = kShownDigits;  // of the coefficients, as their condition vouches for
 
     Regression(int16_t observations, int16_t variables)
         : nobs(observations), nvar(variables) {
@@ -50,11 +52,14 @@ struct Regression {
         y.push_back(yi);
     }
 
-    // False when the coefficients are not determined.
+    // False when the coefficients are not determined, or so nearly not
+    // that not one digit of them can be trusted.
     bool Solve() {
         std::optional<LeastSquares> solved = FitLeastSquares(columns, y);
-        if (solved) solution = *solved;
-        return solved.has_value();
+        if (!solved) return false;
+        solution = *solved;
+        digits = TrustedDigits(TrustOfCoefficients(solution, FittedBasis(size_t(nvar)), RelativePerturbation(columns)));
+        return digits >= 1;
     }
 
     double Coefficient(int i) const { return solution.b[size_t(i)]; }
@@ -154,13 +159,18 @@ void BlankRuleBlank(Printer& out) {
 // is printed, so a failing division stops the report there.
 // The figures of fit, each worked out when it is asked for.
 int16_t DegreesOfFreedom(const Regression& fit) { return ToInt16(int(fit.nobs) - fit.nvar - 1); }
-Double RSquared(const Regression& fit) {
+// A constant Y leaves nothing to explain, and no residual degree of freedom
+// nothing to estimate the error from: both are ratios of two zeros.
+Figure RSquared(const Regression& fit) {
     const Double ssr = fit.solution.explained, sse = fit.solution.residual;
+    if (ssr + sse == 0) return Figure::Undefined();
     return ssr / (ssr + sse);
 }
-Double StandardError(const Regression& fit) {
+Figure StandardError(const Regression& fit) {
+    if (DegreesOfFreedom(fit) == 0) return Figure::Undefined();
     return Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
 }
+
 
 void Report(const Regression& fit, Printer& out) {
     BlankRuleBlank(out);
@@ -170,21 +180,22 @@ void Report(const Regression& fit, Printer& out) {
         const double b = fit.Coefficient(k - 1);
         if (b > 0) out.Print("+", false);
         out.PrintNumber(b);
-        out.Print(fit.VariableName(k - 1), false);
+        out.Print(fit.VariableName(k - 1), false);  // one item: a name is never parted at a line's end
         out.Print(" ", false);
     }
     out.EndLine();
     BlankRuleBlank(out);
     out.Print("Συντελεστής Απόκλισης R²:"_t, false);
-    out.PrintNumber(RSquared(fit));
+    out.PrintFigure(RSquared(fit));
     out.EndLine();
     out.Print("Σταθερά Λάθους (SE)     :"_t, false);
-    out.PrintNumber(StandardError(fit));
+    out.PrintFigure(StandardError(fit));
     out.EndLine();
     out.Print("Βαθμοί Ελευθερίας (dF)  :"_t, false);
     out.PrintNumber(DegreesOfFreedom(fit));
     out.EndLine();
     BlankRuleBlank(out);
+    WarnOfCondition(out, fit.digits);
 }
 
 // The report's figures as a CSV table.
@@ -198,6 +209,7 @@ CsvSheet ReportSheet(const Regression& fit) {
     AddFigure(sheet, "R²"_t, RSquared(fit));
     AddFigure(sheet, "SE", StandardError(fit));
     AddFigure(sheet, "dF", DegreesOfFreedom(fit));
+    WarnOfCondition(sheet, fit.digits);
     return sheet;
 }
 

@@ -23,9 +23,9 @@ Extent ExtentOf(const Series& s, int16_t n) {
 }
 
 // A label followed by a number, without a line end.
-void PrintFigure(const char* label, Double value) {
+void PrintFigure(const char* label, const Figure& value) {
     PrintText(Cp737(label), false);
-    PrintNumber(value);
+    PrintFigure(value);
 }
 
 // A line with a figure at the left and one at column 40.
@@ -67,8 +67,8 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     PrintText("Αλλα Στατιστικά στοιχεία :"_t, true);
     EndLine();
     for (const auto& [label, value] : {std::pair{"Συντελεστής Σφαλματος       =", line.standardError},
-                                       std::pair{"Σταθερά Απόκλισης του X     =", line.sdU},
-                                       std::pair{"Σταθερά Απόκλισης του Y     =", line.sdV},
+                                       std::pair{"Σταθερά Απόκλισης του X     =", Figure(line.sdU)},
+                                       std::pair{"Σταθερά Απόκλισης του Y     =", Figure(line.sdV)},
                                        std::pair{"Συντελεστής Συσχέτισης      =", line.correlation}}) {
         PrintFigure(label, value);
         EndLine();
@@ -76,7 +76,8 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     EndLine();
     RuleLine(2);
     WaitAnyKey();
-    FitDescription fit{"Γραμμική παλινδρόμηση", {line.a.value(), line.b.value()}, line.r2.value()};
+    FitDescription fit{"Γραμμική παλινδρόμηση", {line.a.value(), line.b.value()},
+                       line.r2.IsNumber() ? line.r2.Value() : std::nan("")};
     if (names.size() == 2 && !names[0].empty()) fit.xName = Utf8(names[0]);
     if (names.size() == 2 && !names[1].empty()) fit.yName = Utf8(names[1]);
     DrawFitGraph(x, y, n, FindGraphRanges(x, y, n), [line](Double v) { return line.b * v + line.a; }, fit);
