@@ -8,9 +8,9 @@
 #include <deque>
 #include <string>
 
-#include "console/csv.h"
 #include "console/numbers.h"
-#include "shell/pause.h"
+#include "files/csv.h"
+#include "kit/pause.h"
 
 // The cells in use (or the formulas) column by column, so that the cells of
 // a column between two rows are one run of them.
@@ -41,12 +41,6 @@ private:
 };
 
 namespace {
-
-Text Trimmed(const Text& t) {
-    const size_t a = t.find_first_not_of(' ');
-    if (a == Text::npos) return Text();
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -777,15 +771,17 @@ Filled PutField(Sheet& sheet, Address a, std::string_view field, bool decimalCom
 
 }  // namespace
 
-Text ReadCsvFile(const Text& text, Sheet& sheet) {
+Text ReadCsvFile(const Text& text, Sheet& sheet, const DecimalMarkQuestion& decimalComma) {
     const CsvTable table = ParseCsv(text);
+    const bool comma = table.ambiguousItem.empty() || !decimalComma ? table.decimalComma
+                                                                     : decimalComma(table.ambiguousItem);
     Sheet read;
     bool cut = table.RowCount() > size_t(kSheetRows), shortened = false;
     for (size_t r = 0; r < table.RowCount() && r < size_t(kSheetRows); ++r) {
         const CsvTable::Row row = table.RowAt(r);
         cut = cut || row.size() > size_t(kSheetColumns);
         for (size_t c = 0; c < row.size() && c < size_t(kSheetColumns); ++c) {
-            const Filled put = PutField(read, {int(c), int(r)}, row[c], table.decimalComma);
+            const Filled put = PutField(read, {int(c), int(r)}, row[c], comma);
             cut = cut || put == Filled::NoRoom;
             shortened = shortened || put == Filled::Shortened;
         }
