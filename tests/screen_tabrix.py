@@ -493,6 +493,37 @@ class NeverLost(unittest.TestCase):
                                    "Το φύλλο άλλαξε. Να φυλαχτεί; (Ν/ο, Esc: επιστροφή)"))
         self.assertEqual(r.status, 3)  # no abort
 
+    def test_random_sheets_load_and_save_back_the_same(self):
+        import random
+        rng = random.Random(25)
+        greek = "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπρσςτυφχψωάέήίόύώϊϋ"
+        printable = "".join(chr(c) for c in range(32, 127)) + greek
+
+        def column(c):
+            return chr(65 + c) if c < 26 else chr(64 + c // 26) + chr(65 + c % 26)
+
+        def cell():
+            return f"{column(rng.randint(0, 255))}{rng.randint(1, 9999)}"
+
+        def entry():
+            return rng.choice([
+                lambda: str(rng.randint(-10 ** 6, 10 ** 6)) + rng.choice(["", ",5", ".25", "%", "E-3"]),
+                lambda: "'" + "".join(rng.choice(printable) for _ in range(rng.randint(0, 60))),
+                lambda: f"SUM({cell()}:{cell()})*2^-1&\"{rng.choice(greek)}\"",
+                lambda: f"@MOD({cell()};3)+IF({cell()}>=1;CORREL(A1:A9;B1:B9);-{cell()})",
+                lambda: "(" * 101 + cell() + ")" * 101,
+            ])()
+
+        for _ in range(20):
+            places = {}
+            for _ in range(rng.randint(1, 80)):
+                places[(rng.randint(0, 9998), rng.randint(0, 60))] = entry()
+            widths = "".join(f"WIDTH {c} {rng.choice([3, 7, 9, 12, 40])}\r\n" for c in sorted(rng.sample("BCD", 2)))
+            lines = [f"{column(col)}{row + 1} {text}" for (row, col), text in sorted(places.items())]
+            sheet = (widths + "FORMAT B T2\r\n" + "".join(line + "\r\n" for line in lines)).encode('utf-8')
+            r = tab("/Lin.tbx{Enter}/Sout.tbx{Enter}", files={'in.tbx': sheet}, timeout=30)
+            self.assertEqual(r.files.get('out.tbx'), sheet, messages(r))
+
     def test_a_formula_nested_too_deep(self):
         deep = "(" * 101 + "1" + ")" * 101
         r = tab("+" + deep + "{Enter}")
