@@ -95,7 +95,7 @@ public:
     // the number the text reads as; nothing when none does.
     std::optional<Address> Find(const Text& what, Address from, bool forward) const;
 
-    // Puts the other sheet's cells and widths in place of these, as one
+    // Puts the other sheet's cells, widths and formats in place of these, as one
     // change that can be undone.
     void Replace(const Sheet& other);
 
