@@ -487,10 +487,11 @@ class NeverLost(unittest.TestCase):
         self.assertEqual(status(r), "B1: 7 = 7")
 
     def test_loading_under_a_memory_limit(self):
-        big = "".join(f"{c}{r} {r * 7 + 0.5}\n" for c in "ABCDEFGHIJ" for r in range(1, 9000))
-        r = self.limited("+1{Enter}/Lbig.tbx{Enter}", 40000, files={'big.tbx': big})
-        self.assertIn(message(r), ("Δεν φτάνει η μνήμη: η εντολή δεν ολοκληρώθηκε, το φύλλο μένει ανοιχτό",
-                                   "Το φύλλο άλλαξε. Να φυλαχτεί; (Ν/ο, Esc: επιστροφή)"))
+        big = "".join(f"{c}{r} {r * 7 + 0.5}\n" for c in "ABCDEFGHIJKLMNOPQRST" for r in range(1, 10000))
+        keys = "+1{Enter}/Ss.tbx{Enter}/Lbig.tbx{Enter}{Right}+2{Enter}/Ss2.tbx{Enter}"
+        r = self.limited(keys, 60000, files={'big.tbx': big})
+        self.assertIn("Δεν φτάνει η μνήμη: η εντολή δεν ολοκληρώθηκε, το φύλλο μένει ανοιχτό", messages(r))
+        self.assertEqual(r.files['s2.tbx'], b"A1 1\r\nB1 2\r\n")  # the sheet as it was, still in use
         self.assertEqual(r.status, 3)  # no abort
 
     def test_random_sheets_load_and_save_back_the_same(self):
