@@ -96,7 +96,8 @@ public:
     std::optional<Address> Find(const Text& what, Address from, bool forward) const;
 
     // Puts the other sheet's cells, widths and formats in place of these, as one
-    // change that can be undone.
+    // change that can be undone (never refused: the other sheet holds no more
+    // than a sheet holds).
     void Replace(const Sheet& other);
 
     // Inserts or deletes rows or columns (SheetShift): the cells after them
