@@ -73,22 +73,6 @@ Text TooLongMessage() { return "Ένα κελί χωρά ως "_t + std::to_stri
 
 }  // namespace
 
-std::optional<CellRange> ParseRange(const Text& text) {
-    const Text t = Trimmed(text);
-    size_t split = t.find(':'), length = 1;
-    if (split == Text::npos && (split = t.find("..")) != Text::npos) length = 2;
-    const auto a = ParseAddress(Trimmed(t.substr(0, split)));
-    const auto b = split == Text::npos ? a : ParseAddress(Trimmed(t.substr(split + length)));
-    if (!a || !b) return std::nullopt;
-    return CellRange{{std::min(a->col, b->col), std::min(a->row, b->row)},
-                     {std::max(a->col, b->col), std::max(a->row, b->row)}};
-}
-
-Text RangeText(CellRange r) {
-    if (r.first == r.last) return AddressText(r.first);
-    return AddressText(r.first) + ":" + AddressText(r.last);
-}
-
 std::optional<double> CellNumber(const Text& text) {
     size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tabrix/formula.h"
+#include "tabrix/references.h"
 #include "tabrix/numberformat.h"
 
 enum class CellKind { Empty, Number, Label, Formula };
@@ -28,19 +29,6 @@ constexpr size_t kMaxSheetBytes = size_t(64) << 20;
 constexpr size_t kUndoDepth = 100;
 // A column's width: the characters it shows, a blank after them.
 constexpr int kDefaultWidth = 8, kNarrowest = 3, kWidest = 40;
-
-// The cells from `first` (top left) to `last` (bottom right).
-struct CellRange {
-    Address first, last;
-    int Columns() const { return last.col - first.col + 1; }
-    int Rows() const { return last.row - first.row + 1; }
-};
-
-// The range a typed text names: "A1:B9", "b9..a1" or one cell, blanks around
-// the parts allowed; nothing when it names none.
-std::optional<CellRange> ParseRange(const Text& text);
-// "A1:B9"; one cell as "A1".
-Text RangeText(CellRange r);
 
 // The number a cell's text holds, as a spreadsheet reads it: an optional
 // sign, digits with one decimal point or comma, an optional exponent (E),
