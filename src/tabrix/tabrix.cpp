@@ -24,7 +24,7 @@
 #include "kit/errortab.h"
 #include "kit/pause.h"
 #include "kit/questions.h"
-#include "tabrix/sheet.h"
+#include "tabrix/filetexts.h"
 
 namespace {
 
