@@ -73,17 +73,6 @@ void Check(bool ok) {
     if (!ok) Fail(ErrnoToError(errno));
 }
 
-// Writes all bytes to a descriptor that blocks (a regular file).
-void WriteAll(int fd, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = ENOSPC;
-        Check(n > 0);
-        done += size_t(n);
-    }
-}
-
 // A hidden file beside the target (".NAME.xxxxxx"), removed unless renamed into place.
 class TempFile {
 public:
@@ -151,6 +140,16 @@ void DropCutCharacter(std::string& bytes) {
 }
 
 }  // namespace
+
+void WriteAllBytes(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
+        Check(n > 0);
+        done += size_t(n);
+    }
+}
 
 int16_t ErrnoToError(int err) {
     switch (err) {
@@ -225,7 +224,7 @@ void SaveTarget::Write(const std::string& bytes) const {
 // may) its owner, then renamed over it.
 void SaveTarget::Replace(const std::string& bytes) const {
     TempFile temp(path_);
-    WriteAll(temp.Fd(), bytes);
+    WriteAllBytes(temp.Fd(), bytes);
     if (exists_) {
         const int ignored = fchown(temp.Fd(), old_.st_uid, old_.st_gid);  // only the superuser may give a file away
         (void)ignored;
@@ -247,7 +246,7 @@ void SaveTarget::RewriteInPlace(const std::string& bytes) const {
     Check(file.fd >= 0);
     if (off_t(bytes.size()) > old_.st_size && fallocate(file.fd, 0, 0, off_t(bytes.size())) != 0)
         Check(errno == EOPNOTSUPP || errno == ENOSYS);
-    WriteAll(file.fd, bytes);
+    WriteAllBytes(file.fd, bytes);
     Check(ftruncate(file.fd, off_t(bytes.size())) == 0);
     Check(fsync(file.fd) == 0);
 }

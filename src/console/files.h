@@ -22,6 +22,10 @@ struct Descriptor {
     }
 };
 
+// Writes all bytes to a descriptor that blocks (a regular file); fails with
+// the error number (a write that makes no progress: a full disk).
+void WriteAllBytes(int fd, const std::string& bytes);
+
 // What a save does with the thing at its name (symbolic links followed).
 enum class SaveKind {
     Replace,  // a regular file or a new name: a temporary file renamed into place

@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/files.h"
-#include "console/graphsave.h"
+#include "console/keptfiles.h"
 
 namespace {
 
@@ -76,7 +76,8 @@ CsvSheet ScreenTable(std::vector<Text> header) {
 std::string KeepScreenTable(const CsvSheet& sheet) {
     const std::string folder = KeepingFolder(std::getenv("NUVRA_TABLE_DIR"));
     if (folder.empty()) return folder;
-    const std::string path = NextNumberedPath(folder, "table", "csv");
-    SaveTarget(path, Cp737(path)).Write(CsvBytes(sheet));
-    return path;
+    NumberedFiles file(folder, "table", {".csv"});
+    file.Write(0, CsvBytes(sheet));
+    file.Keep();
+    return file.Path(0);
 }
