@@ -82,10 +82,10 @@ class PrintJob {
 public:
     explicit PrintJob(const std::string& command) {
         int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0) Fail(kOutOfMemory);
+        if (pipe2(in, O_CLOEXEC) != 0) Fail(ErrnoToError(errno));
         inputRead_.fd = in[0];
         input_.fd = in[1];
-        if (pipe2(out, O_CLOEXEC) != 0) Fail(kOutOfMemory);
+        if (pipe2(out, O_CLOEXEC) != 0) Fail(ErrnoToError(errno));
         output_.fd = out[0];
         Descriptor outputWrite(out[1]);
         pid_ = StartShell(command, [&] {

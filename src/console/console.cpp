@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/device.h"
+#include "console/strip.h"
 
 namespace {
 
@@ -88,7 +89,9 @@ void BeepForDroppedKeys() {
 
 void WaitForInput(double deadline) {
     State().screen.InRowOrder();
+    ShowStripNotice();
     State().device->WaitInput(State().screen, State().keys, deadline);
+    if (!State().keys.Empty()) KeyCameAfterNotice();
     BeepForDroppedKeys();
 }
 

@@ -45,7 +45,7 @@ pid_t StartShell(const std::string& command, const std::function<void()>& prepar
     // A pipe that closes itself when the shell starts; an exec that fails
     // writes its errno into it.
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return -kOutOfMemory;
+    if (pipe2(report, O_CLOEXEC) != 0) return -ErrnoToError(errno);
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -53,10 +53,11 @@ pid_t StartShell(const std::string& command, const std::function<void()>& prepar
         prepare();
         ExecShell(command, report[1]);
     }
+    const int forkError = errno;
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
-        return -kOutOfMemory;
+        return -ErrnoToError(forkError);
     }
     int err = 0;
     ssize_t got;

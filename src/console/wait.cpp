@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/device.h"
+#include "console/strip.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ KeyboardWait::KeyboardWait(const Text& what, int16_t abandonError)
     : what_(what), abandonError_(abandonError), began_(Clock::now()), keysRead_(began_) {}
 
 KeyboardWait::~KeyboardWait() {
-    HideStrip();
+    strip_.reset();
     for (const Text& key : kept_) TheKeyboard().Push(key);
 }
 
@@ -46,7 +47,7 @@ bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
     const auto now = Clock::now();
     if (quiet || (ready && !keysCame_ && now - keysRead_ < std::chrono::milliseconds(kSliceMs))) return ready;
     keysRead_ = now;
-    if (hiddenRow_.empty()) ShowStrip();
+    if (!strip_) ShowStrip();
     try {
         WaitKeyOrTimer(SecondsTimer());  // until the next clock tick, or a key
     } catch (const RunEnded& end) {
@@ -86,25 +87,9 @@ bool KeyboardWait::TakeKeys() {
     return true;
 }
 
-// The bottom row as the failure strip has it: reverse video over all but the
-// last column, the message between marks in the middle.
+// What is waited for, cut so that the way out always shows.
 void KeyboardWait::ShowStrip() {
-    Screen& s = TheScreen();
-    const int width = s.cols - 1;
     const Text hint = ", Esc = εγκατάλειψη"_t;
-    const size_t room = size_t(std::max(0, width - 8 - int(hint.size())));
-    const Text message = ">>> " + what_.substr(0, room) + hint + " <<<";
-    hiddenRow_.assign(&s.At(s.rows, 1), &s.At(s.rows, 1) + s.cols);
-    const int first = 1 + (width - int(message.size())) / 2;
-    for (int c = 1; c <= width; ++c) {
-        const int i = c - first;
-        s.At(s.rows, c) = Cell{uint8_t(i >= 0 && i < int(message.size()) ? message[size_t(i)] : ' '), 0 + 32 * 7};
-    }
-}
-
-void KeyboardWait::HideStrip() {
-    if (hiddenRow_.empty()) return;
-    Screen& s = TheScreen();
-    if (int(hiddenRow_.size()) == s.cols) std::copy(hiddenRow_.begin(), hiddenRow_.end(), &s.At(s.rows, 1));
-    hiddenRow_.clear();
+    const size_t room = size_t(std::max(0, TheScreen().cols - 9 - int(hint.size())));
+    strip_.emplace(what_.substr(0, room) + hint);
 }

@@ -5,9 +5,11 @@
 #include <chrono>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "console/console.h"
+#include "console/strip.h"
 
 // One wait for descriptors to become ready. For the first second it waits
 // for them alone; then the bottom row says what is waited for, and each step
@@ -32,14 +34,13 @@ public:
 private:
     bool TakeKeys();
     void ShowStrip();
-    void HideStrip();
 
     using Clock = std::chrono::steady_clock;
 
     Text what_;
     int16_t abandonError_;
     Clock::time_point began_;
-    std::vector<Cell> hiddenRow_;  // the bottom row under the strip, while it shows
+    std::optional<BottomStrip> strip_;  // what is waited for, once the quiet second is over
     std::deque<Text> kept_;        // keys typed during the wait, at most a keyboard's buffer of them
     bool droppedKeys_ = false;     // keys beyond those were dropped (and the beep given)
     Clock::time_point keysRead_;
