@@ -104,12 +104,7 @@ public:
 
     // A job given up is ended with its whole group.
     ~PrintJob() {
-        if (pid_ <= 0 || status_) return;
-        kill(-pid_, SIGKILL);
-        kill(pid_, SIGKILL);
-        int ignored;
-        while (waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
-        }
+        if (pid_ > 0 && !status_) EndChild(pid_, true);
     }
 
     // Feeds the text and waits for the command to end; the error number, or 0.

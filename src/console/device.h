@@ -66,6 +66,7 @@ bool DisplayShowsMode(const std::string& kind, int mode);
 // the program unwinds and exits with `status`.
 struct RunEnded {
     int status;
+    bool bySignal = false;  // a leaving signal, not a key (Ctrl-C) or the script
 };
 
 // The device for a headless run when NUVRA_KEYS is set (keys from the script,
@@ -91,3 +92,10 @@ pid_t StartShell(const std::string& command, const std::function<void()>& prepar
 // Waits for a child of StartShell: its exit status, 128 + the signal that
 // killed it, or -7 when it cannot be waited for.
 int WaitShell(pid_t pid);
+// The same with the leaving signals taken (see leaving.h): a child given up
+// so is ended (EndChild; `group`: the child leads a process group of its
+// own) before the run unwinds.
+int WaitShellOrLeave(pid_t pid, bool group);
+// Ends a child that is given up: SIGTERM, SIGKILL if it has not ended
+// after half a second, and reaps it.
+void EndChild(pid_t pid, bool group);

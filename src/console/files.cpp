@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "console/leaving.h"
 #include "console/wait.h"
 
 namespace {
@@ -213,12 +214,23 @@ SaveTarget::SaveTarget(const std::string& path, const Text& shownName)
     else if (old_.st_nlink > 1 || !FolderWritable(path_)) kind_ = SaveKind::InPlace;
 }
 
+// A leaving signal during the writing of a file waits for the file to be
+// whole (or its temporary file removed); a device's wait takes it itself.
 void SaveTarget::Write(const std::string& bytes) const {
     switch (kind_) {
-        case SaveKind::Replace: return Replace(bytes);
-        case SaveKind::InPlace: return RewriteInPlace(bytes);
+        case SaveKind::Replace: {
+            const HeldStretch held;
+            Replace(bytes);
+            break;
+        }
+        case SaveKind::InPlace: {
+            const HeldStretch held;
+            RewriteInPlace(bytes);
+            break;
+        }
         case SaveKind::Direct: return WriteDirect(bytes);
     }
+    TakeLeavingSignal();
 }
 
 // Written and synced beside the target, given its mode and (where the program

@@ -22,6 +22,7 @@
 #include "console/device.h"
 #include "console/files.h"
 #include "console/graphics.h"
+#include "console/leaving.h"
 #include "console/sound.h"
 
 namespace {
@@ -168,6 +169,12 @@ struct ScriptPosition {
     }
 };
 
+// A leaving signal that comes while the run is busy ends it as it would without a handler.
+void EndAtOnce(int sig) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
 // The variables that hand a script over to a program of ours: where it
 // stands, and the descriptor the program writes its end position to.
 constexpr const char* kResumeVariable = "NUVRA_KEYS_FROM";
@@ -187,12 +194,17 @@ public:
                 throw RunEnded{2};
             }
         }
+        if (!HoldLeavingSignals(EndAtOnce)) {
+            std::cerr << ProgramName() << ": cannot set up the signal handling\n";
+            throw RunEnded{2};
+        }
         const char* display = std::getenv("NUVRA_DISPLAY");
         display_ = display && *display && std::string(display) != "auto" ? display : "vga";
         sink_ = MakeToneSink();
     }
 
     void WaitInput(const Screen& screen, Keyboard& keys, double deadline) override {
+        TakeLeavingSignal();  // held while a file was written
         if (!keys.Empty()) return;
         for (;;) {
             if (at_.next >= items_.size()) {
@@ -262,16 +274,16 @@ public:
             close(devnull);
         });
         close(fds[1]);
-        if (pid < 0) {
-            close(fds[0]);
-            return pid;
-        }
+        Descriptor pipe(fds[0]);
+        if (pid < 0) return pid;
         std::string report;
-        char buf[256];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) report.append(buf, size_t(n));
-        close(fds[0]);
-        const int status = WaitShell(pid);
+        try {
+            ReadReport(pipe.fd, report);
+        } catch (const RunEnded&) {
+            EndChild(pid, false);
+            throw;
+        }
+        const int status = WaitShellOrLeave(pid, false);
         if (const auto position = ScriptPosition::Of(report)) {
             at_ = *position;
             if (at_.ended) throw RunEnded{3};  // its last snapshot is the run's
@@ -299,7 +311,8 @@ private:
             // too, with no keys of its own and no snapshots in our file.
             setenv("NUVRA_KEYS", "/dev/null", 1);
             unsetenv("NUVRA_DUMP");
-            for (int sig : {SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
+            for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+            setpgid(0, 0);  // a group of its own, so that giving up ends all of it
             const int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
             dup2(fds[1], 1);
@@ -310,13 +323,33 @@ private:
         if (pid < 0) return pid;
         fcntl(pipe.fd, F_SETFL, O_NONBLOCK);
         int status = 0;
-        for (bool ended = false; !ended;) {
-            pollfd ready{pipe.fd, POLLIN, 0};
-            if (pipe.fd >= 0) poll(&ready, 1, kCaptureSliceMs);
-            ended = waitpid(pid, &status, pipe.fd >= 0 ? WNOHANG : 0) == pid;
-            if (pipe.fd >= 0 && !Gather(pipe.fd, output)) pipe.Close();
+        try {
+            while (pipe.fd >= 0) {
+                pollfd ready{pipe.fd, POLLIN, 0};
+                PollOrLeave(&ready, 1, kCaptureSliceMs);
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    Gather(pipe.fd, output);
+                    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                }
+                if (!Gather(pipe.fd, output)) pipe.Close();
+            }
+        } catch (const RunEnded&) {
+            EndChild(pid, true);
+            throw;
         }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return WaitShellOrLeave(pid, true);
+    }
+
+    // Reads the spreadsheet's report up to its end (the program's end).
+    static void ReadReport(int fd, std::string& report) {
+        char buf[256];
+        for (;;) {
+            pollfd ready{fd, POLLIN, 0};
+            PollOrLeave(&ready, 1, -1);
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0) report.append(buf, size_t(n));
+            else if (n == 0 || errno != EINTR) return;
+        }
     }
 
     // Takes what the pipe holds now; false at its end, or once the limit is

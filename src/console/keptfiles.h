@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "console/leaving.h"
+
 // The folder for kept files that an environment variable's value names (the
 // value of getenv), or the empty text when the variable is unset or empty; a
 // name that is no folder fails with error 76.
@@ -16,7 +18,8 @@ std::string KeepingFolder(const char* value);
 // of the endings, for the first NNN (from 001) under which every ending's
 // name is free. Anything at a name (a file, a link even when dangling, a
 // FIFO, a device) takes it, and the number is passed over. The files are
-// made at once, empty; those not kept are removed when the set goes.
+// made at once, empty; those not kept are removed when the set goes. A
+// leaving signal meanwhile waits until the set has gone.
 class NumberedFiles {
 public:
     // `made` endings are created; the `reserved` ones only have to be free
@@ -46,6 +49,7 @@ private:
                    const std::vector<std::string>& reserved);
     void RemoveMade();
 
+    HeldStretch held_;
     std::vector<Made> files_;
     bool kept_ = false;
 };

@@ -32,6 +32,7 @@
 #include "console/device.h"
 #include "console/graphics.h"
 #include "console/imageproto.h"
+#include "console/leaving.h"
 #include "console/sound.h"
 
 // Last: term.h defines lower-case macros for every capability.
@@ -59,10 +60,7 @@ struct Restorer {
 };
 Restorer gRestorer;
 
-volatile sig_atomic_t gWaiting = 0;        // the device is blocked waiting for input
-volatile sig_atomic_t gPendingSignal = 0;  // a leaving signal the waiting device will act on
 volatile sig_atomic_t gResized = 0;
-int gWakeFds[2] = {-1, -1};                // a signal handler wakes the wait through this pipe
 
 // How long giving the terminal back may take: a terminal that nobody reads
 // (its output buffer full) is given up after that.
@@ -134,14 +132,6 @@ public:
     RestoreDeadline& operator=(const RestoreDeadline&) = delete;
 };
 
-void Wake() {
-    const int saved = errno;
-    const char c = 1;
-    const ssize_t written = write(gWakeFds[1], &c, 1);
-    (void)written;  // a full pipe already wakes the wait
-    errno = saved;
-}
-
 // Ends the program for a signal that arrived while it was busy: SIGINT with
 // status 130, the others by their default action once the handler returns.
 void EndBySignal(int sig) {
@@ -149,17 +139,6 @@ void EndBySignal(int sig) {
     if (sig == SIGINT) _exit(130);
     signal(sig, SIG_DFL);
     raise(sig);
-}
-
-// SIGINT, SIGTERM, SIGHUP: a waiting program unwinds and closes its files;
-// a busy one ends at once.
-void OnLeaveSignal(int sig) {
-    if (gWaiting) {
-        gPendingSignal = sig;
-        Wake();
-        return;
-    }
-    EndBySignal(sig);
 }
 
 // SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGQUIT: restore, then let the signal take its course.
@@ -171,10 +150,9 @@ void OnCrashSignal(int sig) {
 
 void OnResize(int) {
     gResized = 1;
-    Wake();
+    WakeWait();
 }
 
-constexpr int kLeaveSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGQUIT};
 
 void Handle(int sig, void (*handler)(int)) {
@@ -185,10 +163,11 @@ void Handle(int sig, void (*handler)(int)) {
     sigaction(sig, &sa, nullptr);
 }
 
-void InstallSignalHandlers() {
-    for (int sig : kLeaveSignals) Handle(sig, OnLeaveSignal);
+bool InstallSignalHandlers() {
+    if (!HoldLeavingSignals(EndBySignal)) return false;
     for (int sig : kCrashSignals) Handle(sig, OnCrashSignal);
     Handle(SIGWINCH, OnResize);
+    return true;
 }
 
 void AppendRestoreBytes(std::string& out, const char* capability) {
@@ -613,8 +592,8 @@ public:
         utf8_ = TalkUtf8();
         escDelay_ = std::chrono::milliseconds(EscDelayMs());
         tcgetattr(STDIN_FILENO, &gRestorer.shellModes);
-        if (pipe2(gWakeFds, O_CLOEXEC | O_NONBLOCK) != 0) Unusable("cannot set up the signal handling");
-        InstallSignalHandlers();  // before curses, which then leaves them alone
+        // Before curses, which then leaves them alone.
+        if (!InstallSignalHandlers()) Unusable("cannot set up the signal handling");
         screen_ = newterm(nullptr, stdout, stdin);
         if (!screen_) Unusable("cannot start the terminal");
         ArmRestorer();
@@ -705,9 +684,10 @@ public:
             WriteAll(back);
         }
         tcsetattr(STDIN_FILENO, TCSANOW, &gRestorer.shellModes);
-        if (endSignal_ != 0 && endSignal_ != SIGINT) {
-            signal(endSignal_, SIG_DFL);
-            raise(endSignal_);
+        const int sig = endSignal_ ? endSignal_ : LeavingSignal();
+        if (sig != 0 && sig != SIGINT) {
+            signal(sig, SIG_DFL);
+            raise(sig);
         }
     }
 
@@ -733,16 +713,8 @@ private:
             const int escLeft = int(std::max<long>(0, left.count()));
             timeoutMs = timeoutMs < 0 ? escLeft : std::min(timeoutMs, escLeft);
         }
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {gWakeFds[0], POLLIN, 0}};
-        gWaiting = 1;
-        const int ready = gPendingSignal ? 0 : poll(fds, 2, timeoutMs);
-        gWaiting = 0;
-        TakePendingSignal();
-        if (ready > 0 && (fds[1].revents & POLLIN)) {
-            char drain[64];
-            while (read(gWakeFds[0], drain, sizeof drain) > 0) {
-            }
-        }
+        pollfd fds[1] = {{STDIN_FILENO, POLLIN, 0}};
+        const int ready = PollOrLeave(fds, 1, timeoutMs);
         Input in;
         if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
             char buf[4096];
@@ -781,11 +753,6 @@ private:
             cursorRow_ = in.cursorRow;
             cursorCol_ = in.cursorCol;
         }
-    }
-
-    void TakePendingSignal() {
-        const int sig = gPendingSignal;
-        if (sig != 0) Leave(sig);
     }
 
     // Unwinds the program for Ctrl-C (status 130) or a leaving signal.
@@ -1086,7 +1053,7 @@ private:
             for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
                 signal(sig, SIG_DFL);
         });
-        return pid < 0 ? pid : WaitShell(pid);
+        return pid < 0 ? pid : WaitShellOrLeave(pid, false);
     }
 
     // Takes the terminal back. What the child printed stays on the screen and
@@ -1094,7 +1061,7 @@ private:
     // follow the child's output. A child that used the terminal's other
     // screen has left it: the program's screen is chosen again.
     void TakeBack(Screen& screen) {
-        Handle(SIGINT, OnLeaveSignal);
+        HoldLeavingSignals(EndBySignal);
         Handle(SIGQUIT, OnCrashSignal);
         // A shell with job control that ended abruptly may keep the terminal's
         // foreground: take it back, or the next tcsetattr would stop the program.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/device.h"
+#include "console/leaving.h"
 #include "console/strip.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
     bool ready = false;
     // While keys keep coming (a paste, a key script) they are taken without
     // a slice's pause between them.
-    if (poll(polled.data(), nfds_t(polled.size()), keysCame_ ? 0 : kSliceMs) > 0)
+    if (PollOrLeave(polled.data(), nfds_t(polled.size()), keysCame_ ? 0 : kSliceMs) > 0)
         ready = std::any_of(polled.begin(), polled.end(), [](const pollfd& p) { return p.revents != 0; });
     // Something that is always ready (a command that writes without end)
     // still lets the keys be read once a slice.
@@ -51,7 +52,7 @@ bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
     try {
         WaitKeyOrTimer(SecondsTimer());  // until the next clock tick, or a key
     } catch (const RunEnded& end) {
-        if (end.status != kInterruptStatus) throw;
+        if (end.status != kInterruptStatus || end.bySignal) throw;
         kept_.clear();
         Fail(abandonError_);  // Ctrl-C gives up the wait, not the program
     }
