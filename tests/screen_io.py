@@ -1,7 +1,9 @@
 """Waits that can be left and input that is bounded, through the headless run:
 a FIFO nobody writes, an endless device and a print command that never ends
-as a screen meets them, and saves from a screen over targets that must stay."""
+as a screen meets them, the leaving signals at each of those waits, and saves
+from a screen over targets that must stay."""
 import os
+import signal
 import threading
 import time
 import unittest
@@ -65,6 +67,50 @@ class Waits(unittest.TestCase):
     def test_a_print_command_that_reads_nothing_is_a_device_fault(self):
         r = run(MULTILIN + 'o.dat{Enter}LPT1{Enter}', files={'o.dat': LINES}, env={'NUVRA_PRINTER': 'true'})
         self.assertEqual(bottom(r), '>>> Σφάλμα Συσκευής <<<')
+
+
+def signal_after(sig, seconds):
+    """A `during` for run(): the signal, sent once the wait is under way."""
+    def send(proc, folder):
+        time.sleep(seconds)
+        proc.send_signal(sig)
+    return send
+
+
+def alive(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
+class Signals(unittest.TestCase):
+    """A leaving signal at each kind of wait unwinds the run: status 128 +
+    signal, no child of it running, no temporary file left."""
+    CHILDREN = 'echo $$ > pids; sleep 60 & echo $! >> pids; wait'   # a command and its background child
+    WAITS = [  # (what, keys, env, prepare, how many children it starts)
+        ('a save to a FIFO nobody reads', ONEVAR + '{Enter}1{Enter}2{Enter}{Enter}p.fifo{Enter}{Wait 60}', {},
+         lambda d: os.mkfifo(os.path.join(d, 'p.fifo')), 0),
+        ('the print command', MULTILIN + 'o.dat{Enter}LPT1{Enter}{Wait 60}', {'NUVRA_PRINTER': CHILDREN}, None, 2),
+        ('a command of the command shell', '{End}{Up}{Up}{Enter}' + CHILDREN + '{Enter}', {}, None, 2),
+    ]
+
+    def test_every_leaving_signal_at_every_wait(self):
+        for what, keys, env, prepare, children in self.WAITS:
+            for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+                with self.subTest(wait=what, signal=sig.name):
+                    r, seconds = timed(keys, files={'o.dat': LINES}, env=env, prepare=prepare,
+                                       during=signal_after(sig, 1.5))
+                    self.assertEqual(r.status, 128 + sig)
+                    self.assertLess(seconds, 10)
+                    self.assertEqual([n for n in r.modes if n.startswith('.')], [])
+                    pids = [int(p) for p in r.files.get('pids', b'').split()]
+                    deadline = time.monotonic() + 3
+                    while any(map(alive, pids)) and time.monotonic() < deadline:
+                        time.sleep(0.05)
+                    self.assertEqual(len(pids), children)
+                    self.assertEqual([p for p in pids if alive(p)], [])
 
 
 class Saves(unittest.TestCase):

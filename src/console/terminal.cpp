@@ -1048,12 +1048,18 @@ private:
         signal(SIGQUIT, SIG_IGN);
     }
 
+    // The child leads a process group of its own, in the terminal's
+    // foreground, so that giving it up ends all it started.
     static int RunAndWait(const std::string& command) {
         const pid_t pid = StartShell(command, [] {
-            for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
+            setpgid(0, 0);
+            signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(STDIN_FILENO, getpid());
+            for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGTTOU})
                 signal(sig, SIG_DFL);
         });
-        return pid < 0 ? pid : WaitShellOrLeave(pid, false);
+        if (pid > 0) setpgid(pid, pid);  // whichever of the two comes first
+        return pid < 0 ? pid : WaitShellOrLeave(pid, true);
     }
 
     // Takes the terminal back. What the child printed stays on the screen and
