@@ -38,7 +38,7 @@ def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, t
     `prepare(folder)` makes there; `during(process, folder)` is called while
     it runs (to signal it); returns the Run with the snapshots and the
     regular files left in the folder afterwards."""
-    with tempfile.TemporaryDirectory() as d:
+    with tempfile.TemporaryDirectory() as d, tempfile.TemporaryDirectory() as cache:
         for name, content in (files or {}).items():
             mode = 'wb' if isinstance(content, bytes) else 'w'
             with open(os.path.join(d, name), mode, **({} if mode == 'wb' else {'encoding': 'utf-8', 'newline': ''})) as f:
@@ -50,6 +50,7 @@ def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, t
             f.write(keys)
         e = {k: v for k, v in os.environ.items() if not k.startswith('NUVRA_')}
         e.update(NUVRA_KEYS=kf, NUVRA_DUMP=df, NUVRA_DISPLAY=display, NUVRA_DATE=date)
+        e.update(XDG_CACHE_HOME=cache)  # the copies of old text, never in the user's own cache
         e.update(env or {})
         if during:
             with subprocess.Popen([exe, *args], env=e, cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as proc:

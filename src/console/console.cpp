@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "console/device.h"
+#include "console/keptcopy.h"
 #include "console/strip.h"
 
 namespace {
@@ -225,6 +226,7 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
     st.screen = Screen();
     st.keys = Keyboard();
     st.silenced = false;
+    NoteLeftCopies();
     for (const std::string& a : args) {
         std::string upper;
         for (char c : a) upper += char(c >= 'a' && c <= 'z' ? c - 32 : c);

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "console/console.h"
+#include "console/keptcopy.h"
 #include "console/leaving.h"
 #include "console/wait.h"
 
@@ -140,6 +141,28 @@ void DropCutCharacter(std::string& bytes) {
     if (!bytes.empty() && uint8_t(bytes.back()) >= 0xc0) bytes.pop_back();
 }
 
+// The whole text of a regular file, from its start.
+std::string ReadWhole(int fd) {
+    std::string text;
+    char buf[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        Check(n >= 0);
+        if (n == 0) return text;
+        text.append(buf, size_t(n));
+        at += n;
+    }
+}
+
+// A file's text replaced from its start, cut to the new length, synced.
+void OverwriteWith(int fd, const std::string& bytes) {
+    Check(lseek(fd, 0, SEEK_SET) == 0);
+    WriteAllBytes(fd, bytes);
+    Check(ftruncate(fd, off_t(bytes.size())) == 0);
+    Check(fsync(fd) == 0);
+}
+
 }  // namespace
 
 void WriteAllBytes(int fd, const std::string& bytes) {
@@ -251,17 +274,28 @@ void SaveTarget::Replace(const std::string& bytes) const {
     SyncFolder(path_);
 }
 
-// The same file (its links, owner and mode stay) gets the new text. Room for
-// all of it is taken first, so that a full disk is found before the old text
-// is overwritten.
+// The same file (its links, owner and mode stay) gets the new text, its old
+// text kept in a synced copy meanwhile. Room for all of the new text is taken
+// first, so that a full disk is found before the old text is overwritten; a
+// write that fails even so gives the file its old text back, and where that
+// fails too the copy stays.
 void SaveTarget::RewriteInPlace(const std::string& bytes) const {
-    Descriptor file{open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)};
+    Descriptor file{open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY)};
     Check(file.fd >= 0);
+    const std::string oldText = ReadWhole(file.fd);
+    OldTextCopy copy(path_, oldText, FolderWritable(path_));
     if (off_t(bytes.size()) > old_.st_size && fallocate(file.fd, 0, 0, off_t(bytes.size())) != 0)
         Check(errno == EOPNOTSUPP || errno == ENOSYS);
-    WriteAllBytes(file.fd, bytes);
-    Check(ftruncate(file.fd, off_t(bytes.size())) == 0);
-    Check(fsync(file.fd) == 0);
+    try {
+        OverwriteWith(file.fd, bytes);
+    } catch (const Failure&) {
+        try {
+            OverwriteWith(file.fd, oldText);
+        } catch (const Failure&) {
+            copy.Stay();
+        }
+        throw;
+    }
 }
 
 // A FIFO or device: opened and written without blocking, waiting (with the
