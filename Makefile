@@ -45,12 +45,17 @@ deb:
 	@scripts/deps deb
 	@scripts/mkdeb dist $(JOBS)
 
-# Fuzzing under the sanitizers for SECONDS seconds: make fuzz SECONDS=600
+# Fuzzing under the sanitizers for SECONDS seconds: the screens, then the
+# terminal's key decoder. make fuzz SECONDS=600
 SECONDS ?= 600
 .PHONY: fuzz
 fuzz:
 	@$(MAKE) build BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DNUVRA_SANITIZE=ON"
 	@python3 tests/fuzz_screens.py --seconds $(SECONDS) --exe build-asan/nuvra --jobs $(JOBS) --out build-asan/fuzz-failures
+	@scripts/deps test
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNUVRA_SANITIZE=ON -DNUVRA_TESTS=ON >/dev/null
+	@cmake --build build-asan -j $(JOBS) --target fuzz_keydecoder
+	@build-asan/tests/fuzz_keydecoder --seconds $(SECONDS) --seed $$(date +%s)
 
 clean:
 	rm -rf build build-asan dist

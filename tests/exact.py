@@ -1,32 +1,7 @@
-"""Exact references in rational arithmetic: the console's number text of an
-exact value, linear systems solved exactly, and least-squares fits with a
-constant term from the normal equations solved exactly."""
-from decimal import Context, Decimal, ROUND_HALF_UP
+"""Exact references in rational arithmetic: linear systems solved exactly,
+and least-squares fits with a constant term from the normal equations
+solved exactly."""
 from fractions import Fraction
-
-
-def number_text(v):
-    """The console's number text of a value (float or Fraction) rounded to 7
-    significant digits: a blank or "-", the fixed form where it fits, else the
-    exponent form."""
-    v = Fraction(v)
-    if v == 0:
-        return ' 0'
-    sign = '-' if v < 0 else ' '
-    exact = Context(prec=60).divide(Decimal(abs(v.numerator)), Decimal(v.denominator))
-    d = Context(prec=7, rounding=ROUND_HALF_UP).plus(exact)
-    _, digits, e = d.normalize().as_tuple()
-    digits = ''.join(map(str, digits))
-    k = len(digits)
-    if abs(e) <= 7 and k + e <= 7:
-        if e >= 0:
-            return sign + digits + '0' * e
-        point = k + e
-        whole = digits[:point] if point > 0 else ''
-        return sign + whole + '.' + '0' * max(0, -point) + digits[max(point, 0):]
-    exp = e + k - 1
-    mantissa = digits[0] + ('.' + digits[1:] if k > 1 else '')
-    return sign + mantissa + 'E' + ('-' if exp < 0 else '+') + '%02d' % abs(exp)
 
 
 def solve(rows, rhs):

@@ -6,9 +6,10 @@ import math
 from fractions import Fraction
 
 import exact
+import numtext
 
 NEAR_ZERO = Fraction(1, 10 ** 37)  # stands in for a zero divisor
-number_text = exact.number_text
+number_text = numtext.number_text
 
 
 def doubles(values):

@@ -3,40 +3,15 @@ arithmetic on the typed decimals with the break-even rows in reverse video,
 and the arrow line, through the headless device."""
 import math
 import unittest
-from decimal import ROUND_HALF_UP, Decimal, localcontext
 from fractions import Fraction
 
 from harness import run
+from numtext import num
 from opres_common import before, centred, keys_in, rows
 
 OPEN = '{Down}{Down}{Enter}o'
 REVERSE, NORMAL, BRIGHT = 0xE0, 0x07, 0x0F
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
-
-
-def number(x):
-    """The console text of an exact value (a fraction) and its trailing blank:
-    7 significant digits, fixed or exponent form."""
-    if x == 0:
-        return " 0 "
-    with localcontext() as c:
-        c.prec = 40
-        d = Decimal(abs(x.numerator)) / x.denominator
-    d = d.quantize(Decimal(1).scaleb(d.adjusted() - 6), rounding=ROUND_HALF_UP).normalize()
-    _, digit_tuple, e = d.as_tuple()
-    digits = "".join(map(str, digit_tuple))
-    k = len(digits)
-    if abs(e) <= 7 and k + e <= 7:
-        if e >= 0:
-            text = digits + "0" * e
-        elif k + e > 0:
-            text = digits[:k + e] + "." + digits[k + e:]
-        else:
-            text = "." + "0" * -(k + e) + digits
-    else:
-        p = e + k - 1
-        text = digits[0] + ("." + digits[1:] if k > 1 else "") + "E" + ("-" if p < 0 else "+") + f"{abs(p):02d}"
-    return ("-" if x < 0 else " ") + text + " "
 
 
 def zoned(first, second):
@@ -67,7 +42,7 @@ class BreakEven(unittest.TestCase):
         self.assertEqual(screen[:2], rows("Πωλήσεις      Εσοδα", "─" * 25))
         for n, (sales, profit, reversed_) in enumerate(expected):
             row = 3 + n
-            text = zoned(number(sales), number(profit))
+            text = zoned(num(sales), num(profit))
             if row == 13:  # the arrow from column 30 covers a profit in zone 3
                 text = text[:29]
             with self.subTest(row=row):
@@ -76,7 +51,7 @@ class BreakEven(unittest.TestCase):
                 self.assertEqual(attrs, {REVERSE if reversed_ else NORMAL})
                 if row != 13:
                     self.assertEqual(screen[row - 1][len(text):].strip(), "")
-        arrow = "<═════ Οριο Απόδοσης =" + number(bep)
+        arrow = "<═════ Οριο Απόδοσης =" + num(bep)
         self.assertEqual(screen[12][29:29 + len(arrow)], arrow)
         self.assertEqual({r.attr(13, c) for c in range(30, 30 + len(arrow))}, {BRIGHT})
         self.assertEqual(r.last['cursor'], [14, 1])

@@ -7,6 +7,7 @@ import unittest
 from decimal import Decimal
 
 from harness import run
+from numtext import num
 from opres_common import RULE, STRIP, before, check_failures, check_refusals, keys_in, rows
 
 OPEN = '{Down}{Down}{Enter}x'
@@ -20,30 +21,20 @@ def zones(*items):
     return "".join(item.ljust(14) for item in items[:-1]) + items[-1]
 
 
-def number(x):
-    """The console text of a number of at most 7 digits (an int or an exact
-    Decimal) with its trailing blank: ".35", not "0.35"."""
-    text = format(Decimal(x), 'f')
-    if '.' in text:
-        text = text.rstrip('0').rstrip('.')
-    text = text.replace('0.', '.', 1) if text.lstrip('-').startswith('0.') else text
-    return (" " if x >= 0 else "") + text + " "
-
-
 def task_row(k, d, es, ls):
-    return zones(number(k), number(d), number(es), number(ls), number(ls - es))
+    return zones(num(k), num(d), num(es), num(ls), num(ls - es))
 
 
 def display(nodes):
     """The network display: node, duration and predecessors per row."""
     lines = [RULE, zones("Κόμβος #", "Διάρκεια", "Προηγούμενοι Κόμβοι"), RULE, zones(" 1", " 0", "-")]
     for k, (d, preds) in enumerate(nodes, start=2):
-        lines.append(zones(number(k), number(d), "".join(f"{q} " for q in preds)))
+        lines.append(zones(num(k), num(d), "".join(f"{q} " for q in preds)))
     return rows(*lines, RULE)
 
 
 def report(total, tasks, critical, n):
-    return rows(RULE, "Συνολικός Χρόνος Εργου =" + number(total), RULE,
+    return rows(RULE, "Συνολικός Χρόνος Εργου =" + num(total), RULE,
                 zones("α/α", "Διάρκεια", "Ε.Χ.", "Υ.Χ.", "Διαφορά"), "═" * 80,
                 *[task_row(*t) for t in tasks], RULE,
                 "CPM / Κρίσημο Δίκτυο: - 1 " + "".join(f"{k} " for k in critical) + str(n), RULE)

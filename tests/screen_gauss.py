@@ -5,7 +5,8 @@ import itertools
 import random
 import unittest
 
-from exact import number_text, solve
+from exact import solve
+from numtext import number_text
 from harness import run
 from screen_rows import KEY_STRIP, RULE, failure_strip, pad, snapshot_with, title_box, typed
 

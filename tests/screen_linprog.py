@@ -25,7 +25,10 @@ class KeyboardEntry(unittest.TestCase):
         s = before(r, OPEN + '{Enter}2{Enter}3{Enter}1')
         self.assertEqual(s[4:12], rows("> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):", "", "> Αριθμός μεταβλητών :2",
                                        "> Αριθμός περιορισμών:3", "", "> (1)Μέγιστο / (2)Ελάχιστο :1", "",
-                                       "Ονομα αρχείου αποθήκευσης:"))
+                                       "Ονομα αρχείου αποθήκευσης:Lp.Dat"))
+        # the name offered stands in reverse video until a key replaces or edits it
+        i = keys_in(OPEN + '{Enter}2{Enter}3{Enter}1')
+        self.assertEqual([r.attr(12, c, i) for c in range(26, 34)], [0x07] + [0xE0] * 6 + [0x07])
         s = before(r, OPEN + '{Enter}2{Enter}3{Enter}1{Enter}1{Enter}0{Enter}')
         self.assertEqual(s[:7], rows("Περιορισμός # 1", "─" * 20, "", "Μεταβλητή # 1 ? 1", "Μεταβλητή # 2 ? 0",
                                      "─" * 20, " ≤ Φράγμα ? "))
@@ -63,7 +66,8 @@ class KeyboardEntry(unittest.TestCase):
 
     def test_failure_while_writing_leaves_the_earlier_file(self):
         # a count beyond 16 bits fails once the file is being written
-        r = run(OPEN + '{Enter}40000{Enter}1{Enter}1{Enter}', files={'Lp.Dat': EXAMPLE_FILE})
+        # (Lp.Dat exists: the user agrees to replace it)
+        r = run(OPEN + '{Enter}40000{Enter}1{Enter}1{Enter}Ν', files={'Lp.Dat': EXAMPLE_FILE})
         self.assertEqual(r.row(25).strip(), ">>> Υπερχείληση <<<")
         self.assertEqual(r.row(12), "Ονομα αρχείου αποθήκευσης:Lp.Dat".ljust(80))
         self.assertEqual(r.files, {'Lp.Dat': EXAMPLE_FILE})

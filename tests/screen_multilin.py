@@ -8,6 +8,7 @@ import unittest
 
 import exact
 import nist_regression as nist
+import numtext
 from harness import run
 from screen_rows import KEY_STRIP, RULE, failure_strip, pad, snapshot_with, title_box, typed
 
@@ -149,8 +150,9 @@ class FilePath(unittest.TestCase):
             self.assertEqual(r.row(25), failure_strip(message), content)
         r = run(OPEN + typed('nothere.dat'))
         self.assertEqual(r.row(25), failure_strip('To Αρχείο δεν βρέθηκε'))
-        r = run(OPEN + typed('', 2, 1, ''))  # the save name is not tested before it is opened
-        self.assertEqual(r.row(25), failure_strip('Λάθος διαδικασία  ( Error: 64 )'))
+        r = run(OPEN + typed('', 2, 1, ''))  # no save name: nothing to solve, back to the submenu
+        self.assertIn('Πολλαπλή Γραμμική Παλινδρόμηση', r.row(8))
+        self.assertEqual(r.files, {})
         r = run(OPEN + typed('o.dat', 'no/such/dir/rep.txt'), files={'o.dat': DOUBLING})
         self.assertEqual(r.row(25), failure_strip('To Path δεν βρέθηκε'))
 
@@ -201,9 +203,9 @@ class Exact(unittest.TestCase):
         b_exact, ssr, sse = exact.least_squares(columns, [o[3] for o in self.OBSERVATIONS])
         b, r2, se, df = fitted_report(self.OBSERVATIONS)
         self.assertEqual(df, 8)
-        self.assertEqual([exact.number_text(v) for v in b], [exact.number_text(v) for v in b_exact])
-        self.assertEqual(exact.number_text(r2), exact.number_text(ssr / (ssr + sse)))
-        self.assertEqual(exact.number_text(se), exact.number_text(math.sqrt(sse / 8)))
+        self.assertEqual([numtext.number_text(v) for v in b], [numtext.number_text(v) for v in b_exact])
+        self.assertEqual(numtext.number_text(r2), numtext.number_text(ssr / (ssr + sse)))
+        self.assertEqual(numtext.number_text(se), numtext.number_text(math.sqrt(sse / 8)))
 
     def test_dependence_left_inexact_by_rounding_is_indeterminate(self):
         cases = [
@@ -222,7 +224,7 @@ class Exact(unittest.TestCase):
         r = run(OPEN + typed('', 3, 1, 'o.dat', 1000000.1, 1, 1000000.2, 3, 1000000.4, 6.5, ''))
         self.assertEqual(r.files['o.dat'], b' 3 \r\n 1 \r\n 1000000.1  1 \r\n 1000000.2  3 \r\n 1000000.4  6.5 \r\n')
         b_exact, _, _ = exact.least_squares([[1000000.1, 1000000.2, 1000000.4]], [1, 3, 6.5])
-        self.assertIn(pad('Y =' + exact.number_text(b_exact[0]) + ' +' + exact.number_text(b_exact[1]) + ' X1 '),
+        self.assertIn(pad('Y =' + numtext.number_text(b_exact[0]) + ' +' + numtext.number_text(b_exact[1]) + ' X1 '),
                       r.screen())
 
 

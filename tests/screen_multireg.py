@@ -8,10 +8,9 @@ import unittest
 from fractions import Fraction
 
 import nist_regression as nist
+import numtext
 import polymodel as pm
-from decimal import Context, Decimal, ROUND_HALF_UP
-
-from harness import run
+from harness import ESC_HINT_ROW, run
 
 STATS4 = '{Enter}{End}{Up}{Enter}'
 TITLE = "║" + " " * 27 + "Πολυωνυμική Παλινδρόμηση" + " " * 27 + "║"
@@ -106,7 +105,7 @@ class KeyboardPath(Report):
         for i, (x, y) in enumerate(SIX):
             self.assertEqual(s[9 + i].rstrip(), f" X({i + 1}), Y({i + 1}) = ? {x},{y}")
         self.assertEqual(s[15].rstrip(), "")
-        self.assertEqual(s[16], "> Ονομα Αρχείου Αποθήκευσης? ".ljust(80))
+        self.assertEqual(s[16], "> Ονομα Αρχείου Αποθήκευσης? Mr.Dat".ljust(80))  # the name offered
         self.assertEqual(r.files['Mr.Dat'], data_file(SIX).encode())
         report = snapshot_with(r, "* Πατήστε ενα πλήκτρο *")
         saved = find_row(r, "> Ονομα Αρχείου Αποθήκευσης?", report)
@@ -293,12 +292,7 @@ PARABOLA = [('-3', '9.2'), ('-1', '1.1'), ('0', '.1'), ('1', '.9'), ('2', '4.2')
 
 def exponent_picture(v):
     """A value through the picture "##.#^^^^"."""
-    if v == 0:
-        return ' 0.0E+00'
-    t = Context(prec=2, rounding=ROUND_HALF_UP).plus(Decimal(abs(v))).as_tuple()
-    digits = list(t.digits) + [0] * (2 - len(t.digits))
-    exp = t.exponent + len(t.digits) - 1
-    return ('-' if v < 0 else ' ') + f'{digits[0]}.{digits[1]}E' + ('-' if exp < 0 else '+') + '%02d' % abs(exp)
+    return numtext.exponent_field(v, 2, 1)
 
 
 def graph_frame(pairs, fit, width, height):
@@ -387,7 +381,7 @@ class Graph(unittest.TestCase):
     def test_no_graphics_only_clears_the_screen(self):
         r = run(from_file(2) + ' {Enter}{Esc}', display='none', files={'d.dat': data_file(SIX)})
         self.assertTrue(all(snap['mode'] == 0 for snap in r.snaps))
-        self.assertEqual(r.screen()[5:], [' ' * 80] * 20)
+        self.assertEqual(r.screen()[5:], [' ' * 80] * 19 + [ESC_HINT_ROW])
 
 
 class Certified(unittest.TestCase):

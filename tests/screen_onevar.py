@@ -7,10 +7,11 @@ import math
 import os
 import re
 import unittest
-from decimal import ROUND_HALF_UP, Decimal, localcontext
+from decimal import Decimal, localcontext
 from fractions import Fraction
 
 from harness import run
+from numtext import fixed_field, num
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data')
 ENTRY = '{Enter}{Enter}'  # statistics, entry 1
@@ -36,40 +37,6 @@ def root(x):
         return exact(x).sqrt()
 
 
-def leading_digits(x, n):
-    """The first n significant digits of the exact |x|, halves up, and the
-    place of the point: |x| = 0.digits x 10^point."""
-    with localcontext() as c:
-        c.prec = 1000
-        d = abs(exact(x) if not isinstance(x, Decimal) else x)
-        point = d.adjusted() + 1
-        digits = str(d.scaleb(n - point).quantize(Decimal(1), rounding=ROUND_HALF_UP))
-    if len(digits) > n:
-        digits, point = digits[:n], point + 1
-    return digits, point
-
-
-def number_text(x):
-    sign = '-' if x < 0 else ' '
-    if x == 0:
-        return sign + '0'
-    digits, point = leading_digits(x, 7)
-    digits = digits.rstrip('0')
-    k = len(digits)
-    if abs(point - k) <= 7 and point <= 7:
-        if point >= k:
-            return sign + digits + '0' * (point - k)
-        if point <= 0:
-            return sign + '.' + '0' * -point + digits
-        return sign + digits[:point] + '.' + digits[point:]
-    return sign + digits[0] + ('.' + digits[1:] if k > 1 else '') + 'E%+03d' % (point - 1)
-
-
-def num(x):
-    """A number as the console prints it: its text and one blank."""
-    return number_text(x) + ' '
-
-
 def zones(*items):
     """The lines that items printed with NextZone between them fill: a zone
     that leaves less than 14 columns after it starts a new line."""
@@ -84,29 +51,6 @@ def zones(*items):
                 lines.append('')
         lines[-1] += item
     return lines
-
-
-def exponent_field(x, before, after):
-    lead = before - 1
-    digits, point = leading_digits(x, lead + after) if x else ('0' * (lead + after), lead)
-    return ('-' if x < 0 else ' ') + digits[:lead] + '.' + digits[lead:] + 'E%+03d' % (point - lead)
-
-
-def fixed_field(x, before, after):
-    with localcontext() as c:
-        c.prec = 1000
-        text = format(abs(exact(x) if not isinstance(x, Decimal) else x).quantize(Decimal(1).scaleb(-after), rounding=ROUND_HALF_UP), 'f')
-    integer, _, fraction = text.partition('.')
-    integer = '' if integer == '0' else integer
-    sign = '-' if x < 0 else ''
-    tail = '.' + fraction if after else ''
-    missing = len(sign + integer) - before
-    if missing > 4:
-        return '%' + exponent_field(x, before, after)
-    if missing > 0:
-        return '%' + sign + integer + tail
-    integer = integer or '0'
-    return ' ' * (before - len(sign + integer)) + sign + integer + tail
 
 
 TABLE_FIELDS = [('', 4, 0), (' ', 4, 2), (' ', 4, 0), (' ', 4, 4), ('  ', 6, 3), ('     ', 7, 4)]
@@ -287,15 +231,17 @@ class KeyboardEntry(ScreenCase):
         self.assertEqual(r.files['k.dat'], b'5\r\n0\r\n')
         self.assertScreens(r, Reference([5, 0]))
 
-    def test_no_data_or_no_save_name_returns_to_the_submenu(self):
-        for keys in (ENTRY + '{Enter}{Enter}', by_keyboard([1, 2], save='')):
-            with self.subTest(keys=keys):
-                r = run(keys + 'x')
-                self.assertEqual(result_screens(r), [])
-                self.assertEqual(r.files, {})
-                self.assertEqual(r.row(6)[14:67].strip(), 'Στατιστικές για 1 Μεταβλητή')
-        r = run(ENTRY + '{Enter}{Enter}')
+    def test_no_data_returns_to_the_submenu(self):
+        r = run(ENTRY + '{Enter}{Enter}x')
+        self.assertEqual(result_screens(r), [])
+        self.assertEqual(r.files, {})
+        self.assertEqual(r.row(6)[14:67].strip(), 'Στατιστικές για 1 Μεταβλητή')
         self.assertNotIn('> Ονομα', ''.join(r.screen()))
+
+    def test_no_save_name_saves_nothing_and_shows_the_statistics(self):
+        r = run(by_keyboard([1, 2], save='') + 'abc')
+        self.assertScreens(r, Reference([1, 2]))
+        self.assertEqual(r.files, {})
 
     def test_saved_file_reads_back_as_the_same_series(self):
         values = ['-.25', '1234567', '12345678', '1E-8', '.5', '1000000.1']

@@ -8,7 +8,7 @@ import unittest
 from decimal import Decimal, localcontext
 from fractions import Fraction
 
-from harness import run
+from harness import ESC_HINT_ROW, run
 
 PROBABILITY = '{Down}{Enter}'  # the submenu selects only on Enter
 NORMAL = PROBABILITY + '{Enter}'
@@ -36,7 +36,7 @@ def box(title, left):
 def entry_screen(title, left, header, entry_row):
     """The screen of a normal-distribution screen after mean 100, deviation 15 and one entry."""
     return box(title, left) + ["", "Μέσος:100", "Τυπ.Απόκλιση:15", "", "", "", RULE, header, RULE, entry_row,
-                               RULE] + [""] * 11
+                               RULE] + [""] * 10 + [ESC_HINT_ROW]
 
 
 def machin_pi():
@@ -354,7 +354,7 @@ class Binomial(ScreenCase):
                 term, total = binomial_terms(n, k, p)
                 self.assertRounded(term_shown, Decimal(100 * term.numerator) / term.denominator, '.0005', "P(κ)")
                 self.assertRounded(sum_shown, Decimal(100 * total.numerator) / total.denominator, '.0005', "ΣP(κ)")
-        self.assertEqual(r.row(25).strip(), "")
+        self.assertEqual(r.row(25), ESC_HINT_ROW)
 
     def test_lines_that_do_not_fit_the_fields_are_asked_again(self):
         for line in ('5,3', '5,3,.25,1', 'a,3,.25', '5,3,x', '40000,3,.5'):

@@ -8,9 +8,10 @@ import math
 import os
 import tempfile
 import unittest
-from decimal import Decimal, ROUND_HALF_UP, localcontext, getcontext
+from decimal import Decimal, getcontext
 
 from harness import run
+import numtext
 from png_rows import png_rows
 
 getcontext().prec = 50
@@ -30,30 +31,14 @@ def D(v):
 
 
 def number_text(x):
-    """A blank or "-", then 7 significant digits in the fixed or the exponent form."""
-    x = D(x)
-    sign = '-' if x < 0 else ' '
-    if abs(x) < Decimal('1e-40'):  # 0, or the reference's own rounding at 50 digits
-        return ' 0'
-    d = abs(x)
-    q = d.quantize(Decimal(1).scaleb(d.adjusted() - 6), rounding=ROUND_HALF_UP).as_tuple()
-    all_digits = ''.join(map(str, q.digits))
-    digits = all_digits.rstrip('0')
-    e = q.exponent + len(all_digits) - len(digits)
-    k = len(digits)
-    if abs(e) <= 7 and k + e <= 7:
-        if e >= 0:
-            return sign + digits + '0' * e
-        point = k + e
-        return sign + (digits[:point] + '.' + digits[point:] if point > 0 else '.' + '0' * -point + digits)
-    mantissa = digits[0] + ('.' + digits[1:] if k > 1 else '')
-    power = e + k - 1
-    return f"{sign}{mantissa}E{'-' if power < 0 else '+'}{abs(power):02d}"
+    """The console's text of a value of the reference, which works to 50
+    digits: below 1e-40 its own rounding, standing for 0."""
+    return numtext.number_text(x, zero_below=Decimal('1e-40'))
 
 
 def exponent_picture(v):
-    """A value through "##.#^^^^" (the values used here round unambiguously)."""
-    return ('-' if v < 0 else ' ') + f'{abs(v):.1E}'
+    """A value through "##.#^^^^"."""
+    return numtext.exponent_field(v, 2, 1)
 
 
 # ---- the reference: the line, the forms, the reports ----------------------------------

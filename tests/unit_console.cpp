@@ -210,6 +210,32 @@ TEST(FieldInput, BackspaceAndF10) {
     EXPECT_EQ(RowText(1).substr(0, 7), "70,0,0 ");
 }
 
+TEST(FieldInput, EscClearsTheLineOrLeaves) {
+    FreshConsole({"1", "2", "\x1b", "3", "\r"});
+    EXPECT_EQ(InputReal("N", true), 3);  // the text cleared, on the screen too
+    EXPECT_EQ(RowText(1).substr(0, 5), "N? 3 ");
+
+    FreshConsole({"\x1b"});
+    EXPECT_THROW(InputReal("N"), LeaveScreen);
+
+    // a leave check that refuses keeps the line being read, and is asked each time
+    int asked = 0;
+    const auto outer = SetLeaveCheck([&] { return ++asked > 1; });
+    FreshConsole({"\x1b", "5", "\r", "\x1b"});
+    EXPECT_EQ(InputReal("N"), 5);
+    EXPECT_THROW(InputReal("N"), LeaveScreen);
+    EXPECT_EQ(asked, 2);
+    SetLeaveCheck(outer);
+}
+
+TEST(FieldInput, EscHintOnABlankLastRowWhileTheLineIsRead) {
+    FreshConsole({"\r"});
+    TheScreen().At(25, 1) = Cell{'x', 7};  // the row is in use: no hint
+    InputText("");
+    EXPECT_EQ(RowText(25).substr(0, 3), "x  ");
+    EXPECT_EQ(RowText(25).find(Cp737("Esc")), std::string::npos);
+}
+
 TEST(Keys, PauseLeavesTheKeyAndFlushEmpties) {
     FakeDevice& d = FreshConsole({"k"});
     PauseSeconds(3);

@@ -452,15 +452,15 @@ TEST(KeyboardEntry, SaveQuestions) {
     const std::string name = (dir / "s.dat").string();
 
     FreshConsole(Lines({""}));
-    EXPECT_FALSE(AskSaveSeries(x, 2));  // an empty answer: nothing saved
+    AskSaveSeries(x, 2);  // an empty answer: nothing saved
     EXPECT_EQ(Row(1), "> Ονομα Αρχειου Αποθηκευσης:");
     FreshConsole();
-    EXPECT_FALSE(AskSaveSeries(x, 0));  // no data: not even asked
+    AskSaveSeries(x, 0);  // no data: not even asked
     EXPECT_EQ(Row(1), "");
     EXPECT_TRUE(fs::is_empty(dir));
 
     FreshConsole(Lines({name}));
-    EXPECT_TRUE(AskSaveSeries(x, 2));
+    AskSaveSeries(x, 2);
     std::ifstream one(name, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(one), {}), "1\r\n.5\r\n");
 

@@ -198,16 +198,28 @@ Text Trimmed(const Text& t) {
 
 }  // namespace
 
-std::string FileSystemName(const Text& name) { return Utf8(Trimmed(name)); }
+std::string FileSystemName(const Text& name) {
+    const std::string path = Utf8(Trimmed(name));
+    // "~" and "~/..." stand for the home folder, as in a shell
+    const char* home = std::getenv("HOME");
+    if (home && *home && (path == "~" || path.starts_with("~/"))) return home + path.substr(1);
+    return path;
+}
+
+bool IsScreenName(const Text& name) { return Upper(Trimmed(name)) == "SCRN:"; }
+
+bool IsPrinterName(const Text& name) {
+    const Text device = Upper(Trimmed(name));
+    return device == "LPT1" || device == "LPT1:";
+}
 
 void OpenOutput(int channel, const Text& name) {
     auto& channels = Channels();
     if (channels.count(channel)) Fail(55);  // file already open
-    const Text device = Upper(Trimmed(name));
     OpenChannel open;
-    if (device == "SCRN:") {
+    if (IsScreenName(name)) {
         // the screen itself
-    } else if (device == "LPT1" || device == "LPT1:") {
+    } else if (IsPrinterName(name)) {
         open.stream = std::make_unique<LinePrinter>();
     } else {
         if (Trimmed(name).empty()) Fail(64);  // bad file name

@@ -107,6 +107,7 @@ void Screen::SetMode(int m) {
     cols = shape ? shape->cols : 80;
     cells.assign(size_t(rows) * cols, Cell{' ', Attr()});
     top_ = 0;
+    scrolledAway.clear();
     if (shape) pixels.Resize(shape->width, shape->height);
     else pixels.Resize(0, 0);
     row = col = 1;
@@ -122,6 +123,7 @@ void Screen::SetTextSize(int r, int c) {
 void Screen::Clear() {
     for (Cell& c : cells) c = Cell{' ', Attr()};
     top_ = 0;
+    scrolledAway.clear();
     pixels.Clear();
     row = col = 1;
 }
@@ -130,6 +132,8 @@ void Screen::ScrollUp() {
     const int last = rows - 1;  // the bottom row of the scrolling area
     top_ = (top_ + 1) % last;   // row 1 goes round to the bottom ...
     Cell* const bottom = &At(last, 1);
+    if (scrolledAway.size() == kKeptRows) scrolledAway.pop_front();
+    scrolledAway.emplace_back(bottom, bottom + cols);
     std::fill(bottom, bottom + cols, Cell{' ', Attr()});  // ... blank
     ++scrolls;
 }
@@ -289,15 +293,39 @@ int CursorColumn() { return TheScreen().col; }
 
 // ---- keys, time, sound --------------------------------------------------------
 
+namespace {
+
+std::function<void()> keyHelp;
+bool helping = false;  // the help is shown: F1 is a key like any other
+
+// True (after the help was shown) when the key is F1 and the help is set.
+bool TookHelpKey(const Text& key) {
+    if (key != ExtendedKey(kScanF1) || !keyHelp || helping) return false;
+    struct Helping {
+        Helping() { helping = true; }
+        ~Helping() { helping = false; }
+    } during;
+    keyHelp();
+    return true;
+}
+
+}  // namespace
+
+void SetKeyHelp(std::function<void()> help) { keyHelp = std::move(help); }
+
 Text ReadKey() {
-    while (TheKeyboard().Empty()) WaitForInput(-1);
-    return TheKeyboard().Pop();
+    for (;;) {
+        while (TheKeyboard().Empty()) WaitForInput(-1);
+        const Text key = TheKeyboard().Pop();
+        if (!TookHelpKey(key)) return key;
+    }
 }
 
 Text PollKey() {
     State().device->TakeTypedKeys(State().keys);
     BeepForDroppedKeys();
-    return TheKeyboard().Pop();
+    const Text key = TheKeyboard().Pop();
+    return TookHelpKey(key) ? PollKey() : key;
 }
 
 void F10Text(const Text& text) { TheKeyboard().SetF10(text); }

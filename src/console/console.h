@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -57,6 +58,10 @@ public:
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     Framebuffer pixels;  // empty in text mode
     long scrolls = 0;    // how often the scrolling area has moved up
+    // The rows that scrolled off the top since the screen was last cleared,
+    // oldest first, kKeptRows at most: a key prompt pages back through them.
+    static constexpr size_t kKeptRows = 40000;
+    std::deque<std::vector<Cell>> scrolledAway;
 
     Cell& At(int r, int c) { return cells[Index(r, c)]; }
     const Cell& At(int r, int c) const { return cells[Index(r, c)]; }
@@ -190,19 +195,36 @@ struct FieldValues {
     int16_t Int(size_t i) const { return int16_t(numbers.at(i)); }
 };
 
+// Thrown when the user leaves a screen with Esc; the menu that ran the screen
+// catches it and shows itself again.
+struct LeaveScreen {};
+
 // Prints the prompt (and "? " when questionMark), reads one edited line and
 // splits it into the fields, re-asking with "Redo from start" (and "Overflow")
 // until it fits. With stayOnLine the print position stays after the text.
+// Esc clears a line holding text; on an empty line it throws LeaveScreen.
+// While the line is read, a blank last row of the text screen shows the
+// hint "Esc: πίσω". An `offered` answer stands typed, in reverse video: the
+// first character typed replaces it; Right, End, Home, Del and Backspace
+// (which also takes its last character back) make it the line to edit.
 FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
-                       const std::vector<Field>& fields);
+                       const std::vector<Field>& fields, const Text& offered = Text());
+// Sets the check that Esc on an empty line consults before it leaves (true:
+// leave; false: the line is read on); returns the check it replaces.
+std::function<bool()> SetLeaveCheck(std::function<bool()> check);
+// How many lines FieldInput has given back since the program started.
+long LinesAnswered();
 double InputReal(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 
 // ---- keys, time, sound --------------------------------------------------------
 
+// F1 runs the help that SetKeyHelp set, wherever a key is read (but not
+// while that help itself reads one); the key after it is the one returned.
 Text ReadKey();  // waits; one key (two characters for an extended key)
 Text PollKey();  // at once; the empty text when no key is waiting
+void SetKeyHelp(std::function<void()> help);
 void F10Text(const Text& text);
 double SecondsTimer();  // seconds since midnight, in ticks of 1/18.2 s
 // Waits until a key is waiting (true) or SecondsTimer exceeds `timerValue` (false).
@@ -256,5 +278,9 @@ Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr);
 // What the last print command wrote on its standard output and error (its
 // first 4 KB), kept off the screen.
 const std::string& PrintCommandOutput();
-// A file name typed by the user, as the file system knows it.
+// A file name typed by the user, as the file system knows it: blanks around
+// it dropped, in UTF-8, a leading "~/" (or a lone "~") the home folder.
 std::string FileSystemName(const Text& name);
+// "SCRN:" and "LPT1" (also "LPT1:"), in any case: the screen and the printer.
+bool IsScreenName(const Text& name);
+bool IsPrinterName(const Text& name);

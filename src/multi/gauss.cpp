@@ -11,6 +11,7 @@
 #include "multi/filenumber.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "shell/questions.h"
 #include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
@@ -21,10 +22,11 @@ constexpr int kSystemChannel = 1;
 // Asks for the save name, then for N and the equations, writing them to that
 // file; returns the name, or the empty text when nothing is to be solved.
 Text TypeSystem() {
-    const Text name = InputText("> Ονομα Αρχείου Αποθήκευσης:"_t);
+    const Text name = AskSaveName([](bool) { return InputText("> Ονομα Αρχείου Αποθήκευσης:"_t); });
     if (name.empty()) return name;
     OpenOutput(kSystemChannel, name);
     Printer& file = Channel(kSystemChannel);
+    const TypedValuesGuard guard;
     const int16_t n = InputInteger("> Αριθμός Εξισώσεων:"_t);
     if (n == 0) {
         CloseChannel(kSystemChannel);

@@ -14,6 +14,7 @@
 #include "multi/lsqfit.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "shell/questions.h"
 #include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
@@ -78,7 +79,10 @@ std::optional<Regression> TypeObservations() {
     const int16_t nvar = InputInteger("> Αριθμός Μεταβλητών  :"_t);
     if (nvar == 0) return std::nullopt;
     Regression fit(nobs, nvar);
-    OpenOutput(kChannel, InputText("> Αρχείο Αποθήκευσης  :"_t));
+    const Text name = AskSaveName([](bool) { return InputText("> Αρχείο Αποθήκευσης  :"_t); });
+    if (name.empty()) return std::nullopt;
+    const TypedValuesGuard guard(2);  // the counts
+    OpenOutput(kChannel, name);
     Printer& file = Channel(kChannel);
     file.PrintNumber(nobs);
     file.EndLine();
@@ -201,8 +205,10 @@ void EvaluateFit(const Regression& fit) {
 }
 
 void Solve(Regression& fit) {
-    Text device = InputText("> Συσκευή Εξόδου? (<CR> = Οθόνη):"_t);
-    if (device.empty()) device = "scrn:";
+    const Text device = AskSaveName([](bool) {
+        const Text name = InputText("> Συσκευή Εξόδου? (<CR> = Οθόνη):"_t);
+        return name.empty() ? Text("scrn:") : name;
+    });
     const bool toCsv = IsCsvFileName(device);
     if (!toCsv) OpenOutput(kChannel, device);
     if (!fit.Solve()) {

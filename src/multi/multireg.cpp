@@ -17,6 +17,7 @@
 #include "shell/methods.h"
 #include "shell/nuvra.h"
 #include "shell/pause.h"
+#include "shell/questions.h"
 #include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 #include "stats/fitgraph.h"
@@ -211,16 +212,20 @@ void MakeRoom(Series& x, Series& y, int16_t n) {
     y.resize(size_t(n) + 1);
 }
 
-// The compulsory save of keyboard data; an empty name takes "Mr.Dat".
+// The save of keyboard data, "Mr.Dat" offered as the name; an empty name
+// saves nothing. A file that exists is replaced only on a yes; after a no,
+// the name is asked with nothing offered.
 void SavePairs(const Series& x, const Series& y, int16_t n) {
     EndLine();
-    PrintText("> Ονομα Αρχείου Αποθήκευσης"_t, false);
-    Text name = InputText("", true, true);
-    if (name.empty()) {
-        name = "Mr.Dat";
-        PrintText(name, true);
-    }
-    SaveDataFile(name, 2, x, &y, n);
+    const Text name = AskSaveName([](bool again) {
+        if (again) EndLine();
+        PrintText("> Ονομα Αρχείου Αποθήκευσης"_t, false);
+        const Text offered = again ? Text() : Text("Mr.Dat");
+        const Text typed = FieldInput("", true, true, {Field::Text}, offered).Str(0);
+        if (typed == offered) EndLine();  // the offered name ends its line; a typed one does not
+        return typed;
+    });
+    if (!name.empty()) SaveDataFile(name, 2, x, &y, n);
 }
 
 // The keyboard path: the count, the order, the pairs and their save. Returns
@@ -233,6 +238,7 @@ int16_t EnterPolyData(Series& x, Series& y, int16_t& n) {
     if (m == 0) return 0;
     EndLine();
     MakeRoom(x, y, n);
+    const TypedValuesGuard guard(2);  // the count and the order
     for (int i = 1; i <= n; ++i) {
         PrintText(" X(" + IntText(i) + "), Y(" + IntText(i) + ") = ?", false);
         const FieldValues pair = FieldInput(" ", false, false, {Field::Real, Field::Real});
@@ -280,7 +286,7 @@ void AskReportFile(const PolyFit& fit) {
     const Text key = ReadKey();
     if (key == "\r" || key == "\x1b") return;
     EndLine();
-    const Text name = InputText("> Ονομα αρχείου αναφοράς; ('LPT1' για εκτυπωτή):"_t);
+    const Text name = AskSaveName([](bool) { return InputText("> Ονομα αρχείου αναφοράς; ('LPT1' για εκτυπωτή):"_t); });
     if (!name.empty()) WriteReport(name, fit);
 }
 

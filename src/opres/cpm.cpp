@@ -11,6 +11,7 @@
 #include "opres/items.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "shell/questions.h"
 #include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
@@ -167,11 +168,12 @@ void EnterNode(int16_t k, int16_t n, Printer& file) {
 // Keyboard entry, written to the file as it is typed. False when an empty file
 // name ends the screen.
 bool EnterNetwork(Text& fileName) {
-    fileName = InputText("> Αρχείο Αποθήκευσης:"_t);
+    fileName = AskSaveName([](bool) { return InputText("> Αρχείο Αποθήκευσης:"_t); });
     if (fileName.empty()) return false;
     OpenOutput(3, fileName);
     Printer& file = Channel(3);
     ShowNotice();
+    const TypedValuesGuard guard;
     const int16_t n = AskInRange("Αριθμός Κόμβων (nodes):"_t, 3, INT16_MAX);
     WriteFileNumber(file, n);
     file.EndLine();

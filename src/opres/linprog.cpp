@@ -12,6 +12,7 @@
 #include "opres/solveprogress.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
+#include "shell/questions.h"
 #include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 
@@ -126,15 +127,16 @@ Text AskKind() {
     }
 }
 
-Text AskSaveName() {
-    PrintText("Ονομα αρχείου αποθήκευσης:"_t, false);
-    Text name = FieldInput("", false, true, {Field::Text}).Str(0);
-    if (name.empty()) {
-        name = "Lp.Dat";
-        PrintText(name, false);
-    }
-    EndLine();
-    return name;
+// The model file's name, "Lp.Dat" offered; an empty answer (the empty
+// text) ends the screen. A file that exists is replaced only on a yes; after
+// a no, the name is asked with nothing offered.
+Text AskModelFileName() {
+    return AskSaveName([](bool again) {
+        PrintText("Ονομα αρχείου αποθήκευσης:"_t, false);
+        const Text name = FieldInput("", false, true, {Field::Text}, again ? Text() : Text("Lp.Dat")).Str(0);
+        EndLine();
+        return name;
+    });
 }
 
 void EnterConstraint(int16_t i, int16_t variables, const Text& kind, Printer& file) {
@@ -173,7 +175,7 @@ void EnterObjective(int16_t variables, Printer& file) {
 
 // Keyboard entry: the counts, the kind and the save name, then every constraint
 // and the objective, written to the model file as they are typed. False when a
-// zero count or Escape ends the screen.
+// zero count, Escape or no file name ends the screen.
 bool EnterLpModel(Text& fileName) {
     EndLine();
     const double variables = InputReal("> Αριθμός μεταβλητών :"_t);
@@ -182,7 +184,9 @@ bool EnterLpModel(Text& fileName) {
     if (constraints == 0) return false;
     const Text kind = AskKind();
     if (kind.empty()) return false;
-    fileName = AskSaveName();
+    fileName = AskModelFileName();
+    if (fileName.empty()) return false;
+    const TypedValuesGuard guard(3);  // the counts and the kind
     OpenOutput(3, fileName);
     Printer& file = Channel(3);
     file.Print(kind, true);

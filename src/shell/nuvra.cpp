@@ -16,6 +16,7 @@
 #include "console/device.h"
 #include "shell/banner.h"
 #include "shell/errortab.h"
+#include "shell/keyhelp.h"
 #include "shell/methods.h"
 #include "shell/pause.h"
 
@@ -111,6 +112,32 @@ int16_t EntryForLetter(const Text& letters, char key, int16_t current, bool auto
 
 // ---- submenus -------------------------------------------------------------------
 
+// Back from a screen the user left with Esc: what it had open is given up
+// (a file being written stays as it was), the text screen comes back.
+void AfterLeaving() {
+    CloseAllChannels(false);
+    if (CurrentScreenMode() != 0) SetScreenMode(0);
+    F10Text("");
+    SetColours(7, 0);
+}
+
+// Runs a screen with its page of keys for F1.
+template <typename Screen>
+void WithKeys(const KeysPage& page, Screen screen) {
+    const ScreenKeys keys(page);
+    screen();
+}
+
+// Runs a screen; Esc on an empty field brings the caller back.
+template <typename Screen>
+void RunLeavable(Screen screen) {
+    try {
+        screen();
+    } catch (const LeaveScreen&) {
+        AfterLeaving();
+    }
+}
+
 template <typename Run>
 void SubmenuLoop(const char* mark, const MenuItem* table, int16_t count, bool automatic, Run run) {
     int16_t choice = 0;
@@ -120,7 +147,7 @@ void SubmenuLoop(const char* mark, const MenuItem* table, int16_t count, bool au
         PrintText(mark, true);
         RunMenu(choice, count, automatic, table);
         if (choice == 0 || choice == count) return;
-        run(choice);
+        RunLeavable([&] { run(choice); });
     }
 }
 
@@ -175,6 +202,7 @@ void ReportDisplay() {
 
 void StartUp() {
     RevisionDate = "09/12/93";
+    InstallKeyHelp();
     try {
         ClearScreen();
         ProbeDisplay();
@@ -192,8 +220,8 @@ void RunMainChoice() {
         case 2: ProbabilityMenu(); break;
         case 3: ResearchMenu(); break;
         case 4: RunSpreadsheet(); break;
-        case 5: DosShell(); break;
-        case 6: ShowHelp(); break;
+        case 5: WithKeys(kCommandKeys, DosShell); break;
+        case 6: WithKeys(kHelpKeys, ShowHelp); break;
         default: break;
     }
 }
@@ -315,12 +343,12 @@ void StatisticsMenu() {
     Series x(2), y(2);
     SubmenuLoop("-1-", kStatisticsMenu, 5, false, [&](int16_t choice) {
         switch (choice) {
-            case 1: RunOneVariable(); break;
-            case 2: RunTwoVariable(); break;
-            case 3: RunMultipleRegression(); break;
+            case 1: WithKeys(kOneVariableKeys, RunOneVariable); break;
+            case 2: WithKeys(kTwoVariableKeys, RunTwoVariable); break;
+            case 3: WithKeys(kMultipleRegressionKeys, RunMultipleRegression); break;
             case 4: {
                 int16_t n = 0, present = 0;
-                RunPolynomialRegression(x, y, n, present);
+                WithKeys(kPolynomialKeys, [&] { RunPolynomialRegression(x, y, n, present); });
                 break;
             }
             default: break;
@@ -331,12 +359,12 @@ void StatisticsMenu() {
 void ProbabilityMenu() {
     SubmenuLoop("-2-", kProbabilityMenu, 7, false, [](int16_t choice) {
         switch (choice) {
-            case 1: RunNormal(); break;
-            case 2: RunInverseNormal(); break;
-            case 3: RunBinomial(); break;
-            case 4: RunPoisson(); break;
-            case 5: RunLinearSystems(); break;
-            case 6: RunTrigCalculator(); break;
+            case 1: WithKeys(kNormalKeys, RunNormal); break;
+            case 2: WithKeys(kNormalKeys, RunInverseNormal); break;
+            case 3: WithKeys(kBinomialKeys, RunBinomial); break;
+            case 4: WithKeys(kPoissonKeys, RunPoisson); break;
+            case 5: WithKeys(kLinearSystemKeys, RunLinearSystems); break;
+            case 6: WithKeys(kTrigKeys, RunTrigCalculator); break;
             default: break;
         }
     });
@@ -345,9 +373,9 @@ void ProbabilityMenu() {
 void ResearchMenu() {
     SubmenuLoop("-3-", kResearchMenu, 4, true, [](int16_t choice) {
         switch (choice) {
-            case 1: RunLinearProgram(); break;
-            case 2: RunCriticalPath(); break;
-            case 3: RunBreakEven(); break;
+            case 1: WithKeys(kLinearProgramKeys, RunLinearProgram); break;
+            case 2: WithKeys(kCriticalPathKeys, RunCriticalPath); break;
+            case 3: WithKeys(kBreakEvenKeys, RunBreakEven); break;
             default: break;
         }
     });
@@ -492,7 +520,7 @@ int RunNuvra() {
             RunMenu(MainChoice, 7, false, kMainMenu);
             BannerActive = 0;
             if (MainChoice == 7 || MainChoice == 0) break;
-            RunMainChoice();
+            RunLeavable(RunMainChoice);
         } catch (const Failure& f) {
             BannerActive = 0;
             OnFailure(f.code);

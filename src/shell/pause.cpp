@@ -1,10 +1,65 @@
 #include "shell/pause.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 Text TrimLeadingBlank(Text t) {
     if (!t.empty() && t[0] == ' ') t.erase(0, 1);
     return t;
+}
+
+// How far back a paging key moves (rows; negative: forward), 0 for any other key.
+long PagingStep(const Text& key, int page) {
+    if (key == ExtendedKey(kScanUp)) return 1;
+    if (key == ExtendedKey(kScanDown)) return -1;
+    if (key == ExtendedKey(kScanPgUp)) return page;
+    if (key == ExtendedKey(kScanPgDn)) return -page;
+    return 0;
+}
+
+// The scrolling rows of the text screen as they stood, after the rows that
+// scrolled away: the view shows them `back` rows further up.
+class PagedRows {
+public:
+    explicit PagedRows(Screen& s) : s_(s), area_(s.rows - 1) {
+        for (int r = 1; r <= area_; ++r) now_.emplace_back(&s.At(r, 1), &s.At(r, 1) + s.cols);
+    }
+    long Kept() const { return long(s_.scrolledAway.size()); }
+    int Area() const { return area_; }
+    void Show(long back) {
+        for (int r = 1; r <= area_; ++r) {
+            const long tape = Kept() - back + (r - 1);
+            const std::vector<Cell>& row = tape < Kept() ? s_.scrolledAway[size_t(tape)] : now_[size_t(tape - Kept())];
+            for (int c = 1; c <= s_.cols && c <= int(row.size()); ++c) s_.At(r, c) = row[size_t(c - 1)];
+        }
+    }
+
+private:
+    Screen& s_;
+    int area_;
+    std::vector<std::vector<Cell>> now_;
+};
+
+// Reads the key that ends a key prompt; before it, Up, Down, PgUp and PgDn
+// page through the rows that scrolled away on the text screen. The screen
+// is shown as it was before the key returns.
+void ReadKeyPaging() {
+    Screen& s = TheScreen();
+    if (s.mode != 0 || s.scrolledAway.empty()) {
+        ReadKey();
+        return;
+    }
+    PagedRows rows(s);
+    long back = 0;
+    for (;;) {
+        const long step = PagingStep(ReadKey(), rows.Area() - 1);
+        if (step == 0) break;
+        back = std::clamp(back + step, 0L, rows.Kept());
+        rows.Show(back);
+    }
+    rows.Show(0);
 }
 
 }  // namespace
@@ -41,7 +96,7 @@ void WaitAnyKey() {
     TabTo(80);
     SetColours(7, 0);
     RisingTones();
-    ReadKey();
+    ReadKeyPaging();
     MoveCursor(25, 1);
     PrintText(Text(80, ' '), false);
 }

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "shell/pause.h"
+#include "shell/questions.h"
 
 namespace {
 
@@ -331,6 +332,7 @@ int16_t EnterSeries(Series& x) {
     PrintText(Text(52, char(220)), true);
     EndLine();
     int16_t n = 0;
+    const TypedValuesGuard guard([&n] { return long(n); });
     while (n < kSeriesLimit) {
         const Text typed = AskPosition(int16_t(n + 1), 1).Str(0);
         if (typed.empty()) break;
@@ -351,6 +353,7 @@ int16_t EnterPairs(Series& x, Series& y) {
     EndLine();
     F10Text(".,.\r");
     int16_t n = 0;
+    const TypedValuesGuard guard([&n] { return 2L * n; });
     while (n < kSeriesLimit) {
         const FieldValues pair = AskPosition(int16_t(n + 1), 2);
         const Text& tx = pair.Str(0);
@@ -368,20 +371,22 @@ int16_t EnterPairs(Series& x, Series& y) {
 
 // ---- the save questions -------------------------------------------------------------
 
-bool AskSaveSeries(const Series& x, int16_t n) {
-    if (n == 0) return false;
-    const Text name = FieldInput("> Ονομα Αρχειου Αποθηκευσης:"_t, false, false, {Field::Text}).Str(0);
-    if (name.empty()) return false;
-    SaveDataFile(name, 1, x, nullptr, n);
-    return true;
+void AskSaveSeries(const Series& x, int16_t n) {
+    if (n == 0) return;
+    const TypedValuesGuard guard([n] { return long(n); });
+    const Text name = AskSaveName([](bool) {
+        return FieldInput("> Ονομα Αρχειου Αποθηκευσης:"_t, false, false, {Field::Text}).Str(0);
+    });
+    if (!name.empty()) SaveDataFile(name, 1, x, nullptr, n);
 }
 
 void AskSavePairs(const Series& x, const Series& y, int16_t n) {
-    Text name = FieldInput("> Ονομα Αρχείου Αποθήκευσης:"_t, false, true, {Field::Text}).Str(0);
-    if (name.empty()) {
-        name = "2VAR.DAT";
-        PrintText(name, false);
-    }
-    EndLine();
-    SaveDataFile(name, 2, x, &y, n);
+    const TypedValuesGuard guard([n] { return 2L * n; });
+    const Text name = AskSaveName([](bool again) {
+        const Text offered = again ? Text() : Text("2VAR.DAT");
+        const Text typed = FieldInput("> Ονομα Αρχείου Αποθήκευσης:"_t, false, true, {Field::Text}, offered).Str(0);
+        EndLine();
+        return typed;
+    });
+    if (!name.empty()) SaveDataFile(name, 2, x, &y, n);
 }

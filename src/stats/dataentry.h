@@ -93,11 +93,13 @@ ItemReader ReadObservationItems(const Text& name);
 int16_t EnterSeries(Series& x);
 int16_t EnterPairs(Series& x, Series& y);
 
-// The save question after keyboard entry of one series: false (the screen
-// ends) for n = 0 or an empty answer; otherwise the series is saved.
-bool AskSaveSeries(const Series& x, int16_t n);
-// The save question after keyboard entry of pairs (n > 0): an empty answer
-// takes "2VAR.DAT", printed after the prompt; the pairs are always saved.
+// The save question after keyboard entry of one series (none for n = 0): an
+// empty answer saves nothing. A name that exists is replaced only on a yes
+// (AskSaveName); the series stays for the statistics either way.
+void AskSaveSeries(const Series& x, int16_t n);
+// The save question after keyboard entry of pairs (n > 0), "2VAR.DAT"
+// offered as the answer; an empty answer saves nothing. A name that exists
+// is replaced only on a yes; after a no, the name is asked with nothing offered.
 void AskSavePairs(const Series& x, const Series& y, int16_t n);
 
 // Writes positions 1..n in the write form on channel 3 and closes it: one

@@ -36,7 +36,8 @@ int16_t EnterData(Series& x) {
     const Text name = AskDataSource();
     if (!name.empty()) return ReadDataFile(name, 1, x);
     const int16_t n = EnterSeries(x);
-    return AskSaveSeries(x, n) ? n : 0;
+    AskSaveSeries(x, n);
+    return n;
 }
 
 // The sums of the deviations from the mean, in the order of entry: of their

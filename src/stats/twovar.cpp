@@ -10,6 +10,7 @@
 
 #include "shell/nuvra.h"
 #include "shell/pause.h"
+#include "shell/questions.h"
 #include "stats/csvsheet.h"
 #include "stats/dataentry.h"
 #include "stats/regress.h"
@@ -237,10 +238,13 @@ private:
     int column_ = 1;
 };
 
-// The name of the output device; the empty answer is the screen.
+// The name of the output device; the empty answer is the screen. A file that
+// exists is replaced only on a yes.
 Text AskOutputDevice() {
-    const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
-    return name.empty() ? kScreenDevice : name;
+    return AskSaveName([](bool) {
+        const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
+        return name.empty() ? kScreenDevice : name;
+    });
 }
 
 // ---- report lines ---------------------------------------------------------------
@@ -478,8 +482,7 @@ void PredictionLoop(const FormFits& forms) {
 // Offers the pairs to the polynomial regression; the four O letters decline.
 void OfferHandOver(Pairs& p) {
     PrintText("> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):"_t, false);
-    const Text key = ReadKey();
-    if (key.size() == 1 && "OoΟο"_t.find(key[0]) != Text::npos) return;
+    if (IsNoKey(ReadKey())) return;
     int16_t present = 1;
     RunPolynomialRegression(p.x, p.y, p.n, present);
 }

@@ -20,6 +20,7 @@
 #include "console/device.h"
 #include "shell/errortab.h"
 #include "shell/pause.h"
+#include "shell/questions.h"
 #include "tabrix/sheet.h"
 
 namespace {
@@ -311,10 +312,41 @@ bool WriteLines(View& v, const Text& name, const std::vector<Text>& lines) {
     }
 }
 
+bool IsCsvName(const Text& name);
+
+// The replace question on the message line: Ν or N (either case) says yes;
+// Ο or O (either case) and Esc say no; other keys beep.
+bool AgreesToReplace(View& v, const Text& name) {
+    const Text question = ReplaceQuestion(name, size_t(Width() - 1));
+    for (;;) {
+        const Text key = AwaitKey(v, [&] { DrawSheet(v, question); });
+        if (IsYesKey(key)) return true;
+        if (IsNoKey(key)) return false;
+        Beep();
+    }
+}
+
+// The name of a file to write, asked with the prompt (offering `offered`)
+// until it names no existing file, the sheet's own file `own`, or one the
+// user agrees to replace; after a no it is asked again with nothing offered.
+// Nothing when no name is given.
+std::optional<Text> AskFileToWrite(View& v, const Text& prompt, const Text& offered = Text(),
+                                   const Text& own = Text()) {
+    auto name = AskEntry(v, prompt, offered);
+    while (name && *name != own && WouldReplaceFile(*name) && !AgreesToReplace(v, *name)) name = AskEntry(v, prompt);
+    return name;
+}
+
 // Asks for the sheet file's name (the last one offered) and saves the sheet
-// there; true once it is saved.
+// there; true once it is saved. A name ending in ".csv" gets the values as
+// CSV, as /W writes them: the sheet itself is not saved then.
 bool SaveSheet(View& v) {
-    const auto name = AskEntry(v, "Φύλαξη του φύλλου στο αρχείο: "_t, v.fileName);
+    const auto name = AskFileToWrite(v, "Φύλαξη του φύλλου στο αρχείο: "_t, v.fileName, v.fileName);
+    if (name && IsCsvName(*name)) {
+        if (WriteLines(v, *name, CsvLines(v.sheet)))
+            v.message = "Οι τιμές γράφτηκαν στο "_t + *name + " ως CSV· το φύλλο με τους τύπους δεν φυλάχτηκε"_t;
+        return false;
+    }
     if (!name || !WriteLines(v, *name, SheetFileLines(v.sheet))) return false;
     v.sheet.MarkSaved();
     v.fileName = *name;
@@ -408,7 +440,7 @@ bool SaveCommand(View& v) {
 }
 
 bool WriteCommand(View& v) {
-    const auto name = AskEntry(v, "Οι τιμές σε αρχείο CSV: "_t);
+    const auto name = AskFileToWrite(v, "Οι τιμές σε αρχείο CSV: "_t);
     if (name && WriteLines(v, *name, CsvLines(v.sheet))) v.message = "Οι τιμές γράφτηκαν στο "_t + *name;
     return true;
 }
@@ -426,7 +458,7 @@ bool ExportCommand(View& v) {
         v.message = "Η περιοχή "_t + RangeText(*range) + " δεν έχει αριθμούς"_t;
         return true;
     }
-    const auto name = AskEntry(v, "Αρχείο δεδομένων: "_t);
+    const auto name = AskFileToWrite(v, "Αρχείο δεδομένων: "_t);
     if (name && WriteLines(v, *name, *lines))
         v.message = "Γράφτηκαν "_t + std::to_string(lines->size()) + (lines->size() == 1 ? " γραμμή"_t : " γραμμές"_t) +
                     " στο "_t + *name;
