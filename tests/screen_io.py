@@ -4,11 +4,12 @@ as a screen meets them, the leaving signals at each of those waits, and saves
 from a screen over targets that must stay."""
 import os
 import signal
+import tempfile
 import threading
 import time
 import unittest
 
-from harness import run
+from harness import EXE, run
 
 ONEVAR = '{Enter}{Enter}'                   # statistics, entry 1: the data-source question
 MULTILIN = '{Enter}{Down}{Down}{Enter}'     # statistics, entry 3
@@ -111,6 +112,20 @@ class Signals(unittest.TestCase):
                         time.sleep(0.05)
                     self.assertEqual(len(pids), children)
                     self.assertEqual([p for p in pids if alive(p)], [])
+
+
+class Resources(unittest.TestCase):
+    def test_no_descriptor_to_spare_is_a_device_error(self):
+        with tempfile.TemporaryDirectory() as d:
+            limited = os.path.join(d, 'limited')
+            with open(limited, 'w') as f:
+                f.write(f'#!/bin/sh\nulimit -n 7\nexec {EXE} "$@"\n')
+            os.chmod(limited, 0o755)
+            for what, keys in [('printing', MULTILIN + 'o.dat{Enter}LPT1{Enter}'),
+                               ('a shell command', '{End}{Up}{Up}{Enter}echo hi{Enter}')]:
+                with self.subTest(what):
+                    r = run(keys, files={'o.dat': LINES}, env={'NUVRA_PRINTER': 'cat'}, exe=limited)
+                    self.assertEqual(bottom(r), '>>> Μη Διαθέσιμη Συσκευή <<<')
 
 
 class Saves(unittest.TestCase):

@@ -194,10 +194,9 @@ public:
                 throw RunEnded{2};
             }
         }
-        if (!HoldLeavingSignals(EndAtOnce)) {
-            std::cerr << ProgramName() << ": cannot set up the signal handling\n";
-            throw RunEnded{2};
-        }
+        // Without a descriptor to spare for the wake-up pipe the waits take a
+        // signal all the same, only a little later at times.
+        HoldLeavingSignals(EndAtOnce);
         const char* display = std::getenv("NUVRA_DISPLAY");
         display_ = display && *display && std::string(display) != "auto" ? display : "vga";
         sink_ = MakeToneSink();

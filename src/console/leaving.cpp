@@ -38,14 +38,14 @@ void DrainWakes() {
 }  // namespace
 
 bool HoldLeavingSignals(void (*busy)(int)) {
-    if (gWakeFds[0] < 0 && pipe2(gWakeFds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+    if (gWakeFds[0] < 0 && pipe2(gWakeFds, O_CLOEXEC | O_NONBLOCK) != 0) gWakeFds[0] = gWakeFds[1] = -1;
     gBusy = busy;
     struct sigaction sa {};
     sa.sa_handler = OnLeavingSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
-    return true;
+    return gWakeFds[0] >= 0;
 }
 
 void WakeWait() {

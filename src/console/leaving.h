@@ -9,7 +9,8 @@
 
 // Installs the handlers (again, after a child had Ctrl-C for itself); `busy`
 // ends the program for a signal that came outside a wait. False when the
-// wake-up pipe cannot be made.
+// wake-up pipe cannot be made: a signal then still ends a wait's poll, but
+// one that comes just before the poll begins waits for its timeout.
 bool HoldLeavingSignals(void (*busy)(int));
 // Wakes the wait now without ending it (safe in a signal handler).
 void WakeWait();
