@@ -34,6 +34,20 @@ class Waits(unittest.TestCase):
         self.assertEqual(r.status, 3)
         self.assertLess(seconds, 10)
 
+    def test_a_large_model_shows_its_reading_and_is_left_with_esc(self):
+        def large_model(d):
+            n = 6000   # 72 MB: its rows take some seconds to read and show
+            with open(os.path.join(d, 'm.lp'), 'w') as f:
+                f.write(f'MAX\r\n{n}\r\n{n}\r\n')
+                row = '1 ' * n + '7\r\n'
+                for _ in range(n):
+                    f.write(row)
+                f.write('1 ' * n + '\r\n')
+        r, seconds = timed('{Down}{Down}{Enter}gm.lp{Enter}{Esc}', prepare=large_model)
+        self.assertRegex(bottom(r, -2), r'^>>> Ανάγνωση του μοντέλου m\.lp \d+%, Esc = εγκατάλειψη <<<$')
+        self.assertEqual(bottom(r), '>>> Σφάλμα στο Path ή/και στο Αρχείο <<<')
+        self.assertLess(seconds, 10)
+
     def test_a_model_in_a_fifo_is_read_once(self):
         def writer(d):
             path = os.path.join(d, 'm.fifo')
@@ -114,18 +128,31 @@ class Signals(unittest.TestCase):
                     self.assertEqual([p for p in pids if alive(p)], [])
 
 
+def limited(folder, limit):
+    """A program that runs nuvra under the ulimit option `limit` ('-n 7')."""
+    path = os.path.join(folder, 'limited')
+    with open(path, 'w') as f:
+        f.write(f'#!/bin/sh\nulimit {limit}\nexec {EXE} "$@"\n')
+    os.chmod(path, 0o755)
+    return path
+
+
 class Resources(unittest.TestCase):
     def test_no_descriptor_to_spare_is_a_device_error(self):
         with tempfile.TemporaryDirectory() as d:
-            limited = os.path.join(d, 'limited')
-            with open(limited, 'w') as f:
-                f.write(f'#!/bin/sh\nulimit -n 7\nexec {EXE} "$@"\n')
-            os.chmod(limited, 0o755)
+            exe = limited(d, '-n 7')
             for what, keys in [('printing', MULTILIN + 'o.dat{Enter}LPT1{Enter}'),
                                ('a shell command', '{End}{Up}{Up}{Enter}echo hi{Enter}')]:
                 with self.subTest(what):
-                    r = run(keys, files={'o.dat': LINES}, env={'NUVRA_PRINTER': 'cat'}, exe=limited)
+                    r = run(keys, files={'o.dat': LINES}, env={'NUVRA_PRINTER': 'cat'}, exe=exe)
                     self.assertEqual(bottom(r), '>>> Μη Διαθέσιμη Συσκευή <<<')
+
+    def test_a_model_the_memory_cannot_hold_is_refused_from_its_counts(self):
+        # 16000 x 16000 needs 6 GB; under a 2 GB address space the counts at its head refuse it
+        model = 'MAX\r\n16000\r\n16000\r\n' + '1 ' * 100000
+        with tempfile.TemporaryDirectory() as d:
+            r = run('{Down}{Down}{Enter}gm.lp{Enter}', files={'m.lp': model}, exe=limited(d, '-v 2000000'))
+        self.assertEqual(bottom(r), '>>> Εξάντληση Μνήμης <<<')
 
 
 class Saves(unittest.TestCase):

@@ -328,6 +328,8 @@ Text PollKey() {
     return TookHelpKey(key) ? PollKey() : key;
 }
 
+void ShowScreenNow() { WaitForInput(State().device->Now()); }
+
 void F10Text(const Text& text) { TheKeyboard().SetF10(text); }
 
 double SecondsTimer() {

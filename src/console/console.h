@@ -224,6 +224,9 @@ Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = 
 // while that help itself reads one); the key after it is the one returned.
 Text ReadKey();  // waits; one key (two characters for an extended key)
 Text PollKey();  // at once; the empty text when no key is waiting
+// Shows the screen as it stands without waiting (work that takes long keeps
+// the screen live); a headless run takes its next key meanwhile.
+void ShowScreenNow();
 void SetKeyHelp(std::function<void()> help);
 void F10Text(const Text& text);
 double SecondsTimer();  // seconds since midnight, in ticks of 1/18.2 s

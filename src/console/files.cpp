@@ -110,16 +110,19 @@ void SyncFolder(const std::string& path) {
 }
 
 // Reads at most `most` bytes. A file that is not regular (a FIFO, a device)
-// is read only when it is ready, so its wait can be left with Esc.
+// is read only when it is ready, so its wait can be left with Esc; a large
+// regular file shows how far the reading has come, and Esc leaves it too.
 std::string ReadUpTo(int fd, size_t most, const struct stat& st, const Text& shownName) {
-    std::optional<KeyboardWait> wait;
-    if (!S_ISREG(st.st_mode)) wait.emplace("Αναμονή για το αρχείο "_t + shownName, kPathFileAccess);
+    const bool regular = S_ISREG(st.st_mode);
+    KeyboardWait wait((regular ? "Ανάγνωση του αρχείου "_t : "Αναμονή για το αρχείο "_t) + shownName, kPathFileAccess);
     std::string bytes;
+    const size_t size = std::min(size_t(st.st_size), most);
     // A regular file's size is known: its text is read without being moved as it grows.
-    if (!wait) bytes.reserve(std::min(size_t(st.st_size), most));
+    if (regular) bytes.reserve(size);
     std::string buf(size_t(1) << 16, '\0');
     for (;;) {
-        if (wait) wait->Until(fd, POLLIN);
+        if (regular) wait.Progress(bytes.size(), size);
+        else wait.Until(fd, POLLIN);
         const ssize_t n = read(fd, buf.data(), std::min(buf.size(), most - bytes.size()));
         if (n > 0) {
             // A text holds no NUL byte: /dev/zero, /dev/urandom or a binary

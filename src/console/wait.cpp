@@ -1,6 +1,7 @@
 #include "console/wait.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/device.h"
 #include "console/leaving.h"
@@ -48,16 +49,35 @@ bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
     const auto now = Clock::now();
     if (quiet || (ready && !keysCame_ && now - keysRead_ < std::chrono::milliseconds(kSliceMs))) return ready;
     keysRead_ = now;
-    if (!strip_) ShowStrip();
+    if (!strip_) ShowStrip(what_);
+    LookAtKeys([] { WaitKeyOrTimer(SecondsTimer()); });  // until the next clock tick, or a key
+    return ready;
+}
+
+void KeyboardWait::Progress(size_t done, size_t total) {
+    const auto now = Clock::now();
+    if (now - began_ < kQuiet || now - keysRead_ < std::chrono::milliseconds(kSliceMs)) return;
+    keysRead_ = now;
+    const int percent = total > 0 ? int(std::min<size_t>(100, done * 100 / total)) : 0;
+    if (percent != shownPercent_) {
+        shownPercent_ = percent;
+        strip_.reset();
+        ShowStrip(what_ + " " + std::to_string(percent) + "%");
+    }
+    LookAtKeys(ShowScreenNow);
+}
+
+// Shows the screen (`show` waiting as it does) and takes the keys typed;
+// Ctrl-C, as a key, gives up the wait, not the program.
+void KeyboardWait::LookAtKeys(void (*show)()) {
     try {
-        WaitKeyOrTimer(SecondsTimer());  // until the next clock tick, or a key
+        show();
+        keysCame_ = TakeKeys();
     } catch (const RunEnded& end) {
         if (end.status != kInterruptStatus || end.bySignal) throw;
         kept_.clear();
-        Fail(abandonError_);  // Ctrl-C gives up the wait, not the program
+        Fail(abandonError_);
     }
-    keysCame_ = TakeKeys();
-    return ready;
 }
 
 void KeyboardWait::Until(int fd, short events) {
@@ -89,8 +109,8 @@ bool KeyboardWait::TakeKeys() {
 }
 
 // What is waited for, cut so that the way out always shows.
-void KeyboardWait::ShowStrip() {
+void KeyboardWait::ShowStrip(const Text& what) {
     const Text hint = ", Esc = εγκατάλειψη"_t;
     const size_t room = size_t(std::max(0, TheScreen().cols - 9 - int(hint.size())));
-    strip_.emplace(what_.substr(0, room) + hint);
+    strip_.emplace(what.substr(0, room) + hint);
 }

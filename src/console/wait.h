@@ -30,10 +30,16 @@ public:
     bool Step(std::initializer_list<pollfd> fds);
     // Steps until the descriptor is ready for `events`.
     void Until(int fd, short events);
+    // For work that waits for nothing but can take long (a large file read
+    // or shown), called as it goes: after the quiet second, once a slice, the
+    // strip says how far it has come (`done` of `total`), the screen is shown
+    // and the keys are read, Esc giving up as in a wait.
+    void Progress(size_t done, size_t total);
 
 private:
     bool TakeKeys();
-    void ShowStrip();
+    void LookAtKeys(void (*show)());
+    void ShowStrip(const Text& what);
 
     using Clock = std::chrono::steady_clock;
 
@@ -45,4 +51,5 @@ private:
     bool droppedKeys_ = false;     // keys beyond those were dropped (and the beep given)
     Clock::time_point keysRead_;
     bool keysCame_ = false;        // the last step took keys: the next looks again at once
+    int shownPercent_ = -1;        // what the strip of Progress says
 };

@@ -7,6 +7,7 @@
 // constant term, separated by commas, blanks or line ends. A typed system is
 // written with every digit of its numbers, so it is solved as typed.
 #include "console/console.h"
+#include "console/wait.h"
 #include "multi/eqsolv.h"
 #include "multi/filenumber.h"
 #include "shell/methods.h"
@@ -89,8 +90,10 @@ void ListUnknowns(const std::vector<double>& b, int16_t n) {
     KeepScreenTable(sheet);
 }
 
+// A large system shows how far its reading has come, and Esc leaves it.
 void SolveSystemFile(const Text& name) {
-    ItemReader in(LoadDataText(name, kModelFileBytes));
+    KeyboardWait reading("Ανάγνωση του συστήματος "_t + name, kPathFileAccess);
+    ItemReader in(LoadModelText(name, reading));
     const int16_t n = ToInt16(in.NextReal());
     SquareTable a(n);
     std::vector<double> b(size_t(n) + 1);
@@ -98,7 +101,10 @@ void SolveSystemFile(const Text& name) {
     RuleLine(1);
     std::vector<Text> numbers(size_t(n) + 1);
     for (int j = 1; j <= n; ++j) numbers[j] = IntText(j);
-    for (int i = 1; i <= n; ++i) ReadEquation(in, i, a, b, numbers);
+    for (int i = 1; i <= n; ++i) {
+        reading.Progress(size_t(n) + size_t(i - 1), 2 * size_t(n));
+        ReadEquation(in, i, a, b, numbers);
+    }
     RuleLine(1);
     PrintText(Text(), false);
     NextZone();

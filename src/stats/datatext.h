@@ -9,6 +9,7 @@
 
 #include "console/cp737.h"
 #include "console/csv.h"
+#include "console/wait.h"
 
 // No more of a data file is read than kItemFileBytes, a few times the largest
 // file a screen can use; an item longer than kLongestItem (the most a number
@@ -47,8 +48,11 @@ struct DataText {
 // it is a layout error (54).
 Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr, bool* cut = nullptr,
                   size_t limit = kItemFileBytes);
-// Reads and splits a file, `limit` bytes of it at most.
-DataText LoadDataText(const Text& fileName, size_t limit = kItemFileBytes);
+// Reads and splits a file, `limit` bytes of it at most; `progress` as ParseCsv has it.
+DataText LoadDataText(const Text& fileName, size_t limit = kItemFileBytes, const CsvProgress& progress = {});
+// A model or system file (kModelFileBytes at most), its split shown on the
+// first half of the strip of `reading`; the reader's rows take the second.
+DataText LoadModelText(const Text& fileName, KeyboardWait& reading);
 
 // The number a whole item or field holds in the file's form (blanks around
 // it allowed, none inside); nothing for any other text, an empty one included.
