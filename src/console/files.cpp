@@ -24,17 +24,6 @@ constexpr size_t kNameRoom = 200;
 // How many symbolic links a name may pass through.
 constexpr int kLinkHops = 40;
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool IsFolder(const std::string& path, struct stat& st) { return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode); }
 
 // Write permission as a save honours it: a file or folder without any write
@@ -78,8 +67,7 @@ void Check(bool ok) {
 // A hidden file beside the target (".NAME.xxxxxx"), removed unless renamed into place.
 class TempFile {
 public:
-    explicit TempFile(const std::string& target)
-        : name_(FolderOf(target) + "/." + BaseOf(target).substr(0, kNameRoom) + ".XXXXXX") {
+    explicit TempFile(const std::string& target) : name_(FolderOf(target) + "/" + HiddenName(target, ".XXXXXX")) {
         file_.fd = mkostemp(name_.data(), O_CLOEXEC);
         Check(file_.fd >= 0);
     }
@@ -102,12 +90,6 @@ private:
     Descriptor file_;
     bool renamed_ = false;
 };
-
-// The rename is made durable with the folder (where the folder can be synced).
-void SyncFolder(const std::string& path) {
-    Descriptor folder{open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (folder.fd >= 0) fsync(folder.fd);
-}
 
 // Reads at most `most` bytes. A file that is not regular (a FIFO, a device)
 // is read only when it is ready, so its wait can be left with Esc; a large
@@ -167,6 +149,23 @@ void OverwriteWith(int fd, const std::string& bytes) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string HiddenName(const std::string& path, const char* ending) {
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return "." + base.substr(0, kNameRoom) + ending;
+}
+
+void SyncFolderOf(const std::string& path) {
+    Descriptor folder{open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd >= 0) fsync(folder.fd);
+}
 
 void WriteAllBytes(int fd, const std::string& bytes) {
     for (size_t done = 0; done < bytes.size();) {
@@ -274,7 +273,7 @@ void SaveTarget::Replace(const std::string& bytes) const {
     Check(fsync(temp.Fd()) == 0);
     temp.CloseFile();
     temp.RenameTo(path_);
-    SyncFolder(path_);
+    SyncFolderOf(path_);
 }
 
 // The same file (its links, owner and mode stay) gets the new text, its old

@@ -13,20 +13,7 @@
 
 namespace {
 
-// The most of a file's own name that a copy's name carries.
-constexpr size_t kNameRoom = 200;
 constexpr const char* kRecordPrefix = "kept-";
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // $XDG_CACHE_HOME/nuvra (an absolute XDG_CACHE_HOME), else ~/.cache/nuvra;
 // empty without either.
@@ -47,13 +34,6 @@ std::string MadeCacheFolder() {
     return folder;
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
 // A new private file from a mkstemp pattern, holding `bytes`, synced with its
 // folder; its name, or the empty text with errno set (nothing left behind).
 std::string WriteNewFile(std::string pattern, const std::string& bytes) {
@@ -68,7 +48,7 @@ std::string WriteNewFile(std::string pattern, const std::string& bytes) {
         errno = err;
         return std::string();
     }
-    SyncFolder(FolderOf(pattern));
+    SyncFolderOf(pattern);
     return pattern;
 }
 
@@ -89,7 +69,7 @@ void NoteCopy(const std::string& copy) { NoteOnStrip("Αντίγραφο του 
 
 OldTextCopy::OldTextCopy(const std::string& target, const std::string& oldText, bool beside) {
     const std::string folder = FolderOf(target), cache = MadeCacheFolder();
-    const std::string name = "." + BaseOf(target).substr(0, kNameRoom) + ".old-XXXXXX";
+    const std::string name = HiddenName(target, ".old-XXXXXX");
     if (beside) path_ = WriteNewFile(folder + "/" + name, oldText);
     else if (!cache.empty()) path_ = WriteNewFile(cache + "/" + name, oldText);
     else errno = ENOENT;
@@ -100,7 +80,7 @@ OldTextCopy::OldTextCopy(const std::string& target, const std::string& oldText, 
 OldTextCopy::~OldTextCopy() {
     if (stays_) return;
     unlink(path_.c_str());  // the copy first: a record without its copy is only removed later
-    SyncFolder(FolderOf(path_));
+    SyncFolderOf(path_);
     if (!record_.empty()) unlink(record_.c_str());
 }
 
