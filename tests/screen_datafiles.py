@@ -13,7 +13,7 @@ import unittest
 from harness import run
 from screen_multireg import STATS4
 from screen_onevar import ENTRY, Reference, result_screens, table_row
-from screen_twovar import STATS2, number_text
+from screen_twovar import FIVE, STATS2, number_text, run_file
 
 GAUSS = '{Down}{Enter}e{Enter}'  # probability submenu, entry 5
 MULTILIN = '{Enter}{Down}{Down}{Enter}'  # statistics submenu, entry 3
@@ -228,6 +228,26 @@ class Tables(unittest.TestCase):
                 run(keys, files={'s.dat': data}, env={'NUVRA_TABLE_DIR': folder})
                 with open(os.path.join(folder, 'table-001.csv'), encoding='utf-8', newline='') as f:
                     self.assertEqual(list(csv.reader(f)), expected)
+
+
+class KeptFilesThatCannotBeWritten(unittest.TestCase):
+    def test_the_result_stays_and_the_strip_says_why_once(self):
+        cases = [
+            ('a table', lambda: run(GAUSS + 's.dat{Enter}x', files={'s.dat': b' 2 \r\n 2  3  8 \r\n 1 -1 -1 \r\n'},
+                                    env={'NUVRA_TABLE_DIR': 'missing'}),
+             'Ο πίνακας δεν γράφτηκε: To Path δεν βρέθηκε', 'X(2) = 2'),
+            ('a graph', lambda: run_file(FIVE, 'xx', display='vga', env={'NUVRA_GRAPH_DIR': 'missing'}),
+             'Το γράφημα δεν γράφτηκε: To Path δεν βρέθηκε', None),
+        ]
+        for what, go, said, shown in cases:
+            with self.subTest(what):
+                r = go()
+                saying = [i for i, snap in enumerate(r.snaps) if said in snap['text'][-1]]
+                self.assertEqual(len(saying), 1)
+                if shown:
+                    self.assertIn(shown, ''.join(r.screen(saying[0])))
+                else:
+                    self.assertNotEqual(r.snaps[saying[0]]['mode'], 0)  # over the graph itself
 
 
 def numbers_of(line):

@@ -8,6 +8,8 @@
 #include "console/console.h"
 #include "console/files.h"
 #include "console/keptfiles.h"
+#include "console/strip.h"
+#include "shell/errortab.h"
 
 namespace {
 
@@ -74,10 +76,15 @@ CsvSheet ScreenTable(std::vector<Text> header) {
 }
 
 std::string KeepScreenTable(const CsvSheet& sheet) {
-    const std::string folder = KeepingFolder(std::getenv("NUVRA_TABLE_DIR"));
-    if (folder.empty()) return folder;
-    NumberedFiles file(folder, "table", {".csv"});
-    file.Write(0, CsvBytes(sheet));
-    file.Keep();
-    return file.Path(0);
+    try {
+        const std::string folder = KeepingFolder(std::getenv("NUVRA_TABLE_DIR"));
+        if (folder.empty()) return folder;
+        NumberedFiles file(folder, "table", {".csv"});
+        file.Write(0, CsvBytes(sheet));
+        file.Keep();
+        return file.Path(0);
+    } catch (const Failure& f) {
+        NoteOnStrip("Ο πίνακας δεν γράφτηκε: "_t + ErrorText(f.code));
+        return std::string();
+    }
 }

@@ -5,6 +5,8 @@
 
 #include "console/graphics.h"
 #include "console/graphsave.h"
+#include "console/strip.h"
+#include "shell/errortab.h"
 #include "shell/nuvra.h"
 #include "shell/pause.h"
 #include "stats/fitgraph.h"
@@ -221,9 +223,14 @@ void DrawPointMarkers(const GraphFrame& frame, const Series& x, const Series& y,
     }
 }
 
+// A graph that cannot be kept leaves the graph on the screen; the strip says why.
 void AwaitGraphKey(const std::optional<ReportGraph>& report) {
     RisingTones();
-    SaveGraphicsScreen(report ? &*report : nullptr);
+    try {
+        SaveGraphicsScreen(report ? &*report : nullptr);
+    } catch (const Failure& f) {
+        NoteOnStrip("Το γράφημα δεν γράφτηκε: "_t + ErrorText(f.code));
+    }
     ReadKey();
     SetScreenMode(0);
 }

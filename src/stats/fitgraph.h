@@ -106,7 +106,8 @@ ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const Fi
                            const Curve& f);
 
 // The rising tones; the screen saved for NUVRA_GRAPH_DIR, with the report
-// graph when there is one; one key, discarded; back to text mode 0.
+// graph when there is one (a graph that cannot be saved stays on the screen,
+// the strip saying why); one key, discarded; back to text mode 0.
 void AwaitGraphKey(const std::optional<ReportGraph>& report = std::nullopt);
 
 // The whole graph, the curve being the segment between its values at X(imin)
