@@ -140,7 +140,13 @@ public:
         Present(screen);
         handedOver_ = screen.cells;
         HandOver();
-        const int status = RunAndWait(command);
+        int status = 0;
+        try {
+            status = RunAndWait(command);
+        } catch (const RunEnded&) {
+            TakeForeground();  // a leaving signal ended the child: the way out restores the terminal
+            throw;
+        }
         TakeBack(screen);
         return status;
     }
@@ -480,13 +486,17 @@ private:
     // the print position moves below it, so that the program's next lines
     // follow the child's output. A child that used the terminal's other
     // screen has left it: the program's screen is chosen again.
-    void TakeBack(Screen& screen) {
-        TakeInterruptsBack();
-        // A shell with job control that ended abruptly may keep the terminal's
-        // foreground: take it back, or the next tcsetattr would stop the program.
+    // The child had the terminal's foreground (and one that ended abruptly
+    // may keep it): taken back, or the next tcsetattr would stop the program.
+    static void TakeForeground() {
         signal(SIGTTOU, SIG_IGN);
         tcsetpgrp(STDIN_FILENO, getpgrp());
         signal(SIGTTOU, SIG_DFL);
+    }
+
+    void TakeBack(Screen& screen) {
+        TakeInterruptsBack();
+        TakeForeground();
         reset_prog_mode();
         std::string back;
         // The cursor is shown, as curses believes it is, even if the child hid it.
