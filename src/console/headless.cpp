@@ -361,7 +361,7 @@ private:
             if (n < 0) return errno == EAGAIN || errno == EINTR;
             const size_t room = kCapturedLimit - output.kept.size();
             output.kept.append(buf, std::min(room, size_t(n)));
-            if (size_t(n) >= room) {
+            if (size_t(n) > room) {
                 output.dropped = true;
                 return false;
             }
