@@ -84,9 +84,19 @@ class Waits(unittest.TestCase):
         self.assertEqual(bottom(r), '>>> Σφάλμα Συσκευής <<<')
 
 
-def signal_after(sig, seconds):
-    """A `during` for run(): the signal, sent once the wait is under way."""
+def signal_after(sig, seconds, children):
+    """A `during` for run(): the signal, sent once the wait is under way (its
+    children, when it has any, written into 'pids')."""
     def send(proc, folder):
+        deadline = time.monotonic() + 20
+        while children and time.monotonic() < deadline:
+            try:
+                with open(os.path.join(folder, 'pids')) as f:
+                    if len(f.read().split()) == children:
+                        break
+            except FileNotFoundError:
+                pass
+            time.sleep(0.05)
         time.sleep(seconds)
         proc.send_signal(sig)
     return send
@@ -116,9 +126,9 @@ class Signals(unittest.TestCase):
             for sig in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
                 with self.subTest(wait=what, signal=sig.name):
                     r, seconds = timed(keys, files={'o.dat': LINES}, env=env, prepare=prepare,
-                                       during=signal_after(sig, 1.5))
+                                       during=signal_after(sig, 1.5, children))
                     self.assertEqual(r.status, 128 + sig)
-                    self.assertLess(seconds, 10)
+                    self.assertLess(seconds, 20)
                     self.assertEqual([n for n in r.modes if n.startswith('.')], [])
                     pids = [int(p) for p in r.files.get('pids', b'').split()]
                     deadline = time.monotonic() + 3
@@ -137,6 +147,13 @@ def limited(folder, limit):
     return path
 
 
+def sanitized():
+    """Whether the program is built with AddressSanitizer, which cannot run under these limits."""
+    with open(EXE, 'rb') as f:
+        return b'__asan_init' in f.read()
+
+
+@unittest.skipIf(sanitized(), 'the sanitizers need more descriptors and address space than these limits leave')
 class Resources(unittest.TestCase):
     def test_no_descriptor_to_spare_is_a_device_error(self):
         with tempfile.TemporaryDirectory() as d:

@@ -328,7 +328,11 @@ Text PollKey() {
     return TookHelpKey(key) ? PollKey() : key;
 }
 
-void ShowScreenNow() { WaitForInput(State().device->Now()); }
+void ShowScreenNow() {
+    State().screen.InRowOrder();
+    State().device->ShowWhileBusy(State().screen, State().keys);
+    BeepForDroppedKeys();
+}
 
 void F10Text(const Text& text) { TheKeyboard().SetF10(text); }
 

@@ -27,6 +27,12 @@ public:
     // (a headless script delivers keys only when the program waits).
     virtual void TakeTypedKeys(Keyboard&) {}
 
+    // While the program works without waiting (a large file read): shows the
+    // screen and moves the keys typed so far into the keyboard. A headless
+    // script gives only an Esc or Ctrl-C that comes next, the keys that leave
+    // such work; its other keys are for the program's waits.
+    virtual void ShowWhileBusy(const Screen&, Keyboard& keys) { TakeTypedKeys(keys); }
+
     // Seconds since midnight.
     virtual double Now() = 0;
     // Today's date as "mm-dd-yyyy".

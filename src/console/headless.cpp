@@ -234,6 +234,16 @@ public:
         }
     }
 
+    void ShowWhileBusy(const Screen& screen, Keyboard& keys) override {
+        if (at_.next >= items_.size()) return;
+        const Text& key = items_[at_.next].key;
+        if (key != "\x1b" && key != "\x03") return;
+        Snapshot(screen, nullptr);
+        keys.Push(key);
+        ++at_.next;
+        ++at_.keyNumber;
+    }
+
     double Now() override { return at_.now; }
     std::string Today() override { return TodayText(); }
     void Tone(double freq, double ticks) override {

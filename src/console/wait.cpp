@@ -50,7 +50,7 @@ bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
     if (quiet || (ready && !keysCame_ && now - keysRead_ < std::chrono::milliseconds(kSliceMs))) return ready;
     keysRead_ = now;
     if (!strip_) ShowStrip(what_);
-    LookAtKeys([] { WaitKeyOrTimer(SecondsTimer()); });  // until the next clock tick, or a key
+    LookAtKeys(false);
     return ready;
 }
 
@@ -64,15 +64,27 @@ void KeyboardWait::Progress(size_t done, size_t total) {
         strip_.reset();
         ShowStrip(what_ + " " + std::to_string(percent) + "%");
     }
-    LookAtKeys(ShowScreenNow);
+    LookAtKeys(true);
+    // The keys typed stay for whatever reads keys next, but those that leave.
+    Keyboard& keys = TheKeyboard();
+    if (keys.Holds(Text(1, kEsc)) || keys.Holds(Text(1, kCtrlC))) {
+        keys.Clear();
+        Fail(abandonError_);
+    }
 }
 
-// Shows the screen (`show` waiting as it does) and takes the keys typed;
-// Ctrl-C, as a key, gives up the wait, not the program.
-void KeyboardWait::LookAtKeys(void (*show)()) {
+// Shows the screen and reads the keys: in a wait, until the next clock tick
+// or a key, then taking the keys typed; in busy work, without waiting, the
+// keys left in the keyboard. Ctrl-C, as a key, gives up the wait, not the
+// program.
+void KeyboardWait::LookAtKeys(bool busy) {
     try {
-        show();
-        keysCame_ = TakeKeys();
+        if (busy) {
+            ShowScreenNow();
+        } else {
+            WaitKeyOrTimer(SecondsTimer());
+            keysCame_ = TakeKeys();
+        }
     } catch (const RunEnded& end) {
         if (end.status != kInterruptStatus || end.bySignal) throw;
         kept_.clear();

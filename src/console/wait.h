@@ -33,12 +33,13 @@ public:
     // For work that waits for nothing but can take long (a large file read
     // or shown), called as it goes: after the quiet second, once a slice, the
     // strip says how far it has come (`done` of `total`), the screen is shown
-    // and the keys are read, Esc giving up as in a wait.
+    // and the keys are read, Esc giving up as in a wait. The other keys stay
+    // in the keyboard, for whatever reads keys next.
     void Progress(size_t done, size_t total);
 
 private:
     bool TakeKeys();
-    void LookAtKeys(void (*show)());
+    void LookAtKeys(bool busy);
     void ShowStrip(const Text& what);
 
     using Clock = std::chrono::steady_clock;

@@ -120,6 +120,12 @@ public:
         DeliverHeldKeys(keys);
     }
 
+    void ShowWhileBusy(const Screen& screen, Keyboard& keys) override {
+        if (TakeResize()) TakeNewSize();
+        Present(screen);
+        TakeTypedKeys(keys);
+    }
+
     double Now() override { return SecondsSinceMidnight(); }
 
     std::string Today() override { return SystemDate(); }
