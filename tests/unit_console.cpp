@@ -10,7 +10,8 @@
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "files/channels.h"
 
 namespace {
 
@@ -119,6 +120,19 @@ TEST(Printing, TabToBlanksAndZones) {
         NextZone();
     }
     EXPECT_EQ(zones, (std::vector<int>{101, 115, 129, 143, 157, 201}));
+
+    // ToZone: the zone's first column, or one blank on after an item that
+    // ran into it; an item that ends on a zone's edge skips nothing
+    struct ZoneCase {
+        int width, zone, column;
+    };
+    for (const ZoneCase& c : {ZoneCase{0, 1, 1}, ZoneCase{3, 2, 15}, ZoneCase{14, 2, 15}, ZoneCase{15, 2, 17},
+                              ZoneCase{17, 2, 19}, ZoneCase{14, 3, 29}, ZoneCase{28, 3, 29}, ZoneCase{50, 5, 57}}) {
+        FreshConsole();
+        PrintText(Fill(c.width), false);
+        ToZone(c.zone);
+        EXPECT_EQ(CursorRow() * 100 + CursorColumn(), 100 + c.column) << c.width << " to zone " << c.zone;
+    }
 
     FreshConsole();
     Blanks(-3);

@@ -17,11 +17,13 @@
 #include <functional>
 #include <thread>
 
-#include "console/files.h"
+#include "files/files.h"
+#include "files/keptcopy.h"
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"
-#include "stats/dataentry.h"
+#include "kit/dataentry.h"
+#include "files/channels.h"
 
 namespace {
 
@@ -298,6 +300,7 @@ TEST_F(Files, ACopyLeftByAnEarlierRunIsNamedAtStartUp) {
     Make("cache/nuvra/kept-aaaaaa", copy + "\n" + Path("f.txt") + "\n");
     Make("cache/nuvra/kept-bbbbbb", Path(".gone.old-zzzzzz") + "\n" + Path("gone") + "\n");
     FakeDevice& device = FreshConsole({"x"});
+    NoteLeftCopies();  // as the start-up does
     ReadKey();
     ASSERT_FALSE(device.bottomRows.empty());
     EXPECT_NE(device.bottomRows[0].find("Αντίγραφο του παλιού κειμένου: " + copy), std::string::npos)

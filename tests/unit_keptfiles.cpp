@@ -11,9 +11,9 @@
 #include <fstream>
 #include <functional>
 
-#include "console/graphsave.h"
-#include "console/keptfiles.h"
-#include "console/reportgraph.h"
+#include "graphs/graphsave.h"
+#include "files/keptfiles.h"
+#include "graphs/reportgraph.h"
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"

@@ -1,6 +1,6 @@
 // Tones: the WAV file's layout, each tone's length and frequency, what stands
 // at the WAV file's name, and the silence of a sink without a sound device.
-#include "console/sound.h"
+#include "devices/sound.h"
 #include "fake_device.h"
 #include "file_bytes.h"
 

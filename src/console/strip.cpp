@@ -5,27 +5,19 @@
 #include <memory>
 #include <set>
 
-BottomStrip::BottomStrip(const Text& message) {
-    Screen& s = TheScreen();
-    const int width = s.cols - 1;
+BottomStrip::BottomStrip(const Text& message) : hidden_(BottomRow()) {
+    const int width = ScreenColumns() - 1;
     const Text shown = ">>> " + message.substr(0, size_t(std::max(0, width - 8))) + " <<<";
-    hidden_.assign(&s.At(s.rows, 1), &s.At(s.rows, 1) + s.cols);
-    const int first = 1 + (width - int(shown.size())) / 2;
-    for (int c = 1; c <= width; ++c) {
-        const int i = c - first;
-        s.At(s.rows, c) = Cell{uint8_t(i >= 0 && i < int(shown.size()) ? shown[size_t(i)] : ' '), 0 + 32 * 7};
-    }
-    shown_.assign(&s.At(s.rows, 1), &s.At(s.rows, 1) + s.cols);
+    ShowStrip(shown, 1 + (width - int(shown.size())) / 2, width);
+    shown_ = BottomRow();
 }
 
 BottomStrip::~BottomStrip() {
-    Screen& s = TheScreen();
-    if (int(hidden_.size()) != s.cols) return;
-    for (int c = 1; c <= s.cols; ++c) {
-        Cell& cell = s.At(s.rows, c);
-        const Cell& strip = shown_[size_t(c - 1)];
-        if (cell.code == strip.code && cell.attr == strip.attr) cell = hidden_[size_t(c - 1)];
-    }
+    std::vector<Cell> row = BottomRow();
+    if (row.size() != hidden_.size() || row.size() != shown_.size()) return;  // the screen changed its size
+    for (size_t c = 0; c < row.size(); ++c)
+        if (row[c].code == shown_[c].code && row[c].attr == shown_[c].attr) row[c] = hidden_[c];
+    ClearStrip(row);
 }
 
 namespace {

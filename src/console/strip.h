@@ -1,5 +1,5 @@
-// Messages on the bottom row, in reverse video as the failure strip has them,
-// with the row put back as it was when they go.
+// Messages on the bottom row (ShowStrip), with the row put back as it was
+// when they go.
 #pragma once
 #include <vector>
 

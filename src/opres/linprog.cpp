@@ -8,23 +8,24 @@
 #include <functional>
 
 #include "console/console.h"
-#include "console/wait.h"
-#include "opres/items.h"
+#include "files/channels.h"
+#include "files/wait.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/items.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "kit/decimals.h"
+#include "opres/screens.h"
 #include "opres/simplex/memory.h"
 #include "opres/simplex/simplex.h"
 #include "opres/solveprogress.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
 
 namespace {
 
 // How much of a large model file is read first for its counts.
 constexpr size_t kModelHeadBytes = size_t(1) << 16;
-
-constexpr char kEsc = 27;
 
 // ---- the model on the screen and in the model file ---------------------------------
 
@@ -70,6 +71,14 @@ void PrintTerm(double coefficient, int j, const Text& number) {
     PrintText(")", false);
 }
 
+// The next number of the file at the end of its list, with the text it was
+// written as where the double may not hold it.
+void TakeNumber(ItemReader& in, std::vector<double>& values, std::unordered_map<size_t, std::string>& texts) {
+    WrittenNumber number = NextWrittenNumber(in);
+    if (NeedsItsText(number.text, number.value)) texts.emplace(values.size(), std::move(number.text));
+    values.push_back(number.value);
+}
+
 void ShowConstraints(ItemReader& in, LpModel& model, const std::vector<Text>& numbers, KeyboardWait& reading) {
     ClearScreen();
     RuleLine(1);
@@ -78,10 +87,10 @@ void ShowConstraints(ItemReader& in, LpModel& model, const std::vector<Text>& nu
     for (int i = 1; i <= model.m; ++i) {
         reading.Progress(size_t(model.m) + size_t(i - 1), 2 * size_t(model.m));
         for (int j = 1; j <= model.n; ++j) {
-            model.a.push_back(NextNumber(in));
+            TakeNumber(in, model.a, model.aText);
             PrintTerm(model.a.back(), j, numbers[size_t(j)]);
         }
-        model.b.push_back(NextNumber(in));
+        TakeNumber(in, model.b, model.bText);
         PrintText("   ", false);
         PrintText(RelationSign(model), false);
         PrintNumber(model.b.back());
@@ -95,7 +104,7 @@ void ShowObjective(ItemReader& in, LpModel& model, const std::vector<Text>& numb
     PrintText(model.kind, false);
     PrintText(" [ ", false);
     for (int j = 1; j <= model.n; ++j) {
-        model.c.push_back(NextNumber(in));
+        TakeNumber(in, model.c, model.cText);
         PrintTerm(model.c.back(), j, numbers[size_t(j)]);
     }
     PrintText(" ]", true);
@@ -145,6 +154,7 @@ LpModel ReadLpModel(const Text& fileName) {
     const std::vector<Text> numbers = VariableNumbers(model.n);
     ShowConstraints(in, model, numbers, reading);
     ShowObjective(in, model, numbers);
+    in.ExpectEnd();
     return model;
 }
 
@@ -154,7 +164,7 @@ Text AskKind() {
     PrintText("> (1)Μέγιστο / (2)Ελάχιστο :"_t, false);
     for (;;) {
         const Text key = ReadKey();
-        if (key == Text(1, kEsc)) return Text();
+        if (key == Text(1, kEscKey)) return Text();
         if (key == "1" || key == "2") {
             PrintText(key, true);
             EndLine();
@@ -175,6 +185,13 @@ Text AskModelFileName() {
     });
 }
 
+// A number asked with the prompt and a question mark, as the model file
+// holds it, with every digit typed.
+Text TypedFileNumber(const Text& prompt) {
+    const FieldValues typed = FieldInput(prompt, true, false, {Field::Real});
+    return WrittenFileNumberText(typed.typed[0], typed.Dbl(0));
+}
+
 void EnterConstraint(int16_t i, int16_t variables, const Text& kind, Printer& file) {
     ClearScreen();
     PrintText("Περιορισμός #"_t, false);
@@ -187,12 +204,12 @@ void EnterConstraint(int16_t i, int16_t variables, const Text& kind, Printer& fi
     for (int j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
-        WriteFileNumber(file, InputReal("", true));
+        file.Print(TypedFileNumber(""), false);
     }
     PrintText(Text(20, char(196)), true);
     PrintText(kind == "MAX" ? " ≤"_t : "≥ "_t, false);
     PrintText(" Φράγμα"_t, false);
-    WriteFileNumber(file, InputReal(" ", true));
+    file.Print(TypedFileNumber(" "), false);
     file.EndLine();
 }
 
@@ -204,7 +221,7 @@ void EnterObjective(int16_t variables, Printer& file) {
     for (int j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
-        line += FileNumberText(InputReal(" ", true));
+        line += TypedFileNumber(" ");
     }
     file.Print(line, true);
 }
