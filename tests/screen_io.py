@@ -164,6 +164,18 @@ class Resources(unittest.TestCase):
                     r = run(keys, files={'o.dat': LINES}, env={'NUVRA_PRINTER': 'cat'}, exe=exe)
                     self.assertEqual(bottom(r), '>>> Μη Διαθέσιμη Συσκευή <<<')
 
+    def test_a_sound_that_cannot_start_leaves_the_result_without_an_error(self):
+        # under 100 MB of address space the tone thread cannot be had; the system is solved all the same
+        n = 2000
+        system = f'{n}\r\n' + ''.join(' '.join('1' if j == i else '0' for j in range(n)) + f' {i + 1}\r\n'
+                                        for i in range(n))
+        with tempfile.TemporaryDirectory() as d:
+            r = run('{Down}{Enter}e{Enter}s.dat{Enter}{Wait 5}x', files={'s.dat': system},
+                    env={'NUVRA_AUDIO': ''}, exe=limited(d, '-v 100000'))
+        shown = [row.strip() for row in r.screen(-2)]
+        self.assertIn('X(2000) = 2000', shown)
+        self.assertFalse(any('>>>' in snap['text'][-1] for snap in r.snaps))
+
     def test_a_model_the_memory_cannot_hold_is_refused_from_its_counts(self):
         # 16000 x 16000 needs 6 GB; under a 2 GB address space the counts at its head refuse it
         model = 'MAX\r\n16000\r\n16000\r\n' + '1 ' * 100000
