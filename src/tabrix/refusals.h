@@ -1,4 +1,4 @@
-// The refusals that several of the sheet's changes share.
+// The refusals that several of the sheet's changes and the line editor share.
 #pragma once
 #include "tabrix/address.h"
 
