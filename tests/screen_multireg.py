@@ -4,8 +4,10 @@ printer, the evaluation loop, the failures, the passes on the same data and the
 accuracy of the fit. Expected numbers are the exact least-squares figures of
 polymodel.py and NIST's certified values."""
 import math
+import re
 from decimal import Decimal
 import unittest
+import zlib
 from fractions import Fraction
 
 import nist_regression as nist
@@ -325,6 +327,20 @@ def curve_vertices(fit, g):
     return points
 
 
+def pdf_characters(pdf):
+    """Every character the text of a PDF (as cairo writes it) can show: the
+    targets of its fonts' ToUnicode maps."""
+    chars = set()
+    for stream in re.findall(rb'stream\r?\n(.*?)\r?\nendstream', pdf, re.S):
+        try:
+            text = zlib.decompress(stream)
+        except zlib.error:
+            continue
+        for block in re.findall(rb'beginbfchar(.*?)endbfchar', text, re.S):
+            chars |= {chr(int(u, 16)) for u in re.findall(rb'<[0-9a-f]+>\s*<([0-9a-f]+)>', block)}
+    return chars
+
+
 def pixel(snap, x, y):
     return (int(snap['pixels'][y][x // 4], 16) >> (3 - x % 4)) & 1
 
@@ -380,6 +396,22 @@ class Graph(unittest.TestCase):
         self.assertEqual(g['first'] + 4 * (g['xmax'] - g['xmin']) / width, g['first'])
         r, i = self.graph_run(pairs, 'vga', timeout=20)
         self.assertEqual(r.row(5, i + 1).rstrip(), "> Τάξη του πολυωνύμου:")
+
+    def test_report_graph_names_its_axes_by_the_header_words(self):
+        # the letters of "Ύψος (cm)" and "Βάρος" that the title and the figures lack
+        named = 'Ύψος (cm);Βάρος\r\n' + ''.join(f'{x};{y.replace(".", ",")}\r\n' for x, y in SIX)
+        letters = set('ΎψςΒ')
+        graph = ' {Enter}{Esc} 0{Enter}'
+        # (what, keys, file, the PDF of the polynomial's graph, the letters it shows)
+        cases = (('table read here', STATS4 + 'd.csv{Enter}2{Enter}' + graph, named, 'graph-001.pdf', letters),
+                 ('handed over by the two-variable screen, after its own graph',
+                  '{Enter}{Down}{Enter}d.csv{Enter}{Enter} {Enter} abc{Enter}' + 'ν' + '2{Enter}' + graph, named,
+                  'graph-002.pdf', letters),
+                 ('no header', STATS4 + 'd.csv{Enter}2{Enter}' + graph, data_file(SIX), 'graph-001.pdf', set()))
+        for what, keys, content, pdf, shown in cases:
+            with self.subTest(what):
+                r = run(keys, display='vga', files={'d.csv': content}, env={'NUVRA_GRAPH_DIR': '.'})
+                self.assertEqual(letters & pdf_characters(r.files[pdf]), shown)
 
     def test_no_graphics_only_clears_the_screen(self):
         r = run(from_file(2) + ' {Enter}{Esc}', display='none', files={'d.dat': data_file(SIX)})

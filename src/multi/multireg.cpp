@@ -314,12 +314,13 @@ int16_t EnterPolyData(Series& x, Series& y, int16_t& n) {
 
 // A first pass without data: the data source, then the pairs from the file or
 // the keyboard, and the order. Returns the order, or 0 to leave.
-int16_t AskDataAndOrder(Series& x, Series& y, int16_t& n) {
+int16_t AskDataAndOrder(Series& x, Series& y, int16_t& n, std::vector<Text>& names) {
     x.assign(kPairCapacity + 1, 0.0);
     y.assign(kPairCapacity + 1, 0.0);
+    names.clear();
     const Text source = AskDataSource();
     if (source.empty()) return EnterPolyData(x, y, n);
-    n = ReadDataFile(source, 2, x, &y);
+    n = ReadDataFile(source, 2, x, &y, &names);
     return AskOrder(n);
 }
 
@@ -381,8 +382,8 @@ void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve&
 
 // The points and the fitted curve in the frame of the fit graph, with the X
 // numbers of mode 2 placed by the cell rule; only a cleared screen without
-// graphics.
-void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) {
+// graphics. The report graph names its axes by the header words `names`.
+void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit, const std::vector<Text>& names) {
     ClearScreen();
     if (ScreenMode == 0) return;
     const Curve curve = [&fit](Double v) { return Double(PolyValue(fit, v.value())); };
@@ -391,19 +392,20 @@ void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) 
     DrawGraphFrame(frame, XNumberColumns::CellRule);
     DrawPointMarkers(frame, x, y, n);
     DrawPolyCurve(frame, x[size_t(ranges.imin)], x[size_t(ranges.imax)], curve);
-    const FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m),
-                                std::vector<double>(fit.a.begin(), fit.a.end()),
-                                fit.r2.IsNumber() ? fit.r2.Value() : std::nan("")};
+    FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m),
+                          std::vector<double>(fit.a.begin(), fit.a.end()),
+                          fit.r2.IsNumber() ? fit.r2.Value() : std::nan("")};
+    NameAxes(report, names);
     AwaitGraphKey(FitReportGraph(x, y, n, report, curve));
 }
 
 }  // namespace
 
-void RunPolynomialRegression(Series& x, Series& y, int16_t& n, int16_t& present) {
+void RunPolynomialRegression(Series& x, Series& y, int16_t& n, int16_t& present, std::vector<Text>& names) {
     for (;;) {
         TitleBox("Πολυωνυμική Παλινδρόμηση"_t);
         EndLine();
-        const int16_t m = present != 0 ? AskOrder(n) : AskDataAndOrder(x, y, n);
+        const int16_t m = present != 0 ? AskOrder(n) : AskDataAndOrder(x, y, n, names);
         if (m == 0) return;
         const std::optional<PolyFit> fit = FitPolynomial(x, y, n, m);
         if (!fit) {
@@ -415,7 +417,7 @@ void RunPolynomialRegression(Series& x, Series& y, int16_t& n, int16_t& present)
         ShowReport(*fit);
         EvaluationLoop(*fit);
         AskReportFile(*fit);
-        PolyGraph(x, y, n, *fit);
+        PolyGraph(x, y, n, *fit, names);
         present = 1;
     }
 }

@@ -340,6 +340,12 @@ std::string EquationText(const std::vector<double>& coefficients) {
     return std::string("Y") + kNoBreak + "=" + kNoBreak + (out.empty() ? std::string("0") : out);
 }
 
+void NameAxes(FitDescription& fit, const std::vector<Text>& names) {
+    if (names.size() != 2) return;
+    if (!names[0].empty()) fit.xName = Utf8(names[0]);
+    if (!names[1].empty()) fit.yName = Utf8(names[1]);
+}
+
 ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit,
                            const Curve& f) {
     ReportGraph g;

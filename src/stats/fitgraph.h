@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/checked.h"
+#include "console/cp737.h"
 #include "console/reportgraph.h"
 #include "shell/methods.h"
 
@@ -95,6 +96,10 @@ struct FitDescription {
     std::string xName = "X";
     std::string yName = "Y";
 };
+
+// Names the axes of `fit` by the header words of X and Y (code page 737, as
+// a table's header gave them), where there are two and each is not empty.
+void NameAxes(FitDescription& fit, const std::vector<Text>& names);
 
 // The fitted equation as the report's title shows it, highest power first,
 // terms with a zero coefficient left out: "Y = 1.5·X² − 0.25·X + 3", where a
