@@ -239,6 +239,18 @@ class Failures(Report):
                 for k, v in words.items():
                     self.assertEqual(cells[names[k]], '' if isinstance(v, str) else str(v), k)
 
+    def test_coefficients_beyond_the_doubles_show_their_word(self):
+        # a(2) of X near 1E+150 and Y near 1E-150 is near 1E-451, of X near
+        # 1E-150 and Y near 1E+150 near 1E+451; the other figures stand
+        ys = ('1.6', '1.1', '1.2', '3.1', '5.4', '9.2')
+        for xe, ye in (('150', '-150'), ('-150', '150')):
+            with self.subTest(x='1E' + xe):
+                pairs = [(f'{i}E{xe}', f'{y}E{ye}') for i, y in enumerate(ys, 1)]
+                fit = model(pairs, 2)
+                self.assertEqual(fit['a'][2], pm.OUT_OF_RANGE)
+                r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertEqual(r.files['rep.txt'], report_bytes(fit))
+
     def test_r2_stays_in_zero_to_one_when_the_fit_explains_almost_nothing(self):
         # nearly flat data: the sums of squares are split by an orthogonal
         # transformation, never formed as a difference that rounds below 0

@@ -178,8 +178,10 @@ std::string Superscript(int n) {
 }
 
 // A coefficient's magnitude in six significant digits, in plain decimals or,
-// for very small and large ones, as a power of ten.
+// for very small and large ones, as a power of ten; NaN, for a coefficient
+// beyond the doubles, as the words that say so.
 std::string Coefficient(double magnitude) {
+    if (std::isnan(magnitude)) return std::string("(εκτός") + kNoBreak + "ορίων)";
     char buf[64];
     if (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e6)) {
         std::snprintf(buf, sizeof buf, "%.6g", magnitude);

@@ -105,7 +105,8 @@ void NameAxes(FitDescription& fit, const std::vector<Text>& names);
 // terms with a zero coefficient left out: "Y = 1.5·X² − 0.25·X + 3", where a
 // no-break space follows "Y", "=" and each sign, so that a wrapped title
 // breaks only before a sign. Up to six significant digits; magnitudes below
-// 1e-4 or from 1e6 as "2.5×10⁻⁷".
+// 1e-4 or from 1e6 as "2.5×10⁻⁷"; a NaN coefficient, one beyond the doubles,
+// as "(εκτός ορίων)".
 std::string EquationText(const std::vector<double>& coefficients);
 
 // The report graph of the points 1..n and the fitted curve f (the
