@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/reportgraph.h"
+#include "graphs/reportgraph.h"
 #include "failure_code.h"
 #include "file_bytes.h"
-#include "stats/fitgraph.h"
+#include "kit/fitgraph.h"
 
 namespace {
 

@@ -9,14 +9,16 @@
 #include <cfloat>
 
 #include "console/console.h"
+#include "files/channels.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
 #include "multi/condition.h"
+#include "multi/eqsolv.h"
 #include "multi/equilibrate.h"
-#include "multi/filenumber.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "multi/screens.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ Text TypeSystem() {
                 PrintText("X(" + IntText(j) + "," + IntText(i) + ") = ", false);
             else
                 PrintText("  C(" + IntText(i) + ") = ", false);
-            PrintFileNumber(file, InputReal(Text(), true));
+            WriteFileNumber(file, InputReal(Text(), true));
         }
         file.EndLine();
         PrintText(Text());

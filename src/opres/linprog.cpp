@@ -6,20 +6,20 @@
 #include <functional>
 
 #include "console/console.h"
-#include "opres/decimals.h"
-#include "opres/items.h"
+#include "files/channels.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/items.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "kit/decimals.h"
+#include "opres/screens.h"
 #include "opres/simplex/memory.h"
 #include "opres/simplex/simplex.h"
 #include "opres/solveprogress.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
 
 namespace {
-
-constexpr char kEsc = 27;
 
 // ---- the model on the screen and in the model file ---------------------------------
 
@@ -128,7 +128,7 @@ Text AskKind() {
     PrintText("> (1)Μέγιστο / (2)Ελάχιστο :"_t, false);
     for (;;) {
         const Text key = ReadKey();
-        if (key == Text(1, kEsc)) return Text();
+        if (key == Text(1, kEscKey)) return Text();
         if (key == "1" || key == "2") {
             PrintText(key, true);
             EndLine();
