@@ -50,6 +50,16 @@ class KeyboardPath(unittest.TestCase):
             'X(1)=? 5', '-----------   ==> Y = 10 ', '', 'X(1)=? 5', '-----------   ==> Y = 10 ', '', 'X(1)=? 0']])
         self.assertTrue(in_submenu(r))
 
+    def test_a_fitted_value_beyond_the_doubles_shows_its_word_and_the_evaluations_go_on(self):
+        # Y = 2·X1 fitted to X1 of .1 to .3: at 1E+308 the value is 2E+308
+        r = run(OPEN + typed('o.dat', '') + 'x' + typed('1E308', 5, 0),
+                files={'o.dat': b' 3 \r\n 1 \r\n .1  .2 \r\n .2  .4 \r\n .3  .6 \r\n'})
+        evaluations = snapshot_with(r, 'X(1)=? 0')
+        self.assertEqual(evaluations[17:24], [pad(t) for t in [
+            'X(1)=? 1E308', '-----------   ==> Y = εκτός ορίων ', '', 'X(1)=? 5', '-----------   ==> Y = 10 ', '',
+            'X(1)=? 0']])
+        self.assertTrue(in_submenu(r))
+
     def test_any_zero_variable_ends_the_evaluations(self):
         # two variables: 0 for the second returns at once
         r = run(OPEN + typed('obs.dat', '') + 'x' + typed(1, 0),

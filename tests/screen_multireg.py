@@ -239,6 +239,14 @@ class Failures(Report):
                 for k, v in words.items():
                     self.assertEqual(cells[names[k]], '' if isinstance(v, str) else str(v), k)
 
+    def test_a_value_beyond_the_doubles_in_the_evaluation_loop_shows_its_word(self):
+        # Y = X² at 1E+200 is 1E+400; the loop goes on to the next X
+        r = run(from_file(2) + ' 1E200{Enter}3{Enter}{Esc}', display='none', files={'d.dat': data_file(SQUARES)})
+        i = snapshot_with(r, 'Χ=? 3 ==>')
+        at = find_row(r, 'Χ=? 1E200', i)
+        self.assertEqual([r.row(at + k, i).rstrip() for k in range(2)],
+                         ['Χ=? 1E200 ==> Υ= εκτός ορίων', 'Χ=? 3 ==> Υ= 9'])
+
     def test_coefficients_beyond_the_doubles_show_their_word(self):
         # a(2) of X near 1E+150 and Y near 1E-150 is near 1E-451, of X near
         # 1E-150 and Y near 1E+150 near 1E+451; the other figures stand

@@ -91,12 +91,16 @@ struct Regression {
         const int e = i == 0 ? 0 : columnExponents[size_t(i - 1)];
         return ScaledFigure(solution.b[size_t(i)], e - yExponent);
     }
-    // The fitted Y at x (x[j - 1] for Xj), worked out in the scaled units.
+    // The fitted Y at x (x[j - 1] for Xj), worked out in the scaled units;
+    // out of range where it leaves the doubles.
     Figure FittedValue(const std::vector<double>& x) const {
-        Double v = solution.b[0];
-        for (int j = 1; j <= nvar; ++j)
-            v = Double(solution.b[size_t(j)]) * Double(Double::Fit(std::ldexp(x[size_t(j - 1)], columnExponents[size_t(j - 1)]))) + v;
-        return ScaledFigure(v.value(), -yExponent);
+        const Figure scaled = OverflowAsOutOfRange([&] {
+            Double v = solution.b[0];
+            for (int j = 1; j <= nvar; ++j)
+                v = Double(solution.b[size_t(j)]) * Double(Double::Fit(std::ldexp(x[size_t(j - 1)], columnExponents[size_t(j - 1)]))) + v;
+            return v.value();
+        });
+        return scaled.IsNumber() ? ScaledFigure(scaled.Value(), -yExponent) : scaled;
     }
 
     // The header word of Xj, empty without one.

@@ -332,7 +332,8 @@ void ShowReport(const PolyFit& fit) {
     EndLine();
 }
 
-// Values of the polynomial at typed X values, until an answer that is not a number.
+// Values of the polynomial at typed X values, until an answer that is not a
+// number; a value beyond the doubles shows its word and the loop goes on.
 void EvaluationLoop(const PolyFit& fit) {
     for (;;) {
         FlushKeys();
@@ -341,7 +342,7 @@ void EvaluationLoop(const PolyFit& fit) {
         if (IsRefusedZero(typed)) return;
         const double x = TextToNumber(typed);
         PrintText(" ==> Υ="_t, false);
-        PrintNumber(PolyValue(fit, x));
+        PrintFigure(OverflowAsOutOfRange([&fit, x] { return PolyValue(fit, x).value(); }));
         EndLine();
     }
 }
