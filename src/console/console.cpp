@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/device.h"
+#include "console/strip.h"
 
 namespace {
 
@@ -90,7 +91,9 @@ void BeepForDroppedKeys() {
 
 void WaitForInput(double deadline) {
     State().screen.InRowOrder();
+    ShowStripNotice();
     State().device->WaitInput(State().screen, State().keys, deadline);
+    if (!State().keys.Empty()) KeyCameAfterNotice();
     BeepForDroppedKeys();
 }
 
@@ -362,6 +365,12 @@ Text PollKey() {
     BeepForDroppedKeys();
     const Text key = TheKeyboard().Pop();
     return TookHelpKey(key) ? PollKey() : key;
+}
+
+void ShowScreenNow() {
+    State().screen.InRowOrder();
+    State().device->ShowWhileBusy(State().screen, State().keys);
+    BeepForDroppedKeys();
 }
 
 bool KeysInBuffer() { return !TheKeyboard().Empty(); }

@@ -943,7 +943,7 @@ std::optional<int> SheetStep(View& v) {
         const Text key = AwaitKey(v, [&] { DrawSheet(v, message); });
         if (!SheetKey(v, key)) return 0;
     } catch (const RunEnded& end) {
-        if (end.status != kInterruptedStatus && end.status != 0) throw;
+        if (end.bySignal || (end.status != kInterruptedStatus && end.status != 0)) throw;
         if (MayDiscard(v)) return end.status;
     } catch (const Failure& f) {
         v.message = "Σφάλμα: "_t + ErrorText(f.code);
