@@ -12,29 +12,26 @@ double Scaled(double x, int exponent) { return Double::Fit(std::ldexp(x, exponen
 
 constexpr int kNone = INT_MIN;  // the exponent of a 0
 
-// The binary exponents of the elements of a matrix and the powers of two its
-// rows and columns are scaled by: the element (i, j) of the scaled matrix has
-// the exponent e(i, j) + row(i) + column(j). Only the exponents are worked
-// with, so that no element falls out of the doubles while the scales are sought.
+// A matrix and the powers of two its rows and columns are scaled by: the
+// element (i, j) of the scaled matrix has the binary exponent
+// e(i, j) + row(i) + column(j). Only the exponents are worked with, so that
+// no element falls out of the doubles while the scales are sought.
 struct Scales {
-    Scales(const SquareTable& a, int16_t order) : n(order), exponents(size_t(n) * size_t(n)), rows(size_t(n) + 1), columns(size_t(n) + 1) {
-        for (int i = 1; i <= n; ++i)
-            for (int j = 1; j <= n; ++j) exponents[Cell(i, j)] = a(i, j) == 0 ? kNone : std::ilogb(a(i, j));
-    }
-    size_t Cell(int i, int j) const { return size_t(i - 1) * size_t(n) + size_t(j - 1); }
+    Scales(const SquareTable& matrix, int16_t order) : a(matrix), n(order), rows(size_t(n) + 1), columns(size_t(n) + 1) {}
+    int Exponent(int i, int j) const { return a(i, j) == 0 ? kNone : std::ilogb(a(i, j)); }
     // The largest exponent of row k (or column k) after scaling; kNone for zeros only.
     int Largest(int k, bool row) const {
         int largest = kNone;
         for (int m = 1; m <= n; ++m) {
             const int i = row ? k : m, j = row ? m : k;
-            if (const int e = exponents[Cell(i, j)]; e != kNone)
+            if (const int e = Exponent(i, j); e != kNone)
                 largest = std::max(largest, e + rows[size_t(i)] + columns[size_t(j)]);
         }
         return largest;
     }
 
+    const SquareTable& a;
     int16_t n;
-    std::vector<int> exponents;
     std::vector<int> rows, columns;
 };
 
@@ -55,7 +52,7 @@ double CentreExponents(const Scales& s, bool row, std::vector<double>& own, cons
         int count = 0;
         for (int m = 1; m <= s.n; ++m) {
             const int i = row ? k : m, j = row ? m : k;
-            if (const int e = s.exponents[s.Cell(i, j)]; e != kNone) {
+            if (const int e = s.Exponent(i, j); e != kNone) {
                 sum += e + other[size_t(m)];
                 ++count;
             }
