@@ -177,14 +177,14 @@ private:
         return a.to.col - a.from.col == b.to.col - b.from.col && a.to.row - a.from.row == b.to.row - b.from.row;
     }
 
-    // SUMPRODUCT: the sum over the positions of the ranges' products, a cell
-    // that holds no number counting 0; the ranges must have one shape.
     // A #REF among the ranges of SUMPRODUCT, CORREL, SLOPE or INTERCEPT.
     void NoDeleted(const Node& n) const {
         for (size_t i = 0; i < n.operands.size(); ++i)
             if (Operand(n, i).kind == Node::Deleted) throw Fault{CellError::Reference};
     }
 
+    // SUMPRODUCT: the sum over the positions of the ranges' products, a cell
+    // that holds no number counting 0; the ranges must have one shape.
     Double SumOfProducts(const Node& n) const {
         NoDeleted(n);
         std::vector<double> products;
