@@ -4,7 +4,10 @@ printer, the evaluation loop, the failures, the passes on the same data and the
 accuracy of the fit. Expected numbers are the exact least-squares figures of
 polymodel.py and NIST's certified values."""
 import math
+import re
+from decimal import Decimal
 import unittest
+import zlib
 from fractions import Fraction
 
 import nist_regression as nist
@@ -213,18 +216,48 @@ class Failures(Report):
                 self.assertEqual(r.row(25, wait).strip(), "* Πατήστε ενα πλήκτρο *")
                 self.assertTrue(at_submenu(r))
 
-    def test_an_exact_fit_is_reported_with_the_stand_in_divisor(self):
-        # SSE = 0, so MSE is 1E-37 and F = MSR / 1E-37; the coefficients 0 come
-        # out as rounding errors of the size of the data's last bits
-        r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(SQUARES)})
-        lines = r.files['rep.txt'].decode('utf-8').split('\r\n')
-        a = [float(next(l for l in lines if f'a({i}) =' in l).split('=')[1]) for i in range(3)]
-        self.assertLess(max(abs(a[0]), abs(a[1])), 1e-13)
-        self.assertEqual(a[2], 1)
-        fit = model(SQUARES, 2)
-        self.assertEqual(fit['se'], 0)
-        self.assertEqual(lines[-6:-2], report_lines(fit)[-5:-1])
-        self.assertIn('F : 1.87E+39 ', lines[-5])
+    def test_figures_without_a_number_show_their_word(self):
+        # an exact fit: F is infinite; no residual degrees of freedom: F and
+        # SE are ratios of two zeros; a constant Y: R² and |R| too. No
+        # stand-in number, in the report's file or its CSV table
+        cases = [(SQUARES, 2, dict(f=pm.INFINITE, se=0)),
+                 ([('1', '1'), ('2', '1'), ('3', '2')], 2, dict(f=pm.UNDEFINED, se=pm.UNDEFINED, df2=0)),
+                 ([(str(i), '4.5') for i in range(1, 7)], 3, dict(r2=pm.UNDEFINED, r=pm.UNDEFINED,
+                                                                   f=pm.UNDEFINED, se=0))]
+        for pairs, order, words in cases:
+            with self.subTest(pairs=pairs):
+                fit = model(pairs, order)
+                self.assertEqual({k: fit[k] for k in words}, words)
+                r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none',
+                        files={'d.dat': data_file(pairs)})
+                lines = r.files['rep.txt'].decode('utf-8').split('\r\n')
+                self.assertEqual(lines[-6:-2], report_lines(fit)[-5:-1])
+                r = run(from_file(order) + ' {Enter}yrep.csv{Enter}', display='none',
+                        files={'d.dat': data_file(pairs)})
+                cells = dict(row.split(',') for row in r.files['rep.csv'].decode('utf-8').split('\r\n')[1:] if row)
+                names = {'r2': 'R²', 'r': '|R|', 'f': 'F', 'se': 'Σταθ.Απ', 'df2': 'd.f. F2'}
+                for k, v in words.items():
+                    self.assertEqual(cells[names[k]], '' if isinstance(v, str) else str(v), k)
+
+    def test_a_value_beyond_the_doubles_in_the_evaluation_loop_shows_its_word(self):
+        # Y = X² at 1E+200 is 1E+400; the loop goes on to the next X
+        r = run(from_file(2) + ' 1E200{Enter}3{Enter}{Esc}', display='none', files={'d.dat': data_file(SQUARES)})
+        i = snapshot_with(r, 'Χ=? 3 ==>')
+        at = find_row(r, 'Χ=? 1E200', i)
+        self.assertEqual([r.row(at + k, i).rstrip() for k in range(2)],
+                         ['Χ=? 1E200 ==> Υ= εκτός ορίων', 'Χ=? 3 ==> Υ= 9'])
+
+    def test_coefficients_beyond_the_doubles_show_their_word(self):
+        # a(2) of X near 1E+150 and Y near 1E-150 is near 1E-451, of X near
+        # 1E-150 and Y near 1E+150 near 1E+451; the other figures stand
+        ys = ('1.6', '1.1', '1.2', '3.1', '5.4', '9.2')
+        for xe, ye in (('150', '-150'), ('-150', '150')):
+            with self.subTest(x='1E' + xe):
+                pairs = [(f'{i}E{xe}', f'{y}E{ye}') for i, y in enumerate(ys, 1)]
+                fit = model(pairs, 2)
+                self.assertEqual(fit['a'][2], pm.OUT_OF_RANGE)
+                r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertEqual(r.files['rep.txt'], report_bytes(fit))
 
     def test_r2_stays_in_zero_to_one_when_the_fit_explains_almost_nothing(self):
         # nearly flat data: the sums of squares are split by an orthogonal
@@ -232,14 +265,6 @@ class Failures(Report):
         pairs = [('6', '1000.1'), ('1', '1000.1'), ('7', '999.9'), ('2', '1000')]
         r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
         self.assertEqual(r.files['rep.txt'], report_bytes(model(pairs, 2)))
-
-    def test_no_degrees_of_freedom_left_shows_the_stand_in(self):
-        pairs = [('1', '1'), ('2', '1'), ('3', '2')]
-        fit = model(pairs, 2)
-        self.assertEqual(pm.number_text(fit['df2']), ' 1E-37')
-        r = run(from_file(2), display='none', files={'d.dat': data_file(pairs)})
-        self.assertReportAt(r, find_row(r, "Εξίσωση:") - 2, fit)
-        self.assertIn("d.f. F2: 1E-37 ", "\n".join(r.screen()))
 
     def test_a_missing_data_file_goes_to_the_failure_path(self):
         r = run(STATS4 + 'd.dat{Enter}', display='none')
@@ -322,6 +347,20 @@ def curve_vertices(fit, g):
     return points
 
 
+def pdf_characters(pdf):
+    """Every character the text of a PDF (as cairo writes it) can show: the
+    targets of its fonts' ToUnicode maps."""
+    chars = set()
+    for stream in re.findall(rb'stream\r?\n(.*?)\r?\nendstream', pdf, re.S):
+        try:
+            text = zlib.decompress(stream)
+        except zlib.error:
+            continue
+        for block in re.findall(rb'beginbfchar(.*?)endbfchar', text, re.S):
+            chars |= {chr(int(u, 16)) for u in re.findall(rb'<[0-9a-f]+>\s*<([0-9a-f]+)>', block)}
+    return chars
+
+
 def pixel(snap, x, y):
     return (int(snap['pixels'][y][x // 4], 16) >> (3 - x % 4)) & 1
 
@@ -378,6 +417,22 @@ class Graph(unittest.TestCase):
         r, i = self.graph_run(pairs, 'vga', timeout=20)
         self.assertEqual(r.row(5, i + 1).rstrip(), "> Τάξη του πολυωνύμου:")
 
+    def test_report_graph_names_its_axes_by_the_header_words(self):
+        # the letters of "Ύψος (cm)" and "Βάρος" that the title and the figures lack
+        named = 'Ύψος (cm);Βάρος\r\n' + ''.join(f'{x};{y.replace(".", ",")}\r\n' for x, y in SIX)
+        letters = set('ΎψςΒ')
+        graph = ' {Enter}{Esc} 0{Enter}'
+        # (what, keys, file, the PDF of the polynomial's graph, the letters it shows)
+        cases = (('table read here', STATS4 + 'd.csv{Enter}2{Enter}' + graph, named, 'graph-001.pdf', letters),
+                 ('handed over by the two-variable screen, after its own graph',
+                  '{Enter}{Down}{Enter}d.csv{Enter}{Enter} {Enter} abc{Enter}' + 'ν' + '2{Enter}' + graph, named,
+                  'graph-002.pdf', letters),
+                 ('no header', STATS4 + 'd.csv{Enter}2{Enter}' + graph, data_file(SIX), 'graph-001.pdf', set()))
+        for what, keys, content, pdf, shown in cases:
+            with self.subTest(what):
+                r = run(keys, display='vga', files={'d.csv': content}, env={'NUVRA_GRAPH_DIR': '.'})
+                self.assertEqual(letters & pdf_characters(r.files[pdf]), shown)
+
     def test_no_graphics_only_clears_the_screen(self):
         r = run(from_file(2) + ' {Enter}{Esc}', display='none', files={'d.dat': data_file(SIX)})
         self.assertTrue(all(snap['mode'] == 0 for snap in r.snaps))
@@ -418,26 +473,72 @@ class Certified(unittest.TestCase):
 
     SETS = [('Pontius', 2), ('Filip', 10)] + [(f'Wampler{i}', 5) for i in range(1, 6)]
 
-    def shown_figures(self, c, order):
+    def shown_report(self, c, order):
+        """The coefficients, the figures (a word where there is no number) and
+        the warning line, or None, of the report of a set."""
         r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none',
                 files={'d.dat': data_file(c.pairs())})
         lines = r.files['rep.txt'].decode('utf-8').split('\r\n')
         a = [float(next(l for l in lines if f'a({i}) =' in l).split('=')[1]) for i in range(order + 1)]
-        rows = [l for l in lines if ':' in l][-3:]
-        numbers = [float(t) for row in rows for t in row.replace('│', ' ').split() if t[0] in '-.0123456789']
-        return a, dict(zip(['r2', 'f', 'r', 'df1', 'se', 'df2'], numbers))
+        labels = {'r2': 'R²:', 'f': 'F :', 'r': '│R│:', 'df1': 'F1:', 'se': 'Απ:', 'df2': 'F2:'}
+        text = '\n'.join(lines)
+        figures = {}
+        for key, label in labels.items():
+            word = text.split(label, 1)[1].split()[0]
+            figures[key] = word if word in (pm.INFINITE, pm.UNDEFINED) else float(word)
+        warning = next((l for l in lines if l.startswith('Προσοχή')), None)
+        return a, figures, warning
 
     def test_every_figure_shown_to_six_digits(self):
         for name, order in self.SETS:
             with self.subTest(name):
                 c = nist.Certified(name)
-                a, shown = self.shown_figures(c, order)
-                # an exact fit has SSE = 0: F is MSR / 1E-37, the stand-in's value
-                f = c.f if c.f is not None else c.regression_ms / 1e-37
+                a, shown, _ = self.shown_report(c, order)
+                # an exact fit's F is certified as infinite, and shown as its word
+                self.assertEqual(shown['f'] == pm.INFINITE, c.f is None)
                 pairs = list(zip(a, c.b)) + [(shown['r2'], c.r2), (shown['r'], math.sqrt(c.r2)),
-                                             (shown['se'], c.residual_sd), (shown['f'], f)]
+                                             (shown['se'], c.residual_sd)]
+                if c.f is not None:
+                    pairs.append((shown['f'], c.f))
                 self.assertGreaterEqual(min(nist.lre(v, w) for v, w in pairs), 6, pairs)
                 self.assertEqual((shown['df1'], shown['df2']), (order, c.df))
+
+    # Order 10 on X = 1 … 20, Y an integer polynomial (values near 1E+13)
+    # with and without a residual of .1 to .9: the residual is real and
+    # shown, the exact one is exact; either way the coefficients' condition
+    # is told. The Y read near 1E+13 are doubles 0.002 apart: the figures
+    # are those of the exact fit to those doubles, to every digit shown.
+    ORDER10 = [-1, 3, -2, 5, -4, 1, 2, -3, 1, -1, 1]
+    NOISE = '37195284613972584637'
+
+    def test_exact_only_when_exact(self):
+        for noise in ('0' * 20, self.NOISE):
+            with self.subTest(noise=noise):
+                pairs = [(str(x), str(sum(c * x ** i for i, c in enumerate(self.ORDER10))) + '.' + e)
+                         for x, e in zip(range(1, 21), noise)]
+                held = [(x, str(Decimal(float(y)))) for x, y in pairs]
+                fit = model(held, 10)
+                _, shown, warning = self.shown_report(type('Set', (), {'pairs': lambda self: pairs})(), 10)
+                if fit['se'] == 0:
+                    self.assertEqual((shown['se'], shown['f'], shown['r2']), (0, pm.INFINITE, 1))
+                else:
+                    for key in ('se', 'f', 'r2'):
+                        self.assertEqual(pm.number_text(shown[key]), pm.number_text(fit[key]), key)
+                self.assertTrue(warning.startswith('Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου '), warning)
+                # and in a CSV report
+                r = run(from_file(10) + ' {Enter}yrep.csv{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertIn(f'Αξιόπιστα ψηφία,{warning.split()[-2]}', r.files['rep.csv'].decode('utf-8').split('\r\n'))
+
+    # The sets whose condition leaves fewer than 6 digits vouched for: only
+    # Wampler5, whose residual is 20 times what the fit explains (the bound
+    # holds 5 digits; the digits shown are in fact right to 6).
+    WARNINGS = {'Wampler5': 'Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου 5 ψηφία'}
+
+    def test_only_the_sets_of_bad_condition_warn(self):
+        for name, order in self.SETS:
+            with self.subTest(name):
+                _, _, warning = self.shown_report(nist.Certified(name), order)
+                self.assertEqual(warning, self.WARNINGS.get(name))
 
 
 if __name__ == '__main__':

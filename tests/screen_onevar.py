@@ -57,8 +57,29 @@ def zones(*items):
 TABLE_FIELDS = [('', 4, 0), (' ', 4, 2), (' ', 4, 0), (' ', 4, 4), ('  ', 6, 3), ('     ', 7, 4)]
 
 
+OUT_OF_RANGE = ' εκτός ορίων'
+LARGEST, SMALLEST = Fraction(2) ** 1024, Fraction(2) ** -1075  # where a double overflows, or becomes 0
+
+
+def in_range(x):
+    return x == 0 or SMALLEST < abs(Fraction(x)) < LARGEST
+
+
+def figure(x):
+    """A figure as the screen prints it: its number and a blank, or the word
+    of a value beyond the double range."""
+    return num(x) if in_range(x) else OUT_OF_RANGE + ' '
+
+
 def table_row(*values):
-    return ''.join(lit + fixed_field(v, d, f) for (lit, d, f), v in zip(TABLE_FIELDS, values)) + ' '
+    """A row of the frequency table; a deviation or a square beyond the range
+    is its word, from the start of its field."""
+    row = TABLE_FIELDS[0][0]
+    following = [lit for lit, _, _ in TABLE_FIELDS[1:]] + [' ']
+    for (_, d, f), v, after in zip(TABLE_FIELDS, values, following):
+        width = d + (f + 1 if f else 0) + len(after)
+        row += fixed_field(v, d, f) + after if in_range(v) else OUT_OF_RANGE.ljust(width)
+    return row
 
 
 def scrolled(lines):
@@ -82,18 +103,18 @@ class Reference:
         absolute = sum(abs(v - mean) for v in x) / n
         with localcontext() as c:
             c.prec = 60
-            coefficient = num(sigma / exact(mean)) if mean else ''
+            coefficient = figure(sigma / exact(mean)) if mean else ''
             probable = Decimal('0.6745') * sigma
             mean_error = sigma / root(n)
         self.n, self.sum, self.mean, self.sigma = n, s, mean, sigma
         self.moments = scrolled(
             ['', '', '▀' * 80, ''] +
-            zones('Πλ.Τιμων', 'Αρθροισμα Τιμων') + [zone_row(num(n), num(s))] + ['', '',
+            zones('Πλ.Τιμων', 'Αρθροισμα Τιμων') + [zone_row(num(n), figure(s))] + ['', '',
              MOMENTS_HEADER, '─' * 80] +
-            [zone_row(num(mean), num(variance), num(sigma), num(absolute))] + ['', ''] +
+            [zone_row(num(mean), figure(variance), figure(sigma), figure(absolute))] + ['', ''] +
             zones('Πιθανο Σφαλμα', '     Συντελεστης Διακυμανσης') +
-            [zone_row(num(probable), '', coefficient)] + ['',
-             'Τυπικο Σφαλμα για το ΜΕΣΟ = ' + num(mean_error),
+            [zone_row(figure(probable), '', coefficient)] + ['',
+             'Τυπικο Σφαλμα για το ΜΕΣΟ = ' + figure(mean_error),
              '▀' * 80, ''])
         ordered = sorted(x)
         rows, q, j = [], Fraction(0), 0
@@ -109,7 +130,7 @@ class Reference:
         self.extremes = scrolled(
             ['═' * 80, ''] +
             zones('Μεγιστη τιμη', 'Ελαχιστη τιμη') + [zone_row(num(ordered[-1]), num(ordered[0]))] + ['',
-             '(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²=' + num(root(q)) + '<==>  X = ' + num(mean) + ' ± ' + num(mean_error),
+             '(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²=' + figure(root(q)) + '<==>  X = ' + num(mean) + ' ± ' + figure(mean_error),
              '═' * 80, '', ''])
 
     def screens(self):
@@ -289,16 +310,29 @@ class Failures(unittest.TestCase):
         rows = [row.rstrip() for row in r.screen(i)]
         self.assertEqual(rows[2:8], ['▀' * 80, '', 'Πλ.Τιμων      Αρθροισμα Τιμων', ' 1             5', '', ''])
         self.assertEqual(rows[8:24], [''] * 16)
-        # a sum beyond the double range; values beyond the single range are fine
-        r = run(ENTRY + 'big.dat{Enter}x', files={'big.dat': b'1.5E308\r\n1.5E308\r\n'})
-        self.assertStrip(r, 'Υπερχείληση')
-        for s in r.snaps:
-            self.assertFalse({'inf', 'nan', 'INF', 'NAN'} & set(' '.join(s['text']).split()))
         r = run(ENTRY + 'big.dat{Enter}abc', files={'big.dat': b'3E38\r\n4E38\r\n'})
         self.assertEqual(result_screens(r)[0][5].rstrip(), ' 2             7E+38')
 
 
 class Statistics(ScreenCase):
+    def test_values_near_the_ends_of_the_range_give_every_figure_a_double_holds(self):
+        # their squares leave the range: the sums are taken scaled, and the
+        # figures that a double cannot hold (a sum of 3E+308, a variance of
+        # some 1E+600 or 1E-600, a deviation from the mean of 2.5E+308) show
+        # their word
+        cases = [
+            ['1.5E308', '1.5E308'],
+            ['1.7E308', '1.6E308', '1.5E308', '-1.7E308'],
+            ['1E300', '3E300', '2.5E300', '-4E299'],
+            ['1E-300', '3E-300', '2.5E-300', '-4E-299'],
+        ]
+        for values in cases:
+            with self.subTest(values=values):
+                r = run(ENTRY + 'v.dat{Enter}abc', files={'v.dat': '\r\n'.join(values)})
+                self.assertScreens(r, Reference(values))
+                self.assertIn(OUT_OF_RANGE.strip(), ''.join(result_screens(r)[0]))
+
+
     def test_a_mean_of_zero_leaves_the_coefficient_of_variation_empty(self):
         r = run(ENTRY + 'zero.dat{Enter}abc', files={'zero.dat': b'-1,1'})
         self.assertScreens(r, Reference([-1, 1]))

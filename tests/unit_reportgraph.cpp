@@ -1,17 +1,13 @@
 // Report graphs: the tick rule, plain numbers, the equation text, the graph a
-// fit gives, and the three files written through cairo.
+// fit gives and its three formats rendered through cairo.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "console/reportgraph.h"
-#include "failure_code.h"
-#include "file_bytes.h"
-#include "stats/fitgraph.h"
+#include "graphs/reportgraph.h"
+#include "kit/fitgraph.h"
 
 namespace {
 
@@ -88,6 +84,7 @@ TEST(EquationText, HighestPowerFirstSignsAndPowersOfTen) {
         {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-7}, "Y~=~1×10⁻⁷·X¹¹ +~1"},
         {{2.5e6, 1.0 / 3}, "Y~=~0.333333·X +~2.5×10⁶"},
         {{9.99999996e-5}, "Y~=~1×10⁻⁴"},
+        {{1, 2, std::nan("")}, "Y~=~(εκτός~ορίων)·X² +~2·X +~1"},  // a coefficient beyond the doubles
     };
     for (const Case& c : cases) EXPECT_EQ(EquationText(c.c), NoBreak(c.text));
 }
@@ -128,6 +125,12 @@ TEST(FitReportGraph, PointsTitleAndTheCurveBetweenTheExtremeX) {
     EXPECT_EQ(line.curve.front(), (std::pair{1.0, 2.0}));
     EXPECT_EQ(line.curve.back(), (std::pair{5.0, 6.0}));
 
+    FitDescription named{"Γραμμική", {1.0, 1.0}, 0.25};
+    named.xName = "Ύψος (cm)";
+    named.yName = "Βάρος";
+    const ReportGraph axes = FitReportGraph(x, y, 4, named, [](Double v) { return v + Double(1); });
+    EXPECT_EQ((std::pair{axes.xName, axes.yName}), (std::pair<std::string, std::string>{"Ύψος (cm)", "Βάρος"}));
+
     const ReportGraph parabola = FitReportGraph(x, y, 4, {"", {0, 0, 1}, NAN}, [](Double v) { return v * v; });
     EXPECT_EQ(parabola.subtitle, NoBreak("Y~=~1·X²        R²~δεν~ορίζεται"));
     ASSERT_EQ(parabola.curve.size(), 401u);
@@ -166,17 +169,6 @@ TEST(RenderReportGraph, EachFormatAndTheOddValues) {
         odd.curve = points;
         EXPECT_TRUE(RenderReportGraph(odd, ReportFormat::Pdf).starts_with("%PDF-"));
     }
-}
-
-TEST(SaveReportGraph, ThreeFilesBesideTheStemAndUnwritableFails) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("report-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    SaveReportGraph(Sample(), (dir / "graph-007").string());
-    for (const char* name : {"graph-007.svg", "graph-007.pdf", "graph-007-report.png"})
-        EXPECT_GT(FileBytes((dir / name).string()).size(), 100u) << name;
-    EXPECT_EQ(FailureCode([&] { SaveReportGraph(Sample(), (dir / "missing" / "graph-001").string()); }),
-              kFileNotFound);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/state.h"
 
 namespace {
 
@@ -269,6 +270,14 @@ double InputReal(const Text& prompt, bool questionMark, bool stayOnLine) {
 
 int16_t InputInteger(const Text& prompt, bool questionMark, bool stayOnLine) {
     return FieldInput(prompt, questionMark, stayOnLine, {Field::Integer}).Int(0);
+}
+
+Text InputLine(const Text& prompt) {
+    PrintText(prompt, false);
+    const Text line = TrimBlanks(ReadLine(Text()));
+    ++linesAnswered;
+    EndLine();
+    return line;
 }
 
 Text InputText(const Text& prompt, bool questionMark, bool stayOnLine) {

@@ -6,14 +6,20 @@
 // System file: the count N, then for each equation its N coefficients and its
 // constant term, separated by commas, blanks or line ends. A typed system is
 // written with every digit of its numbers, so it is solved as typed.
+#include <cfloat>
+
 #include "console/console.h"
+#include "files/channels.h"
+#include "files/wait.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "multi/condition.h"
 #include "multi/eqsolv.h"
-#include "multi/filenumber.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "multi/equilibrate.h"
+#include "multi/screens.h"
 
 namespace {
 
@@ -41,7 +47,7 @@ Text TypeSystem() {
                 PrintText("X(" + IntText(j) + "," + IntText(i) + ") = ", false);
             else
                 PrintText("  C(" + IntText(i) + ") = ", false);
-            PrintFileNumber(file, InputReal(Text(), true));
+            WriteFileNumber(file, InputReal(Text(), true));
         }
         file.EndLine();
         PrintText(Text());
@@ -76,8 +82,9 @@ void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<double>
     EndLine();
 }
 
-// The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR).
-void ListUnknowns(const std::vector<double>& b, int16_t n) {
+// The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR),
+// with the digits to trust where they are fewer than 6.
+void ListUnknowns(const std::vector<double>& b, int16_t n, int digits) {
     CsvSheet sheet = ScreenTable({"Άγνωστος"_t, "Τιμή"_t});
     for (int i = 1; i <= n; ++i) {
         NextZone();
@@ -86,11 +93,14 @@ void ListUnknowns(const std::vector<double>& b, int16_t n) {
         PrintText(NumberText(b[i]));
         AddFigure(sheet, "X(" + IntText(i) + ")", b[i]);
     }
+    WarnOfCondition(sheet, digits);
     KeepScreenTable(sheet);
 }
 
+// A large system shows how far its reading has come, and Esc leaves it.
 void SolveSystemFile(const Text& name) {
-    ItemReader in(LoadDataText(name, kModelFileBytes));
+    KeyboardWait reading("Ανάγνωση του συστήματος "_t + name, kPathFileAccess);
+    ItemReader in(LoadModelText(name, reading));
     const int16_t n = ToInt16(in.NextReal());
     SquareTable a(n);
     std::vector<double> b(size_t(n) + 1);
@@ -98,18 +108,24 @@ void SolveSystemFile(const Text& name) {
     RuleLine(1);
     std::vector<Text> numbers(size_t(n) + 1);
     for (int j = 1; j <= n; ++j) numbers[j] = IntText(j);
-    for (int i = 1; i <= n; ++i) ReadEquation(in, i, a, b, numbers);
+    for (int i = 1; i <= n; ++i) {
+        reading.Progress(size_t(n) + size_t(i - 1), 2 * size_t(n));
+        ReadEquation(in, i, a, b, numbers);
+    }
+    in.ExpectEnd();
     RuleLine(1);
     PrintText(Text(), false);
     NextZone();
     PrintText("Συντελεστές:"_t);
     int16_t singular = 0;
-    SolveLinearSystem(a, b, n, singular);
-    if (singular == 1) {
+    const int digits = TrustedDigits(DBL_EPSILON * SolveEquilibrated(a, b, n, singular));
+    // a matrix so near to singular that not one digit of the unknowns can be trusted counts as singular
+    if (singular == 1 || digits < 1) {
         PrintText("Σφάλμα - Ανώμαλος Πίνακας"_t);
     } else {
-        ListUnknowns(b, n);
+        ListUnknowns(b, n, digits);
         RuleLine(1);
+        WarnOfCondition(ScreenPrinter(), digits);
     }
     WaitAnyKey();
 }

@@ -7,34 +7,58 @@
 //
 // Observation file: the count of observations, the count of variables, then
 // for each observation its X1 … Xn and its Y.
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "console/console.h"
-#include "multi/filenumber.h"
+#include "files/channels.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "multi/condition.h"
 #include "multi/lsqfit.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "multi/screens.h"
 
 namespace {
 
-constexpr int16_t kMaxObservations = 100;
-// With at most 100 observations no more than 99 variables can be fitted; a
-// count outside 0 … 99 is error 9 before any observation is taken, so a bad
-// count never sets off a fit whose time grows as its cube.
-constexpr int16_t kMaxVariables = 99;
+// As many observations as a series holds. A count of variables outside
+// 0 … 99 is error 9 before any observation is taken, so a bad count never
+// sets off a fit whose time grows as its cube.
+constexpr int16_t kMaxObservations = kSeriesLimit;
+constexpr int16_t kMaxVariables = kMostVariables;
 constexpr int kChannel = 1;
 
+// Scales the values by the power of two that brings the largest magnitude
+// into 1 … 2 (exactly: only the exponents change) and returns its exponent,
+// 0 for values that are all 0.
+int ScaleToUnit(std::vector<double>& values) {
+    double largest = 0;
+    for (double v : values) largest = std::max(largest, std::fabs(v));
+    if (largest == 0) return 0;
+    const int e = -std::ilogb(largest);
+    for (double& v : values) v = std::ldexp(v, e);
+    return e;
+}
+
 // The observations of one fit and, once solved, its coefficients and sums of
-// squares.
+// squares. The fit is made with every column and Y scaled by a power of two
+// to magnitudes about 1, so that its arithmetic stays inside the doubles
+// whatever the units (X near 1E-200 with Y near 1E+200 has a coefficient
+// near 1E+400); the coefficients are scaled back as they are shown, out of
+// range where they leave the doubles.
 struct Regression {
     int16_t nobs = 0;
     int16_t nvar = 0;
     std::vector<std::vector<double>> columns;  // columns[j - 1][i]: Xj of observation i
     std::vector<double> y;
+    std::vector<Text> names;  // of X1 … Xn where a table's header gives them
     LeastSquares solution;
+    int digits = kShownDigits;  // of the coefficients, as their condition vouches for
+    std::vector<int> columnExponents;  // the scale 2^e of each column in the fit
+    int yExponent = 0;                  // and that of Y
 
     Regression(int16_t observations, int16_t variables)
         : nobs(observations), nvar(variables) {
@@ -48,14 +72,44 @@ struct Regression {
         y.push_back(yi);
     }
 
-    // False when the coefficients are not determined.
+    // False when the coefficients are not determined, or so nearly not
+    // that not one digit of them can be trusted. The scaling changes
+    // neither: it is exact, and the trust is relative to each value.
     bool Solve() {
+        columnExponents.clear();
+        for (std::vector<double>& column : columns) columnExponents.push_back(ScaleToUnit(column));
+        yExponent = ScaleToUnit(y);
         std::optional<LeastSquares> solved = FitLeastSquares(columns, y);
-        if (solved) solution = *solved;
-        return solved.has_value();
+        if (!solved) return false;
+        solution = *solved;
+        digits = TrustedDigits(TrustOfCoefficients(solution, FittedBasis(size_t(nvar)), RelativePerturbation(columns)));
+        return digits >= 1;
     }
 
-    double Coefficient(int i) const { return solution.b[size_t(i)]; }
+    // b(0) and the coefficient of Xj in the data's units.
+    Figure Coefficient(int i) const {
+        const int e = i == 0 ? 0 : columnExponents[size_t(i - 1)];
+        return ScaledFigure(solution.b[size_t(i)], e - yExponent);
+    }
+    // The fitted Y at x (x[j - 1] for Xj), worked out in the scaled units;
+    // out of range where it leaves the doubles.
+    Figure FittedValue(const std::vector<double>& x) const {
+        const Figure scaled = OverflowAsOutOfRange([&] {
+            Double v = solution.b[0];
+            for (int j = 1; j <= nvar; ++j)
+                v = Double(solution.b[size_t(j)]) * Double(Double::Fit(std::ldexp(x[size_t(j - 1)], columnExponents[size_t(j - 1)]))) + v;
+            return v.value();
+        });
+        return scaled.IsNumber() ? ScaledFigure(scaled.Value(), -yExponent) : scaled;
+    }
+
+    // The header word of Xj, empty without one.
+    Text HeaderWord(int j) const { return size_t(j) <= names.size() ? names[size_t(j - 1)] : Text(); }
+    // The name of Xj: its header word, else "X" and j.
+    Text VariableName(int j) const {
+        const Text word = HeaderWord(j);
+        return word.empty() ? "X" + IntText(int16_t(j)) : word;
+    }
 };
 
 void TooManyObservations() {
@@ -98,11 +152,11 @@ std::optional<Regression> TypeObservations() {
         for (int j = 1; j <= nvar; ++j) {
             for (const Text& item : {Text("X"), IntText(j), Text("("), IntText(i), Text(")")}) PrintText(item, false);
             x[size_t(j - 1)] = AskValue();
-            PrintFileNumber(file, x[size_t(j - 1)]);
+            WriteFileNumber(file, x[size_t(j - 1)]);
         }
         for (const Text& item : {Text(" Y("), IntText(i), Text(")")}) PrintText(item, false);
         const double y = AskValue();
-        PrintFileNumber(file, y);
+        WriteFileNumber(file, y);
         file.EndLine();
         fit.AddObservation(x, y);
         PrintText("-----------------");
@@ -115,13 +169,16 @@ std::optional<Regression> TypeObservations() {
 // File path: the counts and the observations. A count of 0 or below reads
 // no observation, and the fit is then not determined.
 std::optional<Regression> ReadObservations(const Text& name) {
-    ItemReader in = ReadObservationItems(name);
-    const int16_t nobs = ToInt16(in.NextReal());
-    if (nobs > kMaxObservations) {
+    ObservationItems file = ReadObservationItems(name);
+    ItemReader& in = file.items;
+    const double count = in.NextReal();
+    if (count > kMaxObservations) {
         TooManyObservations();
         return std::nullopt;
     }
+    const int16_t nobs = ToInt16(count);
     Regression fit(nobs, ToInt16(in.NextReal()));
+    fit.names = std::move(file.names);
     std::vector<double> x(size_t(fit.nvar));
     for (int i = 1; i <= nobs; ++i) {
         for (double& xj : x) xj = in.NextReal();
@@ -141,47 +198,58 @@ void BlankRuleBlank(Printer& out) {
 // is printed, so a failing division stops the report there.
 // The figures of fit, each worked out when it is asked for.
 int16_t DegreesOfFreedom(const Regression& fit) { return ToInt16(int(fit.nobs) - fit.nvar - 1); }
-Double RSquared(const Regression& fit) {
+// A constant Y leaves nothing to explain, and no residual degree of freedom
+// nothing to estimate the error from: both are ratios of two zeros.
+Figure RSquared(const Regression& fit) {
     const Double ssr = fit.solution.explained, sse = fit.solution.residual;
+    if (ssr + sse == 0) return Figure::Undefined();
     return ssr / (ssr + sse);
 }
-Double StandardError(const Regression& fit) {
-    return Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
+Figure StandardError(const Regression& fit) {
+    if (DegreesOfFreedom(fit) == 0) return Figure::Undefined();
+    const Double se = Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
+    return ScaledFigure(se.value(), -fit.yExponent);
 }
+
 
 void Report(const Regression& fit, Printer& out) {
     BlankRuleBlank(out);
     out.Print("Y =", false);
-    out.PrintNumber(fit.Coefficient(0));
+    out.PrintFigure(fit.Coefficient(0));
     for (int k = 2; k <= fit.nvar + 1; ++k) {
-        const double b = fit.Coefficient(k - 1);
-        if (b > 0) out.Print("+", false);
-        out.PrintNumber(b);
-        out.Print("X", false);
-        out.Print(IntText(int16_t(k - 1)), false);
+        const Figure b = fit.Coefficient(k - 1);
+        if (b.IsNumber() && b.Value() > 0) out.Print("+", false);
+        out.PrintFigure(b);
+        out.Print(fit.VariableName(k - 1), false);  // one item: a name is never parted at a line's end
         out.Print(" ", false);
     }
     out.EndLine();
     BlankRuleBlank(out);
     out.Print("Συντελεστής Απόκλισης R²:"_t, false);
-    out.PrintNumber(RSquared(fit));
+    out.PrintFigure(RSquared(fit));
     out.EndLine();
     out.Print("Σταθερά Λάθους (SE)     :"_t, false);
-    out.PrintNumber(StandardError(fit));
+    out.PrintFigure(StandardError(fit));
     out.EndLine();
     out.Print("Βαθμοί Ελευθερίας (dF)  :"_t, false);
     out.PrintNumber(DegreesOfFreedom(fit));
     out.EndLine();
     BlankRuleBlank(out);
+    WarnOfCondition(out, fit.digits);
 }
 
 // The report's figures as a CSV table.
 CsvSheet ReportSheet(const Regression& fit) {
     CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
-    for (int k = 0; k <= fit.nvar; ++k) AddFigure(sheet, "b(" + IntText(int16_t(k)) + ")", fit.Coefficient(k));
+    for (int k = 0; k <= fit.nvar; ++k) {
+        const Text term = "b(" + IntText(int16_t(k)) + ")";
+        const Text word = k == 0 ? Text() : fit.HeaderWord(k);
+        AddFigure(sheet, word.empty() ? term : term + " " + word, fit.Coefficient(k));
+    }
     AddFigure(sheet, "R²"_t, RSquared(fit));
     AddFigure(sheet, "SE", StandardError(fit));
     AddFigure(sheet, "dF", DegreesOfFreedom(fit));
+    WarnOfCondition(sheet, fit.digits);
     return sheet;
 }
 
@@ -189,16 +257,15 @@ CsvSheet ReportSheet(const Regression& fit) {
 // variable ends the screen. Without variables there is nothing to ask.
 void EvaluateFit(const Regression& fit) {
     if (fit.nvar < 1) return;
+    std::vector<double> x(size_t(fit.nvar));
     for (;;) {
-        Double yfit = fit.Coefficient(0);
         for (int j = 1; j <= fit.nvar; ++j) {
             for (const Text& item : {Text("X("), IntText(j), Text(")=")}) PrintText(item, false);
-            const Double x = AskValue();
-            if (x == 0) return;
-            yfit = Double(fit.Coefficient(j)) * x + yfit;
+            x[size_t(j - 1)] = AskValue();
+            if (x[size_t(j - 1)] == 0) return;
         }
         PrintText("-----------   ==> Y =", false);
-        PrintNumber(yfit);
+        PrintFigure(fit.FittedValue(x));
         EndLine();
         PrintText(Text());
     }

@@ -8,26 +8,28 @@
 // and stay far from dependent where the powers of X (years, say) would be
 // indistinguishable; the polynomial in z is then expanded into the
 // coefficients of the powers of X.
+#include <cfloat>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "console/console.h"
-#include "console/graphics.h"
+#include "files/channels.h"
+#include "graphs/graphics.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/fitgraph.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "multi/condition.h"
+#include "multi/doubledouble.h"
 #include "multi/lsqfit.h"
-#include "shell/methods.h"
-#include "shell/nuvra.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
-#include "stats/fitgraph.h"
+#include "multi/screens.h"
 
 namespace {
 
 constexpr size_t kPairCapacity = 250;
 constexpr int16_t kHighestOrder = 18;
-// Stands in for a zero divisor among the figures of fit.
-constexpr double kNearZero = 1E-37;
 // The curve's pixels: the left edge of the plot, and its top edge one pixel
 // lower than that of the point markers.
 constexpr double kPlotLeft = 80;
@@ -45,10 +47,12 @@ struct Placement {
 // d[0] + d[1]·z + … + d[m]·z^m in the variable of the fit, and its figures of fit.
 struct PolyFit {
     int16_t m = 0;
-    std::vector<double> a;
+    std::vector<Figure> a;  // out of range where beyond the doubles (X near 1E+150, Y near 1E-150)
     std::vector<double> d;
     Placement place;
-    double r2 = 0, f = 0, r = 0, se = 0, df2 = 0;
+    Figure r2 = 0, f = 0, r = 0, se = 0;
+    int16_t df2 = 0;
+    int digits = kShownDigits;  // of the coefficients a, as their condition vouches for
 };
 
 // The fitted polynomial at x, by Horner's rule in z: in the powers of X the
@@ -62,11 +66,30 @@ Double PolyValue(const PolyFit& fit, Double x) {
 
 // ---- the fit ------------------------------------------------------------------
 
+// The reach is the power of two at or above the largest distance from the
+// centre, so that z = (x - centre) / reach is exact in double-double.
 Placement PlaceX(const std::vector<double>& x) {
     Placement p;
     p.centre = Mean(x);
-    for (double xi : x) p.reach = std::max(p.reach.value(), std::fabs(Double(xi) - p.centre));
+    double reach = 0;
+    for (double xi : x) reach = std::max(reach, std::fabs(Double(xi) - p.centre));
+    if (reach > 0) {
+        const int e = std::ilogb(reach);
+        p.reach = std::ldexp(1.0, std::ldexp(1.0, e) < reach ? e + 1 : e);
+    }
     return p;
+}
+
+// y - Σ b(k)·z^k for the pair (x, y), z = (x - centre) / reach taken
+// exactly and the polynomial summed by Horner's rule in double-double: the
+// powers of z in the columns are rounded, this is what they stand for.
+double PowerResidual(const std::vector<double>& b, double x, double y, const Placement& p) {
+    const DoubleDouble distance = TwoSum(x, -p.centre.value());
+    const double unit = 1 / p.reach.value();  // a power of two: exact
+    const DoubleDouble z{distance.hi * unit, distance.lo * unit};
+    DoubleDouble v;
+    for (size_t k = b.size(); k-- > 0;) v = v * z + DoubleDouble(b[k]);
+    return (DoubleDouble(y) - v).Value();
 }
 
 // The columns z, z², … z^m of the pairs.
@@ -83,44 +106,78 @@ std::vector<std::vector<double>> PowerColumns(const std::vector<double>& x, int1
 // The coefficients d of the polynomial in z = (x - centre) / reach as those
 // of the powers of x: d is shifted to the variable x / reach by Taylor's
 // expansion about -centre / reach (repeated synthetic division), and each
-// coefficient then divided by the power of the reach.
-std::vector<double> RawCoefficients(std::vector<double> d, const Placement& p) {
+// coefficient then divided by the power of the reach, a power of two, in
+// one scaling: out of range where the quotient leaves the doubles.
+std::vector<Figure> RawCoefficients(std::vector<double> d, const Placement& p) {
     const size_t m = d.size() - 1;
     const Double shift = -p.centre / p.reach;
     for (size_t i = 0; i < m; ++i)
         for (size_t j = m; j-- > i;) d[j] = Double(d[j]) + shift * Double(d[j + 1]);
-    for (size_t j = 1; j <= m; ++j)
-        for (size_t k = 0; k < j; ++k) d[j] = Double(d[j]) / p.reach;
-    return d;
+    const int reachExponent = std::ilogb(p.reach.value());
+    std::vector<Figure> a;
+    for (size_t j = 0; j <= m; ++j) a.push_back(ScaledFigure(d[j], -int(j) * reachExponent));
+    return a;
 }
 
 // R², F, |R|, the standard error and the second degree of freedom from the
-// sums of squares, as fractions of Y's squared spread; only the mean squares
-// of an exact fit are needed in the data's units, F being then MSR / 1E-37.
-// Zero divisors are replaced by 1E-37.
+// sums of squares, as fractions of Y's squared spread. A ratio of two zeros
+// has no value: R² of a constant Y, F and the standard error without
+// residual degrees of freedom; F of an exact fit that explains something is
+// infinite.
 void FiguresOfFit(const LeastSquares& ls, int16_t n, PolyFit& fit) {
     const Double ssr = ls.explained, sse = ls.residual, spread = ls.spread;
-    Double sst = ssr + sse;
-    Double df2 = double(n - fit.m - 1);
-    const Double msr = ssr / Double(fit.m);
-    if (df2 == 0) df2 = kNearZero;
-    const Double mse = sse / df2;
-    fit.f = mse == 0 ? msr * spread * spread / Double(kNearZero) : msr / mse;
-    if (sst == 0) sst = kNearZero;
-    const Double r2 = ssr / sst;
-    fit.r2 = r2;
-    fit.r = Sqrt(r2);
+    const Double sst = ssr + sse;
+    fit.df2 = ToInt16(n - fit.m - 1);
+    if (sst != 0) {
+        const Double r2 = ssr / sst;
+        fit.r2 = r2;
+        fit.r = Sqrt(r2);
+    } else {
+        fit.r2 = fit.r = Figure::Undefined();
+    }
+    if (fit.df2 == 0) {
+        fit.f = fit.se = Figure::Undefined();
+        return;
+    }
+    const Double mse = sse / Double(fit.df2);
     fit.se = spread * Sqrt(mse);
-    fit.df2 = df2;
+    if (mse != 0)
+        fit.f = ssr / Double(fit.m) / mse;
+    else
+        fit.f = ssr != 0 ? Figure::Infinite() : Figure::Undefined();
+}
+
+// The powers of X in those of z = (X - centre) / reach, each scaled by the
+// power of the larger of |centre| and reach (which changes nothing in a
+// condition of columns scaled to unit length, and keeps the terms in range):
+// X^j = Σ C(j, i) · centre^(j - i) · reach^i · z^i.
+std::vector<std::vector<double>> PowerBasis(int16_t m, const Placement& p) {
+    const double unit = std::max(std::fabs(p.centre.value()), p.reach.value());
+    const double c = p.centre.value() / unit, s = p.reach.value() / unit;
+    std::vector<std::vector<double>> basis(size_t(m) + 1);
+    for (size_t j = 0; j <= size_t(m); ++j) {
+        basis[j].assign(j + 1, 0);
+        double binomial = 1;
+        for (size_t i = 0; i <= j; ++i) {
+            basis[j][i] = binomial * std::pow(c, double(j - i)) * std::pow(s, double(i));
+            binomial = binomial * double(j - i) / double(i + 1);
+        }
+    }
+    return basis;
 }
 
 // The polynomial of order m through pairs 1 … n; nothing when the powers of
-// X are dependent (fewer distinct X values than m + 1).
+// X are dependent (fewer distinct X values than m + 1), or so close to it
+// that not one digit of the coefficients can be trusted.
 std::optional<PolyFit> FitPolynomial(const Series& x, const Series& y, int16_t n, int16_t m) {
     const std::vector<double> xs(x.begin() + 1, x.begin() + 1 + n), ys(y.begin() + 1, y.begin() + 1 + n);
     const Placement place = PlaceX(xs);
     if (place.reach == 0) return std::nullopt;
-    const std::optional<LeastSquares> ls = FitLeastSquares(PowerColumns(xs, m, place), ys);
+    const std::vector<std::vector<double>> columns = PowerColumns(xs, m, place);
+    const std::optional<LeastSquares> ls =
+        FitLeastSquares(columns, ys, [&xs, &ys, &place](const std::vector<double>& b, size_t i) {
+            return PowerResidual(b, xs[i], ys[i], place);
+        });
     if (!ls) return std::nullopt;
     PolyFit fit;
     fit.m = m;
@@ -128,6 +185,11 @@ std::optional<PolyFit> FitPolynomial(const Series& x, const Series& y, int16_t n
     fit.place = place;
     fit.a = RawCoefficients(ls->b, place);
     FiguresOfFit(*ls, n, fit);
+    // the powers of z are the columns' rounding away from what the
+    // refinement's exact residuals stand for: ε relative to each
+    const CoefficientTrust trust = TrustOfCoefficients(*ls, PowerBasis(m, place), RelativePerturbation(columns));
+    fit.digits = TrustedDigits(trust);
+    if (fit.digits < 1) return std::nullopt;
     return fit;
 }
 
@@ -145,33 +207,36 @@ void PolyReport(Printer& out, const PolyFit& fit) {
     for (int i = 0; i <= fit.m; ++i) {
         out.TabTo(12);
         out.Print("a(" + IntText(i) + ") =", false);
-        out.PrintNumber(fit.a[size_t(i)]);
+        out.PrintFigure(fit.a[size_t(i)]);
         out.EndLine();
     }
     out.Print(rule);
     out.Print("Συσχέτιση:"_t);
     out.EndLine();
-    const auto figurePair = [&out](const Text& leftLabel, double left, const Text& rightLabel, double right) {
+    const auto figurePair = [&out](const Text& leftLabel, const Figure& left, const Text& rightLabel,
+                                   const Figure& right) {
         out.Print(leftLabel, false);
-        out.PrintNumber(left);
+        out.PrintFigure(left);
         out.NextZone();
         out.Print(rightLabel, false);
-        out.PrintNumber(right);
+        out.PrintFigure(right);
         out.EndLine();
     };
     figurePair("     R²:"_t, fit.r2, "     F :", fit.f);
     figurePair("    │R│:"_t, fit.r, "d.f. F1:", double(fit.m));
-    figurePair("Σταθ.Απ:"_t, fit.se, "d.f. F2:", fit.df2);
+    figurePair("Σταθ.Απ:"_t, fit.se, "d.f. F2:", double(fit.df2));
     out.Print(rule);
+    WarnOfCondition(out, fit.digits);
 }
 
 // The report's figures as a CSV table.
 CsvSheet PolySheet(const PolyFit& fit) {
     CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
     for (int i = 0; i <= fit.m; ++i) AddFigure(sheet, "a(" + IntText(int16_t(i)) + ")", fit.a[size_t(i)]);
-    const std::pair<const char*, double> figures[] = {{"R²", fit.r2}, {"F", fit.f},         {"|R|", fit.r},
-                                                      {"d.f. F1", fit.m}, {"Σταθ.Απ", fit.se}, {"d.f. F2", fit.df2}};
+    const std::pair<const char*, Figure> figures[] = {{"R²", fit.r2}, {"F", fit.f},         {"|R|", fit.r},
+                                                      {"d.f. F1", double(fit.m)}, {"Σταθ.Απ", fit.se}, {"d.f. F2", double(fit.df2)}};
     for (const auto& [label, value] : figures) AddFigure(sheet, Cp737(label), value);
+    WarnOfCondition(sheet, fit.digits);
     return sheet;
 }
 
@@ -251,12 +316,13 @@ int16_t EnterPolyData(Series& x, Series& y, int16_t& n) {
 
 // A first pass without data: the data source, then the pairs from the file or
 // the keyboard, and the order. Returns the order, or 0 to leave.
-int16_t AskDataAndOrder(Series& x, Series& y, int16_t& n) {
+int16_t AskDataAndOrder(Series& x, Series& y, int16_t& n, std::vector<Text>& names) {
     x.assign(kPairCapacity + 1, 0.0);
     y.assign(kPairCapacity + 1, 0.0);
+    names.clear();
     const Text source = AskDataSource();
     if (source.empty()) return EnterPolyData(x, y, n);
-    n = ReadDataFile(source, 2, x, &y);
+    n = ReadDataFile(source, 2, x, &y, &names);
     return AskOrder(n);
 }
 
@@ -266,7 +332,8 @@ void ShowReport(const PolyFit& fit) {
     EndLine();
 }
 
-// Values of the polynomial at typed X values, until an answer that is not a number.
+// Values of the polynomial at typed X values, until an answer that is not a
+// number; a value beyond the doubles shows its word and the loop goes on.
 void EvaluationLoop(const PolyFit& fit) {
     for (;;) {
         FlushKeys();
@@ -275,7 +342,7 @@ void EvaluationLoop(const PolyFit& fit) {
         if (IsRefusedZero(typed)) return;
         const double x = TextToNumber(typed);
         PrintText(" ==> Υ="_t, false);
-        PrintNumber(PolyValue(fit, x));
+        PrintFigure(OverflowAsOutOfRange([&fit, x] { return PolyValue(fit, x).value(); }));
         EndLine();
     }
 }
@@ -284,7 +351,7 @@ void AskReportFile(const PolyFit& fit) {
     EndLine();
     PrintText("Να δημιουργήσω Αρχείο Αναφοράς? (Εnter=Οχι)"_t, false);
     const Text key = ReadKey();
-    if (key == "\r" || key == "\x1b") return;
+    if (key == "\r" || key == Text(1, kEscKey)) return;
     EndLine();
     const Text name = AskSaveName([](bool) { return InputText("> Ονομα αρχείου αναφοράς; ('LPT1' για εκτυπωτή):"_t); });
     if (!name.empty()) WriteReport(name, fit);
@@ -294,7 +361,7 @@ void AskReportFile(const PolyFit& fit) {
 // joined to the one before. It stops early when the step no longer
 // advances x. Nothing is clipped: the screen's edges cut the curve.
 void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve& f) {
-    Framebuffer& fb = TheScreen().pixels;
+    Framebuffer& fb = ScreenPixels();
     const Double dx = (frame.xmax - frame.xmin) / Double(double(frame.plot.width));
     const Double dy = (frame.ymax - frame.ymin) / Double(double(frame.plot.height));
     const Double step = Double(kCurveStepPixels) * dx;
@@ -318,28 +385,31 @@ void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve&
 
 // The points and the fitted curve in the frame of the fit graph, with the X
 // numbers of mode 2 placed by the cell rule; only a cleared screen without
-// graphics.
-void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) {
+// graphics. The report graph names its axes by the header words `names`.
+void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit, const std::vector<Text>& names) {
     ClearScreen();
-    if (ScreenMode == 0) return;
+    if (GraphicsMode() == 0) return;
     const Curve curve = [&fit](Double v) { return Double(PolyValue(fit, v.value())); };
     const GraphRanges ranges = FindGraphRanges(x, y, n);
     const GraphFrame frame = RoundGraphRanges(x, ranges, curve);
     DrawGraphFrame(frame, XNumberColumns::CellRule);
     DrawPointMarkers(frame, x, y, n);
     DrawPolyCurve(frame, x[size_t(ranges.imin)], x[size_t(ranges.imax)], curve);
-    const FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m),
-                                std::vector<double>(fit.a.begin(), fit.a.end()), fit.r2};
+    std::vector<double> coefficients;
+    for (const Figure& a : fit.a) coefficients.push_back(a.IsNumber() ? a.Value() : std::nan(""));
+    FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m), coefficients,
+                          fit.r2.IsNumber() ? fit.r2.Value() : std::nan("")};
+    NameAxes(report, names);
     AwaitGraphKey(FitReportGraph(x, y, n, report, curve));
 }
 
 }  // namespace
 
-void RunPolynomialRegression(Series& x, Series& y, int16_t& n, int16_t& present) {
+void RunPolynomialRegression(Series& x, Series& y, int16_t& n, int16_t& present, std::vector<Text>& names) {
     for (;;) {
         TitleBox("Πολυωνυμική Παλινδρόμηση"_t);
         EndLine();
-        const int16_t m = present != 0 ? AskOrder(n) : AskDataAndOrder(x, y, n);
+        const int16_t m = present != 0 ? AskOrder(n) : AskDataAndOrder(x, y, n, names);
         if (m == 0) return;
         const std::optional<PolyFit> fit = FitPolynomial(x, y, n, m);
         if (!fit) {
@@ -351,7 +421,7 @@ void RunPolynomialRegression(Series& x, Series& y, int16_t& n, int16_t& present)
         ShowReport(*fit);
         EvaluationLoop(*fit);
         AskReportFile(*fit);
-        PolyGraph(x, y, n, *fit);
+        PolyGraph(x, y, n, *fit, names);
         present = 1;
     }
 }

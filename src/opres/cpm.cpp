@@ -8,13 +8,16 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "opres/decimals.h"
-#include "opres/items.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "files/channels.h"
+#include "files/wait.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/items.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "kit/decimals.h"
+#include "opres/screens.h"
 
 namespace {
 
@@ -247,16 +250,25 @@ int16_t NextPredecessor(ItemReader& in, int16_t n) {
     return q;
 }
 
+// A duration below 0 is refused, as the keyboard refuses it.
+WrittenNumber NextDuration(ItemReader& in, int k) {
+    const WrittenNumber duration = NextWrittenNumber(in);
+    if (duration.value < 0) throw FileRefusal{" λάθος σύνταξη: αρνητική διάρκεια του κόμβου "_t + IntText(int16_t(k))};
+    return duration;
+}
+
 int16_t NextPredecessorCount(ItemReader& in) {
     const int16_t count = ToInt16(NextNumber(in));
     if (count < 0) throw FileRefusal{" λάθος σύνταξη: αρνητικός αριθμός προηγούμενων εργασιών"_t};
     return count;
 }
 
-// Reads the network file item by item, showing each node as it goes.
+// Reads the network file item by item, showing each node as it goes; a
+// large one shows how far it has come, and Esc leaves it.
 Network ReadNetwork(const Text& fileName) {
     ClearScreen();
-    ItemReader in(LoadDataText(fileName, kModelFileBytes));
+    KeyboardWait reading("Ανάγνωση του δικτύου "_t + fileName, kPathFileAccess);
+    ItemReader in(LoadModelText(fileName, reading));
     Network network;
     network.n = NextCount(in, "ο αριθμός κόμβων"_t);
     network.duration.assign(size_t(network.n) + 1, 0.0);
@@ -275,9 +287,10 @@ Network ReadNetwork(const Text& fileName) {
     NextZone();
     PrintText("-", true);
     for (int k = 2; k <= network.n; ++k) {
+        reading.Progress(size_t(network.n) + size_t(k), 2 * size_t(network.n));
         PrintNumber(k);
         ToZone(2);
-        const WrittenNumber duration = NextWrittenNumber(in);
+        const WrittenNumber duration = NextDuration(in, k);
         network.duration[size_t(k)] = duration.value;
         network.written[size_t(k)] = duration.text;
         const int16_t count = NextPredecessorCount(in);
@@ -291,6 +304,7 @@ Network ReadNetwork(const Text& fileName) {
         }
         EndLine();
     }
+    in.ExpectEnd();
     RuleLine(1);
     return network;
 }

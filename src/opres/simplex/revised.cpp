@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 #include "console/failure.h"
 #include "opres/simplex/threads.h"
@@ -121,14 +120,10 @@ void RevisedForm::UpdateWeights(int r, int e, const std::vector<double>& column,
         columns_.AddRowProducts(through, products);
     };
     std::vector<double> tau = RowOfInverse(r);
-    if (inverse_.Entries() >= kSharedSolves) {
-        std::thread helper(edges);
-        inverse_.Solve(tau);
-        helper.join();
-    } else {
-        edges();
-        inverse_.Solve(tau);
-    }
+    ShareParts(inverse_.Entries() >= kSharedSolves ? 2 : 1, [&](size_t k) {
+        if (k == 0) inverse_.Solve(tau);
+        if (k == 1 || inverse_.Entries() < kSharedSolves) edges();
+    });
     const int vars = columns_.Vars();
     for (int i = 1; i <= rows_; ++i) products[size_t(vars + i)] = through[size_t(i)];
     for (int j = 1; j <= count_; ++j) {
