@@ -4,6 +4,8 @@
 #include "console/numbers.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -11,7 +13,9 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/checked.h"
@@ -336,12 +340,74 @@ void AppendExponentField(Text& out, double x, const Field& f) {
     out += ExponentText(e);
 }
 
+// The digits of a fixed field's value rounded to its decimals: those before
+// the point without leading zeros (none when they are 0) and the `after` ones.
+struct FixedDigits {
+    std::string_view integer;
+    std::string_view fraction;
+};
+
+// |x| x 10^places rounded to a whole number, a half up, worked out exactly
+// from the double's binary digits: |x| = m x 2^e, so the product is
+// m x 5^places x 2^(places + e), a shift of a 128-bit number. Nothing when
+// 5^places or the result does not fit in 64 bits, or x is not finite.
+std::optional<uint64_t> ScaledToWhole(double x, int places) {
+    constexpr int kMostPlaces = 27;  // 5^27 < 2^64
+    if (!std::isfinite(x) || places < 0 || places > kMostPlaces) return std::nullopt;
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int biased = int((bits >> 52) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t(1) << 52);
+    const int shift = (biased == 0 ? -1074 : biased - 1075) + places;
+    uint64_t five = 1;
+    for (int i = 0; i < places; ++i) five *= 5;
+    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * five;  // < 2^117
+    constexpr unsigned __int128 kMost = ~uint64_t(0);
+    if (shift >= 0) {
+        if (shift > 63 || product > (kMost >> shift)) return std::nullopt;
+        return uint64_t(product << shift);
+    }
+    const int drop = -shift;
+    if (drop > 120) return 0;  // below a half of the last place
+    const unsigned __int128 whole = (product >> drop) + ((product >> (drop - 1)) & 1);
+    if (whole > kMost) return std::nullopt;
+    return uint64_t(whole);
+}
+
+// The digits of |x| rounded to `places` decimals, a half up, written into
+// `buffer` from its integer scaled value, where that fits.
+std::optional<FixedDigits> FixedDigitsByScaling(double x, int places, std::span<char, 64> buffer) {
+    const std::optional<uint64_t> whole = ScaledToWhole(x, places);
+    if (!whole) return std::nullopt;
+    char digits[24];  // none for 0
+    const int count = *whole == 0 ? 0 : int(std::to_chars(digits, digits + sizeof digits, *whole).ptr - digits);
+    const int integer = std::max(count - places, 0);
+    char* p = std::copy(digits, digits + integer, buffer.data());
+    p = std::fill_n(p, places - (count - integer), '0');  // between the point and the digits
+    p = std::copy(digits + integer, digits + count, p);
+    const std::string_view text(buffer.data(), size_t(p - buffer.data()));
+    return FixedDigits{text.substr(0, size_t(integer)), text.substr(size_t(integer))};
+}
+
+// The same digits from the exact expansion, kept in `room`.
+FixedDigits FixedDigitsByExpansion(double x, int places, std::string& room) {
+    const Decimal& d = RoundedToPlaces(x, places);
+    d.AppendDigits(room, 0, d.point);
+    const size_t integer = room.size();
+    d.AppendDigits(room, d.point, d.point + places);
+    const std::string_view all(room);
+    return {all.substr(0, integer), all.substr(integer)};
+}
+
 // A fixed field: rounded to `after` decimals, right-aligned in `before`
 // positions; "%" and a wider text (or the exponent form) when it overflows.
 void AppendFixedField(Text& out, double x, const Field& f) {
-    const Decimal& d = RoundedToPlaces(x, f.after);
+    std::array<char, 64> buffer;
+    std::string room;
+    const std::optional<FixedDigits> quick = FixedDigitsByScaling(x, f.after, buffer);
+    const FixedDigits d = quick ? *quick : FixedDigitsByExpansion(x, f.after, room);
     const int sign = x < 0 ? 1 : 0;
-    int integer = std::max(d.point, 0);  // digits before the point
+    int integer = int(d.integer.size());  // digits before the point
     const bool zeroBeforePoint = integer == 0 && !f.point;
     if (zeroBeforePoint) integer = 1;
     const int missing = sign + integer - f.before;
@@ -361,10 +427,10 @@ void AppendFixedField(Text& out, double x, const Field& f) {
     }
     if (missing > 0 && sign) out += '-';
     if (zeroBeforePoint) out += '0';
-    else d.AppendDigits(out, 0, d.point);
+    else out += d.integer;
     if (f.point) {
         out += '.';
-        d.AppendDigits(out, d.point, d.point + f.after);
+        out += d.fraction;
     }
 }
 
