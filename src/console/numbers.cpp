@@ -123,11 +123,86 @@ void RoundShortestDigits(double x, int n, Decimal& d) {
     RoundToDigits(d, n);
 }
 
+// The powers 0 to 27 of a base, as far as they fit in 64 bits.
+constexpr std::array<uint64_t, 28> Powers(uint64_t base) {
+    std::array<uint64_t, 28> powers{};
+    uint64_t p = 1;
+    for (uint64_t& power : powers) {
+        power = p;
+        p = p <= ~uint64_t(0) / base ? p * base : 0;
+    }
+    return powers;
+}
+constexpr std::array<uint64_t, 28> kPowersOfFive = Powers(5);  // all of them fit
+constexpr std::array<uint64_t, 28> kPowersOfTen = Powers(10);  // up to 10^19
+
+// |x| x 10^places rounded to a whole number, a half up, worked out exactly
+// from the double's binary digits: |x| = m x 2^e, so the product is
+// m x 5^places x 2^(places + e) (a shift of a 128-bit number), or for
+// negative places m x 2^(places + e) / 5^-places. Nothing when the result
+// does not fit in 64 bits, |places| > 27 or x is not finite.
+std::optional<uint64_t> ScaledToWhole(double x, int places) {
+    using Wide = unsigned __int128;
+    constexpr Wide kMost = ~uint64_t(0);
+    if (!std::isfinite(x) || std::abs(places) >= int(kPowersOfFive.size())) return std::nullopt;
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int biased = int((bits >> 52) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t(1) << 52);
+    const int shift = (biased == 0 ? -1074 : biased - 1075) + places;
+    const uint64_t five = kPowersOfFive[size_t(std::abs(places))];
+    Wide whole = 0;
+    if (places >= 0) {
+        const Wide product = Wide(mantissa) * five;  // below 2^117
+        if (shift >= 0) {
+            if (shift > 63 || product > (kMost >> shift)) return std::nullopt;
+            return uint64_t(product << shift);
+        }
+        const int drop = -shift;
+        if (drop > 120) return 0;  // below a half of the last place
+        whole = (product >> drop) + ((product >> (drop - 1)) & 1);
+    } else {
+        constexpr int kMostShift = 64;
+        if (shift > kMostShift) return std::nullopt;
+        if (shift < -kMostShift) return 0;  // below 2^-11
+        const Wide numerator = shift >= 0 ? Wide(mantissa) << shift : Wide(mantissa);
+        const Wide denominator = shift >= 0 ? Wide(five) : Wide(five) << -shift;
+        whole = (2 * numerator + denominator) / (2 * denominator);
+    }
+    if (whole > kMost) return std::nullopt;
+    return uint64_t(whole);
+}
+
+// Sets d to |x| rounded to n significant digits (1 to 17), a half up, from
+// its scaled whole value, where that fits. The digits before the point are
+// first taken from the binary exponent, which gives them or one fewer; one
+// more try corrects that. False when x is 0 or out of the scaling's reach.
+bool SignificantDigitsByScaling(double x, int n, Decimal& d) {
+    constexpr double kLog10Of2 = 0.30102999566398120;
+    constexpr int kMostDigits = 17;
+    if (x == 0 || !std::isfinite(x) || n < 1 || n > kMostDigits) return false;
+    const uint64_t top = kPowersOfTen[size_t(n)];  // n + 1 digits
+    int point = int(std::floor(std::ilogb(x) * kLog10Of2)) + 1;
+    for (int attempt = 0; attempt < 2; ++attempt, ++point) {
+        const std::optional<uint64_t> whole = ScaledToWhole(x, n - point);
+        if (!whole || *whole < top / 10) return false;
+        if (*whole > top) continue;  // one digit too many before the point
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, *whole).ptr;
+        while (end[-1] == '0') --end;
+        d.digits.assign(digits, size_t(end - digits));
+        d.point = *whole == top ? point + 1 : point;  // rounded up to the next power of ten
+        return true;
+    }
+    return false;
+}
+
 // The digits of |x| rounded to n significant digits, or to `places` decimals.
 // The texts are made one at a time, so each kind has one Decimal whose room is
 // used again: no allocation for the common number.
 const Decimal& RoundedDigits(double x, int n) {
     static Decimal d;
+    if (SignificantDigitsByScaling(x, n, d)) return d;
     ShortestDigits(x, d);
     RoundShortestDigits(x, n, d);
     return d;
@@ -346,33 +421,6 @@ struct FixedDigits {
     std::string_view integer;
     std::string_view fraction;
 };
-
-// |x| x 10^places rounded to a whole number, a half up, worked out exactly
-// from the double's binary digits: |x| = m x 2^e, so the product is
-// m x 5^places x 2^(places + e), a shift of a 128-bit number. Nothing when
-// 5^places or the result does not fit in 64 bits, or x is not finite.
-std::optional<uint64_t> ScaledToWhole(double x, int places) {
-    constexpr int kMostPlaces = 27;  // 5^27 < 2^64
-    if (!std::isfinite(x) || places < 0 || places > kMostPlaces) return std::nullopt;
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
-    const int biased = int((bits >> 52) & 0x7FF);
-    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
-    const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t(1) << 52);
-    const int shift = (biased == 0 ? -1074 : biased - 1075) + places;
-    uint64_t five = 1;
-    for (int i = 0; i < places; ++i) five *= 5;
-    const unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * five;  // < 2^117
-    constexpr unsigned __int128 kMost = ~uint64_t(0);
-    if (shift >= 0) {
-        if (shift > 63 || product > (kMost >> shift)) return std::nullopt;
-        return uint64_t(product << shift);
-    }
-    const int drop = -shift;
-    if (drop > 120) return 0;  // below a half of the last place
-    const unsigned __int128 whole = (product >> drop) + ((product >> (drop - 1)) & 1);
-    if (whole > kMost) return std::nullopt;
-    return uint64_t(whole);
-}
 
 // The digits of |x| rounded to `places` decimals, a half up, written into
 // `buffer` from its integer scaled value, where that fits.
