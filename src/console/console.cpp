@@ -8,19 +8,9 @@
 
 #include "console/device.h"
 
+ConsoleState theConsole;
+
 namespace {
-
-struct ConsoleState {
-    std::unique_ptr<Device> device;
-    Screen screen;
-    Keyboard keys;
-    bool silenced = false;
-};
-
-ConsoleState& State() {
-    static ConsoleState state;
-    return state;
-}
 
 // The screen as a channel: the printing rules on the grid.
 class GridPrinter final : public Printer {
@@ -29,20 +19,18 @@ public:
 
 protected:
     void Put(uint8_t code) override { PutOn(TheScreen(), code); }
-    // The same as Put for each character, with the row looked up once a line.
-    void PutText(const Text& text) override {
-        Screen& s = TheScreen();
-        const uint8_t attr = s.Attr();
-        Cell* line = nullptr;
-        for (char c : text) {
-            if (s.col > s.cols) {
-                LineEnd();
-                line = nullptr;
-            }
-            if (!line) line = &s.At(s.row, 1);
-            line[s.col - 1] = Cell{uint8_t(c), attr};
-            ++s.col;
-        }
+    // The same as Put for each character, a line's part at a time.
+    void PutText(std::string_view text) override {
+        const uint8_t attr = TheScreen().Attr();
+        PutCells(text.size(), [&](Cell* cells, size_t from, size_t n) {
+            for (size_t i = 0; i < n; ++i) cells[i] = Cell{uint8_t(text[from + i]), attr};
+        });
+    }
+    void PutBlanks(int n) override {
+        const Cell blank{' ', TheScreen().Attr()};
+        PutCells(size_t(std::max(n, 0)), [&](Cell* cells, size_t, size_t count) {
+            std::fill_n(cells, count, blank);
+        });
     }
     void LineEnd() override {
         Screen& s = TheScreen();
@@ -57,6 +45,20 @@ protected:
     int Width() const override { return TheScreen().cols; }
 
 private:
+    // Writes `count` cells from the print position on, wrapping as Put does:
+    // write(cells, first, n) fills n cells of one row with the characters
+    // from `first` on.
+    template <typename Write>
+    void PutCells(size_t count, Write write) {
+        Screen& s = TheScreen();
+        for (size_t done = 0; done < count;) {
+            if (s.col > s.cols) LineEnd();
+            const size_t n = std::min(count - done, size_t(s.cols - s.col + 1));
+            write(&s.At(s.row, s.col), done, n);
+            s.col += int(n);
+            done += n;
+        }
+    }
     void PutOn(Screen& s, uint8_t code) {
         if (s.col > s.cols) LineEnd();
         Cell& cell = s.At(s.row, s.col);
@@ -83,12 +85,12 @@ const ModeShape* FindMode(int mode) {
 
 // A full keyboard buffer beeps once for the keys it drops.
 void BeepForDroppedKeys() {
-    if (State().keys.TakeOverflowBeep()) State().device->Beep();
+    if (theConsole.keys.TakeOverflowBeep()) theConsole.device->Beep();
 }
 
 void WaitForInput(double deadline) {
-    State().screen.InRowOrder();
-    State().device->WaitInput(State().screen, State().keys, deadline);
+    theConsole.screen.InRowOrder();
+    theConsole.device->WaitInput(theConsole.screen, theConsole.keys, deadline);
     BeepForDroppedKeys();
 }
 
@@ -168,6 +170,14 @@ bool Keyboard::TakeOverflowBeep() { return std::exchange(beepDue_, false); }
 
 // ---- Printer ------------------------------------------------------------------
 
+void Printer::PutText(std::string_view text) {
+    for (char c : text) Put(uint8_t(c));
+}
+
+void Printer::PutBlanks(int n) {
+    for (int i = 0; i < n; ++i) Put(' ');
+}
+
 void Printer::PutItem(const Text& text) {
     const int width = Width();
     if (width > 0 && Column() != 1 && int(text.size()) > width - (Column() - 1)) LineEnd();
@@ -188,7 +198,7 @@ void Printer::PrintPicture(const Text& picture, const std::vector<double>& value
 
 void Printer::Blanks(int n) {
     const int width = Width() > 0 ? Width() : 80;
-    for (int i = 0, count = n < 0 ? 0 : n % width; i < count; ++i) Put(' ');
+    PutBlanks(n < 0 ? 0 : n % width);
 }
 
 void Printer::TabTo(int n) {
@@ -197,14 +207,14 @@ void Printer::TabTo(int n) {
     if (t < 0) t = 0;
     t %= width;
     if (Column() > t + 1) LineEnd();
-    while (Column() < t + 1) Put(' ');
+    PutBlanks(t + 1 - Column());
 }
 
 void Printer::NextZone() {
     const int c = Column() - 1;
     const int b = 14 - c % 14;
     if (Width() == 0 || Width() - c >= b + 14) {
-        for (int i = 0; i < b; ++i) Put(' ');
+        PutBlanks(b);
     } else {
         LineEnd();
     }
@@ -215,7 +225,7 @@ void Printer::EndLine() { LineEnd(); }
 // ---- set-up -------------------------------------------------------------------
 
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args) {
-    ConsoleState& st = State();
+    ConsoleState& st = theConsole;
     std::signal(SIGPIPE, SIG_IGN);  // a print command that stops early is reported, not fatal
     std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (disk full), not the program
     st.device = std::move(device);
@@ -230,17 +240,13 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
 }
 
 void ShutdownConsole(bool byUser, bool keepScreen) {
-    ConsoleState& st = State();
+    ConsoleState& st = theConsole;
     CloseAllChannels(byUser);
     st.screen.InRowOrder();
     if (st.device) st.device->Finish(st.screen, byUser, keepScreen);
     st.device.reset();
 }
 
-Screen& TheScreen() { return State().screen; }
-Keyboard& TheKeyboard() { return State().keys; }
-Device& TheDevice() { return *State().device; }
-bool TonesSilenced() { return State().silenced; }
 
 // ---- the screen ---------------------------------------------------------------
 
@@ -290,7 +296,7 @@ Text ReadKey() {
 }
 
 Text PollKey() {
-    State().device->TakeTypedKeys(State().keys);
+    theConsole.device->TakeTypedKeys(theConsole.keys);
     BeepForDroppedKeys();
     return TheKeyboard().Pop();
 }
@@ -298,7 +304,7 @@ Text PollKey() {
 void F10Text(const Text& text) { TheKeyboard().SetF10(text); }
 
 double SecondsTimer() {
-    return std::floor(State().device->Now() * kTicksPerSecond + 1e-7) / kTicksPerSecond;
+    return std::floor(theConsole.device->Now() * kTicksPerSecond + 1e-7) / kTicksPerSecond;
 }
 
 bool WaitKeyOrTimer(double timerValue) {
@@ -317,27 +323,27 @@ void PauseSeconds(double n) {
         while (TheKeyboard().Empty()) WaitForInput(-1);
         return;
     }
-    const double deadline = State().device->Now() + n;
-    while (TheKeyboard().Empty() && State().device->Now() < deadline) WaitForInput(deadline);
+    const double deadline = theConsole.device->Now() + n;
+    while (TheKeyboard().Empty() && theConsole.device->Now() < deadline) WaitForInput(deadline);
 }
 
 void Tone(double frequency, double ticks) {
     if (frequency < 37 || frequency > 32767 || ticks < 0) Fail(kIllegalFunctionCall);
-    State().device->Tone(frequency, ticks);
+    theConsole.device->Tone(frequency, ticks);
 }
 
-void Beep() { State().device->Beep(); }
+void Beep() { theConsole.device->Beep(); }
 
 // ---- screen modes -------------------------------------------------------------
 
 void SetScreenMode(int mode) {
-    if (mode != 0 && (!FindMode(mode) || !State().device->CanShowMode(mode))) Fail(kIllegalFunctionCall);
+    if (mode != 0 && (!FindMode(mode) || !theConsole.device->CanShowMode(mode))) Fail(kIllegalFunctionCall);
     TheScreen().SetMode(mode);
 }
 
 int CurrentScreenMode() { return TheScreen().mode; }
 
-std::pair<int, int> WindowSize() { return State().device->WindowSize(); }
+std::pair<int, int> WindowSize() { return theConsole.device->WindowSize(); }
 
 void SetTextGrid(int rows, int cols) { TheScreen().SetTextSize(rows, cols); }
 
@@ -345,14 +351,14 @@ void SetTextGrid(int rows, int cols) { TheScreen().SetTextSize(rows, cols); }
 
 int RunShellCommand(const std::string& command) {
     TheScreen().InRowOrder();
-    const int status = State().device->RunChild(command, TheScreen());
+    const int status = theConsole.device->RunChild(command, TheScreen());
     if (status < 0) Fail(int16_t(-status));
     return status;
 }
 
 int RunOwnProgram(const std::string& command) {
     TheScreen().InRowOrder();
-    const int status = State().device->RunProgram(command, TheScreen());
+    const int status = theConsole.device->RunProgram(command, TheScreen());
     if (status < 0) Fail(int16_t(-status));
     return status;
 }

@@ -8,6 +8,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -139,9 +140,9 @@ public:
 protected:
     virtual void Put(uint8_t code) = 0;  // writes at the print position
     // Writes the characters of a text one after another, as Put does.
-    virtual void PutText(const Text& text) {
-        for (char c : text) Put(uint8_t(c));
-    }
+    virtual void PutText(std::string_view text);
+    // Writes n blanks (none for n <= 0), as Put does.
+    virtual void PutBlanks(int n);
     virtual void LineEnd() = 0;
     virtual int Width() const = 0;       // 0: no line width (files, printer)
     void PutItem(const Text& text);
@@ -149,15 +150,25 @@ protected:
 
 // ---- set-up ---------------------------------------------------------------
 
+// The console of the run: one plain object, so that the printing rules reach
+// the grid without a call.
+struct ConsoleState {
+    std::unique_ptr<Device> device;
+    Screen screen;
+    Keyboard keys;
+    bool silenced = false;  // "/B" on the command line
+};
+extern ConsoleState theConsole;
+
 // Starts the console over a device; `args` is the command line (for "/B").
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args);
 // Ends the run; with keepScreen the last screen stays on the terminal.
 void ShutdownConsole(bool byUser, bool keepScreen = false);
-Screen& TheScreen();
-Keyboard& TheKeyboard();
-Device& TheDevice();
+inline Screen& TheScreen() { return theConsole.screen; }
+inline Keyboard& TheKeyboard() { return theConsole.keys; }
+inline Device& TheDevice() { return *theConsole.device; }
 // True when the command line holds "/B" in any case: the tone sequences are silent.
-bool TonesSilenced();
+inline bool TonesSilenced() { return theConsole.silenced; }
 
 // ---- the screen -------------------------------------------------------------
 
