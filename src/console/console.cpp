@@ -250,10 +250,11 @@ void ShutdownConsole(bool byUser, bool keepScreen) {
 
 // ---- the screen ---------------------------------------------------------------
 
-Printer& ScreenPrinter() {
-    static GridPrinter printer;
-    return printer;
-}
+namespace {
+GridPrinter screenPrinter;
+}  // namespace
+
+Printer& ScreenPrinter() { return screenPrinter; }
 
 void ClearScreen() { TheScreen().Clear(); }
 
