@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstring>
 #include <utility>
 
 #include "console/device.h"
@@ -11,6 +12,18 @@
 ConsoleState theConsole;
 
 namespace {
+
+// Sets n cells to c: the first cell, then copies of the part done, each
+// twice as long, where a cell-by-cell loop would take two stores a cell.
+void FillCells(Cell* first, size_t n, Cell c) {
+    if (n == 0) return;
+    first[0] = c;
+    for (size_t done = 1; done < n;) {
+        const size_t copied = std::min(done, n - done);
+        std::memcpy(first + done, first, copied * sizeof(Cell));
+        done += copied;
+    }
+}
 
 // The screen as a channel: the printing rules on the grid.
 class GridPrinter final : public Printer {
@@ -29,7 +42,7 @@ protected:
     void PutBlanks(int n) override {
         const Cell blank{' ', TheScreen().Attr()};
         PutCells(size_t(std::max(n, 0)), [&](Cell* cells, size_t, size_t count) {
-            std::fill_n(cells, count, blank);
+            FillCells(cells, count, blank);
         });
     }
     void LineEnd() override {
@@ -118,7 +131,7 @@ void Screen::SetTextSize(int r, int c) {
 }
 
 void Screen::Clear() {
-    for (Cell& c : cells) c = Cell{' ', Attr()};
+    FillCells(cells.data(), cells.size(), Cell{' ', Attr()});
     top_ = 0;
     pixels.Clear();
     row = col = 1;
@@ -127,8 +140,7 @@ void Screen::Clear() {
 void Screen::ScrollUp() {
     const int last = rows - 1;  // the bottom row of the scrolling area
     top_ = (top_ + 1) % last;   // row 1 goes round to the bottom ...
-    Cell* const bottom = &At(last, 1);
-    std::fill(bottom, bottom + cols, Cell{' ', Attr()});  // ... blank
+    FillCells(&At(last, 1), size_t(cols), Cell{' ', Attr()});  // ... blank
     ++scrolls;
 }
 
@@ -193,7 +205,9 @@ void Printer::PrintNumber(double x) { PutItem(NumberText(x) + " "); }
 void Printer::PrintNumberD(double x) { PutItem(NumberTextD(x) + " "); }
 
 void Printer::PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
-    Print(PictureFormat(picture, values), endLine);
+    picture_.clear();
+    AppendPictureFormat(picture_, picture, values);
+    Print(picture_, endLine);
 }
 
 void Printer::Blanks(int n) {

@@ -146,6 +146,9 @@ protected:
     virtual void LineEnd() = 0;
     virtual int Width() const = 0;       // 0: no line width (files, printer)
     void PutItem(const Text& text);
+
+private:
+    Text picture_;  // the text of the last picture printed, its room used again
 };
 
 // ---- set-up ---------------------------------------------------------------

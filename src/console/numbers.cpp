@@ -557,8 +557,13 @@ double TextToNumber(const Text& text, size_t* end, bool* digits) {
 }
 
 Text PictureFormat(const Text& picture, const std::vector<double>& values) {
-    const std::vector<Field>& fields = FieldsOf(picture);
     Text out;
+    AppendPictureFormat(out, picture, values);
+    return out;
+}
+
+void AppendPictureFormat(Text& out, const Text& picture, const std::vector<double>& values) {
+    const std::vector<Field>& fields = FieldsOf(picture);
     size_t pos = 0, next = 0;  // the text printed up to pos; the next field
     for (double value : values) {
         if (next == fields.size()) {
@@ -572,7 +577,6 @@ Text PictureFormat(const Text& picture, const std::vector<double>& values) {
         pos = field.end;
     }
     out.append(picture, pos, next < fields.size() ? fields[next].begin - pos : Text::npos);
-    return out;
 }
 
 int16_t ToInt16(double x) {
