@@ -14,8 +14,8 @@
 #include <string>
 
 #include "multi/eqsolv.h"
-#include "shell/pause.h"
-#include "stats/dataentry.h"
+#include "kit/pause.h"
+#include "kit/dataentry.h"
 #include "../tests/scalar_eqsolv.h"
 
 extern "C" {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/state.h"
 #include "console/console.h"
 #include "console/device.h"
 

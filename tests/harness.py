@@ -7,6 +7,10 @@ import tempfile
 EXE = os.path.abspath(os.environ.get('NUVRA_EXE') or os.path.join(os.path.dirname(__file__), '..', 'build', 'nuvra'))
 
 
+# The last row while a line is typed where the screen leaves it blank.
+ESC_HINT_ROW = ' ' * 68 + ' Esc: πίσω ' + ' '
+
+
 class Run:
     def __init__(self, status, snaps, stderr, folder_files, modes):
         self.status = status

@@ -1,15 +1,21 @@
 """The polynomial fit as the screen must show it, from the exact
 least-squares fit in rational arithmetic: the coefficients and the figures of
-fit with the screen's stand-ins for zero divisors; the printed number form;
-and the values of the fitted curve as the graph computes them (in double)."""
+fit, an infinite F and a ratio of two zeros as their words; the printed
+number form; and the values of the fitted curve as the graph computes them
+(in double)."""
 import math
 from fractions import Fraction
 
 import exact
 import numtext
 
-NEAR_ZERO = Fraction(1, 10 ** 37)  # stands in for a zero divisor
-number_text = numtext.number_text
+INFINITE = 'άπειρο'
+UNDEFINED = 'αόριστο'
+
+
+def number_text(v):
+    """The printed text of a figure: a number's, or a word after the sign's blank."""
+    return ' ' + v if isinstance(v, str) else numtext.number_text(v)
 
 
 def doubles(values):
@@ -32,10 +38,15 @@ def fit(xs, ys, m):
         return None
     a, ssr, sse = solved
     sst = ssr + sse
-    df2 = Fraction(len(xs) - m - 1) or NEAR_ZERO
-    mse = sse / df2 or NEAR_ZERO
-    r2 = ssr / (sst or NEAR_ZERO)
-    return dict(a=a, r2=r2, f=ssr / m / mse, r=math.sqrt(r2), se=math.sqrt(sse / df2), df2=df2, m=m)
+    df2 = len(xs) - m - 1
+    r2 = ssr / sst if sst else UNDEFINED
+    r = math.sqrt(r2) if sst else UNDEFINED
+    if df2 == 0:
+        f = se = UNDEFINED
+    else:
+        se = math.sqrt(sse / df2)
+        f = ssr / m / (sse / df2) if sse else INFINITE if ssr else UNDEFINED
+    return dict(a=a, r2=r2, f=f, r=r, se=se, df2=df2, m=m)
 
 
 def exact_value(a, x):

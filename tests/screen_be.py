@@ -8,16 +8,13 @@ from fractions import Fraction
 from harness import run
 from numtext import num
 from opres_common import before, centred, keys_in, rows
+from zones import zone_row
 
 OPEN = '{Down}{Down}{Enter}o'
 REVERSE, NORMAL, BRIGHT = 0xE0, 0x07, 0x0F
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
 
 
-def zoned(first, second):
-    """Two items with NextZone between them: the second starts at the next
-    14-column zone after the first."""
-    return first.ljust((len(first) // 14 + 1) * 14) + second
 
 
 def table(fc, v):
@@ -39,18 +36,18 @@ class BreakEven(unittest.TestCase):
         r = run(OPEN + fc + '{Enter}' + v + '{Enter}')
         bep, expected = table(fc, v)
         screen = r.screen()
-        self.assertEqual(screen[:2], rows("Πωλήσεις      Εσοδα", "─" * 25))
+        self.assertEqual(screen[:2], rows("Πωλήσεις      Κέρδος", "─" * 25))
         for n, (sales, profit, reversed_) in enumerate(expected):
             row = 3 + n
-            text = zoned(num(sales), num(profit))
-            if row == 13:  # the arrow from column 30 covers a profit in zone 3
-                text = text[:29]
+            # the profit in zone 2, under its heading, however wide the sales
+            text = zone_row(num(sales), num(profit))
             with self.subTest(row=row):
                 self.assertEqual(screen[row - 1][:len(text)], text)
                 attrs = {r.attr(row, c) for c in range(1, len(text) + 1)}
                 self.assertEqual(attrs, {REVERSE if reversed_ else NORMAL})
-                if row != 13:
-                    self.assertEqual(screen[row - 1][len(text):].strip(), "")
+                if row == 13:  # the arrow from column 30 covers nothing of the row
+                    self.assertLessEqual(len(text), 29)
+                self.assertEqual(screen[row - 1][len(text):29 if row == 13 else 80].strip(), "")
         arrow = "<═════ Οριο Απόδοσης =" + num(bep)
         self.assertEqual(screen[12][29:29 + len(arrow)], arrow)
         self.assertEqual({r.attr(13, c) for c in range(30, 30 + len(arrow))}, {BRIGHT})
@@ -86,9 +83,19 @@ class BreakEven(unittest.TestCase):
         # near the break-even the profit cancels sales and fixed cost: 1E9 and
         # 1E-7 give -1E-05 at 1000000100 sales; sales of 1E15 and more are
         # whole numbers that round to themselves, so the break-even row is 0
-        for fc, v in (('1E9', '.0000001'), ('1E15', '.5'), ('1E300', '.5')):
+        # with a fixed cost of 1E12 and .3 the break-even profit is -.3 exactly,
+        # not -.2999841 (.3 is not 3/10 in binary)
+        for fc, v in (('1E9', '.0000001'), ('1E15', '.5'), ('1E300', '.5'), ('1E12', '.3'), ('1E12', '.7'),
+                      ('123456789.123456789', '.123456789123456789')):
             with self.subTest(fc=fc, v=v):
                 self.check_table(fc, v)
+
+    def test_wide_sales_keep_the_profit_in_its_zone_clear_of_the_arrow(self):
+        # sales of 14 characters (a fixed cost of 1E12) used to push the profit
+        # into zone 3, where the arrow covered the break-even row's profit
+        r = run(OPEN + '1E12{Enter}.3{Enter}')
+        self.assertEqual(r.row(12), " 1.357143E+12 -5E+10".ljust(80))
+        self.assertEqual(r.row(13), " 1.428571E+12 -.3" + " " * 12 + "<═════ Οριο Απόδοσης = 1.428571E+12".ljust(51))
 
     def test_small_break_even_marks_neighbouring_rows(self):
         _, rows_ = self.check_table('5', '.5')

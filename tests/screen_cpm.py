@@ -2,12 +2,16 @@
 network file it writes, reading network files, the display, the report with
 its critical rows and list, and the negative-time message, through the
 headless device."""
+import csv
+import os
 import random
+import tempfile
 import unittest
 from decimal import Decimal
 
 from harness import run
 from numtext import num
+from zones import zone_row
 from opres_common import RULE, STRIP, before, check_failures, check_refusals, keys_in, rows
 
 OPEN = '{Down}{Down}{Enter}x'
@@ -22,14 +26,14 @@ def zones(*items):
 
 
 def task_row(k, d, es, ls):
-    return zones(num(k), num(d), num(es), num(ls), num(ls - es))
+    return zone_row(num(k), num(d), num(es), num(ls), num(ls - es))
 
 
 def display(nodes):
     """The network display: node, duration and predecessors per row."""
     lines = [RULE, zones("Κόμβος #", "Διάρκεια", "Προηγούμενοι Κόμβοι"), RULE, zones(" 1", " 0", "-")]
     for k, (d, preds) in enumerate(nodes, start=2):
-        lines.append(zones(num(k), num(d), "".join(f"{q} " for q in preds)))
+        lines.append(zone_row(num(k), num(d), "".join(f"{q} " for q in preds)))
     return rows(*lines, RULE)
 
 
@@ -193,6 +197,50 @@ class NetworkFile(unittest.TestCase):
         # rows 1 to 24 hold the last 24 lines printed
         expected = rows(*tail, RULE, *line, RULE, "")[-24:]
         self.assertEqual(r.screen()[24 - len(expected):], expected + [STRIP])
+
+class ExactTimes(unittest.TestCase):
+    """Times summed exactly on the decimals written: a task is critical only
+    when its slack is exactly 0, and the slack shown is the exact one."""
+
+    def test_a_long_chain_beside_a_task_with_a_small_slack(self):
+        # a chain of 32763 tasks of 1000 and one of 967.236 (total
+        # 32763967.236) beside task 32766; a tolerance of 1e-9 of the total
+        # time (.033) made the slack of .03 and .001 critical
+        total = Decimal('32763967.236')
+        for slack in ('.03', '.001', '.04', '0'):
+            with self.subTest(slack=slack):
+                beside = total - Decimal(slack)
+                content = ("32767\r\n" + "1000 1 1\r\n" + "".join(f"1000 1 {k - 1}\r\n" for k in range(3, 32765)) +
+                           "967.236 1 32764\r\n" + f"{beside} 1 1\r\n" + "0 2 32765 32766\r\n")
+                with tempfile.TemporaryDirectory() as folder:
+                    r = run(OPEN + 'n.dat{Enter} ', files={'n.dat': content.encode()},
+                            env={'NUVRA_TABLE_DIR': folder})
+                    with open(os.path.join(folder, 'table-001.csv'), encoding='utf-8', newline='') as f:
+                        table = list(csv.reader(f))
+                # the report's row of the task (scrolled away by the long list) as the table keeps it
+                (row,) = [row for row in table if row[0] == '32766']
+                self.assertEqual([float(v) for v in row[1:]], [float(beside), 0, float(slack), float(slack)])
+                listed = "".join(line.rstrip() for line in r.screen()[:-1] if not line.startswith("─"))
+                tail = " 32764 32765 32766 32767" if slack == '0' else " 32764 32765 32767"
+                self.assertTrue(listed.endswith(tail), listed[-40:])
+
+    def test_typed_digits_beyond_the_double_are_kept_and_judged(self):
+        # two paths whose durations both read as the double .1: the one typed
+        # with 20 digits is longer by 1E-20
+        start = OPEN + '{Enter}net.txt{Enter}'
+        nodes = '.10000000000000000001{Enter}1{Enter}1{Enter}.1{Enter}1{Enter}1{Enter}2{Enter}2{Enter}3{Enter}'
+        r = run(start + '4{Enter}' + nodes + ' ')
+        self.assertEqual(r.files, {'net.txt': b" 4 \r\n .10000000000000000001  1  1 \r\n .1  1  1 \r\n"
+                                              b" 0  2  2  3 \r\n"})
+        self.assertEqual(r.screen()[:10], rows(
+            RULE, "Συνολικός Χρόνος Εργου =" + num(Decimal('.1')), RULE,
+            zones("α/α", "Διάρκεια", "Ε.Χ.", "Υ.Χ.", "Διαφορά"), "═" * 80,
+            zone_row(num(2), num(Decimal('.1')), num(0), num(0), num(0)),
+            zone_row(num(3), num(Decimal('.1')), num(0), " 1E-20 ", " 1E-20 "), RULE,
+            "CPM / Κρίσημο Δίκτυο: - 1 2 4", RULE))
+        self.assertEqual(r.attr(7, 1), NORMAL)
+        self.assertEqual(r.attr(6, 1), BRIGHT)
+
 
 if __name__ == '__main__':
     unittest.main()

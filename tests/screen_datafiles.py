@@ -115,6 +115,19 @@ class Tables(unittest.TestCase):
         own = two_variables('p.dat', own_pairs(kept), '')
         self.assertEqual(r.files['rep.txt'], own.files['rep.txt'])
 
+    def test_a_dot_that_may_group_thousands_is_asked_about(self):
+        data = b'a;b\r\n1.234;2\r\n2.000;3\r\n3.500;1\r\n'
+        for answer, values in (('1', [1234, 2000, 3500]), ('2', [1.234, 2, 3.5])):
+            with self.subTest(answer):
+                r = onevar('g.csv', data, answer + '{Enter}1{Enter}abc')
+                self.assertEqual(row_holding(r, "Στο αρχείο '1.234': η τελεία χωρίζει χιλιάδες ή δεκαδικά;")[1], 6)
+                self.assertSameScreens(r, values)
+
+    def test_a_greek_export_with_grouping_and_percentages(self):
+        text = 'Έσοδα;Μερίδιο\r\n85.337;44,87%\r\n1.234,5;12,5%\r\n13.579;7%\r\n'
+        self.assertSameScreens(onevar('e.csv', text.encode('utf-8'), '1{Enter}abc'), [85337, 1234.5, 13579])
+        self.assertSameScreens(onevar('e.csv', text.encode('utf-8'), '2{Enter}abc'), [.4487, .125, .07])
+
     def test_the_programs_own_pair_file_still_reads_as_pairs(self):
         pairs = list(zip(VALUES, WEIGHTS))
         r = two_variables('p.dat', own_pairs(pairs), '')
@@ -127,8 +140,8 @@ class Tables(unittest.TestCase):
             ('own form', 'd.dat', b'1.5\r\n2\r\nabc\r\n4\r\n', 'Γραμμή 3: το \'abc\' δεν είναι αριθμός'),
             ('a header over a word', 'w.csv', 'Τιμή\r\n1\r\n2.5x\r\n'.encode('utf-8'),
              'Γραμμή 3: το \'2.5x\' δεν είναι αριθμός'),
-            ('a percentage under a header', 'p.csv', 'Τιμή\r\n1\r\n50%\r\n'.encode('utf-8'),
-             'Γραμμή 3: το \'50%\' δεν είναι αριθμός'),
+            ('two percent signs under a header', 'p.csv', 'Τιμή\r\n1\r\n50%%\r\n'.encode('utf-8'),
+             'Γραμμή 3: το \'50%%\' δεν είναι αριθμός'),
             ('the old silent zero of a header', 'h.dat', b'x y\r\n1 2\r\n', None),
         ]
         for what, name, data, message in cases:
@@ -169,6 +182,23 @@ class Tables(unittest.TestCase):
                 if what == 'a coefficient':
                     self.assertEqual([t.rstrip() for t in shown[2:4]], ['1*X(1) + 2*X(2)   ≤ 3', '4*X(1)'])
 
+    def test_model_and_network_files_are_read_whole_or_refused(self):
+        cases = [
+            # "1,5" for 1.5 is two items: the model ends at the 1, the 5 is left
+            ('an item after the model', LINPROG, b'MAX\r\n1\r\n1\r\n2 4\r\n1,5\r\n',
+             "Γραμμή 5: το '5' περισσεύει μετά το τέλος"),
+            ('an underflow in a model', LINPROG, b'MAX\n1\n1\n2 1e-400\n1\n',
+             "Γραμμή 4: ο αριθμός '1e-400' είναι εκτός ορίων"),
+            ('an item after the network', CPM, b'3\n2 1 1\n4 1 2\n7\n', "Γραμμή 4: το '7' περισσεύει μετά το τέλος"),
+            ('a negative duration', CPM, b'3\n-2 1 1\n4 1 2\n', ' λάθος σύνταξη: αρνητική διάρκεια του κόμβου 2'),
+        ]
+        for what, opening, data, message in cases:
+            with self.subTest(what):
+                r = run(opening + 'in.dat{Enter}k', files={'in.dat': data})
+                row_holding(r, message)
+                self.assertFalse(any('Υ.Χ.' in ''.join(s['text']) or 'Βέλτιστη' in ''.join(s['text'])
+                                     for s in r.snaps), 'no solution shown')
+
     def test_a_model_from_a_greek_spreadsheet(self):
         own = run(LINPROG + 'm.dat{Enter}k', files={'m.dat': b'MAX\r\n 2 \r\n 2 \r\n 1  1  4 \r\n 1  3  6 \r\n 3  2.5 \r\n'})
         sheet = run(LINPROG + 'm.dat{Enter}k', files={'m.dat': b'MAX;;\r\n2;;\r\n2;;\r\n1;1;4\r\n1;3;6\r\n3;2,5;\r\n'})
@@ -179,17 +209,24 @@ class Tables(unittest.TestCase):
         table = 'y;x1;x2\r\n' + ''.join(f'{greek(y)};{a};{b}\r\n' for a, b, y in OBSERVATIONS)
         own = f' {len(OBSERVATIONS)} \r\n 2 \r\n' + ''.join(f' {a}  {b}  {y} \r\n' for a, b, y in OBSERVATIONS)
         keys = '{Enter}k0{Enter}'
-        from_table = run(MULTILIN + 'o.csv{Enter}4{Enter}1{Enter}rep.txt' + keys, files={'o.csv': table.encode('utf-8')})
+        from_table = run(MULTILIN + 'o.csv{Enter}4{Enter}1{Enter}{Enter}rep.txt' + keys,
+                         files={'o.csv': table.encode('utf-8')})
         i, row = row_holding(from_table, '> Στήλη της εξαρτημένης μεταβλητής Υ (1-3):4')
         self.assertEqual(from_table.row(row - 1, i).rstrip(), 'Στήλες: 1=y  2=x1  3=x2')
+        self.assertEqual(row_holding(from_table, '> Στήλες των Χ (<CR> = 2-3):')[1], row + 2)
         from_own = run(MULTILIN + 'o.dat{Enter}rep.txt' + keys, files={'o.dat': own.encode()})
-        self.assertEqual(from_table.files['rep.txt'], from_own.files['rep.txt'])
+        # the table's report names the variables by their header words
+        self.assertIn(b' x1 ', from_table.files['rep.txt'])
+        self.assertEqual(from_table.files['rep.txt'].replace(b' x', b' X'), from_own.files['rep.txt'])
         self.assertIn(b'X2', from_own.files['rep.txt'])
         # the same report to a CSV file: the figures of the text report, every digit
         as_csv = run(MULTILIN + 'o.dat{Enter}Fit.csv' + keys, files={'o.dat': own.encode()})
         rows = list(csv.reader(io.StringIO(as_csv.files['Fit.csv'].decode('utf-8'), newline='')))
         self.assertEqual(rows[0], ['Όρος', 'Τιμή'])
         self.assertEqual([r[0] for r in rows[1:]], ['b(0)', 'b(1)', 'b(2)', 'R²', 'SE', 'dF'])
+        named = run(MULTILIN + 'o.csv{Enter}1{Enter}{Enter}Fit.csv' + keys, files={'o.csv': table.encode('utf-8')})
+        self.assertEqual(named.files['Fit.csv'].decode('utf-8').split('\r\n')[2:4], ['b(1) x1,' + rows[2][1],
+                                                                                   'b(2) x2,' + rows[3][1]])
         report = from_own.files['rep.txt'].decode('utf-8')
         shown = numbers_of(report.replace('X1', 'X').replace('X2', 'X').replace('R²', 'R'))
         self.assertEqual([number_text(float(v)).strip() for _, v in rows[1:]], shown)

@@ -2,6 +2,7 @@
 display lines, the listed unknowns against exact rational solutions, the
 singular message in every row order and the failures."""
 import itertools
+from decimal import Decimal
 import random
 import unittest
 
@@ -88,7 +89,6 @@ class FilePath(unittest.TestCase):
             ('2 1 2 3 4 5', 'Λάθος Διάταξη Αρχείου'),    # fewer numbers than 1 + N(N + 1)
             ('-1', 'Λάθος διαδικασία  ( Error: 9 )'),     # negative count
             ('100000 1 2', 'Υπερχείληση'),               # beyond a 16-bit count
-            ('1 2 1E309', 'Υπερχείληση'),                # beyond the double range
             ('2 .5 0 1.7E308 0 1 1', 'Υπερχείληση'),     # a solution beyond it
         ]
         for content, message in cases:
@@ -96,6 +96,14 @@ class FilePath(unittest.TestCase):
             self.assertEqual(r.row(25), failure_strip(message), content)
         r = run(OPEN + typed('missing.dat'))
         self.assertEqual(r.row(25), failure_strip('To Αρχείο δεν βρέθηκε'))
+        # numbers beyond the double range either way, and items after the
+        # system, are refused by their line after a key
+        for content, message in (('1 2 1E309', "Γραμμή 1: ο αριθμός '1E309' είναι εκτός ορίων"),
+                                 ('1\r\n2 1e-400', "Γραμμή 2: ο αριθμός '1e-400' είναι εκτός ορίων"),
+                                 ('1\r\n2 4\r\n5', "Γραμμή 3: το '5' περισσεύει μετά το τέλος")):
+            r = run(OPEN + typed('bad.dat') + 'k', files={'bad.dat': content})
+            self.assertTrue(any(message in ''.join(s['text']) for s in r.snaps), content)
+            self.assertEqual(r.row(25), failure_strip('Λάθος Διάταξη Αρχείου'), content)
 
     def test_count_too_large_for_memory_fails_cleanly(self):
         r = run(OPEN + typed('huge.dat'), files={'huge.dat': '30000 1 2 3'})
@@ -179,6 +187,38 @@ class Exactness(unittest.TestCase):
                     at = shown.index(' ' * 14 + 'Συντελεστές:')
                     self.assertEqual(shown[at + 1], 'Σφάλμα - Ανώμαλος Πίνακας')
                     self.assertEqual(r.row(25), KEY_STRIP)
+
+    def test_scaled_rows_are_solved_and_bad_condition_is_told(self):
+        # a regular 6 x 6 system with rows of 1E-200 and 1E+200 is solved to
+        # every digit; Hilbert's matrix of order 8 (condition 3E+10) is solved
+        # with the digits its condition vouches for told under the rule; of
+        # order 12 (condition 4E+16) not one digit can be trusted
+        regular = [[(10 if i == j else 0) + (i + 2 * j) % 5 for j in range(6)] for i in range(6)]
+        x = [1, -2, 3, 5, -1, 2]
+        scales = [Decimal(t) for t in ('1E-200', '1E+200', '1', '1E-200', '1E+200', '3')]
+        scaled = [[str(v * scale) for v in row] for row, scale in zip(regular, scales)]
+        scaled_rhs = [str(sum(v * xj for v, xj in zip(row, x)) * scale) for row, scale in zip(regular, scales)]
+        cases = [
+            (scaled, scaled_rhs, [number_text(v) for v in x], None),
+            ([[str(round(1 / (i + j + 1), 17)) for j in range(8)] for i in range(8)], ['1'] * 8, None,
+             'Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου 5 ψηφία'),
+            ([[str(round(1 / (i + j + 1), 17)) for j in range(12)] for i in range(12)], ['1'] * 12, [], None),
+        ]
+        for rows, b, unknowns, warning in cases:
+            with self.subTest(n=len(rows)):
+                text = f'{len(rows)}\r\n' + ''.join(' '.join(row + [v]) + '\r\n' for row, v in zip(rows, b))
+                r = run(OPEN + typed('s.dat'), files={'s.dat': text}, env={'NUVRA_TABLE_DIR': '.'})
+                shown = [row.rstrip() for row in r.screen()]
+                table = r.files.get('table-001.csv', b'').decode('utf-8').split('\r\n')
+                self.assertEqual(bool(warning) and f'Αξιόπιστα ψηφία,{warning.split()[-2]}' in table, bool(warning))
+                if unknowns is not None:
+                    self.assertEqual(listed_unknowns(r), unknowns)
+                if unknowns == []:
+                    self.assertIn('Σφάλμα - Ανώμαλος Πίνακας', shown)
+                warned = [row for row in shown if row.startswith('Προσοχή')]
+                self.assertEqual(warned, [warning] if warning else [])
+                if warning:
+                    self.assertEqual(shown[shown.index(warning) - 1], RULE.rstrip())
 
     def test_typed_digits_reach_the_file_and_the_solution(self):
         # 1000000.1 needs eight digits: the file keeps them all

@@ -27,6 +27,15 @@ def bands(rows):
     return out
 
 
+class KeepingFolder(unittest.TestCase):
+    def test_a_folder_that_cannot_be_written_is_reported_and_the_screen_goes_on(self):
+        r = run_file(FIVE, 'xxk', display='vga', env={'NUVRA_GRAPH_DIR': 'no-such-folder'})
+        strips = [s['text'][24].strip() for s in r.snaps if 'φυλάχτηκε' in s['text'][24]]
+        self.assertEqual(strips[0], 'Το γράφημα δεν φυλάχτηκε: To Path δεν βρέθηκε')
+        self.assertFalse(any('>>>' in s['text'][24] for s in r.snaps))  # not the failure path
+        self.assertTrue(any('Μέσος' in ''.join(s['text']) for s in r.snaps))  # the reports follow
+
+
 class ScreenPng(unittest.TestCase):
     def test_y_numbers_stand_beside_their_ticks(self):
         for display, (cell, numbers) in CELLS.items():

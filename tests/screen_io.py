@@ -70,8 +70,8 @@ class Waits(unittest.TestCase):
 class Saves(unittest.TestCase):
     """The one-variable screen saves what was typed under a name the test prepares."""
 
-    def save(self, name, prepare):
-        return run(ONEVAR + '{Enter}1{Enter}2{Enter}{Enter}' + name + '{Enter}', prepare=prepare)
+    def save(self, name, prepare, answer=''):
+        return run(ONEVAR + '{Enter}1{Enter}2{Enter}{Enter}' + name + '{Enter}' + answer, prepare=prepare)
 
     def test_a_read_only_file_is_refused_and_kept(self):
         def make(d):
@@ -87,7 +87,7 @@ class Saves(unittest.TestCase):
             with open(os.path.join(d, 'real.dat'), 'w') as f:
                 f.write('old')
             os.symlink('real.dat', os.path.join(d, 'link.dat'))
-        r = self.save('link.dat', make)
+        r = self.save('link.dat', make, answer='Ν')  # the file it names exists: replaced on a yes
         # A link replaced by a file would have left real.dat as it was.
         self.assertEqual(r.files['real.dat'], b'1\r\n2\r\n')
         self.assertEqual(r.files['link.dat'], b'1\r\n2\r\n')

@@ -25,7 +25,10 @@ class KeyboardEntry(unittest.TestCase):
         s = before(r, OPEN + '{Enter}2{Enter}3{Enter}1')
         self.assertEqual(s[4:12], rows("> Αρχείο Δεδομένων (<CR> = πληκτρολόγιο):", "", "> Αριθμός μεταβλητών :2",
                                        "> Αριθμός περιορισμών:3", "", "> (1)Μέγιστο / (2)Ελάχιστο :1", "",
-                                       "Ονομα αρχείου αποθήκευσης:"))
+                                       "Ονομα αρχείου αποθήκευσης:Lp.Dat"))
+        # the name offered stands in reverse video until a key replaces or edits it
+        i = keys_in(OPEN + '{Enter}2{Enter}3{Enter}1')
+        self.assertEqual([r.attr(12, c, i) for c in range(26, 34)], [0x07] + [0xE0] * 6 + [0x07])
         s = before(r, OPEN + '{Enter}2{Enter}3{Enter}1{Enter}1{Enter}0{Enter}')
         self.assertEqual(s[:7], rows("Περιορισμός # 1", "─" * 20, "", "Μεταβλητή # 1 ? 1", "Μεταβλητή # 2 ? 0",
                                      "─" * 20, " ≤ Φράγμα ? "))
@@ -63,7 +66,8 @@ class KeyboardEntry(unittest.TestCase):
 
     def test_failure_while_writing_leaves_the_earlier_file(self):
         # a count beyond 16 bits fails once the file is being written
-        r = run(OPEN + '{Enter}40000{Enter}1{Enter}1{Enter}', files={'Lp.Dat': EXAMPLE_FILE})
+        # (Lp.Dat exists: the user agrees to replace it)
+        r = run(OPEN + '{Enter}40000{Enter}1{Enter}1{Enter}Ν', files={'Lp.Dat': EXAMPLE_FILE})
         self.assertEqual(r.row(25).strip(), ">>> Υπερχείληση <<<")
         self.assertEqual(r.row(12), "Ονομα αρχείου αποθήκευσης:Lp.Dat".ljust(80))
         self.assertEqual(r.files, {'Lp.Dat': EXAMPLE_FILE})
@@ -72,6 +76,50 @@ class KeyboardEntry(unittest.TestCase):
         r = run(OPEN + '{Enter}abc{Enter}')
         self.assertEqual(r.screen()[6:10], rows("> Αριθμός μεταβλητών :abc", "Redo from start",
                                                 "> Αριθμός μεταβλητών :", ""))
+
+
+class ExactAsWritten(unittest.TestCase):
+    def test_values_taken_digit_for_digit(self):
+        # 3x <= 1.00000000000000005 and x >= .33333333333333335 hold at
+        # x = .33333333333333335 exactly; the shortest decimals of their
+        # doubles (1, .33333333333333337) leave no point, and were taken
+        optimal = ["Βέλτιστη λύση για", " " * 28 + " X(1) = .3333333", "Βέλτιστη λύση της συνάρτησης = .3333333"]
+        cases = [
+            (b"MAX\n1 2\n3 1.00000000000000005\n-1 -.33333333333333335\n1\n", optimal),
+            (b"MIN\n1 2\n-3 -1.00000000000000005\n1 .33333333333333335\n1\n", optimal),
+            # a decimal comma in a spreadsheet's file
+            ("MAX;1;2\n3;1,00000000000000005\n-1;-0,33333333333333335\n1\n".encode(), optimal),
+            # bounds one double holds, 25 digits apart
+            (b"MAX\n1 2\n1 .1000000000000000000000001\n-1 -.1000000000000000000000002\n1\n",
+             ["*** Δεν υπάρχει καμία λύση ***"]),
+        ]
+        for content, shown in cases:
+            with self.subTest(content=content):
+                text = "\n".join(from_file(content).screen())
+                for line in shown:
+                    self.assertIn(line, text)
+
+    def test_the_objective_its_values_give(self):
+        # MAX x1 - x2 + .0000001 x3 with x1 = x2 = 1E+07 and x3 <= 1 among 100
+        # idle rows and columns showed 0
+        n = 103
+        rows_ = [[0] * n + [1] for _ in range(n)]
+        rows_[0][0], rows_[0][1], rows_[0][n] = 1, -1, 0
+        rows_[1][0], rows_[1][n] = 1, 10000000
+        rows_[2][0], rows_[2][n] = -1, -10000000
+        rows_[3][2] = 1
+        cost = ["1", "-1", ".0000001"] + ["0"] * (n - 3)
+        content = f"MAX\n{n}\n{n}\n" + "".join(" ".join(map(str, row)) + "\n" for row in rows_) + " ".join(cost)
+        r = from_file(content.encode())
+        self.assertEqual(r.row(22), centred("Βέλτιστη λύση της συνάρτησης = .0000001"))
+
+    def test_typed_digits_written_to_the_model_file(self):
+        keys = OPEN + '{Enter}1{Enter}2{Enter}1{Enter}3{Enter}1.00000000000000005{Enter}' \
+                      '-1{Enter}-.33333333333333335{Enter}1{Enter}'
+        r = run(keys)
+        self.assertEqual(r.files, {'Lp.Dat': b"MAX\r\n 1 \r\n 2 \r\n 3  1.00000000000000005 \r\n"
+                                             b"-1 -.33333333333333335 \r\n 1 \r\n"})
+        self.assertEqual(r.row(11), (" " * 28 + " X(1) = .3333333").ljust(80))
 
 
 class ModelFile(unittest.TestCase):

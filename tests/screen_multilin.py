@@ -4,6 +4,7 @@ loop, the indeterminate message and the failures; the NIST Longley and Norris
 data against their certified values, and decimal data against the exact
 least-squares fit."""
 import math
+from decimal import Decimal
 import unittest
 
 import exact
@@ -56,10 +57,11 @@ class KeyboardPath(unittest.TestCase):
         self.assertNotIn('==>', ''.join(snapshot_with(r, 'X(2)=? 0')))
 
     def test_too_many_observations(self):
-        r = run(OPEN + typed('', 101))
-        self.assertEqual(r.row(7), pad('Πολυ μεγάλος αριθμός (max= 100 )'))
-        self.assertEqual(r.row(25), KEY_STRIP)
-        self.assertTrue(in_submenu(run(OPEN + typed('', 101) + 'x')))
+        # the count is a 16-bit integer: 32767 is taken, a larger one re-asked
+        r = run(OPEN + typed('', 32767))
+        self.assertEqual(r.row(7), pad('> Αριθμός Μεταβλητών  :'))
+        r = run(OPEN + typed('', 32768))
+        self.assertEqual(r.screen()[5:8], [pad('> Aριθμός Παρατηρήσεων:32768'), pad('Overflow'), pad('Redo from start')])
         r = run(OPEN + typed('', 100, 1, 'o.dat'))
         self.assertEqual(r.row(2), pad('- Παρατήρηση # 1 '))
 
@@ -110,13 +112,13 @@ class FilePath(unittest.TestCase):
             self.assertEqual(r.row(25), KEY_STRIP)
 
     def test_too_many_observations(self):
-        r = run(OPEN + typed('big.dat'), files={'big.dat': '101 1'})
-        self.assertEqual(r.row(6), pad('Πολυ μεγάλος αριθμός (max= 100 )'))
+        r = run(OPEN + typed('big.dat'), files={'big.dat': '32768 1'})
+        self.assertEqual(r.row(6), pad('Πολυ μεγάλος αριθμός (max= 32767 )'))
         self.assertEqual(r.row(25), KEY_STRIP)
-        lines = ['100', '1'] + [f'{i} {3 * i + 1}' for i in range(1, 101)]
+        lines = ['5000', '1'] + [f'{i} {3 * i + 1}' for i in range(1, 5001)]
         r = run(OPEN + typed('ok.dat', ''), files={'ok.dat': '\n'.join(lines)})
         self.assertIn(pad('Y = 1 + 3 X1 '), r.screen())
-        self.assertIn(pad('Βαθμοί Ελευθερίας (dF)  : 98 '), r.screen())
+        self.assertIn(pad('Βαθμοί Ελευθερίας (dF)  : 4998 '), r.screen())
 
     def test_more_variables_than_the_arrays_hold(self):
         # 99 variables fit; one more, or a negative count, is refused before
@@ -129,29 +131,43 @@ class FilePath(unittest.TestCase):
             r = run(OPEN + typed('v.dat'), files={'v.dat': one_observation(nvar)}, timeout=20)
             self.assertEqual(r.row(25), failure_strip('Λάθος διαδικασία  ( Error: 9 )'), nvar)
 
-    def test_failures_after_what_was_printed(self):
+    def test_a_variable_name_is_never_parted_at_the_lines_end(self):
+        # ten variables, each coefficient 1 and the constant 123456: "X10"
+        # would start in column 79 and goes whole to the next line
+        obs = [[1 if j == i else 0 for j in range(10)] + [123457] for i in range(10)] + [[0] * 10 + [123456]]
+        content = '11 10\n' + ''.join(' '.join(map(str, o)) + '\n' for o in obs)
+        r = run(OPEN + typed('f.dat', ''), files={'f.dat': content})
+        rows = [row.rstrip() for row in r.screen()]
+        at = next(i for i, row in enumerate(rows) if row.startswith('Y ='))
+        self.assertEqual(rows[at], 'Y = 123456' + ''.join(f' + 1 X{j}' for j in range(1, 10)) + ' + 1')
+        self.assertEqual(rows[at + 1], 'X10')
+
+    def test_ratios_of_two_zeros_show_their_word(self):
         cases = [
-            # DF = 0: R² is written, SE divides by zero
-            ('2 1  1 2  2 5', 'Σταθερά Λάθους (SE)     :', 'Συντελεστής Απόκλισης R²: 1 '),
-            # SST = 0: every Y the same
-            ('3 1  1 5  2 5  3 5', 'Συντελεστής Απόκλισης R²:', ''),
+            # DF = 0: the SE has no residual to be estimated from
+            ('2 1  1 2  2 5', ['Συντελεστής Απόκλισης R²: 1', 'Σταθερά Λάθους (SE)     : αόριστο',
+                               'Βαθμοί Ελευθερίας (dF)  : 0']),
+            # SST = 0: every Y the same, nothing to explain
+            ('3 1  1 5  2 5  3 5', ['Συντελεστής Απόκλισης R²: αόριστο', 'Σταθερά Λάθους (SE)     : 0']),
         ]
-        for content, stopped, before in cases:
+        for content, shown in cases:
             r = run(OPEN + typed('f.dat', ''), files={'f.dat': content})
-            self.assertEqual(r.row(25), failure_strip('Διαίρεση με το Μηδέν'), content)
             rows = [row.rstrip() for row in r.screen()]
-            at = rows.index(stopped)
-            self.assertEqual(rows[at - 1], before.rstrip())
-            self.assertEqual(rows[at + 1:24], [''] * (23 - at))
+            for line in shown:
+                self.assertIn(line, rows, content)
+            self.assertNotIn('>>>', r.row(25))
 
     def test_file_errors(self):
-        for content, message in (('3 1  1 2  2 4  3', 'Λάθος Διάταξη Αρχείου'), ('2 1 1 1E309 2 2', 'Υπερχείληση')):
-            r = run(OPEN + typed('f.dat'), files={'f.dat': content})
+        # a number beyond the double range is refused by its line, after a key
+        for content, key in (('3 1  1 2  2 4  3', ''), ('2 1 1 1E309 2 2', 'k')):
+            message = 'Λάθος Διάταξη Αρχείου'
+            r = run(OPEN + typed('f.dat') + key, files={'f.dat': content})
             self.assertEqual(r.row(25), failure_strip(message), content)
         r = run(OPEN + typed('nothere.dat'))
         self.assertEqual(r.row(25), failure_strip('To Αρχείο δεν βρέθηκε'))
-        r = run(OPEN + typed('', 2, 1, ''))  # the save name is not tested before it is opened
-        self.assertEqual(r.row(25), failure_strip('Λάθος διαδικασία  ( Error: 64 )'))
+        r = run(OPEN + typed('', 2, 1, ''))  # no save name: nothing to solve, back to the submenu
+        self.assertIn('Πολλαπλή Γραμμική Παλινδρόμηση', r.row(8))
+        self.assertEqual(r.files, {})
         r = run(OPEN + typed('o.dat', 'no/such/dir/rep.txt'), files={'o.dat': DOUBLING})
         self.assertEqual(r.row(25), failure_strip('To Path δεν βρέθηκε'))
 
@@ -176,6 +192,47 @@ def report_figures(report):
 def fitted_report(observations):
     r = run(OPEN + typed('obs.dat', 'rep.txt'), files={'obs.dat': observation_file(observations)})
     return report_figures(r.files['rep.txt'])
+
+
+def power_observations(c, order):
+    """X, X², … X^order and Y of a NIST set of one predictor, every digit exact."""
+    return [[str(Decimal(x) ** k) for k in range(1, order + 1)] + [y] for x, y in c.pairs()]
+
+
+class Condition(unittest.TestCase):
+    # The sets whose condition leaves fewer than 6 digits vouched for: Filip
+    # (its ten powers of X) and Wampler5 (a residual 20 times what the fit
+    # explains); the digits shown are in fact right to 6 and 5.9.
+    SETS = {'Norris': 0, 'Longley': 0, 'Pontius': 2, 'Filip': 10, **{f'Wampler{i}': 5 for i in range(1, 6)}}
+    WARNINGS = {'Filip': 5, 'Wampler5': 4}
+
+    def report_lines(self, observations):
+        r = run(OPEN + typed('obs.dat', 'rep.txt'), files={'obs.dat': observation_file(observations)})
+        return r.files['rep.txt'].decode('utf-8').split('\r\n') if 'rep.txt' in r.files else None
+
+    def test_only_the_sets_of_bad_condition_warn(self):
+        for name, order in self.SETS.items():
+            with self.subTest(name):
+                c = nist.Certified(name)
+                lines = self.report_lines(power_observations(c, order) if order else c.observations())
+                warned = [line for line in lines if line.startswith('Προσοχή')]
+                digits = self.WARNINGS.get(name)
+                self.assertEqual(warned, [f'Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου {digits} ψηφία'] if digits else [])
+                if digits:
+                    self.assertEqual(lines[lines.index(warned[0]) - 1], '')
+
+    def test_nearly_collinear_regressors_warn(self):
+        # X2 = X1 + 1E-13·e: the coefficients of some 1E+12 are right to 3
+        # digits (against the exact fit), and the warning vouches for 2
+        e = [1, -1, 0, 1, 1, -1, 0, -1, 1, 0, -1, 1]
+        noise = ['.3', '-.2', '.1', '.4', '-.5', '.2', '-.1', '.3', '-.4', '.1', '.2', '-.3']
+        obs = [[str(Decimal(i + 1) / 10), str(Decimal(i + 1) / 10 + Decimal(ei) * Decimal('1E-13')),
+                str(3 + 2 * (i + 1) + Decimal(n))] for i, (ei, n) in enumerate(zip(e, noise))]
+        lines = self.report_lines(obs)
+        b, _, _, _ = report_figures('\r\n'.join(lines).encode('utf-8'))
+        b_exact, _, _ = exact.least_squares([[o[0] for o in obs], [o[1] for o in obs]], [o[2] for o in obs])
+        self.assertGreater(nist.lre(b[1], float(b_exact[1])), 2)
+        self.assertIn('Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου 2 ψηφία', lines)
 
 
 class Certified(unittest.TestCase):

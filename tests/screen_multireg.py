@@ -4,13 +4,14 @@ printer, the evaluation loop, the failures, the passes on the same data and the
 accuracy of the fit. Expected numbers are the exact least-squares figures of
 polymodel.py and NIST's certified values."""
 import math
+from decimal import Decimal
 import unittest
 from fractions import Fraction
 
 import nist_regression as nist
 import numtext
 import polymodel as pm
-from harness import run
+from harness import ESC_HINT_ROW, run
 
 STATS4 = '{Enter}{End}{Up}{Enter}'
 TITLE = "║" + " " * 27 + "Πολυωνυμική Παλινδρόμηση" + " " * 27 + "║"
@@ -105,7 +106,7 @@ class KeyboardPath(Report):
         for i, (x, y) in enumerate(SIX):
             self.assertEqual(s[9 + i].rstrip(), f" X({i + 1}), Y({i + 1}) = ? {x},{y}")
         self.assertEqual(s[15].rstrip(), "")
-        self.assertEqual(s[16], "> Ονομα Αρχείου Αποθήκευσης? ".ljust(80))
+        self.assertEqual(s[16], "> Ονομα Αρχείου Αποθήκευσης? Mr.Dat".ljust(80))  # the name offered
         self.assertEqual(r.files['Mr.Dat'], data_file(SIX).encode())
         report = snapshot_with(r, "* Πατήστε ενα πλήκτρο *")
         saved = find_row(r, "> Ονομα Αρχείου Αποθήκευσης?", report)
@@ -213,18 +214,28 @@ class Failures(Report):
                 self.assertEqual(r.row(25, wait).strip(), "* Πατήστε ενα πλήκτρο *")
                 self.assertTrue(at_submenu(r))
 
-    def test_an_exact_fit_is_reported_with_the_stand_in_divisor(self):
-        # SSE = 0, so MSE is 1E-37 and F = MSR / 1E-37; the coefficients 0 come
-        # out as rounding errors of the size of the data's last bits
-        r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(SQUARES)})
-        lines = r.files['rep.txt'].decode('utf-8').split('\r\n')
-        a = [float(next(l for l in lines if f'a({i}) =' in l).split('=')[1]) for i in range(3)]
-        self.assertLess(max(abs(a[0]), abs(a[1])), 1e-13)
-        self.assertEqual(a[2], 1)
-        fit = model(SQUARES, 2)
-        self.assertEqual(fit['se'], 0)
-        self.assertEqual(lines[-6:-2], report_lines(fit)[-5:-1])
-        self.assertIn('F : 1.87E+39 ', lines[-5])
+    def test_figures_without_a_number_show_their_word(self):
+        # an exact fit: F is infinite; no residual degrees of freedom: F and
+        # SE are ratios of two zeros; a constant Y: R² and |R| too. No
+        # stand-in number, in the report's file or its CSV table
+        cases = [(SQUARES, 2, dict(f=pm.INFINITE, se=0)),
+                 ([('1', '1'), ('2', '1'), ('3', '2')], 2, dict(f=pm.UNDEFINED, se=pm.UNDEFINED, df2=0)),
+                 ([(str(i), '4.5') for i in range(1, 7)], 3, dict(r2=pm.UNDEFINED, r=pm.UNDEFINED,
+                                                                   f=pm.UNDEFINED, se=0))]
+        for pairs, order, words in cases:
+            with self.subTest(pairs=pairs):
+                fit = model(pairs, order)
+                self.assertEqual({k: fit[k] for k in words}, words)
+                r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none',
+                        files={'d.dat': data_file(pairs)})
+                lines = r.files['rep.txt'].decode('utf-8').split('\r\n')
+                self.assertEqual(lines[-6:-2], report_lines(fit)[-5:-1])
+                r = run(from_file(order) + ' {Enter}yrep.csv{Enter}', display='none',
+                        files={'d.dat': data_file(pairs)})
+                cells = dict(row.split(',') for row in r.files['rep.csv'].decode('utf-8').split('\r\n')[1:] if row)
+                names = {'r2': 'R²', 'r': '|R|', 'f': 'F', 'se': 'Σταθ.Απ', 'df2': 'd.f. F2'}
+                for k, v in words.items():
+                    self.assertEqual(cells[names[k]], '' if isinstance(v, str) else str(v), k)
 
     def test_r2_stays_in_zero_to_one_when_the_fit_explains_almost_nothing(self):
         # nearly flat data: the sums of squares are split by an orthogonal
@@ -232,14 +243,6 @@ class Failures(Report):
         pairs = [('6', '1000.1'), ('1', '1000.1'), ('7', '999.9'), ('2', '1000')]
         r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
         self.assertEqual(r.files['rep.txt'], report_bytes(model(pairs, 2)))
-
-    def test_no_degrees_of_freedom_left_shows_the_stand_in(self):
-        pairs = [('1', '1'), ('2', '1'), ('3', '2')]
-        fit = model(pairs, 2)
-        self.assertEqual(pm.number_text(fit['df2']), ' 1E-37')
-        r = run(from_file(2), display='none', files={'d.dat': data_file(pairs)})
-        self.assertReportAt(r, find_row(r, "Εξίσωση:") - 2, fit)
-        self.assertIn("d.f. F2: 1E-37 ", "\n".join(r.screen()))
 
     def test_a_missing_data_file_goes_to_the_failure_path(self):
         r = run(STATS4 + 'd.dat{Enter}', display='none')
@@ -381,7 +384,7 @@ class Graph(unittest.TestCase):
     def test_no_graphics_only_clears_the_screen(self):
         r = run(from_file(2) + ' {Enter}{Esc}', display='none', files={'d.dat': data_file(SIX)})
         self.assertTrue(all(snap['mode'] == 0 for snap in r.snaps))
-        self.assertEqual(r.screen()[5:], [' ' * 80] * 20)
+        self.assertEqual(r.screen()[5:], [' ' * 80] * 19 + [ESC_HINT_ROW])
 
 
 class Certified(unittest.TestCase):
@@ -418,26 +421,72 @@ class Certified(unittest.TestCase):
 
     SETS = [('Pontius', 2), ('Filip', 10)] + [(f'Wampler{i}', 5) for i in range(1, 6)]
 
-    def shown_figures(self, c, order):
+    def shown_report(self, c, order):
+        """The coefficients, the figures (a word where there is no number) and
+        the warning line, or None, of the report of a set."""
         r = run(from_file(order) + ' {Enter}yrep.txt{Enter}', display='none',
                 files={'d.dat': data_file(c.pairs())})
         lines = r.files['rep.txt'].decode('utf-8').split('\r\n')
         a = [float(next(l for l in lines if f'a({i}) =' in l).split('=')[1]) for i in range(order + 1)]
-        rows = [l for l in lines if ':' in l][-3:]
-        numbers = [float(t) for row in rows for t in row.replace('│', ' ').split() if t[0] in '-.0123456789']
-        return a, dict(zip(['r2', 'f', 'r', 'df1', 'se', 'df2'], numbers))
+        labels = {'r2': 'R²:', 'f': 'F :', 'r': '│R│:', 'df1': 'F1:', 'se': 'Απ:', 'df2': 'F2:'}
+        text = '\n'.join(lines)
+        figures = {}
+        for key, label in labels.items():
+            word = text.split(label, 1)[1].split()[0]
+            figures[key] = word if word in (pm.INFINITE, pm.UNDEFINED) else float(word)
+        warning = next((l for l in lines if l.startswith('Προσοχή')), None)
+        return a, figures, warning
 
     def test_every_figure_shown_to_six_digits(self):
         for name, order in self.SETS:
             with self.subTest(name):
                 c = nist.Certified(name)
-                a, shown = self.shown_figures(c, order)
-                # an exact fit has SSE = 0: F is MSR / 1E-37, the stand-in's value
-                f = c.f if c.f is not None else c.regression_ms / 1e-37
+                a, shown, _ = self.shown_report(c, order)
+                # an exact fit's F is certified as infinite, and shown as its word
+                self.assertEqual(shown['f'] == pm.INFINITE, c.f is None)
                 pairs = list(zip(a, c.b)) + [(shown['r2'], c.r2), (shown['r'], math.sqrt(c.r2)),
-                                             (shown['se'], c.residual_sd), (shown['f'], f)]
+                                             (shown['se'], c.residual_sd)]
+                if c.f is not None:
+                    pairs.append((shown['f'], c.f))
                 self.assertGreaterEqual(min(nist.lre(v, w) for v, w in pairs), 6, pairs)
                 self.assertEqual((shown['df1'], shown['df2']), (order, c.df))
+
+    # Order 10 on X = 1 … 20, Y an integer polynomial (values near 1E+13)
+    # with and without a residual of .1 to .9: the residual is real and
+    # shown, the exact one is exact; either way the coefficients' condition
+    # is told. The Y read near 1E+13 are doubles 0.002 apart: the figures
+    # are those of the exact fit to those doubles, to every digit shown.
+    ORDER10 = [-1, 3, -2, 5, -4, 1, 2, -3, 1, -1, 1]
+    NOISE = '37195284613972584637'
+
+    def test_exact_only_when_exact(self):
+        for noise in ('0' * 20, self.NOISE):
+            with self.subTest(noise=noise):
+                pairs = [(str(x), str(sum(c * x ** i for i, c in enumerate(self.ORDER10))) + '.' + e)
+                         for x, e in zip(range(1, 21), noise)]
+                held = [(x, str(Decimal(float(y)))) for x, y in pairs]
+                fit = model(held, 10)
+                _, shown, warning = self.shown_report(type('Set', (), {'pairs': lambda self: pairs})(), 10)
+                if fit['se'] == 0:
+                    self.assertEqual((shown['se'], shown['f'], shown['r2']), (0, pm.INFINITE, 1))
+                else:
+                    for key in ('se', 'f', 'r2'):
+                        self.assertEqual(pm.number_text(shown[key]), pm.number_text(fit[key]), key)
+                self.assertTrue(warning.startswith('Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου '), warning)
+                # and in a CSV report
+                r = run(from_file(10) + ' {Enter}yrep.csv{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertIn(f'Αξιόπιστα ψηφία,{warning.split()[-2]}', r.files['rep.csv'].decode('utf-8').split('\r\n'))
+
+    # The sets whose condition leaves fewer than 6 digits vouched for: only
+    # Wampler5, whose residual is 20 times what the fit explains (the bound
+    # holds 5 digits; the digits shown are in fact right to 6).
+    WARNINGS = {'Wampler5': 'Προσοχή: κακή κατάσταση ─ αξιόπιστα περίπου 5 ψηφία'}
+
+    def test_only_the_sets_of_bad_condition_warn(self):
+        for name, order in self.SETS:
+            with self.subTest(name):
+                _, _, warning = self.shown_report(nist.Certified(name), order)
+                self.assertEqual(warning, self.WARNINGS.get(name))
 
 
 if __name__ == '__main__':

@@ -12,6 +12,7 @@ from fractions import Fraction
 
 from harness import run
 from numtext import fixed_field, num
+from zones import zone_row
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data')
 ENTRY = '{Enter}{Enter}'  # statistics, entry 1
@@ -56,8 +57,27 @@ def zones(*items):
 TABLE_FIELDS = [('', 4, 0), (' ', 4, 2), (' ', 4, 0), (' ', 4, 4), ('  ', 6, 3), ('     ', 7, 4)]
 
 
+OUT_OF_RANGE = ' εκτός ορίων'
+LARGEST, SMALLEST = Fraction(2) ** 1024, Fraction(2) ** -1075  # where a double overflows, or becomes 0
+
+
+def in_range(x):
+    return x == 0 or SMALLEST < abs(Fraction(x)) < LARGEST
+
+
+def figure(x):
+    """A figure as the screen prints it: its number and a blank, or the word
+    of a value beyond the double range."""
+    return num(x) if in_range(x) else OUT_OF_RANGE + ' '
+
+
 def table_row(*values):
-    return ''.join(lit + fixed_field(v, d, f) for (lit, d, f), v in zip(TABLE_FIELDS, values)) + ' '
+    """A row of the frequency table; a square beyond the range is its word."""
+    fields = list(zip(TABLE_FIELDS, values))
+    if not in_range(values[-1]):
+        return ''.join(lit + fixed_field(v, d, f) for (lit, d, f), v in fields[:-1]) + TABLE_FIELDS[-1][0] + \
+            OUT_OF_RANGE + ' '
+    return ''.join(lit + fixed_field(v, d, f) for (lit, d, f), v in fields) + ' '
 
 
 def scrolled(lines):
@@ -81,18 +101,18 @@ class Reference:
         absolute = sum(abs(v - mean) for v in x) / n
         with localcontext() as c:
             c.prec = 60
-            coefficient = num(sigma / exact(mean)) if mean else ''
+            coefficient = figure(sigma / exact(mean)) if mean else ''
             probable = Decimal('0.6745') * sigma
             mean_error = sigma / root(n)
         self.n, self.sum, self.mean, self.sigma = n, s, mean, sigma
         self.moments = scrolled(
             ['', '', '▀' * 80, ''] +
-            zones('Πλ.Τιμων', 'Αρθροισμα Τιμων') + zones(num(n), num(s)) + ['', '',
+            zones('Πλ.Τιμων', 'Αρθροισμα Τιμων') + [zone_row(num(n), figure(s))] + ['', '',
              MOMENTS_HEADER, '─' * 80] +
-            zones(num(mean), num(variance), num(sigma), num(absolute)) + ['', ''] +
+            [zone_row(num(mean), figure(variance), figure(sigma), figure(absolute))] + ['', ''] +
             zones('Πιθανο Σφαλμα', '     Συντελεστης Διακυμανσης') +
-            zones(num(probable), '', coefficient) + ['',
-             'Τυπικο Σφαλμα για το ΜΕΣΟ = ' + num(mean_error),
+            [zone_row(figure(probable), '', coefficient)] + ['',
+             'Τυπικο Σφαλμα για το ΜΕΣΟ = ' + figure(mean_error),
              '▀' * 80, ''])
         ordered = sorted(x)
         rows, q, j = [], Fraction(0), 0
@@ -107,8 +127,8 @@ class Reference:
         self.table = scrolled([TABLE_HEADER, '▀' * 80] + rows + [''])
         self.extremes = scrolled(
             ['═' * 80, ''] +
-            zones('Μεγιστη τιμη', 'Ελαχιστη τιμη') + zones(num(ordered[-1]), num(ordered[0])) + ['',
-             '(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²=' + num(root(q)) + '<==>  X = ' + num(mean) + ' ± ' + num(mean_error),
+            zones('Μεγιστη τιμη', 'Ελαχιστη τιμη') + [zone_row(num(ordered[-1]), num(ordered[0]))] + ['',
+             '(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²=' + figure(root(q)) + '<==>  X = ' + num(mean) + ' ± ' + figure(mean_error),
              '═' * 80, '', ''])
 
     def screens(self):
@@ -231,15 +251,17 @@ class KeyboardEntry(ScreenCase):
         self.assertEqual(r.files['k.dat'], b'5\r\n0\r\n')
         self.assertScreens(r, Reference([5, 0]))
 
-    def test_no_data_or_no_save_name_returns_to_the_submenu(self):
-        for keys in (ENTRY + '{Enter}{Enter}', by_keyboard([1, 2], save='')):
-            with self.subTest(keys=keys):
-                r = run(keys + 'x')
-                self.assertEqual(result_screens(r), [])
-                self.assertEqual(r.files, {})
-                self.assertEqual(r.row(6)[14:67].strip(), 'Στατιστικές για 1 Μεταβλητή')
-        r = run(ENTRY + '{Enter}{Enter}')
+    def test_no_data_returns_to_the_submenu(self):
+        r = run(ENTRY + '{Enter}{Enter}x')
+        self.assertEqual(result_screens(r), [])
+        self.assertEqual(r.files, {})
+        self.assertEqual(r.row(6)[14:67].strip(), 'Στατιστικές για 1 Μεταβλητή')
         self.assertNotIn('> Ονομα', ''.join(r.screen()))
+
+    def test_no_save_name_saves_nothing_and_shows_the_statistics(self):
+        r = run(by_keyboard([1, 2], save='') + 'abc')
+        self.assertScreens(r, Reference([1, 2]))
+        self.assertEqual(r.files, {})
 
     def test_saved_file_reads_back_as_the_same_series(self):
         values = ['-.25', '1234567', '12345678', '1E-8', '.5', '1000000.1']
@@ -286,16 +308,27 @@ class Failures(unittest.TestCase):
         rows = [row.rstrip() for row in r.screen(i)]
         self.assertEqual(rows[2:8], ['▀' * 80, '', 'Πλ.Τιμων      Αρθροισμα Τιμων', ' 1             5', '', ''])
         self.assertEqual(rows[8:24], [''] * 16)
-        # a sum beyond the double range; values beyond the single range are fine
-        r = run(ENTRY + 'big.dat{Enter}x', files={'big.dat': b'1.5E308\r\n1.5E308\r\n'})
-        self.assertStrip(r, 'Υπερχείληση')
-        for s in r.snaps:
-            self.assertFalse({'inf', 'nan', 'INF', 'NAN'} & set(' '.join(s['text']).split()))
         r = run(ENTRY + 'big.dat{Enter}abc', files={'big.dat': b'3E38\r\n4E38\r\n'})
         self.assertEqual(result_screens(r)[0][5].rstrip(), ' 2             7E+38')
 
 
 class Statistics(ScreenCase):
+    def test_values_near_the_ends_of_the_range_give_every_figure_a_double_holds(self):
+        # their squares leave the range: the sums are taken scaled, and the
+        # figures that a double cannot hold (a sum of 3E+308, a variance of
+        # some 1E+600 or 1E-600) show their word
+        cases = [
+            ['1.5E308', '1.5E308'],
+            ['1E300', '3E300', '2.5E300', '-4E299'],
+            ['1E-300', '3E-300', '2.5E-300', '-4E-299'],
+        ]
+        for values in cases:
+            with self.subTest(values=values):
+                r = run(ENTRY + 'v.dat{Enter}abc', files={'v.dat': '\r\n'.join(values)})
+                self.assertScreens(r, Reference(values))
+                self.assertIn(OUT_OF_RANGE.strip(), ''.join(result_screens(r)[0]))
+
+
     def test_a_mean_of_zero_leaves_the_coefficient_of_variation_empty(self):
         r = run(ENTRY + 'zero.dat{Enter}abc', files={'zero.dat': b'-1,1'})
         self.assertScreens(r, Reference([-1, 1]))

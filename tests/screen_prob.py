@@ -8,7 +8,7 @@ import unittest
 from decimal import Decimal, localcontext
 from fractions import Fraction
 
-from harness import run
+from harness import ESC_HINT_ROW, run
 
 PROBABILITY = '{Down}{Enter}'  # the submenu selects only on Enter
 NORMAL = PROBABILITY + '{Enter}'
@@ -20,7 +20,6 @@ TRIG = PROBABILITY + '{Down}' * 5 + '{Enter}'
 RULE = "─" * 80
 RISING = [[50 * i, 1 / i] for i in range(1, 9)]
 OVERFLOW = ">>> Υπερχείληση <<<"
-DIVISION = ">>> Διαίρεση με το Μηδέν <<<"
 
 
 def pad(text):
@@ -36,7 +35,7 @@ def box(title, left):
 def entry_screen(title, left, header, entry_row):
     """The screen of a normal-distribution screen after mean 100, deviation 15 and one entry."""
     return box(title, left) + ["", "Μέσος:100", "Τυπ.Απόκλιση:15", "", "", "", RULE, header, RULE, entry_row,
-                               RULE] + [""] * 11
+                               RULE] + [""] * 10 + [ESC_HINT_ROW]
 
 
 def machin_pi():
@@ -140,7 +139,7 @@ class Normal(ScreenCase):
         r = run(NORMAL + '100{Enter}15{Enter}130{Enter}')
         # the prompt is shown again over the row's first three characters
         self.assertRows(r, 1, entry_screen(
-            "Κανονική Κατανομή", 31, "    X         Z        F             P         1-P       .5-P",
+            "Κανονική Κατανομή", 31, "    X         Z        F             P         1-P       P-.5",
             "X:>         2.000    0.00360       97.725%    2.275%     47.725%"))
         self.assertEqual(r.last['cursor'], [13, 4])
         self.assertNormalColours(r)
@@ -179,7 +178,7 @@ class Normal(ScreenCase):
                 self.assertRounded(f_shown, density(z) / Decimal(deviation), '.000005', "F")
                 self.assertRounded(p_shown, 100 * p, '.0005', "P")
                 self.assertRounded(q_shown, 100 * (1 - p), '.0005', "1-P")
-                self.assertRounded(half_shown, 100 * p - 50, '.0005', ".5-P")
+                self.assertRounded(half_shown, 100 * p - 50, '.0005', "P-.5")
 
     def test_a_new_value_replaces_the_row(self):
         r = run(NORMAL + '100{Enter}15{Enter}300{Enter}130{Enter}')
@@ -274,16 +273,36 @@ class InverseNormal(ScreenCase):
         self.assertEqual(r.row(13)[5:].split(), [".5", "0", "100", "100"])
 
     def test_areas_outside_the_range_are_refused_with_a_beep(self):
-        for typed in ('0', '-.2', '1.5', 'abc'):
-            with self.subTest(alpha=typed):
-                r = run(INVERSE + '100{Enter}15{Enter}.05{Enter}' + typed + '{Enter}')
-                self.assertEqual(r.row(13), pad("  α: " + " " * 14 + "0 < P(α) <= 1" + " " * 20))
-                self.assertEqual(r.last['beeps'], 1)
-                self.assertEqual(r.last['cursor'], [13, 6])
+        # an area of 1 reflects to 0, whose score is infinite: refused like 0;
+        # the message clears what a longer row left on the entry row
+        for first in ('.05', '.47'):
+            for typed in ('0', '-.2', '1.5', 'abc', '1', '1.0', '.99999999999999999'):
+                with self.subTest(first=first, alpha=typed):
+                    r = run(INVERSE + '0{Enter}15{Enter}' + first + '{Enter}' + typed + '{Enter}')
+                    self.assertEqual(r.row(13), pad("  α: " + " " * 14 + "0 < P(α) < 1"))
+                    self.assertEqual(r.last['beeps'], 1)
+                    self.assertEqual(r.last['cursor'], [13, 6])
+                    self.assertNotIn(">>>", r.row(25))  # no failure on the strip
+        # and the prompt is there again for an area that is answered
+        r = run(INVERSE + '100{Enter}15{Enter}1{Enter}.05{Enter}')
+        self.assertEqual(r.row(13), pad(self.ROW_05))
 
-    def test_an_area_of_one_divides_by_zero(self):
-        r = run(INVERSE + '100{Enter}15{Enter}1{Enter}')
-        self.assertEqual(r.row(25).strip(), DIVISION)
+    def test_every_value_starts_in_the_zone_of_its_heading(self):
+        # a score of 14 characters used to push the next value a zone on, and
+        # with a mean of 0 the last one onto the rule; a long area pushes the
+        # score one blank past its zone's first column, still under "Z"
+        cases = [
+            ('100', '.47', "  α: .47       7.526986E-02  101.129       98.87095"),
+            ('0', '.47', "  α: .47       7.526986E-02  1.129048     -1.129048"),
+            ('0', '.53', "  α: .47       7.526986E-02 -1.129048      1.129048"),
+            ('-1E6', '.4999999', "  α: .4999999  2.506628E-07 -1000000      -1000000"),
+            ('100', '1.234567E-11', "  α: 1.234567E-11  6.675189  200.1278     -.1278381"),
+        ]
+        for mean, typed, row in cases:
+            with self.subTest(mean=mean, alpha=typed):
+                r = run(INVERSE + mean + '{Enter}15{Enter}' + typed + '{Enter}')
+                self.assertEqual(r.row(13), pad(row))
+                self.assertEqual(r.row(14), RULE)
 
     def test_ends_on_an_empty_entry_and_a_typed_zero_is_a_mean(self):
         for keys in ('{Enter}', '100{Enter}15{Enter}.05{Enter}{Enter}'):
@@ -354,7 +373,7 @@ class Binomial(ScreenCase):
                 term, total = binomial_terms(n, k, p)
                 self.assertRounded(term_shown, Decimal(100 * term.numerator) / term.denominator, '.0005', "P(κ)")
                 self.assertRounded(sum_shown, Decimal(100 * total.numerator) / total.denominator, '.0005', "ΣP(κ)")
-        self.assertEqual(r.row(25).strip(), "")
+        self.assertEqual(r.row(25), ESC_HINT_ROW)
 
     def test_lines_that_do_not_fit_the_fields_are_asked_again(self):
         for line in ('5,3', '5,3,.25,1', 'a,3,.25', '5,3,x', '40000,3,.5'):
@@ -418,8 +437,6 @@ class Poisson(ScreenCase):
         cases = [
             ('5,.2', [" 0      0.818731   0.818731", " 1      0.163746   0.982477", " 2      0.016375   0.998852",
                       " 3      0.001092   0.999943", " 4      0.000055   0.999998", " 5      0.000002   1.000000"]),
-            ('-3,2', [" 0      0.135335   0.135335"]),
-            ('2,-.5', [" 0      1.648721   1.648721", " 1      -.824361   0.824361", " 2      0.206090   1.030451"]),
             ('2,100', [" 0      0.000000   0.000000", " 1      0.000000   0.000000", " 2      0.000000   0.000000"]),
         ]
         for line, rows in cases:
@@ -430,7 +447,7 @@ class Poisson(ScreenCase):
     def test_terms_against_high_precision_values(self):
         # every visible row; a λ of 750 and of 1000, whose e^-λ is below the
         # double range, still gives the terms around its mean
-        for line in ('12,3.7', '20,.001', '9,-1.3', '160,150', '760,750', '1000,1000'):
+        for line in ('12,3.7', '20,.001', '160,150', '760,750', '1000,1000'):
             with self.subTest(line=line):
                 r = run(POISSON + line + '{Enter}')
                 last, mean = line.split(',')
@@ -461,10 +478,60 @@ class Poisson(ScreenCase):
         r = run(POISSON + '{F10}{Home}{Enter}{F10}')
         self.assertEqual(r.row(5), pad("Μέσος:"))
 
-    def test_a_large_negative_mean_overflows(self):
-        # e^1000 is beyond the double range
-        r = run(POISSON + '3,-1000{Enter}')
-        self.assertEqual(r.row(25).strip(), OVERFLOW)
+    def test_a_negative_count_or_mean_is_refused_and_asked_again(self):
+        # λ = -2 gave "probabilities" 7.389056, -14.778112, …; a negative K a
+        # lone row for count 0
+        k_message, mean_message = " == ** Λάθος: K => 0 ", " == ** Λάθος: λ => 0 "
+        cases = [('5,-2', [mean_message]), ('-3,2', [k_message]), ('3,-1000', [mean_message]),
+                 ('-1,-.5', [k_message, mean_message]), ('-32768,1E-300', [k_message])]
+        for line, messages in cases:
+            with self.subTest(line=line):
+                r = run(POISSON + line + '{Enter}')
+                self.assertRows(r, 8, ["K, λ? " + line + messages[0], *messages[1:], "K, λ? "])
+                self.assertEqual(r.last['tones'], RISING * len(messages))
+        # the next line is answered under the refused one; F10 still leaves
+        r = run(POISSON + '5,-2{Enter}2,1{Enter}')
+        self.assertRows(r, 8, ["K, λ? 5,-2" + mean_message, "K, λ? 2,1", RULE])
+        self.assertEqual(r.row(15), pad(" 2      0.183940   0.919699"))
+        self.assertTrue(in_submenu(run(POISSON + '5,-2{Enter}{F10}'), 4))
+
+
+def held(text):
+    """The decimal a typed coordinate is held as (a double)."""
+    return Decimal(float(text))
+
+
+def exact_distance(x, y):
+    with localcontext() as c:
+        c.prec = 50
+        return (held(x) ** 2 + held(y) ** 2).sqrt()
+
+
+def exact_angle(x, y):
+    """The angle in degrees, 0 ≤ angle < 360, of the point as held; 0 at the origin."""
+    x, y = held(x), held(y)
+    with localcontext() as c:
+        c.prec = 50
+        if x == 0:
+            return Decimal(0) if y == 0 else Decimal(90) if y > 0 else Decimal(270)
+        ratio = abs(y) / abs(x)
+        # arctan by its series on a reduced argument: t -> t / (1 + √(1 + t²)) halves the angle
+        t, halvings = (1 / ratio, -1) if ratio > 1 else (ratio, 1)
+        doublings = 0
+        while t > Decimal('0.1'):
+            t = t / (1 + (1 + t * t).sqrt())
+            doublings += 1
+        total, term, k = Decimal(0), t, 0
+        while abs(term) > Decimal(10) ** -60:
+            total += term / (2 * k + 1)
+            term = -term * t * t
+            k += 1
+        first_quadrant = total * 2 ** doublings * 180 / PI
+        if halvings < 0:
+            first_quadrant = 90 - first_quadrant
+        if x > 0:
+            return first_quadrant if y >= 0 else 360 - first_quadrant if first_quadrant else Decimal(0)
+        return 180 - first_quadrant if y >= 0 else 180 + first_quadrant
 
 
 class TrigCalculator(ScreenCase):
@@ -527,10 +594,27 @@ class TrigCalculator(ScreenCase):
         r = run(TRIG + '11{Enter}1{Enter}x')
         self.assertRows(r, 1, self.MENU + [""] * 17)
 
-    def test_zero_x_divides_by_zero(self):
-        for y in ('5', '0'):
-            with self.subTest(y=y):
-                self.assertEqual(run(TRIG + '10{Enter}' + y + '{Enter}').row(25).strip(), DIVISION)
+    def test_every_point_has_its_angle_and_distance(self):
+        # the axis X = 0, the origin, and coordinates whose quotient or squares
+        # leave the double range; the reference from the exact coordinates:
+        # the angle by quadrant from arctan of |Y / X| in decimals of 50
+        # digits, the distance as the root of the exact sum of squares
+        cases = [('0', '5'), ('0', '-5'), ('-0', '-1'), ('0', '0'), ('-0', '0'), ('1E-300', '1E300'),
+                 ('5E-324', '1'), ('-5E-324', '-1'), ('1E300', '1E-300'), ('-1', '1E-300'), ('-1E300', '-1E300'),
+                 ('1', '-1E-300'), ('3', '-4'), ('-2.5', '1E-20')]
+        for x, y in cases:
+            with self.subTest(x=x, y=y):
+                r = run(TRIG + '1' + x + '{Enter}' + y + '{Enter}')
+                self.assertEqual(r.row(25).strip(), "* Πατήστε ενα πλήκτρο *")
+                (angle_shown,), (distance_shown,) = shown_numbers(r.row(14)), shown_numbers(r.row(15))
+                self.assertEqual(r.row(14).rstrip()[-1], "°")
+                self.assertRounded(distance_shown, exact_distance(x, y),
+                                   half_unit_of_seventh_digit(exact_distance(x, y)), "distance")
+                angle = exact_angle(x, y)
+                # an angle a hair below 360 is the direction 0
+                if angle_shown == 0 and angle > 359:
+                    angle -= 360
+                self.assertRounded(angle_shown, angle, half_unit_of_seventh_digit(angle), "angle")
 
 
 if __name__ == '__main__':

@@ -366,6 +366,20 @@ class Files(unittest.TestCase):
         r = tab("/Lwide.csv{Enter}", files={'wide.csv': ",".join(str(i) for i in range(30)) + "\n"})
         self.assertEqual(message(r), "Εισήχθη το wide.csv; όσα ήταν πέρα από τη στήλη Z ή τη γραμμή 99 έμειναν έξω")
 
+    def test_a_greek_export_is_imported_as_nuvra_reads_it(self):
+        # Windows-1253 header, grouped thousands, a percentage
+        exported = '"Ύψος";"Έσοδα";"Μερίδιο"\r\n163,9;85.337;44,87%\r\n'.encode('cp1253')
+        r = tab("/LG.CSV{Enter}{Down}{Right}", files={'G.CSV': exported})
+        self.assertEqual(r.row(4)[4:31], "Ύψος     Έσοδα    Μερίδιο  ")
+        self.assertEqual(status(r), "B2: 85337 = 85337")
+        # a dot that reads either way is asked about: Ν for thousands
+        ambiguous = b'a;b\r\n1.234;2\r\n2.000;3\r\n'
+        for key, shown in (('Ν', 'A2: 1234 = 1234'), ('Ο', 'A2: 1.234 = 1.234')):
+            r = tab("/LA.CSV{Enter}" + key + "{Down}", files={'A.CSV': ambiguous})
+            self.assertIn("'1.234': η τελεία χωρίζει χιλιάδες (1234); (Ν/Ο)",
+                          ''.join(''.join(snap['text']) for snap in r.snaps))
+            self.assertEqual(status(r), shown, key)
+
     def test_files_that_cannot_be_read_or_written(self):
         cases = [
             ("/Lnone.tbx", {}, "Αδύνατη η ανάγνωση του none.tbx: To Αρχείο δεν βρέθηκε"),

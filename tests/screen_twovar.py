@@ -32,7 +32,10 @@ def D(v):
 
 def number_text(x):
     """The console's text of a value of the reference, which works to 50
-    digits: below 1e-40 its own rounding, standing for 0."""
+    digits: below 1e-40 its own rounding, standing for 0. A figure without a
+    number is its word after the sign's blank."""
+    if isinstance(x, str):
+        return ' ' + x
     return numtext.number_text(x, zero_below=Decimal('1e-40'))
 
 
@@ -43,11 +46,11 @@ def exponent_picture(v):
 
 # ---- the reference: the line, the forms, the reports ----------------------------------
 
-GUARD = Decimal('1e-36')  # a zero SSE in F
+INFINITE = 'άπειρο'  # F of an exact line
 
 
 def regression_f(ssr, sse, n):
-    return ssr / ((sse if sse != 0 else GUARD) / (n - 2))
+    return ssr / (sse / (n - 2)) if sse != 0 else INFINITE
 
 
 class Line:
@@ -86,10 +89,10 @@ def exp_r2(u, y, a, b, m):
 
 
 def recip_r2(u, y, a, b, m):
-    def estimate(ui):
-        t = ui * b + a
-        return 1 / (t if t != 0 else Decimal('1e-6'))
-    return curve_r2(u, y, m, estimate)
+    # a pole at a point: the curve misses it without bound, worse than the mean
+    if any(ui * b + a == 0 for ui in u):
+        return Decimal(0), Decimal(0), Decimal(0)
+    return curve_r2(u, y, m, lambda ui: 1 / (ui * b + a))
 
 
 class Out:
@@ -108,6 +111,11 @@ class Out:
 
     def zone(self):
         self.text(' ' * (14 - len(self.lines[-1]) % 14))
+
+    def to_zone(self, k):
+        """To zone k's first column, or one blank on when the line has run into it."""
+        start = 14 * (k - 1)
+        self.text(' ' if len(self.lines[-1]) > start else ' ' * (start - len(self.lines[-1])))
 
     def rule(self, ch):
         self.text(ch * 79)
@@ -165,7 +173,7 @@ class Model:
         o.end()
         o.equation('Υ =', line.b, 'X +(', line.a, ')')
         o.tab(9), o.text('R²='), o.num(line.r2), o.zone(), o.zone(), o.text('│R│='), o.num(line.r), o.end()
-        o.tab(9), o.text('Κλίση-Υ='), o.num(line.b), o.zone(), o.zone(), o.text(' F ='), o.num(line.f), o.end()
+        o.tab(9), o.text('Κλίση-Υ='), o.num(line.b), o.to_zone(4), o.text(' F ='), o.num(line.f), o.end()
         o.rule('═')
         o.end()
         self.page1 = o.lines[:-1]
@@ -357,6 +365,13 @@ MODES = {
 CROSS = {(dx, dy) for dx in (-1, 0) for dy in range(-2, 3)} | {(dx, 0) for dx in range(-4, 4)}
 
 
+def rounded_range(low, high):
+    """A range rounded outward in its unit: 1, or the power of ten of a width below 1."""
+    width = high - low
+    unit = 10.0 ** math.floor(math.log10(width)) if 0 < width < 1 else 1
+    return math.floor(low / unit - 0.999) * unit, math.floor(high / unit + 0.999) * unit
+
+
 def graph_run(display, pairs_text=FIVE, env=None):
     r = run_file(pairs_text, 'xx', display=display, env=env)
     return r, first(r, lambda s: s['mode'] != 0)
@@ -431,11 +446,44 @@ class Graph(unittest.TestCase):
         r, i = graph_run('vga', ' '.join(f'{x!r},{y}' for x, y in zip(xs, [2, 3, 5, 4, 6])))
         lit = lit_pixels(r.snaps[i])
         t = MODES['vga']
-        xmin, xmax = math.floor(xs[0] - 0.999), math.floor(xs[-1] + 0.999)
+        xmin, xmax = rounded_range(xs[0], xs[-1])  # a width of 0.8: rounded in tenths
+        self.assertEqual((round(xmin, 6), xmax), (100000000.1, 100000001))
         for x, y in zip(xs, [2, 3, 5, 4, 6]):
             px = rint((x - xmin) / (xmax - xmin) * t['W'] + 80)
             py = rint((6 - y) / (6 - 1) * t['H'] + 3)
             self.assertLessEqual({(px + dx, py + dy) for dx, dy in CROSS}, lit, (x, y))
+
+    def test_small_data_fill_the_frame(self):
+        # data between 0 and 0.01 are rounded in thousandths, not to -1 … 1
+        pairs = [(0.001, 0.002), (0.004, 0.005), (0.009, 0.0081)]
+        r, i = graph_run('vga', ' '.join(f'{x!r},{y!r}' for x, y in pairs))
+        lit = lit_pixels(r.snaps[i])
+        t = MODES['vga']
+        (xmin, xmax) = rounded_range(0.001, 0.009)
+        self.assertEqual((round(xmin, 12), round(xmax, 12)), (0, 0.009))
+        n = len(pairs)
+        mx, my = sum(x for x, _ in pairs) / n, sum(y for _, y in pairs) / n
+        b = sum((x - mx) * (y - my) for x, y in pairs) / sum((x - mx) ** 2 for x, _ in pairs)
+        ends = [my + b * (x - mx) for x in (0.001, 0.009)]
+        ymin, ymax = rounded_range(min(0.002, *ends), max(0.0081, *ends))
+        self.assertLess(ymax - ymin, 0.01)
+        for x, y in pairs:
+            px = rint((x - xmin) / (xmax - xmin) * t['W'] + 80)
+            py = rint((ymax - y) / (ymax - ymin) * t['H'] + 3)
+            self.assertLessEqual({(px + dx, py + dy) for dx, dy in CROSS}, lit, (x, y))
+        numbers = r.snaps[i]['text'][t['numbers'] - 1]
+        self.assertIn(' 9.0E-03', numbers)
+
+    def test_tick_numbers_that_would_read_alike_get_more_digits(self):
+        # X from 189 to 192 in steps of 0.6: "1.9E+02" six times in the picture
+        pairs = [(190.2, 1), (190.9, 3), (191.8, 2)]
+        r, i = graph_run('vga', ' '.join(f'{x!r},{y!r}' for x, y in pairs))
+        t = MODES['vga']
+        row = r.snaps[i]['text'][t['numbers'] - 1]
+        shown = [row[c - 1:c + 7] for c in t['xcols']]
+        self.assertEqual(shown, ['   189.0', '   189.6', '   190.2', '   190.8', '   191.4', '   192.0'])
+        # Y from 0 to 3 reads apart in the picture and keeps it
+        self.assertEqual(r.snaps[i]['text'][0][:8], ' 3.0E+00')
 
     def test_three_pairs_in_mode_2(self):
         r, i = graph_run('cga', '1,2 2,4 3,6')
@@ -495,6 +543,16 @@ class Reports(unittest.TestCase):
                 self.assertEqual(r.last['text'][0].rstrip(),
                                  '> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):')
                 self.assertEqual(''.join(r.last['text'][1:]).strip(), '')
+
+    def test_f_stands_under_r_however_wide_the_slope(self):
+        # a slope of 14 characters ended on a zone's edge, and F went a zone on
+        for text in ('1,2.0000123457 2,2.0000276913 3,2.000035037 4,2.0000503827 5,2.0000597284', FIVE):
+            with self.subTest(text=text):
+                lines = run_file(text, '', device='rep.txt').files['rep.txt'].decode('utf-8').split('\r\n')
+                r_line = next(line for line in lines if line.startswith('        R²='))
+                slope_line = next(line for line in lines if line.startswith('        Κλίση-Υ='))
+                self.assertEqual(r_line.index('│R│='), 42)
+                self.assertEqual(slope_line.index(' F ='), 42)
 
     def test_worked_example_figures(self):
         lines = Model(pairs_of(FIVE)).file_bytes().decode('utf-8').split('\r\n')
@@ -580,21 +638,24 @@ class PredictionLoop(unittest.TestCase):
                 self.assertEqual(r.last['text'][2].rstrip(),
                                  '> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):')
 
-    def test_failures_leave_the_lines_before_them(self):
+    def test_forms_without_a_value_say_so_and_the_loop_goes_on(self):
+        # ln 0 has no value; with a negative Y the curved forms were not fitted
         cases = [
-            ('an X of 0 fails at ln 0', FIVE, '0', 1, '>>> Λάθος διαδικασία  ( Error: 5 ) <<<'),
-            ('a left-out hyperbolic form divides by zero', PAIR_SETS['a negative Y: equations 3 and 4 left out'],
-             '2', 4, '>>> Διαίρεση με το Μηδέν <<<'),
+            ('an X of 0', FIVE, '0', [1, 3]),
+            ('a negative Y: equations 3 and 4 left out', PAIR_SETS['a negative Y: equations 3 and 4 left out'],
+             '2', [2, 3, 4, 5]),
         ]
-        for what, text, typed, complete, strip in cases:
+        for what, text, typed, undefined in cases:
             with self.subTest(what):
                 model = Model(pairs_of(text))
-                r = self.loop(text, typed + '{Enter}')
-                i = first(r, lambda s: on_strip(s, '>>>'))
-                rows = rows_of(r, i)
-                self.assertEqual(rows[24].strip(), strip)
-                self.assertEqual(rows[3:3 + complete], page_rows(model.prediction_rows(float(typed), complete)))
-                self.assertEqual(rows[3 + complete].rstrip(), Model.LABELS[complete])
+                r = self.loop(text, typed + '{Enter}7{Enter}')
+                rows = rows_of(r, -1)
+                self.assertEqual(rows[1].rstrip(), 'X=? ' + typed)
+                self.assertEqual(rows[3], page_rows(model.prediction_rows(float(typed), 1))[0])
+                for k in undefined:
+                    self.assertTrue(rows[3 + k].startswith(Model.LABELS[k] + ' δεν ορίζεται'), rows[3 + k])
+                self.assertEqual(rows[11].rstrip(), 'X=? 7')
+                self.assertNotIn('>>>', rows[24])
 
 
 # ---- bad input ------------------------------------------------------------------------------
@@ -603,10 +664,7 @@ class Failures(unittest.TestCase):
     def test_the_failure_path(self):
         cases = [
             ('an empty file', '', '>>> Διαίρεση με το Μηδέν <<<'),
-            ('two pairs', '1,2 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
             ('every X equal', '2,1 2,3 2,5', '>>> Διαίρεση με το Μηδέν <<<'),
-            ('every Y equal', '1,3 2,3 3,3', '>>> Διαίρεση με το Μηδέν <<<'),
-            ('squares beyond the double range', '1,1E200 2,-1E200 3,3E200', '>>> Υπερχείληση <<<'),
         ]
         for what, text, strip in cases:
             with self.subTest(what):
@@ -616,21 +674,40 @@ class Failures(unittest.TestCase):
                 self.assertNotIn('inf', ''.join(r.snaps[i]['text']).lower())
                 self.assertNotIn('nan', ''.join(r.snaps[i]['text']).lower())
 
-    def test_an_exact_fit_within_range_shows_its_guarded_figures(self):
-        r = run_file('1,2 2,4 3,6', '', device='rep.txt')
-        # The line is exact in double too: SSE is 0 and F = SSR / (1e-36 / (n - 2)).
-        # The curved forms that fit exactly (Y = 2·X^1) leave an SSE of rounding
-        # size instead: their F is only known to be huge.
-        got = r.files['rep.txt'].decode('utf-8').split('\r\n')
-        want = Model(pairs_of('1,2 2,4 3,6')).file_bytes().decode('utf-8').split('\r\n')
-        self.assertEqual(len(got), len(want))
-        for g, w in zip(got, want):
-            self.assertEqual(g.split('F =')[0], w.split('F =')[0])
-            if 'F =' in w and float(w.split('F =')[1]) > 1e30:
-                self.assertGreater(float(g.split('F =')[1]), 1e30)
-            else:
-                self.assertEqual(g, w)
-        self.assertIn(' F = 8E+36', got[14])
+    def test_pairs_near_the_ends_of_the_range_give_their_figures(self):
+        # the sums of squares of such pairs leave the double range; the line's
+        # figures are those of the unscaled pairs, scaled; a form whose slope
+        # itself leaves the range (1/Y in X: near 1E-400 or 1E+400) says so
+        base = [('1', '3'), ('2', '5.1'), ('3', '6.9')]
+        unscaled = run_file(' '.join(f'{x},{y}' for x, y in base), '', device='rep.txt').files['rep.txt']
+        plain = unscaled.decode('utf-8').split('\r\n')
+        for e in ('E-200', 'E+200'):
+            with self.subTest(e=e):
+                text = ' '.join(f'{x}{e},{y}{e}' for x, y in base)
+                lines = run_file(text, '', device='rep.txt').files['rep.txt'].decode('utf-8').split('\r\n')
+                self.assertEqual(lines[1:3], [f'        Μέσος Χ    : 2{e} ', f'        Μέσος Υ    : 5{e} '])
+                self.assertEqual(lines[12], f'        Υ = 1.95 X +( 1.1{e} )')
+                self.assertEqual(lines[13:15], plain[13:15])  # R², |R|, slope and F
+                self.assertEqual(lines[21], plain[21])  # equation 2's R², |R| and F
+                at = lines.index('  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)')
+                self.assertEqual(lines[at + 2], '        Υπερχείληση')
+                self.assertEqual(lines[at + 5], plain[plain.index('  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)') + 6])
+
+    def test_figures_without_a_number_show_their_word(self):
+        # the exact line: F infinite; two pairs: the line through them, F and
+        # SE without a residual degree of freedom; every Y equal: slope 0
+        cases = [
+            ('1,3 2,5 3,7', ['Υ = 2 X +( 1 )', 'R²= 1 ', 'F = άπειρο']),
+            ('1,2 2,5', ['Υ = 3 X +(-1 )', 'R²= 1 ', 'F = αόριστο']),
+            ('1,3 2,3 3,3', ['Υ = 0 X +( 3 )', 'R²= αόριστο', '│R│= αόριστο', 'F = αόριστο']),
+        ]
+        for text, shown in cases:
+            with self.subTest(text):
+                r = run_file(text, '', device='rep.txt')
+                report = r.files['rep.txt'].decode('utf-8')
+                for part in shown:
+                    self.assertIn(part, report)
+                self.assertNotIn('E+3', report)
 
 
 def nist_pairs(name):

@@ -10,7 +10,8 @@
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "files/channels.h"
 
 namespace {
 
@@ -120,6 +121,19 @@ TEST(Printing, TabToBlanksAndZones) {
     }
     EXPECT_EQ(zones, (std::vector<int>{101, 115, 129, 143, 157, 201}));
 
+    // ToZone: the zone's first column, or one blank on after an item that
+    // ran into it; an item that ends on a zone's edge skips nothing
+    struct ZoneCase {
+        int width, zone, column;
+    };
+    for (const ZoneCase& c : {ZoneCase{0, 1, 1}, ZoneCase{3, 2, 15}, ZoneCase{14, 2, 15}, ZoneCase{15, 2, 17},
+                              ZoneCase{17, 2, 19}, ZoneCase{14, 3, 29}, ZoneCase{28, 3, 29}, ZoneCase{50, 5, 57}}) {
+        FreshConsole();
+        PrintText(Fill(c.width), false);
+        ToZone(c.zone);
+        EXPECT_EQ(CursorRow() * 100 + CursorColumn(), 100 + c.column) << c.width << " to zone " << c.zone;
+    }
+
     FreshConsole();
     Blanks(-3);
     Blanks(85);
@@ -208,6 +222,32 @@ TEST(FieldInput, BackspaceAndF10) {
     FieldValues v = FieldInput("", false, false, {Field::Real, Field::Real, Field::Real});
     EXPECT_EQ(v.Dbl(0), 70);  // F10 types its characters after what was typed
     EXPECT_EQ(RowText(1).substr(0, 7), "70,0,0 ");
+}
+
+TEST(FieldInput, EscClearsTheLineOrLeaves) {
+    FreshConsole({"1", "2", "\x1b", "3", "\r"});
+    EXPECT_EQ(InputReal("N", true), 3);  // the text cleared, on the screen too
+    EXPECT_EQ(RowText(1).substr(0, 5), "N? 3 ");
+
+    FreshConsole({"\x1b"});
+    EXPECT_THROW(InputReal("N"), LeaveScreen);
+
+    // a leave check that refuses keeps the line being read, and is asked each time
+    int asked = 0;
+    const auto outer = SetLeaveCheck([&] { return ++asked > 1; });
+    FreshConsole({"\x1b", "5", "\r", "\x1b"});
+    EXPECT_EQ(InputReal("N"), 5);
+    EXPECT_THROW(InputReal("N"), LeaveScreen);
+    EXPECT_EQ(asked, 2);
+    SetLeaveCheck(outer);
+}
+
+TEST(FieldInput, EscHintOnABlankLastRowWhileTheLineIsRead) {
+    FreshConsole({"\r"});
+    TheScreen().At(25, 1) = Cell{'x', 7};  // the row is in use: no hint
+    InputText("");
+    EXPECT_EQ(RowText(25).substr(0, 3), "x  ");
+    EXPECT_EQ(RowText(25).find(Cp737("Esc")), std::string::npos);
 }
 
 TEST(Keys, PauseLeavesTheKeyAndFlushEmpties) {

@@ -1,6 +1,6 @@
 // The forward and backward passes of the critical-path method: small networks
 // worked by hand (cycles, a task listed as its own predecessor, a negative
-// time, sums that round), and random networks with durations in hundredths
+// time, slacks judged exactly on the decimals written), and random networks with durations in hundredths
 // against a longest path in exact integer hundredths, up to 32767 nodes.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <string>
 
 #include "opres/cpm.h"
 
@@ -83,13 +84,66 @@ TEST(ComputeTimes, CyclesNameATaskOnThem) {
     }
 }
 
-TEST(ComputeTimes, SumsThatRoundStayCritical) {
-    // 0.1 + 0.2 is 0.30000000000000004 in double, a hair above the 0.3 of the
-    // other path: both paths are critical and nothing starts below 0
-    const NetworkTimes t = ComputeTimes(Make({{0.1, {1}}, {0.2, {2}}, {0.3, {1}}, {0, {3, 4}}}));
-    ASSERT_EQ(t.end, TimesEnd::Computed);
-    for (int k = 2; k <= 4; ++k) EXPECT_TRUE(t.Critical(k)) << "task " << k;
-    EXPECT_NE(t.late[4] - t.early[4], 0.0);  // the slack is rounding, not exactly 0
+// A chain 2 … 32765 of 32763 tasks of 1000 and one of 967.236 (total
+// 32763967.236) beside task 32766, which runs from the start to the end with
+// the duration written as `beside`.
+Network ChainBeside(const std::string& beside) {
+    Network net;
+    net.n = 32767;
+    net.duration.assign(size_t(net.n) + 1, 1000.0);
+    net.duration[1] = 0;
+    net.duration[32765] = 967.236;
+    net.duration[32766] = std::stod(beside);
+    net.duration[32767] = 0;
+    net.written.resize(size_t(net.n) + 1);
+    net.written[32766] = beside;
+    net.predecessors.resize(size_t(net.n) + 1);
+    for (int k = 2; k <= 32765; ++k) net.predecessors[size_t(k)] = {int16_t(k - 1)};
+    net.predecessors[32766] = {1};
+    net.predecessors[32767] = {32765, 32766};
+    return net;
+}
+
+TEST(ComputeTimes, SlacksAreExactAndCriticalMeansZero) {
+    struct SlackCase {
+        const char* name;
+        Network network;
+        int task;            // the task whose slack is judged
+        double slack;        // the double nearest its exact slack
+        bool critical;
+        std::vector<int> alsoCritical;
+    } cases[] = {
+        // a tolerance of 1e-9 of the total time (.033) called .03 and .001 zero
+        {"chain, slack .03", ChainBeside("32763967.206"), 32766, 0.03, false, {2, 16000, 32765}},
+        {"chain, slack .001", ChainBeside("32763967.235"), 32766, 0.001, false, {2, 32765}},
+        {"chain, slack .04", ChainBeside("32763967.196"), 32766, 0.04, false, {2, 32765}},
+        {"chain, slack 0", ChainBeside("32763967.236"), 32766, 0, true, {2, 32765}},
+        // 0.1 + 0.2 is 0.30000000000000004 in double: as decimals, exactly 0.3
+        {"sums that round", Make({{0.1, {1}}, {0.2, {2}}, {0.3, {1}}, {0, {3, 4}}}), 4, 0, true, {2, 3}},
+        // a difference the doubles of the durations cannot hold: both read as .1
+        {"digits beyond the double", [] {
+             Network net = Make({{0.1, {1}}, {0.1, {1}}, {0, {2, 3}}});
+             net.written = {"", "", "0.10000000000000000001", ".1", ""};
+             return net;
+         }(), 3, 1e-20, false, {2}},
+        // the console's forms: exponents, D, a type mark
+        {"written forms", [] {
+             Network net = Make({{1.5e-3, {1}}, {0.0015, {1}}, {150, {2, 3}}, {0, {4}}});
+             net.written = {"", "", "1.5E-3", ".0015#", "1.5D2", ""};
+             return net;
+         }(), 3, 0, true, {2, 4}},
+    };
+    for (const SlackCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NetworkTimes t = ComputeTimes(c.network);
+        ASSERT_EQ(t.end, TimesEnd::Computed);
+        EXPECT_EQ(t.slack[size_t(c.task)], c.slack);
+        EXPECT_EQ(t.Critical(c.task), c.critical);
+        for (int k : c.alsoCritical) EXPECT_TRUE(t.Critical(k)) << "task " << k;
+    }
+    const NetworkTimes chain = ComputeTimes(ChainBeside("32763967.206"));
+    EXPECT_EQ(chain.total, 32763967.236);
+    EXPECT_EQ(chain.late[32766], 0.03);
 }
 
 // ---- random networks against the longest path in exact hundredths ------------------

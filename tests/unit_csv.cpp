@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/csv.h"
+#include "files/csv.h"
 
 namespace {
 
@@ -53,8 +53,6 @@ TEST(CsvParse, Table) {
         {"quoted number with a decimal comma", "\"1,5\";2\n", ';', true, {{"1,5", "2"}}},
         {"commas: quoted decimal commas", "x,y\n\"1,5\",2\n\"-0,25\",\"1,250\"\n", ',', true,
          {{"x", "y"}, {"1,5", "2"}, {"-0,25", "1,250"}}},
-        {"commas: a comma that may part thousands is no decimal mark", "\"1,250\",\"12,500\"\n", ',', false,
-         {{"1,250", "12,500"}}},
         {"commas: a decimal point rules the comma out", "\"1,5\",2.5\n", ',', false, {{"1,5", "2.5"}}},
         {"semicolons: three decimals are decimals", "1,250;2\n", ';', true, {{"1,250", "2"}}},
         {"blanks kept around plain fields, dropped around quoted", " a , \"b\" \n", ',', false, {{" a ", "b"}}},
@@ -102,14 +100,71 @@ TEST(CsvNumber, Table) {
     const Case cases[] = {
         {"1.5", false, 1.5},      {"-2", false, -2.0},     {" +3.25 ", false, 3.25}, {".5", false, 0.5},
         {"5.", false, 5.0},       {"1E3", false, 1000.0},  {"2.5e-2", false, 0.025}, {"1,5", true, 1.5},
-        {"-,25", true, -0.25},    {"1e+2", true, 100.0},   {"0.1", false, 0.1},      {"1e-400", false, 0.0},
+        {"-,25", true, -0.25},    {"1e+2", true, 100.0},   {"0.1", false, 0.1},      {"1e-400", false, {}},
         {"1,5", false, {}},       {"1.5", true, {}},       {"", false, {}},          {" ", false, {}},
         {".", false, {}},         {"-", false, {}},        {"1e", false, {}},        {"1e+", false, {}},
         {"abc", false, {}},       {"1.2.3", false, {}},    {"1 2", false, {}},       {"inf", false, {}},
         {"nan", false, {}},       {"0x10", false, {}},     {"1e999", false, {}},     {"1d3", false, {}},
+        {"0e-400", false, 0.0},   {"0,000", true, 0.0},
+        // thousands grouped by the other mark, in threes after one to three digits
+        {"85.337", true, 85337.0},       {"1.234,56", true, 1234.56},   {"-1.234.567", true, -1234567.0},
+        {"1,234.5", false, 1234.5},      {"12,500", false, 12500.0},    {"1.2345", true, {}},
+        {"1234.567", true, {}},          {"1.23", true, {}},            {".234", true, {}},
+        {"0.500", true, {}},             {"-0,250", false, {}},
+        {"1.234e3", true, {}},           {"1,234.5", true, {}},         {"1.234,5", false, {}},
+        // percentages are hundredths, as the spreadsheet holds them
+        {"44,87%", true, 0.4487},        {"44,87 %", true, 0.4487},     {"-5%", false, -0.05},
+        {"1.234,5%", true, 12.345},      {"%", false, {}},              {"5%%", false, {}},
+        {"1e2%", false, {}},             {"% 5", false, {}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CsvNumber(c.field, c.decimalComma), c.value) << c.field << " comma=" << c.decimalComma;
+    }
+}
+
+// The plain decimal that screens keeping every written digit take: the same
+// number as CsvNumber, digit for digit.
+TEST(CsvNumberText, PlainDecimalOfTheField) {
+    const std::pair<const char*, std::optional<std::string>> cases[] = {
+        {"1.234,5", "1234.5"}, {"-85.337", "-85337"}, {" 0,1 ", "0.1"},
+        {"44,87%", "44.87e-2"}, {"1e-3", "1e-3"}, {"abc", {}}, {"1e-400", {}},
+    };
+    for (const auto& [field, text] : cases) EXPECT_EQ(CsvNumberText(field, true), text) << field;
+    EXPECT_EQ(CsvNumberText("1,234.5", false), "1234.5");
+    EXPECT_EQ(CsvNumberText("2.5e-2", false), "2.5e-2");
+}
+
+// Which decimal mark a table uses, from the numbers that need one of them;
+// a file whose numbers read either way keeps one as the item to ask about.
+TEST(CsvParse, DecimalMark) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool decimalComma;
+        std::string ambiguous;
+    };
+    const Case cases[] = {
+        {"Greek export: grouping beside decimal commas", "a;b\n85.337;163,9\n1.200;2,5\n", true, ""},
+        {"grouping and decimals in one number", "a;b\n1.234,56;1\n", true, ""},
+        {"percentages with decimal commas", "p;q\n44,87%;1\n", true, ""},
+        {"R write.csv2", "\"\";\"x\"\n\"1\";1,5\n\"2\";NA\n", true, ""},
+        {"points only", "a;b\n1.5;2\n", false, ""},
+        {"more points than commas", "a;b\n1.5;2,5\n3.5;4\n", false, ""},
+        {"dots in threes between semicolons: asked", "a;b\n1.234;2\n2.000;3\n3.500;1\n", false, "1.234"},
+        {"dots in threes between tabs: asked", "a\tb\n1.250\t2\n", false, "1.250"},
+        {"dots in threes between commas: asked", "a,b\n1.234,2\n2.001,3\n", false, "1.234"},
+        {"ssconvert in Greek settings: grouping alone", "x\n85.337\n49.465\n", false, "85.337"},
+        {"an ordinary decimal tells", "a,b\n1.234,2\n2.000,3.5\n", false, ""},
+        {"a comma in threes between semicolons: decimal", "1,250;2\n", true, ""},
+        {"a quoted comma in threes between commas: asked", "\"1,250\",\"12,500\"\n", false, "1,250"},
+        {"quoted grouping beside decimal points", "\"1,250.5\",2.5\n", false, ""},
+        {"integers only", "1;2\n3;4\n", false, ""},
+        {"a first 0 groups nothing: a decimal point", "a;b\n0.500;1.234\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        const CsvTable t = ParseCsv(c.bytes);
+        EXPECT_EQ(t.decimalComma, c.decimalComma) << c.name;
+        EXPECT_EQ(t.ambiguousItem, c.ambiguous) << c.name;
     }
 }
 

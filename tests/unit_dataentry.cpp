@@ -1,6 +1,8 @@
 // Data files (items, records, the write form, the limit) and keyboard entry of
 // series and pairs, over a fake device and a scratch folder.
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <unistd.h>
 
 #include <chrono>
@@ -9,7 +11,8 @@
 #include <sstream>
 
 #include "fake_device.h"
-#include "stats/dataentry.h"
+#include "kit/dataentry.h"
+#include "files/channels.h"
 
 namespace {
 
@@ -102,7 +105,6 @@ TEST_F(DataFiles, EmptyFilesAndFileErrors) {
     }
     // a lone X at the end of a file of pairs reads past the end
     EXPECT_EQ(FailureOf([&] { ReadDataFile(Write("odd.dat", "1,2\r\n3\r\n"), 2, x, &y); }), kInputPastEnd);
-    EXPECT_EQ(FailureOf([&] { ReadDataFile(Write("big.dat", "1 1E400"), 1, x); }), kOverflow);
     EXPECT_EQ(FailureOf([&] { ReadDataFile(Path("missing.dat"), 1, x); }), kFileNotFound);
     EXPECT_EQ(FailureOf([&] { ReadDataFile(Path("no-such-folder/d.dat"), 1, x); }), kPathNotFound);
     fs::create_directory(dir_ / "folder");
@@ -151,9 +153,10 @@ TEST(SeriesFigures, SumAndMeanKeepTheDigitsOfEveryValue) {
     };
     for (const Case& c : cases) {
         const int16_t n = int16_t(c.x.size() - 1);
-        EXPECT_DOUBLE_EQ(SeriesSum(c.x, n), c.sum) << c.what;
+        const ScaledSum sum = SeriesSum(c.x, n);
+        EXPECT_DOUBLE_EQ(std::ldexp(double(sum.scaled), sum.exponent), c.sum) << c.what;
         const SeriesMean m = MeanOf(c.x, n);
-        EXPECT_DOUBLE_EQ(m.high, c.high) << c.what;
+        EXPECT_DOUBLE_EQ(std::ldexp(double(m.high), m.exponent), c.high) << c.what;
         EXPECT_DOUBLE_EQ(m.Value(), c.mean) << c.what;
     }
     // Values whose mean a double cannot hold: its low part brings the
@@ -167,7 +170,14 @@ TEST(SeriesFigures, SumAndMeanKeepTheDigitsOfEveryValue) {
                     1e-16) << i;
     EXPECT_NE(double(m.low), 0);
     EXPECT_EQ(FailureOf([] { MeanOf(Series{0}, 0); }), kDivisionByZero);
-    EXPECT_EQ(FailureOf([] { SeriesSum(Series{0, 1.7e308, 1.7e308}, 2); }), kOverflow);
+    // values whose sum a double cannot hold: the sum is kept scaled, the
+    // mean and the deviations are what they are
+    const ScaledSum huge = SeriesSum(Series{0, 1.5e308, 1.5e308}, 2);
+    EXPECT_EQ(std::ldexp(double(huge.scaled), huge.exponent - 1), 1.5e308);
+    const Series extreme{0, 1.5e308, 1.7e308, 1.6e308};
+    EXPECT_DOUBLE_EQ(double(MeanOf(extreme, 3).Value()), 1.6e308);
+    EXPECT_DOUBLE_EQ(double(MeanOf(extreme, 3).DeviationOf(1.7e308)), 1e307);
+    EXPECT_EQ(FailureOf([] { MeanOf(Series{0, 1.7e308, -1.7e308, -1.7e308}, 3).DeviationOf(1.7e308); }), kOverflow);
 }
 
 TEST_F(DataFiles, WriteFormAndReadingBack) {
@@ -252,6 +262,20 @@ struct TableCase {
     const char* notice;  // the line shown after the reading, or ""
 };
 
+// Reads the case's file (written at `name`) with its answers typed.
+void ExpectReadAs(const TableCase& c, const Text& name) {
+    FakeDevice& device = FreshConsole(Lines(c.answers));
+    Series x(1), y(1);
+    const int16_t n = ReadDataFile(name, c.k, x, c.k == 2 ? &y : nullptr);
+    EXPECT_EQ(Values(x, n), c.x) << c.what;
+    if (c.k == 2) {
+        EXPECT_EQ(Values(y, n), c.y) << c.what;
+    }
+    EXPECT_TRUE(device.script.empty()) << c.what << ": every answer asked for";
+    if (*c.notice) EXPECT_EQ(RowsHolding(c.notice), 1) << c.what;
+    else EXPECT_EQ(RowsHolding("Παραλείφθ"), 0) << c.what;
+}
+
 TEST_F(DataFiles, TablesAreReadByTheirColumns) {
     const TableCase cases[] = {
         {"comma, header, CR LF", "x,y\r\n1.5,2\r\n3,-4\r\n", 2, {}, {1.5, 3}, {2, -4}, ""},
@@ -277,19 +301,77 @@ TEST_F(DataFiles, TablesAreReadByTheirColumns) {
          "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"},
         {"a blank row is no row", "x,y\n1,2\n,\n3,4\n", 2, {}, {1, 3}, {2, 4}, ""},
     };
-    for (const TableCase& c : cases) {
-        FakeDevice& device = FreshConsole(Lines(c.answers));
-        const Text name = Write("t.csv", c.bytes);
-        Series x(1), y(1);
-        const int16_t n = ReadDataFile(name, c.k, x, c.k == 2 ? &y : nullptr);
-        EXPECT_EQ(Values(x, n), c.x) << c.what;
-        if (c.k == 2) {
-            EXPECT_EQ(Values(y, n), c.y) << c.what;
-        }
-        EXPECT_TRUE(device.script.empty()) << c.what << ": every answer asked for";
-        if (*c.notice) EXPECT_EQ(RowsHolding(c.notice), 1) << c.what;
-        else EXPECT_EQ(RowsHolding("Παραλείφθ"), 0) << c.what;
+    for (const TableCase& c : cases) ExpectReadAs(c, Write("t.csv", c.bytes));
+}
+
+// Files as spreadsheets in Greek settings and R write them: grouped
+// thousands, percentages, row names, missing words and padding.
+TEST_F(DataFiles, FilesAsProgramsWriteThem) {
+    const TableCase cases[] = {
+        {"Greek export: grouping where the decimal mark is the comma", "Έσοδα;Ύψος\r\n85.337;163,9\r\n49.464,93;170\r\n",
+         2, {}, {85337, 49464.93}, {163.9, 170}, ""},
+        {"grouping where the decimal mark is the point", "\"sales\",\"h\"\n\"85,337.5\",1.5\n\"1,200\",2\n", 2, {},
+         {85337.5, 1200}, {1.5, 2}, ""},
+        {"percentages as the spreadsheet holds them", "Μερίδιο;Τιμή\r\n44,87%;1,5\r\n12,5 %;2\r\n", 2, {},
+         {.4487, .125}, {1.5, 2}, ""},
+        {"R write.csv: row names and NA", "\"\",\"x\",\"y\"\n\"1\",1.5,2\n\"2\",NA,3\n\"3\",2.5,4\n", 2, {"2,3"},
+         {1.5, 2.5}, {2, 4}, "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"},
+        {"R write.csv2", "\"\";\"x\"\n\"1\";1,5\n\"2\";NA\n\"3\";2,5\n", 1, {"2"}, {1.5, 2.5}, {},
+         "Παραλείφθηκε 1 κενή τιμή του αρχείου"},
+        {"the words for a missing value", "a;b\n1;#N/A\n2;N/A\n3;nan\n4;.\n5;-\n na ;6\n7;8\n", 2, {}, {7}, {8},
+         "Παραλείφθηκαν 6 γραμμές του αρχείου με κενή τιμή"},
+        {"missing words in a series under a header", "x\r\n1\r\nNA\r\n-\r\n3\r\n", 1, {}, {1, 3}, {},
+         "Παραλείφθηκαν 2 κενές τιμές του αρχείου"},
+        {"a missing word in pairs of the own form", "1,NA\n2,3\n", 2, {}, {2}, {3},
+         "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"},
+        {"a first row of missing values is no header", "NA;NA\n1;2\n3;4\n", 2, {}, {1, 3}, {2, 4},
+         "Παραλείφθηκε 1 γραμμή του αρχείου με κενή τιμή"},
+        {"LibreOffice pads the rows with separators", "x;y;;;\r\n1,5;2;;;\r\n2,5;3;;;\r\n", 2, {}, {1.5, 2.5},
+         {2, 3}, ""},
+    };
+    for (const TableCase& c : cases) ExpectReadAs(c, Write("t.csv", c.bytes));
+}
+
+// Numbers that read either way: the question, its answers, and the answer
+// kept for the same file.
+TEST_F(DataFiles, AnAmbiguousDotIsAskedOncePerFile) {
+    const std::string bytes = "a;b\n1.234;2\n2.000;3\n3.500;1\n";
+    struct Case {
+        const char* answer;
+        Series x;
+    };
+    const Case cases[] = {{"1", {1234, 2000, 3500}}, {"2", {1.234, 2, 3.5}}};
+    for (const Case& c : cases) {
+        const Text name = Write(std::string("g") + c.answer + ".csv", bytes);
+        FakeDevice& device = FreshConsole(Lines({"3", c.answer, "1"}));
+        Series x(1);
+        EXPECT_EQ(Values(x, ReadDataFile(name, 1, x)), c.x) << c.answer;
+        EXPECT_EQ(Row(1), "Στο αρχείο '1.234': η τελεία χωρίζει χιλιάδες ή δεκαδικά;");
+        EXPECT_EQ(Row(2), "> 1 = χιλιάδες (1234), 2 = δεκαδικά (1.234):3");  // asked again
+        EXPECT_EQ(Row(3), "> 1 = χιλιάδες (1234), 2 = δεκαδικά (1.234):" + std::string(c.answer));
+        EXPECT_TRUE(device.script.empty());
+        // the same file again: no question, the same numbers
+        FreshConsole(Lines({"1"}));
+        Series again(1);
+        EXPECT_EQ(Values(again, ReadDataFile(name, 1, again)), c.x) << c.answer;
+        EXPECT_EQ(RowsHolding("χιλιάδες"), 0);
     }
+    // grouping alone under a header between commas (ssconvert in Greek
+    // settings) is asked about; the program's own pairs are not
+    FreshConsole(Lines({"1"}));
+    Series grouped(1);
+    EXPECT_EQ(Values(grouped, ReadDataFile(Write("s.csv", "Έσοδα\n85.337\n49.465\n"), 1, grouped)),
+              (Series{85337, 49465}));
+    FakeDevice& own = FreshConsole();
+    Series px(1), py(1);
+    EXPECT_EQ(Values(px, ReadDataFile(Write("own.dat", "1.234,5\r\n2.000,3\r\n"), 2, px, &py)), (Series{1.234, 2}));
+    EXPECT_EQ(RowsHolding("χιλιάδες"), 0);
+    EXPECT_TRUE(own.script.empty());
+    // a quoted comma in threes between commas is asked about as the comma
+    FreshConsole(Lines({"2", "1"}));
+    Series x(1);
+    EXPECT_EQ(Values(x, ReadDataFile(Write("c.csv", "v,w\n\"1,250\",1\n"), 1, x)), Series{1.25});
+    EXPECT_EQ(Row(1), "Στο αρχείο '1,250': το κόμμα χωρίζει χιλιάδες ή δεκαδικά;");
 }
 
 TEST_F(DataFiles, TheColumnQuestion) {
@@ -316,6 +398,19 @@ TEST_F(DataFiles, TheColumnQuestion) {
     ReadDataFile(Write("c.csv", "\xEF\xBB\xBFΚόστος (€);Τιμή σε χιλιάδες ευρώ ανά έτος\n1;2\n3;4\n"), 1, one);
     EXPECT_EQ(Row(1), "Στήλες: 1=Κόστος (?)  2=Τιμή σε χιλιάδες ευρ");
     EXPECT_EQ(Values(one, 2), (Series{2, 4}));
+    // the header words of the columns read, for the graph's axes
+    FreshConsole(Lines({"3,2"}));
+    std::vector<Text> names;
+    Series second(1);
+    ReadDataFile(Write("n.csv", "Όνομα;Ύψος;Βάρος\nα;1;2\nβ;3;4\n"), 2, one, &second, &names);
+    EXPECT_EQ(names, (std::vector<Text>{"Βάρος"_t, "Ύψος"_t}));
+    // the same without the mark, and a plain Greek export in Windows-1253
+    FreshConsole(Lines({"2"}));
+    ReadDataFile(Write("u.csv", "Κόστος (€);Τιμή\n1;2\n"), 1, one);
+    EXPECT_EQ(Row(1), "Στήλες: 1=Κόστος (?)  2=Τιμή");
+    FreshConsole(Lines({"2"}));
+    ReadDataFile(Write("w.csv", "\xBE\xF8\xEF\xF2 (cm);\xC2\xDC\xF1\xEF\xF2\r\n163,9;70\r\n"), 1, one);
+    EXPECT_EQ(Row(1), "Στήλες: 1=Ύψος (cm)  2=Βάρος");
 }
 
 // A file refused by the line of its bad item: the message, a key, error 54.
@@ -333,10 +428,14 @@ TEST_F(DataFiles, ItemsThatAreNoNumberAreRefusedByTheirLine) {
         {"a number with letters after it", "1 2\n12abc 4\n", 2, {}, "Γραμμή 2: το '12abc' δεν είναι αριθμός"},
         {"a word in a table", "x;y\n1,5;2\n3;abc\n", 2, {}, "Γραμμή 3: το 'abc' δεν είναι αριθμός"},
         {"both decimal marks in a table", "x;y\n1,5;2\n3;4.5\n", 2, {}, "Γραμμή 2: το '1,5' δεν είναι αριθμός"},
-        {"a percentage in a table", "x,y\n1,50%\n", 2, {}, "Γραμμή 2: το '50%' δεν είναι αριθμός"},
+        {"a percent sign after an exponent", "x;y\n1;5e1%\n", 2, {}, "Γραμμή 2: το '5e1%' δεν είναι αριθμός"},
+        {"grouping by twos", "x;y\n1;12.34.567\n", 2, {}, "Γραμμή 2: το '12.34.567' δεν είναι αριθμός"},
         {"lines counted through a quoted header", "\"a\nb\",c\n1,2\nx,3\n", 2, {},
          "Γραμμή 4: το 'x' δεν είναι αριθμός"},
         {"a bad item beside an empty one", "a,b\n1,2\nz,\n", 2, {}, "Γραμμή 3: το 'z' δεν είναι αριθμός"},
+        {"beyond the double range", "1 1E400\n", 1, {}, "Γραμμή 1: ο αριθμός '1E400' είναι εκτός ορίων"},
+        {"an underflow to 0", "1\n0.5 1D-400\n", 1, {}, "Γραμμή 2: ο αριθμός '1D-400' είναι εκτός ορίων"},
+        {"an underflow to 0 in a table", "x;y\n1;1e-400\n", 2, {}, "Γραμμή 2: ο αριθμός '1e-400' είναι εκτός ορίων"},
         {"a long item is cut", "h\n123456789012345678901234567890x\n", 1, {},
          "Γραμμή 2: το '12345678901234567890' δεν είναι αριθμός"},
     };
@@ -365,6 +464,16 @@ TEST_F(DataFiles, ItemFilesRefuseEmptyFieldsAndPassOverPadding) {
     ItemReader titled(Write("net.dat", "Δίκτυο έργου\n3\n"));
     EXPECT_EQ(titled.NextReal(), 3);  // a first line without numbers is a header
 
+    // a whole model and nothing after it, or the first item left by its line
+    ItemReader whole(Write("whole.dat", "1\r\n2 3\r\n\r\n"));
+    for (int i = 0; i < 3; ++i) whole.NextReal();
+    whole.ExpectEnd();
+    FreshConsole({"k"});
+    ItemReader longer(Write("longer.dat", "1\r\n2 3\r\n\r\n 4"));
+    for (int i = 0; i < 3; ++i) longer.NextReal();
+    EXPECT_EQ(FailureOf([&] { longer.ExpectEnd(); }), kBadFileMode);
+    EXPECT_EQ(RowsHolding("Γραμμή 4: το '4' περισσεύει μετά το τέλος"), 1);
+
     FreshConsole({"k"});
     ItemReader gap(Write("gap.dat", "2\r\n1,,5\r\n"));
     EXPECT_EQ(gap.NextReal(), 2);
@@ -374,22 +483,68 @@ TEST_F(DataFiles, ItemFilesRefuseEmptyFieldsAndPassOverPadding) {
 }
 
 TEST_F(DataFiles, ObservationTablesPutTheChosenDependentVariableLast) {
-    FreshConsole(Lines({"0", "1"}));
-    ItemReader table(ReadObservationItems(Write("obs.csv", "y,x1,x2\n3,1,2\n6,4,5\n")));
+    FreshConsole(Lines({"0", "1", ""}));
+    ObservationItems table = ReadObservationItems(Write("obs.csv", "y,x1,x2\n3,1,2\n6,4,5\n"));
     EXPECT_EQ(Row(1), "Στήλες: 1=y  2=x1  3=x2");
     EXPECT_EQ(Row(3), "> Στήλη της εξαρτημένης μεταβλητής Υ (1-3):1");
-    for (double expected : {2.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(table.NextReal(), expected);
-    EXPECT_TRUE(table.AtEnd());
+    EXPECT_EQ(Row(4), "> Στήλες των Χ (<CR> = 2-3):");
+    for (double expected : {2.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(table.items.NextReal(), expected);
+    EXPECT_TRUE(table.items.AtEnd());
+    EXPECT_EQ(table.names, (std::vector<Text>{"x1", "x2"}));
 
     // the program's own form is read as it stands, no question asked
     FreshConsole();
-    ItemReader own(ReadObservationItems(Write("obs.dat", " 2 \r\n 2 \r\n 1  2  3 \r\n 4  5  6 \r\n")));
-    for (double expected : {2.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(own.NextReal(), expected);
+    ObservationItems own = ReadObservationItems(Write("obs.dat", " 2 \r\n 2 \r\n 1  2  3 \r\n 4  5  6 \r\n"));
+    for (double expected : {2.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0}) EXPECT_EQ(own.items.NextReal(), expected);
+    EXPECT_TRUE(own.names.empty());
+}
 
-    // every field must be filled
-    FreshConsole(Lines({"3", "k"}));
-    EXPECT_EQ(FailureOf([&] { ReadObservationItems(Write("gap.csv", "x1;x2;y\n1;2;3\n4;;6\n")); }), kBadFileMode);
-    EXPECT_EQ(RowsHolding("Γραμμή 3: κενό πεδίο, λείπει μια τιμή"), 1);
+// Tables as R and spreadsheets write them: which columns are offered and
+// taken, and the rows passed over.
+TEST_F(DataFiles, ObservationTablesOfferTheNumberColumns) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> answers;
+        std::vector<double> items;
+        std::vector<Text> names;
+        const char* shown;  // a line the question shows
+    };
+    const Case cases[] = {
+        {"R's row names are not offered", "\"\",\"a\",\"b\",\"y\"\n\"1\",1,2,3\n\"2\",4,5,6\n\"3\",7,8,10\n",
+         {"y", ""}, {3, 2, 1, 2, 3, 4, 5, 6, 7, 8, 10}, {"a", "b"}, "> Στήλες των Χ (<CR> = 2-3):"},
+        {"row names of text, a date and a name column, trailing padding",
+         "\"\";Ημ/νία;Όνομα;x;y;;\nα;1/2/2024;Άννα;1;2;;\nβ;2/2/2024;Βασίλης;2;4,5;;\n", {"5", ""},
+         {2, 1, 1, 2, 2, 4.5}, {"x"}, "> Στήλες των Χ (<CR> = 4):"},
+        {"a list of ranges and words; Y and text refused", "y,a,b,c,d,e,name\n1,2,3,4,5,6,z\n",
+         {"7", "1", "1-3", "2-3,7", "2, d,6"}, {1, 3, 2, 5, 6, 1}, {"a", "d", "e"}, "> Στήλες των Χ (<CR> = 2-6):2, d,6"},
+        {"at most 99 X's", [] {
+             std::string header = "y", row = "1";
+             for (int c = 2; c <= 101; ++c) header += ",x" + std::to_string(c), row += "," + std::to_string(c);
+             return header + "\n" + row + "\n";
+         }(), {"1", "", "2-100"}, [] {
+             std::vector<double> items{1, 99};
+             for (int c = 2; c <= 100; ++c) items.push_back(c);
+             items.push_back(1);
+             return items;
+         }(), [] {
+             std::vector<Text> names;
+             for (int c = 2; c <= 100; ++c) names.push_back("x" + std::to_string(c));
+             return names;
+         }(), "Το πολύ 99 μεταβλητές Χ"},
+        {"missing values in the chosen columns pass the row over", "x;y;z\n1;2;a\nNA;3;b\n4;#N/A;\n5;6;c\n",
+         {"2", "1"}, {2, 1, 1, 2, 5, 6}, {"x"}, "Παραλείφθηκαν 2 γραμμές του αρχείου με κενή τιμή"},
+    };
+    for (const Case& c : cases) {
+        FakeDevice& device = FreshConsole(Lines(c.answers));
+        ObservationItems file = ReadObservationItems(Write("o.csv", c.bytes));
+        std::vector<double> items;
+        while (!file.items.AtEnd()) items.push_back(file.items.NextReal());
+        EXPECT_EQ(items, c.items) << c.what;
+        EXPECT_EQ(file.names, c.names) << c.what;
+        EXPECT_EQ(RowsHolding(c.shown), 1) << c.what;
+        EXPECT_TRUE(device.script.empty()) << c.what;
+    }
 }
 
 TEST(KeyboardEntry, SeriesRefusesZeroTextsOnly) {
@@ -452,15 +607,15 @@ TEST(KeyboardEntry, SaveQuestions) {
     const std::string name = (dir / "s.dat").string();
 
     FreshConsole(Lines({""}));
-    EXPECT_FALSE(AskSaveSeries(x, 2));  // an empty answer: nothing saved
+    AskSaveSeries(x, 2);  // an empty answer: nothing saved
     EXPECT_EQ(Row(1), "> Ονομα Αρχειου Αποθηκευσης:");
     FreshConsole();
-    EXPECT_FALSE(AskSaveSeries(x, 0));  // no data: not even asked
+    AskSaveSeries(x, 0);  // no data: not even asked
     EXPECT_EQ(Row(1), "");
     EXPECT_TRUE(fs::is_empty(dir));
 
     FreshConsole(Lines({name}));
-    EXPECT_TRUE(AskSaveSeries(x, 2));
+    AskSaveSeries(x, 2);
     std::ifstream one(name, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(one), {}), "1\r\n.5\r\n");
 

@@ -10,7 +10,9 @@
 #include <cstring>
 #include <random>
 
+#include "multi/condition.h"
 #include "multi/eqsolv.h"
+#include "multi/equilibrate.h"
 #include "scalar_eqsolv.h"
 
 namespace {
@@ -194,6 +196,57 @@ TEST(SolveLinearSystem, AgreesBitForBitWithPlainLoops) {
     EXPECT_GT(singulars, 10);
     EXPECT_GT(faults, 10);
     EXPECT_GT(solved, 300);
+}
+
+// Equilibrated by powers of two, a system is the same system: rows of 1E-200
+// and 1E+200 no longer make a regular matrix singular. The condition of the
+// scaled matrix tells the digits to trust: Hilbert's matrices lose them as
+// their order grows, and a dependent matrix is still singular.
+TEST(SolveEquilibrated, ScaledRowsAndTheDigitsToTrust) {
+    Rows wellConditioned(6, std::vector<double>(6));
+    const std::vector<double> x{1, -2, 3, 0.5, -1, 2, 1, 1, 1, 1, 1, 1};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j) wellConditioned[size_t(i)][size_t(j)] = (i == j ? 10.0 : 1.0 / (1 + i + 2 * j));
+    struct Case {
+        const char* what;
+        Rows a;
+        std::vector<double> rowScale;  // applied to the rows and their constant terms
+        int digits;                    // 0: singular
+    };
+    const auto hilbert = [](int n) {
+        Rows h(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n)));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) h[size_t(i)][size_t(j)] = 1.0 / (i + j + 1);
+        return h;
+    };
+    const Case cases[] = {
+        {"6 x 6 with rows of 1E-200 and 1E+200", wellConditioned, {1e-200, 1e200, 1, 1e-200, 1e200, 3}, 7},
+        {"6 x 6 unscaled", wellConditioned, std::vector<double>(6, 1), 7},
+        {"Hilbert 4", hilbert(4), std::vector<double>(4, 1), 7},
+        {"Hilbert 8", hilbert(8), std::vector<double>(8, 1), 5},
+        {"Hilbert 12", hilbert(12), std::vector<double>(12, 1), 0},
+        {"dependent rows", {{1, 2}, {2, 4}}, {1e-200, 1e200}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t n = c.a.size();
+        Rows rows = c.a;
+        std::vector<double> b(n);
+        for (size_t i = 0; i < n; ++i) {
+            long double sum = 0;
+            for (size_t j = 0; j < n; ++j) sum += (long double)c.a[i][j] * x[j];
+            for (double& v : rows[i]) v *= c.rowScale[i];
+            b[i] = double(sum) * c.rowScale[i];
+        }
+        System s = MakeSystem(rows, b);
+        int16_t singular = -1;
+        const double condition = SolveEquilibrated(s.a, s.b, s.n, singular);
+        const int digits = singular ? 0 : TrustedDigits(DBL_EPSILON * condition);
+        EXPECT_EQ(digits, c.digits) << condition;
+        if (c.digits == 0) continue;
+        // each unknown within the bound ε·κ of the largest
+        for (size_t j = 0; j < n; ++j) EXPECT_NEAR(s.b[int(j) + 1], x[j], DBL_EPSILON * condition * 3) << j;
+    }
 }
 
 TEST(SolveLinearSystem, ThousandUnknowns) {

@@ -9,7 +9,7 @@
 namespace {
 
 ExactProblem Problem(int rows, int vars, std::vector<double> a, std::vector<double> b, std::vector<double> c) {
-    return ExactProblem{rows, vars, std::move(a), std::move(b), std::move(c)};
+    return ExactProblem{rows, vars, std::move(a), std::move(b), std::move(c), {}, {}, {}};
 }
 
 std::vector<int> SlackBasis(const ExactProblem& p) {

@@ -18,7 +18,8 @@
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"
-#include "stats/dataentry.h"
+#include "kit/dataentry.h"
+#include "files/channels.h"
 
 namespace {
 

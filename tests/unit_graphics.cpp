@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "console/graphics.h"
+#include "graphs/graphics.h"
 #include "failure_code.h"
 
 namespace {

@@ -10,7 +10,10 @@
 #include <numeric>
 #include <optional>
 #include <random>
+#include <string>
+#include <unordered_map>
 
+#include "console/state.h"
 #include "console/failure.h"
 #include "fake_device.h"
 #include "opres/simplex/exact.h"
@@ -22,7 +25,7 @@ namespace {
 
 LpModel Model(const char* kind, int16_t n, int16_t m, std::vector<double> a, std::vector<double> b,
               std::vector<double> c) {
-    return LpModel{kind, n, m, std::move(a), std::move(b), std::move(c)};
+    return LpModel{kind, n, m, std::move(a), std::move(b), std::move(c), {}, {}, {}};
 }
 
 double Relative(double got, double want) { return std::fabs(got - want) / std::max(1.0, std::fabs(want)); }
@@ -80,6 +83,66 @@ TEST(SolveSimplex, ModelsWorkedByHand) {
         EXPECT_LT(Relative(r.z, c.z), 1e-12) << r.z;
         ASSERT_EQ(r.x.size(), c.x.size());
         for (size_t j = 0; j < c.x.size(); ++j) EXPECT_LT(Relative(r.x[j], c.x[j]), 1e-12) << "X(" << j + 1 << ")";
+    }
+}
+
+// A model with the texts its values were written as, by their places in a, b and c.
+LpModel Written(LpModel model, std::unordered_map<size_t, std::string> a, std::unordered_map<size_t, std::string> b) {
+    model.aText = std::move(a);
+    model.bText = std::move(b);
+    return model;
+}
+
+// MAX x subject to 3x <= 1.00000000000000005 and x >= .33333333333333335: as
+// written, x = .33333333333333335 exactly. Read as the shortest decimals of
+// their doubles (1 and .33333333333333337) the rows leave no point.
+LpModel ThirdAsWritten(bool texts) {
+    const LpModel model = Model("MAX", 1, 2, {3, -1}, {1.00000000000000005, -0.33333333333333335}, {1});
+    if (!texts) return model;
+    return Written(model, {}, {{0, "1.00000000000000005"}, {1, "-.33333333333333335"}});
+}
+
+// MAX x1 - x2 + 1E-7 x3 with x1 = x2 = 1E+07 and x3 <= 1, among 100 idle rows
+// and columns: too large to be judged exactly, its optimum is 1E-07.
+LpModel PaddedTinyObjective() {
+    const int16_t n = 103, m = 103;
+    LpModel model = Model("MAX", n, m, std::vector<double>(size_t(n) * m, 0.0), std::vector<double>(m, 1.0),
+                          std::vector<double>(n, 0.0));
+    const auto at = [&](int i, int j) -> double& { return model.a[size_t(i - 1) * n + size_t(j - 1)]; };
+    at(1, 1) = 1, at(1, 2) = -1, model.b[0] = 0;  // x1 <= x2
+    at(2, 1) = 1, model.b[1] = 1e7;               // x1 <= 1E+07
+    at(3, 1) = -1, model.b[2] = -1e7;             // x1 >= 1E+07
+    at(4, 3) = 1;                                 // x3 <= 1
+    model.c[0] = 1, model.c[1] = -1, model.c[2] = 1e-7;
+    return model;
+}
+
+TEST(SolveSimplex, DecimalsAsWrittenAndTheObjectiveItsValuesGive) {
+    const Case cases[] = {
+        {"feasible only as written", ThirdAsWritten(true), SimplexOutcome::Optimal, {0.33333333333333335},
+         0.33333333333333335},
+        {"the same read as its doubles", ThirdAsWritten(false), SimplexOutcome::NoSolution, {}, 0},
+        {"min, feasible only as written",
+         Written(Model("MIN", 1, 2, {-3, 1}, {-1.00000000000000005, 0.33333333333333335}, {1}), {},
+                 {{0, "-1.00000000000000005"}, {1, ".33333333333333335"}}),
+         SimplexOutcome::Optimal, {0.33333333333333335}, 0.33333333333333335},
+        // two bounds of 25 significant digits that one double holds: x <= a < b <= x
+        {"25 digits apart", Written(Model("MAX", 1, 2, {1, -1}, {0.1, -0.1}, {1}), {},
+                                    {{0, ".1000000000000000000000001"}, {1, "-.1000000000000000000000002"}}),
+         SimplexOutcome::NoSolution, {}, 0},
+        // coefficients as written: 1.0000000000000000000000001 x <= 1 leaves x below 1
+        {"a coefficient of 26 digits", Written(Model("MAX", 1, 2, {1, -1}, {1, -1}, {1}),
+                                               {{0, "1.0000000000000000000000001"}}, {}),
+         SimplexOutcome::NoSolution, {}, 0},
+        {"padded tiny objective", PaddedTinyObjective(), SimplexOutcome::Optimal, {1e7, 1e7, 1}, 1e-7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SimplexResult r = SolveSimplex(c.model);
+        ASSERT_EQ(r.outcome, c.outcome);
+        if (r.outcome != SimplexOutcome::Optimal) continue;
+        for (size_t j = 0; j < c.x.size(); ++j) EXPECT_EQ(r.x[j], c.x[j]) << "X(" << j + 1 << ")";
+        EXPECT_EQ(r.z, c.z);
     }
 }
 
@@ -337,7 +400,7 @@ LpModel RandomModel(std::mt19937& gen, const char* kind, bool degenerate) {
         if (degenerate) return double(isBound ? std::max(0, narrow(gen)) : narrow(gen));
         return double(isBound ? bound(gen) : wide(gen));
     };
-    LpModel model{kind, int16_t(size(gen)), int16_t(size(gen)), {}, {}, {}};
+    LpModel model{kind, int16_t(size(gen)), int16_t(size(gen)), {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < model.m * model.n; ++i) model.a.push_back(draw(false));
     for (int i = 0; i < model.m; ++i) model.b.push_back(draw(true));
     for (int j = 0; j < model.n; ++j) model.c.push_back(draw(false));
@@ -387,7 +450,7 @@ LpModel DegenerateModel(std::mt19937& gen, int16_t n, int16_t m) {
     std::uniform_int_distribution<int> coefficient(-5, 9), value(0, 5), zero(0, 9);
     std::vector<double> x0(static_cast<size_t>(n));
     for (double& v : x0) v = zero(gen) < 8 ? 0 : value(gen);
-    LpModel model{"MAX", n, m, {}, {}, {}};
+    LpModel model{"MAX", n, m, {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < m; ++i) {
         double b = 0;
         for (int j = 0; j < n; ++j) {
@@ -406,7 +469,7 @@ LpModel DegenerateModel(std::mt19937& gen, int16_t n, int16_t m) {
 
 // The "MIN" model whose dual is the "MAX" model given.
 LpModel DualOf(const LpModel& model) {
-    LpModel dual{"MIN", model.m, model.n, {}, model.c, model.b};
+    LpModel dual{"MIN", model.m, model.n, {}, model.c, model.b, {}, {}, {}};
     for (int j = 1; j <= model.n; ++j)
         for (int i = 1; i <= model.m; ++i) dual.a.push_back(model.A(i, j));
     return dual;
@@ -451,7 +514,7 @@ TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactAr
         const bool max = round % 2 == 0;
         // a "MAX" model's tableau has m rows, a "MIN" model's n: 40 rows of 25 variables
         const int16_t n = max ? 25 : 40, m = max ? 40 : 25;
-        LpModel model{max ? "MAX" : "MIN", n, m, {}, {}, {}};
+        LpModel model{max ? "MAX" : "MIN", n, m, {}, {}, {}, {}, {}, {}};
         for (int k = 0; k < n * m; ++k) model.a.push_back(chance(gen) < 0.7 ? draw() : 0);
         for (int j = 0; j < n; ++j) model.c.push_back(draw());
         const bool feasible = round % 4 < 2;
@@ -469,7 +532,7 @@ TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactAr
         }
         if (feasible && !max)
             for (double& c : model.c) c = std::fabs(c);
-        ExactProblem exact{m, n, model.a, model.b, model.c};
+        ExactProblem exact{m, n, model.a, model.b, model.c, {}, {}, {}};
         if (!max) {
             for (double& v : exact.a) v = -v;
             for (double& v : exact.b) v = -v;
@@ -523,7 +586,7 @@ LpModel AroundAPoint(std::mt19937& gen, const char* kind, int16_t n, int16_t m) 
     const double sign = kind[1] == 'A' ? 1 : -1;
     std::vector<double> point;
     for (int j = 0; j < n; ++j) point.push_back(chance(gen) < 2.0 / 3 ? 0 : whole(gen) + cents(gen) / 100.0);
-    LpModel model{kind, n, m, {}, {}, {}};
+    LpModel model{kind, n, m, {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < m; ++i) {
         double at = 0;
         for (int j = 0; j < n; ++j) {
@@ -573,7 +636,7 @@ TEST(SolveSimplex, LargeModelsWithinThePassLimit) {
     // 200 variables and 200 constraints, some bounds negative
     std::mt19937 gen(7);
     std::uniform_int_distribution<int> coefficient(1, 20), bound(50, 500), cost(1, 30);
-    LpModel model{"MAX", 200, 200, {}, {}, {}};
+    LpModel model{"MAX", 200, 200, {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < 200 * 200; ++i) model.a.push_back(coefficient(gen));
     for (int i = 0; i < 200; ++i) model.b.push_back(i % 10 == 0 ? -bound(gen) / 100.0 : bound(gen));
     for (int j = 0; j < 200; ++j) model.c.push_back(j % 2 ? cost(gen) : -cost(gen));
@@ -608,7 +671,7 @@ TEST(SolveProgress, ShowsThePassesAndStopsOnEscape) {
     InitConsole(std::move(device), {});
     std::mt19937 gen(11);
     std::uniform_real_distribution<double> coefficient(-1, 2), bound(0, 100);
-    LpModel model{"MAX", 60, 60, {}, {}, {}};
+    LpModel model{"MAX", 60, 60, {}, {}, {}, {}, {}, {}};
     for (int i = 0; i < 60 * 60; ++i) model.a.push_back(coefficient(gen));
     for (int i = 0; i < 60; ++i) model.b.push_back(bound(gen));
     model.c.assign(60, 1.0);

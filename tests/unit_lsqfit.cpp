@@ -68,6 +68,43 @@ TEST(FitLeastSquares, AnExactFitHasNoResidual) {
     EXPECT_EQ(flat->b[0], 0.1);
 }
 
+// A fit is exact only when its residual is at the rounding level of the
+// observations' own terms: a residual far below Y's size, but real, stays.
+TEST(FitLeastSquares, ExactOnlyWhenExact) {
+    struct Case {
+        const char* what;
+        double scale;   // of the plane's coefficients
+        double offset;  // added to Y: tiny against Y, but more than its rounding
+        bool exact;
+    };
+    const Case cases[] = {
+        {"the plane", 1, 0, true},
+        {"the plane near 1E+13", 1e13, 0, true},
+        {"near 1E+13, residuals of .1 to .9", 1e13, 1, false},
+        {"near 1, residuals of 1E-9", 1, 1e-9, false},
+        {"near 1, residuals of 1E-17: below Y's rounding", 1, 1e-17, true},
+    };
+    const double pattern[] = {.3, -.7, .1, .9, -.5, .2, -.8, .4};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> y;
+        for (size_t i = 0; i < 8; ++i)
+            y.push_back(c.scale * (0.3 + 1.7 * kColumns[0][i] - 0.9 * kColumns[1][i]) + c.offset * pattern[i]);
+        const auto fit = FitLeastSquares(kColumns, y);
+        ASSERT_TRUE(fit);
+        EXPECT_EQ(fit->residual == 0, c.exact);
+        if (c.exact) continue;
+        // the residual sum of squares, from the normal equations in long double
+        const std::vector<long double> b = NormalEquationFit(kColumns, y);
+        long double sse = 0;
+        for (size_t i = 0; i < 8; ++i) {
+            const long double e = y[i] - b[0] - b[1] * kColumns[0][i] - b[2] * kColumns[1][i];
+            sse += e * e;
+        }
+        EXPECT_NEAR(fit->residual * fit->spread * fit->spread, double(sse), 1e-3 * double(sse));
+    }
+}
+
 TEST(FitLeastSquares, DependenceIsJudgedRelativeToTheColumns) {
     Columns tripled = {kColumns[0], {}}, decimal = {{}, {}}, constant = {kColumns[0], std::vector<double>(8, 2.5)};
     Columns offset = {{}, {}};

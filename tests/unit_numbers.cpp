@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/checked.h"
+#include "console/figure.h"
 #include "console/numbers.h"
 #include "failure_code.h"
 
@@ -339,3 +340,29 @@ TEST(NumberText, ValueWithoutTextIsOverflow) {
 }
 
 }  // namespace
+
+// A figure without a number takes its word where the number would stand, and
+// leaves its CSV cell empty; a number prints as a number does.
+TEST(FigureText, WordsInTheNumbersField) {
+    struct Case {
+        Figure f;
+        const char* text;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {Figure::Infinite(), " άπειρο", ""},
+        {Figure::Undefined(), " αόριστο", ""},
+        {Figure::OutOfRange(), " εκτός ορίων", ""},
+        {ScaledFigure(1.5, 1024), " εκτός ορίων", ""},   // above the range
+        {ScaledFigure(1.5, -1080), " εκτός ορίων", ""},  // below the smallest subnormal
+        {ScaledFigure(1.5, -1000), " 1.399895E-301", "1.3998954277548283E-301"},
+        {ScaledFigure(0.0, 5000), " 0", "0"},
+        {Figure(-2.5), "-2.5", "-2.5"},
+        {Figure(0.0), " 0", "0"},
+        {Figure(1.0 / 3), " .3333333", ".3333333333333333"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FigureText(c.f), Cp737(c.text)) << c.text;
+        EXPECT_EQ(FigureCell(c.f), Text(c.cell)) << c.text;
+    }
+}

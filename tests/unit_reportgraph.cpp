@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "console/reportgraph.h"
+#include "graphs/reportgraph.h"
 #include "failure_code.h"
 #include "file_bytes.h"
-#include "stats/fitgraph.h"
+#include "kit/fitgraph.h"
 
 namespace {
 
@@ -127,6 +127,12 @@ TEST(FitReportGraph, PointsTitleAndTheCurveBetweenTheExtremeX) {
     ASSERT_EQ(line.curve.size(), 2u);  // a line: its two ends
     EXPECT_EQ(line.curve.front(), (std::pair{1.0, 2.0}));
     EXPECT_EQ(line.curve.back(), (std::pair{5.0, 6.0}));
+
+    FitDescription named{"Γραμμική", {1.0, 1.0}, 0.25};
+    named.xName = "Ύψος (cm)";
+    named.yName = "Βάρος";
+    const ReportGraph axes = FitReportGraph(x, y, 4, named, [](Double v) { return v + Double(1); });
+    EXPECT_EQ((std::pair{axes.xName, axes.yName}), (std::pair<std::string, std::string>{"Ύψος (cm)", "Βάρος"}));
 
     const ReportGraph parabola = FitReportGraph(x, y, 4, {"", {0, 0, 1}, NAN}, [](Double v) { return v * v; });
     EXPECT_EQ(parabola.subtitle, NoBreak("Y~=~1·X²        R²~δεν~ορίζεται"));

@@ -1,6 +1,6 @@
 // Tones: the WAV file's layout, each tone's length and frequency, and the
 // silence of a sink without a sound device.
-#include "console/sound.h"
+#include "devices/sound.h"
 #include "file_bytes.h"
 
 #include <fcntl.h>

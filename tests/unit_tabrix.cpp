@@ -427,6 +427,30 @@ TEST(TabrixFiles, CsvOfAnotherSpreadsheetIsReadIntoTheCells) {
     EXPECT_EQ(ReadCsvFile("x\n1\n", s), "");
 }
 
+// The numbers NUVRA reads from the same files: grouped thousands,
+// percentages, a Windows-1253 header, and the question of a dot that reads
+// either way.
+TEST(TabrixFiles, CsvNumbersAsNuvraReadsThem) {
+    Sheet s;
+    EXPECT_EQ(ReadCsvFile("Έσοδα;Μερίδιο\r\n85.337;44,87%\r\n1.234,5;7 %\r\n"_t, s), "");
+    EXPECT_EQ(s.At(At("A2")).value.number, 85337);
+    EXPECT_EQ(s.At(At("B2")).value.number, .4487);
+    EXPECT_EQ(s.At(At("A3")).value.number, 1234.5);
+    EXPECT_EQ(s.At(At("B3")).value.number, .07);
+    const Text ambiguous = "a;b\n1.234;2\n2.000;3\n";
+    std::vector<std::string> asked;
+    for (const bool comma : {true, false}) {
+        ReadCsvFile(ambiguous, s, [&](const std::string& item) {
+            asked.push_back(item);
+            return comma;
+        });
+        EXPECT_EQ(s.At(At("A2")).value.number, comma ? 1234 : 1.234);
+    }
+    EXPECT_EQ(asked, (std::vector<std::string>{"1.234", "1.234"}));
+    ReadCsvFile(ambiguous, s);  // nobody to ask: the point
+    EXPECT_EQ(s.At(At("A3")).value.number, 2);
+}
+
 TEST(TabrixFiles, DataFileOfASeriesAndOfPairs) {
     Sheet s;
     s.EnterLabel(At("A1"), "x");

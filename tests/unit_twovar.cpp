@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "console/graphics.h"
+#include "graphs/graphics.h"
 #include "fake_device.h"
 #include "shell/nuvra.h"
-#include "stats/fitgraph.h"
+#include "kit/fitgraph.h"
 #include "stats/twovar.h"
 #include "failure_code.h"
 
@@ -77,11 +77,11 @@ void ExpectFit(const LineFit& actual, const Reference& expected, long double rel
     ExpectNear(actual.sdV, expected.sdV, relative, "sd V");
     ExpectNear(actual.a, expected.a, relative, "a");
     ExpectNear(actual.b, expected.b, relative, "b");
-    ExpectNear(actual.r2, expected.r2, relative, "R2");
-    ExpectNear(actual.r, expected.r, relative, "|R|");
-    ExpectNear(actual.correlation, expected.correlation, relative, "r");
-    ExpectNear(actual.f, expected.f, relative, "F");
-    ExpectNear(actual.standardError, expected.standardError, relative, "standard error");
+    ExpectNear(actual.r2.Value(), expected.r2, relative, "R2");
+    ExpectNear(actual.r.Value(), expected.r, relative, "|R|");
+    ExpectNear(actual.correlation.Value(), expected.correlation, relative, "r");
+    ExpectNear(actual.f.Value(), expected.f, relative, "F");
+    ExpectNear(actual.standardError.Value(), expected.standardError, relative, "standard error");
 }
 
 TEST(FitLine, WorkedExampleAndItsTransformedForms) {
@@ -104,13 +104,13 @@ TEST(FitLine, WorkedExampleAndItsTransformedForms) {
         const LineFit fit = FitLine(c.u, c.v, 5);
         ExpectNear(fit.a, c.a, 2e-4, "a");
         ExpectNear(fit.b, c.b, 2e-4, "b");
-        ExpectNear(fit.f, c.f, 2e-4, "F");
+        ExpectNear(fit.f.Value(), c.f, 2e-4, "F");
         ExpectFit(fit, ReferenceLine(c.u, c.v), 1e-13);
     }
     const LineFit line = FitLine(kX, kY, 5);
-    ExpectNear(line.r2, 0.81, 1e-15, "R2");
-    ExpectNear(line.correlation, 0.9, 1e-15, "r");
-    ExpectNear(line.standardError, std::sqrt(1.9L / 3), 1e-15, "standard error");  // SSE 1.9, n - 2
+    ExpectNear(line.r2.Value(), 0.81, 1e-15, "R2");
+    ExpectNear(line.correlation.Value(), 0.9, 1e-15, "r");
+    ExpectNear(line.standardError.Value(), std::sqrt(1.9L / 3), 1e-15, "standard error");  // SSE 1.9, n - 2
     ExpectNear(line.sdU, std::sqrt(2.5L), 1e-15, "sd X");
     ExpectNear(line.sdV, std::sqrt(2.5L), 1e-15, "sd Y");
 }
@@ -136,17 +136,48 @@ TEST(FitLine, OffsetAndScatteredData) {
     const LineFit years = FitLine(cases[1].u, cases[1].v, 11);
     ExpectNear(years.b, 333.0L / 110, 1e-14, "slope");
     ExpectNear(years.a, 33185.0L / 11 - 333.0L / 110 * 1005, 1e-13, "intercept");
-    ExpectNear(years.r2, 333.0L * 333 * 11 / (110 * 11128.0L), 1e-14, "R2");
-    EXPECT_LT(double(FitLine(cases[0].u, cases[0].v, 7).correlation), 0);
-    EXPECT_GT(double(FitLine(cases[0].u, cases[0].v, 7).f), 0);  // F of a falling line
+    ExpectNear(years.r2.Value(), 333.0L * 333 * 11 / (110 * 11128.0L), 1e-14, "R2");
+    EXPECT_LT(FitLine(cases[0].u, cases[0].v, 7).correlation.Value(), 0);
+    EXPECT_GT(FitLine(cases[0].u, cases[0].v, 7).f.Value(), 0);  // F of a falling line
 }
 
-TEST(FitLine, GuardsAndFailures) {
-    // An exact fit: SSE is replaced by 1e-36, so F = SSR / (1e-36 / (n - 2)) (8 / 1e-36 here).
-    const LineFit exact = FitLine(At1({1, 2, 3}), At1({2, 4, 6}), 3);
-    EXPECT_EQ(double(exact.r2), 1);
-    EXPECT_EQ(double(exact.standardError), 0);
-    ExpectNear(exact.f, 8e36L, 1e-15, "F");
+// The figures that have no number: an exact line's F is infinite; two
+// pairs leave no residual degree of freedom (F and SE are 0 / 0); a constant
+// Y leaves nothing to explain (R², |R|, r and F are 0 / 0) and gives the line
+// of slope 0 through it.
+TEST(FitLine, FiguresWithoutANumber) {
+    using K = Figure::Kind;
+    constexpr K N = K::kNumber, I = K::kInfinite, U = K::kUndefined;
+    struct Case {
+        const char* what;
+        Series u, v;
+        int16_t n;
+        K r2, correlation, f, standardError;
+        double a, b;
+    };
+    const Case cases[] = {
+        {"the exact line y = 2x + 1", At1({1, 2, 3}), At1({3, 5, 7}), 3, N, N, I, N, 1, 2},
+        {"two pairs: the line through them", At1({1, 2}), At1({3, 5}), 2, N, N, U, U, 1, 2},
+        {"every Y equal: slope 0", At1({1, 2, 3}), At1({4, 4, 4}), 3, U, U, U, N, 4, 0},
+        {"two pairs of equal Y", At1({1, 5}), At1({-2, -2}), 2, U, U, U, U, -2, 0},
+        {"a residual", At1({1, 2, 3}), At1({3, 5, 8}), 3, N, N, N, N, 1.0 / 3, 2.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LineFit fit = FitLine(c.u, c.v, c.n);
+        EXPECT_EQ(fit.r2.kind(), c.r2);
+        EXPECT_EQ(fit.r.kind(), c.r2);
+        EXPECT_EQ(fit.correlation.kind(), c.correlation);
+        EXPECT_EQ(fit.f.kind(), c.f);
+        EXPECT_EQ(fit.standardError.kind(), c.standardError);
+        EXPECT_NEAR(double(fit.a), c.a, 1e-15);
+        EXPECT_NEAR(double(fit.b), c.b, 1e-15);
+    }
+    EXPECT_EQ(FitLine(At1({1, 2, 3}), At1({3, 5, 7}), 3).standardError.Value(), 0);
+    EXPECT_EQ(FitLine(At1({1, 2}), At1({3, 5}), 2).r2.Value(), 1);
+}
+
+TEST(FitLine, Failures) {
     struct Case {
         const char* what;
         Series u, v;
@@ -155,13 +186,34 @@ TEST(FitLine, GuardsAndFailures) {
     };
     const Case failures[] = {
         {"no pairs", Series{0}, Series{0}, 0, kDivisionByZero},
-        {"two pairs: no residual degree of freedom", At1({1, 2}), At1({1, 3}), 2, kDivisionByZero},
         {"every X equal", At1({2, 2, 2}), At1({1, 3, 5}), 3, kDivisionByZero},
-        {"every Y equal", At1({1, 2, 3}), At1({3, 3, 3}), 3, kDivisionByZero},
-        {"squares beyond the double range", At1({1, 2, 3}), At1({1e200, -1e200, 3e200}), 3, kOverflow},
+        {"a slope beyond the double range", At1({1e-200, 2e-200, 3e-200}), At1({1e200, 2e200, 4e200}), 3, kOverflow},
+        {"a slope below it", At1({1e200, 2e200, 3e200}), At1({1e-200, 2e-200, 4e-200}), 3, kOverflow},
     };
     for (const Case& c : failures)
         EXPECT_EQ(FailureCode([&] { FitLine(c.u, c.v, c.n); }), c.code) << c.what;
+}
+
+// Pairs whose squares leave the double range, above or below: the figures
+// are those of the same pairs unscaled, scaled as they go.
+TEST(FitLine, PairsNearTheEndsOfTheRange) {
+    const Series x = At1({1, 2, 3, 4}), y = At1({3, 5.1, 6.9, 9.3});
+    const LineFit plain = FitLine(x, y, 4);
+    for (const double scale : {1e-300, 1e-200, 1e200, 1e300}) {
+        SCOPED_TRACE(scale);
+        Series sx = x, sy = y;
+        for (size_t i = 1; i < sx.size(); ++i) {
+            sx[i] *= scale;
+            sy[i] *= scale;
+        }
+        const LineFit fit = FitLine(sx, sy, 4);
+        ExpectNear(double(fit.b), double(plain.b), 1e-14, "slope");
+        ExpectNear(double(fit.a) / scale, double(plain.a), 1e-13, "intercept");
+        ExpectNear(double(fit.sdU) / scale, double(plain.sdU), 1e-14, "sd X");
+        ExpectNear(fit.standardError.Value() / scale, plain.standardError.Value(), 1e-13, "standard error");
+        ExpectNear(fit.r2.Value(), plain.r2.Value(), 1e-14, "R2");
+        ExpectNear(fit.f.Value(), plain.f.Value(), 1e-12, "F");
+    }
 }
 
 // g(s) - g(r) at positions 1..n: a work series taken as offsets from g(r).
@@ -193,27 +245,27 @@ TEST(CurveR2, AgainstTheUntransformedY) {
         const LineFit fit = FitLine(c.u, c.v, 5);
         const CurveFit curve = c.exponential ? ExpCurveR2(c.u, kY, 5, fit.a, fit.b, meanY, y0)
                                              : RecipCurveR2(c.u, kY, 5, fit.a, fit.b, meanY, y0);
-        ExpectNear(curve.r2, c.r2, 2e-4, "R2");
-        ExpectNear(curve.r, std::sqrt(c.r2), 2e-4, "|R|");
+        ExpectNear(curve.r2.Value(), c.r2, 2e-4, "R2");
+        ExpectNear(curve.r.Value(), std::sqrt(c.r2), 2e-4, "|R|");
         // the F that goes with that R²: (n - 2) · R² / (1 - R²)
-        const double r2 = curve.r2;
-        ExpectNear(curve.f, 3 * r2 / (1 - r2), 1e-12, "F");
+        const double r2 = curve.r2.Value();
+        ExpectNear(curve.f.Value(), 3 * r2 / (1 - r2), 1e-12, "F");
     }
 }
 
 TEST(CurveR2, GuardsAndFailures) {
-    // 1 / (1/y0 + U·b + a) = 1 / (U - 1) for y0 = 1: its denominator is 0 at
-    // the first point, 1e-6 stands in for it, the curve then misses by about
-    // 1e6, fits worse than the mean: R² and F are 0.
+    // 1 / (1/y0 + U·b + a) = 1 / (U - 1) for y0 = 1: a pole at the first
+    // point, which the curve misses without bound: it fits worse than the
+    // mean, R² and F are 0.
     const CurveFit guarded = RecipCurveR2(At1({1, 2, 3}), At1({1, 3, 2}), 3, -2.0, 1.0, 2.0, 1.0);
-    EXPECT_EQ(double(guarded.r2), 0.0);
-    EXPECT_EQ(double(guarded.r), 0.0);
-    EXPECT_EQ(double(guarded.f), 0.0);
-    // an exact curve: SSE counts as 1e-36 in F
+    EXPECT_EQ(guarded.r2.Value(), 0.0);
+    EXPECT_EQ(guarded.r.Value(), 0.0);
+    EXPECT_EQ(guarded.f.Value(), 0.0);
+    // an exact curve: F is infinite
     const CurveFit exact = ExpCurveR2(At1({0, 1, 2}), At1({1, std::exp(1.0), std::exp(2.0)}), 3, 0.0, 1.0,
                                       (1 + std::exp(1.0) + std::exp(2.0)) / 3, 1.0);
-    EXPECT_NEAR(double(exact.r2), 1, 1e-15);
-    EXPECT_GT(double(exact.f), 1e30);
+    EXPECT_NEAR(exact.r2.Value(), 1, 1e-15);
+    EXPECT_TRUE(exact.f.kind() == Figure::Kind::kInfinite || exact.f.Value() > 1e30);
     EXPECT_EQ(FailureCode([] { ExpCurveR2(At1({1, 2}), At1({1, 3}), 2, 1000.0, 0.0, 2.0, 1.0); }), kOverflow);
 }
 
@@ -250,7 +302,7 @@ TEST(FitGraph, RangesFindTheFirstExtremes) {
 
 TEST(FitGraph, RangeRoundingAndWideningByTheCurve) {
     FreshConsole();
-    ScreenMode = 11;
+    KeepGraphicsMode(11);
     struct Case {
         const char* what;
         Series x, y;
@@ -289,7 +341,7 @@ std::vector<int> LitColumns(int y, int x0, int x1) {
 
 TEST(FitGraph, ScaledFrameOfTheEgaMode) {
     FreshConsole({"x"});
-    ScreenMode = 9;
+    KeepGraphicsMode(9);
     const Series x = At1({1, 2, 3});
     const GraphFrame frame = RoundGraphRanges(x, FindGraphRanges(x, x, 3), [](Double v) { return v; });
     DrawGraphFrame(frame);
@@ -310,7 +362,7 @@ TEST(FitGraph, ScaledFrameOfTheEgaMode) {
 
 TEST(FitGraph, EqualHugeValuesFailInsteadOfDrawing) {
     FreshConsole({"x"});
-    ScreenMode = 11;
+    KeepGraphicsMode(11);
     const Series x = At1({1, 2, 3});
     const Series y = At1({1e17, 1e17, 1e17});
     const Curve flat = [](Double) { return Double(1e17); };  // 1E+17 ± .999 is 1E+17

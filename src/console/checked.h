@@ -44,6 +44,9 @@ private:
 
 using Double = Checked<double>;
 
+// A count as a checked double.
+inline Double Real(int n) { return Double(double(n)); }
+
 // Transcendental functions: computed in double, rounded to the argument's type.
 template <typename T>
 Checked<T> Sqrt(Checked<T> x) {
@@ -72,6 +75,12 @@ template <typename T>
 Checked<T> Tan(Checked<T> x) { return Checked<T>::Fit(T(std::tan(double(x.value())))); }
 template <typename T>
 Checked<T> Atan(Checked<T> x) { return Checked<T>::Fit(T(std::atan(double(x.value())))); }
+// The angle of the point (x, y) from the positive x axis, in -π … π, without
+// forming y / x: defined for every point, the axis x = 0 and the origin (0) too.
+template <typename T>
+Checked<T> Atan2(Checked<T> y, Checked<T> x) {
+    return Checked<T>::Fit(T(std::atan2(double(y.value()), double(x.value()))));
+}
 template <typename T>
 Checked<T> Abs(Checked<T> x) { return Checked<T>(std::fabs(x.value())); }
 

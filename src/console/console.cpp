@@ -1,5 +1,6 @@
 // The screen grid, the printing rules, keys, time, tones and screen modes.
 #include "console/console.h"
+#include "console/state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,6 +119,7 @@ void Screen::SetMode(int m) {
     cols = shape ? shape->cols : 80;
     cells.assign(size_t(rows) * cols, Cell{' ', Attr()});
     top_ = 0;
+    scrolledAway.clear();
     if (shape) pixels.Resize(shape->width, shape->height);
     else pixels.Resize(0, 0);
     row = col = 1;
@@ -133,6 +135,7 @@ void Screen::SetTextSize(int r, int c) {
 void Screen::Clear() {
     FillCells(cells.data(), cells.size(), Cell{' ', Attr()});
     top_ = 0;
+    scrolledAway.clear();
     pixels.Clear();
     row = col = 1;
 }
@@ -140,7 +143,10 @@ void Screen::Clear() {
 void Screen::ScrollUp() {
     const int last = rows - 1;  // the bottom row of the scrolling area
     top_ = (top_ + 1) % last;   // row 1 goes round to the bottom ...
-    FillCells(&At(last, 1), size_t(cols), Cell{' ', Attr()});  // ... blank
+    Cell* const bottom = &At(last, 1);
+    if (scrolledAway.size() == kKeptRows) scrolledAway.pop_front();
+    scrolledAway.emplace_back(bottom, bottom + cols);
+    FillCells(bottom, size_t(cols), Cell{' ', Attr()});  // ... blank
     ++scrolls;
 }
 
@@ -203,6 +209,7 @@ void Printer::Print(const Text& text, bool endLine) {
 
 void Printer::PrintNumber(double x) { PutItem(NumberText(x) + " "); }
 void Printer::PrintNumberD(double x) { PutItem(NumberTextD(x) + " "); }
+void Printer::PrintFigure(const Figure& f) { PutItem(FigureText(f) + " "); }
 
 void Printer::PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
     picture_.clear();
@@ -234,6 +241,13 @@ void Printer::NextZone() {
     }
 }
 
+void Printer::ToZone(int zone) {
+    constexpr int kZoneWidth = 14;
+    const int first = 1 + kZoneWidth * (zone - 1);
+    if (Column() > first) Put(' ');
+    while (Column() < first) Put(' ');
+}
+
 void Printer::EndLine() { LineEnd(); }
 
 // ---- set-up -------------------------------------------------------------------
@@ -253,9 +267,8 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
     }
 }
 
-void ShutdownConsole(bool byUser, bool keepScreen) {
+void FinishDevice(bool byUser, bool keepScreen) {
     ConsoleState& st = theConsole;
-    CloseAllChannels(byUser);
     st.screen.InRowOrder();
     if (st.device) st.device->Finish(st.screen, byUser, keepScreen);
     st.device.reset();
@@ -271,6 +284,36 @@ GridPrinter screenPrinter;
 Printer& ScreenPrinter() { return screenPrinter; }
 
 void ClearScreen() { TheScreen().Clear(); }
+
+int ScreenRows() { return TheScreen().rows; }
+int ScreenColumns() { return TheScreen().cols; }
+Framebuffer& ScreenPixels() { return TheScreen().pixels; }
+
+// ---- the strip on the bottom row ----------------------------------------------
+
+std::vector<Cell> BottomRow() {
+    const Screen& s = TheScreen();
+    return std::vector<Cell>(&s.At(s.rows, 1), &s.At(s.rows, 1) + s.cols);
+}
+
+void ShowStrip(const Text& text, int first, int last) {
+    Screen& s = TheScreen();
+    Cell* row = &s.At(s.rows, 1);
+    constexpr uint8_t kStripAttr = 0 + 32 * 7;
+    for (int c = 1; c <= std::min(last, s.cols); ++c) {
+        const int i = c - first;
+        row[c - 1] = Cell{uint8_t(i >= 0 && i < int(text.size()) ? text[size_t(i)] : ' '), kStripAttr};
+    }
+}
+
+void ClearStrip(const std::vector<Cell>& under) {
+    Screen& s = TheScreen();
+    Cell* row = &s.At(s.rows, 1);
+    if (under.empty())
+        std::fill(row, row + s.cols, Cell{' ', 7});
+    else if (int(under.size()) == s.cols)
+        std::copy(under.begin(), under.end(), row);
+}
 
 void MoveCursor(int row, int column) {
     Screen& s = TheScreen();
@@ -293,28 +336,58 @@ void SetColours(int foreground, int background) {
 void PrintText(const Text& text, bool endLine) { ScreenPrinter().Print(text, endLine); }
 void PrintNumber(double x) { ScreenPrinter().PrintNumber(x); }
 void PrintNumberD(double x) { ScreenPrinter().PrintNumberD(x); }
+void PrintFigure(const Figure& f) { ScreenPrinter().PrintFigure(f); }
 void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
     ScreenPrinter().PrintPicture(picture, values, endLine);
 }
 void Blanks(int n) { ScreenPrinter().Blanks(n); }
 void TabTo(int column) { ScreenPrinter().TabTo(column); }
 void NextZone() { ScreenPrinter().NextZone(); }
+void ToZone(int zone) { ScreenPrinter().ToZone(zone); }
 void EndLine() { ScreenPrinter().EndLine(); }
 int CursorRow() { return TheScreen().row; }
 int CursorColumn() { return TheScreen().col; }
 
 // ---- keys, time, sound --------------------------------------------------------
 
+namespace {
+
+std::function<void()> keyHelp;
+bool helping = false;  // the help is shown: F1 is a key like any other
+
+// True (after the help was shown) when the key is F1 and the help is set.
+bool TookHelpKey(const Text& key) {
+    if (key != ExtendedKey(kScanF1) || !keyHelp || helping) return false;
+    struct Helping {
+        Helping() { helping = true; }
+        ~Helping() { helping = false; }
+    } during;
+    keyHelp();
+    return true;
+}
+
+}  // namespace
+
+void SetKeyHelp(std::function<void()> help) { keyHelp = std::move(help); }
+
 Text ReadKey() {
-    while (TheKeyboard().Empty()) WaitForInput(-1);
-    return TheKeyboard().Pop();
+    for (;;) {
+        while (TheKeyboard().Empty()) WaitForInput(-1);
+        const Text key = TheKeyboard().Pop();
+        if (!TookHelpKey(key)) return key;
+    }
 }
 
 Text PollKey() {
     theConsole.device->TakeTypedKeys(theConsole.keys);
     BeepForDroppedKeys();
-    return TheKeyboard().Pop();
+    const Text key = TheKeyboard().Pop();
+    return TookHelpKey(key) ? PollKey() : key;
 }
+
+bool KeysInBuffer() { return !TheKeyboard().Empty(); }
+
+std::string TodaysDate() { return theConsole.device->Today(); }
 
 void F10Text(const Text& text) { TheKeyboard().SetF10(text); }
 
@@ -357,6 +430,12 @@ void SetScreenMode(int mode) {
 }
 
 int CurrentScreenMode() { return TheScreen().mode; }
+
+bool TonesSilenced() { return theConsole.silenced; }
+
+void KeepGraphicsMode(int16_t mode) { theConsole.graphicsMode = mode; }
+
+int16_t GraphicsMode() { return theConsole.graphicsMode; }
 
 std::pair<int, int> WindowSize() { return theConsole.device->WindowSize(); }
 

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "console/checked.h"
 #include "console/cp737.h"
 #include "console/failure.h"
+#include "console/figure.h"
 #include "console/numbers.h"
 
 class Device;
@@ -58,6 +60,10 @@ public:
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     Framebuffer pixels;  // empty in text mode
     long scrolls = 0;    // how often the scrolling area has moved up
+    // The rows that scrolled off the top since the screen was last cleared,
+    // oldest first, kKeptRows at most: a key prompt pages back through them.
+    static constexpr size_t kKeptRows = 40000;
+    std::deque<std::vector<Cell>> scrolledAway;
 
     Cell& At(int r, int c) { return cells[Index(r, c)]; }
     const Cell& At(int r, int c) const { return cells[Index(r, c)]; }
@@ -113,6 +119,9 @@ private:
 };
 
 // Scan codes of the extended keys (the second character after code 0).
+// The Esc key as ReadKey and PollKey give it: Text(1, kEscKey).
+constexpr char kEscKey = 27;
+
 enum ScanCode : uint8_t {
     kScanF1 = 59, kScanF10 = 68, kScanHome = 71, kScanUp = 72, kScanPgUp = 73,
     kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
@@ -129,11 +138,19 @@ public:
     // Prints NumberText of the value followed by one blank, as one item.
     void PrintNumber(double x);
     void PrintNumberD(double x);
+    // Prints FigureText of the figure followed by one blank, as one item.
+    void PrintFigure(const Figure& f);
     // Prints values through a picture, as one print.
     void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine);
     void Blanks(int n);
     void TabTo(int n);
     void NextZone();
+    // To the first column of print zone `zone` (1, 15, 29, 43, 57 …) on this
+    // line; when the item before has already run into that zone, one blank
+    // after it instead. So each value of a row starts in its own zone, under
+    // its heading, however wide the value before it (NextZone would skip a
+    // zone after an item that ends on a zone's edge).
+    void ToZone(int zone);
     void EndLine();
     virtual int Column() const = 0;  // 1-based print column
 
@@ -153,40 +170,36 @@ private:
 
 // ---- set-up ---------------------------------------------------------------
 
-// The console of the run: one plain object, so that the printing rules reach
-// the grid without a call.
-struct ConsoleState {
-    std::unique_ptr<Device> device;
-    Screen screen;
-    Keyboard keys;
-    bool silenced = false;  // "/B" on the command line
-};
-extern ConsoleState theConsole;
-
 // Starts the console over a device; `args` is the command line (for "/B").
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args);
-// Ends the run; with keepScreen the last screen stays on the terminal.
-void ShutdownConsole(bool byUser, bool keepScreen = false);
-inline Screen& TheScreen() { return theConsole.screen; }
-inline Keyboard& TheKeyboard() { return theConsole.keys; }
-inline Device& TheDevice() { return *theConsole.device; }
+// Hands the last screen to the device and lets the device go (the run's end,
+// after the channels are closed: ShutdownConsole); with keepScreen the last
+// screen stays on the terminal.
+void FinishDevice(bool byUser, bool keepScreen);
 // True when the command line holds "/B" in any case: the tone sequences are silent.
-inline bool TonesSilenced() { return theConsole.silenced; }
+bool TonesSilenced();
 
 // ---- the screen -------------------------------------------------------------
 
 Printer& ScreenPrinter();
 void ClearScreen();
+// The grid's size in rows and columns, and the pixels of a graphics mode
+// (empty in text mode).
+int ScreenRows();
+int ScreenColumns();
+Framebuffer& ScreenPixels();
 void MoveCursor(int row, int column);
 void SetColours(int foreground);
 void SetColours(int foreground, int background);
 void PrintText(const Text& text, bool endLine = true);
 void PrintNumber(double x);
 void PrintNumberD(double x);
+void PrintFigure(const Figure& f);
 void PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine = true);
 void Blanks(int n);
 void TabTo(int column);
 void NextZone();
+void ToZone(int zone);
 void EndLine();
 int CursorRow();
 int CursorColumn();
@@ -204,20 +217,61 @@ struct FieldValues {
     int16_t Int(size_t i) const { return int16_t(numbers.at(i)); }
 };
 
+// Thrown when the user leaves a screen with Esc; the menu that ran the screen
+// catches it and shows itself again.
+struct LeaveScreen {};
+
 // Prints the prompt (and "? " when questionMark), reads one edited line and
 // splits it into the fields, re-asking with "Redo from start" (and "Overflow")
 // until it fits. With stayOnLine the print position stays after the text.
+// Esc clears a line holding text; on an empty line it throws LeaveScreen.
+// While the line is read, a blank last row of the text screen shows the
+// hint "Esc: πίσω". An `offered` answer stands typed, in reverse video: the
+// first character typed replaces it; Right, End, Home, Del and Backspace
+// (which also takes its last character back) make it the line to edit.
 FieldValues FieldInput(const Text& prompt, bool questionMark, bool stayOnLine,
-                       const std::vector<Field>& fields);
+                       const std::vector<Field>& fields, const Text& offered = Text());
+// Sets the check that Esc on an empty line consults before it leaves (true:
+// leave; false: the line is read on); returns the check it replaces.
+std::function<bool()> SetLeaveCheck(std::function<bool()> check);
+// How many lines FieldInput has given back since the program started.
+long LinesAnswered();
 double InputReal(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 int16_t InputInteger(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
 Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = false);
+// Prints the prompt and reads one edited line whole, as FieldInput reads it
+// (Esc included), commas and quotes kept, blanks at its ends trimmed; the
+// line is ended after Enter.
+Text InputLine(const Text& prompt);
+
+// ---- the strip on the bottom row ----------------------------------------------
+
+// The strip is the bottom row in black on white, the one place where the key
+// prompt, the failure message, a long wait and a long solve speak. Neither
+// function moves the print position.
+// Shows the strip over columns 1 to `last`, holding `text` from column `first`.
+void ShowStrip(const Text& text, int first, int last);
+// Ends the strip: the bottom row blank in the plain colours, or as `under`
+// holds it (a row that BottomRow gave before the strip showed; one of another
+// width, from before the grid changed, is not put back).
+void ClearStrip(const std::vector<Cell>& under = {});
+std::vector<Cell> BottomRow();
 
 // ---- keys, time, sound --------------------------------------------------------
 
+// F1 runs the help that SetKeyHelp set, wherever a key is read (but not
+// while that help itself reads one); the key after it is the one returned.
 Text ReadKey();  // waits; one key (two characters for an extended key)
 Text PollKey();  // at once; the empty text when no key is waiting
+bool KeysInBuffer();  // keys already typed, without asking the device
+// Reads the key that ends a key prompt; before it, Up, Down, PgUp and PgDn
+// page through the rows that scrolled away on the text screen. The screen
+// is shown as it was before the key returns.
+void ReadKeyPaging();
+void SetKeyHelp(std::function<void()> help);
 void F10Text(const Text& text);
+// Today's date as the device has it, "mm-dd-yyyy".
+std::string TodaysDate();
 double SecondsTimer();  // seconds since midnight, in ticks of 1/18.2 s
 // Waits until a key is waiting (true) or SecondsTimer exceeds `timerValue` (false).
 bool WaitKeyOrTimer(double timerValue);
@@ -232,6 +286,11 @@ void Beep();
 // mode the display cannot show.
 void SetScreenMode(int mode);
 int CurrentScreenMode();
+// The graphics mode that the graphs use: the best one the display showed when
+// the program started (0: none, the graphs are left out). Kept by the start-up
+// probe of the display.
+void KeepGraphicsMode(int16_t mode);
+int16_t GraphicsMode();
 // The window's size in character cells, [rows, columns]: the terminal's, or
 // LINES and COLUMNS where they are set (80 x 25 in a headless run without them).
 std::pair<int, int> WindowSize();
@@ -249,26 +308,3 @@ int RunShellCommand(const std::string& command);
 // Runs another program of this system (the spreadsheet) the same way; in a
 // headless run it carries on the key script and the snapshot file.
 int RunOwnProgram(const std::string& command);
-
-// ---- output channels and files ------------------------------------------------
-
-// Opens channel 1 or 3 for output: "SCRN:" (any case) is the screen, "LPT1" the
-// printer, any other name a file. A name that cannot be written fails here;
-// the file is saved only when the channel is closed.
-void OpenOutput(int channel, const Text& name);
-Printer& Channel(int channel);
-// Closes a channel: the file is saved, the printer's text is printed.
-void CloseChannel(int channel);
-// Closes every channel; without commit, files being written are discarded.
-void CloseAllChannels(bool commit);
-// Reads a text file (UTF-8 or CP737) into CP737, failing with its error
-// number. No more than `limit` bytes are read: with `cut`, a longer file gives
-// its first `limit` bytes and *cut is set; without, it is a layout error (54).
-// A FIFO or device is read as it becomes ready, with the keyboard live (Esc
-// gives up with error 75).
-Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr);
-// What the last print command wrote on its standard output and error (its
-// first 4 KB), kept off the screen.
-const std::string& PrintCommandOutput();
-// A file name typed by the user, as the file system knows it.
-std::string FileSystemName(const Text& name);

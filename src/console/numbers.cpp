@@ -515,12 +515,27 @@ std::optional<double> PlainDecimal(const Text& text) {
 
 Text NumberText(double x) { return RoundedNumberText(x, 7, 'E'); }
 
+namespace {
+
+Text AllDigitsText(bool negative, const Decimal& d) {
+    constexpr int kConsoleDigits = 7;
+    const int precision = std::max(kConsoleDigits, int(d.digits.size()));
+    return DecimalText(negative ? "-" : "", d, precision, 'E');
+}
+
+}  // namespace
+
 Text ExactNumberText(double x) {
     Decimal d;
     ShortestDigits(x, d);
-    constexpr int kConsoleDigits = 7;
-    const int precision = std::max(kConsoleDigits, int(d.digits.size()));
-    return DecimalText(x < 0 ? "-" : "", d, precision, 'E');
+    return AllDigitsText(x < 0, d);
+}
+
+Text DigitsNumberText(bool negative, const std::string& digits, int point) {
+    Decimal d;
+    d.digits = digits;
+    d.point = point;
+    return AllDigitsText(negative, d);
 }
 
 Text NumberTextD(double x) { return RoundedNumberText(x, 16, 'D'); }

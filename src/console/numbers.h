@@ -14,6 +14,10 @@ Text NumberText(double x);
 // NumberText without its blank, with as many significant digits as the value
 // needs (shortest round trip, at most 17): ".1", "1000000.1", "-1.5E-10".
 Text ExactNumberText(double x);
+// The text of a decimal in the same style with all of its digits: the
+// significant digits `digits` (no leading or trailing zeros) times 10 to the
+// power point - their count: ("25", 1) gives "2.5", ("5", -2) ".005".
+Text DigitsNumberText(bool negative, const std::string& digits, int point);
 // The same for a double-precision value: 16 digits and "D" for the exponent.
 Text NumberTextD(double x);
 

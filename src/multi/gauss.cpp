@@ -6,13 +6,19 @@
 // System file: the count N, then for each equation its N coefficients and its
 // constant term, separated by commas, blanks or line ends. A typed system is
 // written with every digit of its numbers, so it is solved as typed.
+#include <cfloat>
+
 #include "console/console.h"
+#include "files/channels.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "multi/condition.h"
 #include "multi/eqsolv.h"
-#include "multi/filenumber.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "multi/equilibrate.h"
+#include "multi/screens.h"
 
 namespace {
 
@@ -21,10 +27,11 @@ constexpr int kSystemChannel = 1;
 // Asks for the save name, then for N and the equations, writing them to that
 // file; returns the name, or the empty text when nothing is to be solved.
 Text TypeSystem() {
-    const Text name = InputText("> Ονομα Αρχείου Αποθήκευσης:"_t);
+    const Text name = AskSaveName([](bool) { return InputText("> Ονομα Αρχείου Αποθήκευσης:"_t); });
     if (name.empty()) return name;
     OpenOutput(kSystemChannel, name);
     Printer& file = Channel(kSystemChannel);
+    const TypedValuesGuard guard;
     const int16_t n = InputInteger("> Αριθμός Εξισώσεων:"_t);
     if (n == 0) {
         CloseChannel(kSystemChannel);
@@ -39,7 +46,7 @@ Text TypeSystem() {
                 PrintText("X(" + IntText(j) + "," + IntText(i) + ") = ", false);
             else
                 PrintText("  C(" + IntText(i) + ") = ", false);
-            PrintFileNumber(file, InputReal(Text(), true));
+            WriteFileNumber(file, InputReal(Text(), true));
         }
         file.EndLine();
         PrintText(Text());
@@ -74,8 +81,9 @@ void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<double>
     EndLine();
 }
 
-// The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR).
-void ListUnknowns(const std::vector<double>& b, int16_t n) {
+// The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR),
+// with the digits to trust where they are fewer than 6.
+void ListUnknowns(const std::vector<double>& b, int16_t n, int digits) {
     CsvSheet sheet = ScreenTable({"Άγνωστος"_t, "Τιμή"_t});
     for (int i = 1; i <= n; ++i) {
         NextZone();
@@ -84,6 +92,7 @@ void ListUnknowns(const std::vector<double>& b, int16_t n) {
         PrintText(NumberText(b[i]));
         AddFigure(sheet, "X(" + IntText(i) + ")", b[i]);
     }
+    WarnOfCondition(sheet, digits);
     KeepScreenTable(sheet);
 }
 
@@ -97,17 +106,20 @@ void SolveSystemFile(const Text& name) {
     std::vector<Text> numbers(size_t(n) + 1);
     for (int j = 1; j <= n; ++j) numbers[j] = IntText(j);
     for (int i = 1; i <= n; ++i) ReadEquation(in, i, a, b, numbers);
+    in.ExpectEnd();
     RuleLine(1);
     PrintText(Text(), false);
     NextZone();
     PrintText("Συντελεστές:"_t);
     int16_t singular = 0;
-    SolveLinearSystem(a, b, n, singular);
-    if (singular == 1) {
+    const int digits = TrustedDigits(DBL_EPSILON * SolveEquilibrated(a, b, n, singular));
+    // a matrix so near to singular that not one digit of the unknowns can be trusted counts as singular
+    if (singular == 1 || digits < 1) {
         PrintText("Σφάλμα - Ανώμαλος Πίνακας"_t);
     } else {
-        ListUnknowns(b, n);
+        ListUnknowns(b, n, digits);
         RuleLine(1);
+        WarnOfCondition(ScreenPrinter(), digits);
     }
     WaitAnyKey();
 }

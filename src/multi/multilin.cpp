@@ -10,20 +10,23 @@
 #include <optional>
 
 #include "console/console.h"
-#include "multi/filenumber.h"
+#include "files/channels.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "multi/condition.h"
 #include "multi/lsqfit.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "multi/screens.h"
 
 namespace {
 
-constexpr int16_t kMaxObservations = 100;
-// With at most 100 observations no more than 99 variables can be fitted; a
-// count outside 0 … 99 is error 9 before any observation is taken, so a bad
-// count never sets off a fit whose time grows as its cube.
-constexpr int16_t kMaxVariables = 99;
+// As many observations as a series holds. A count of variables outside
+// 0 … 99 is error 9 before any observation is taken, so a bad count never
+// sets off a fit whose time grows as its cube.
+constexpr int16_t kMaxObservations = kSeriesLimit;
+constexpr int16_t kMaxVariables = kMostVariables;
 constexpr int kChannel = 1;
 
 // The observations of one fit and, once solved, its coefficients and sums of
@@ -33,7 +36,9 @@ struct Regression {
     int16_t nvar = 0;
     std::vector<std::vector<double>> columns;  // columns[j - 1][i]: Xj of observation i
     std::vector<double> y;
+    std::vector<Text> names;  // of X1 … Xn where a table's header gives them
     LeastSquares solution;
+    int digits = kShownDigits;  // of the coefficients, as their condition vouches for
 
     Regression(int16_t observations, int16_t variables)
         : nobs(observations), nvar(variables) {
@@ -47,14 +52,25 @@ struct Regression {
         y.push_back(yi);
     }
 
-    // False when the coefficients are not determined.
+    // False when the coefficients are not determined, or so nearly not
+    // that not one digit of them can be trusted.
     bool Solve() {
         std::optional<LeastSquares> solved = FitLeastSquares(columns, y);
-        if (solved) solution = *solved;
-        return solved.has_value();
+        if (!solved) return false;
+        solution = *solved;
+        digits = TrustedDigits(TrustOfCoefficients(solution, FittedBasis(size_t(nvar)), RelativePerturbation(columns)));
+        return digits >= 1;
     }
 
     double Coefficient(int i) const { return solution.b[size_t(i)]; }
+
+    // The header word of Xj, empty without one.
+    Text HeaderWord(int j) const { return size_t(j) <= names.size() ? names[size_t(j - 1)] : Text(); }
+    // The name of Xj: its header word, else "X" and j.
+    Text VariableName(int j) const {
+        const Text word = HeaderWord(j);
+        return word.empty() ? "X" + IntText(int16_t(j)) : word;
+    }
 };
 
 void TooManyObservations() {
@@ -78,7 +94,10 @@ std::optional<Regression> TypeObservations() {
     const int16_t nvar = InputInteger("> Αριθμός Μεταβλητών  :"_t);
     if (nvar == 0) return std::nullopt;
     Regression fit(nobs, nvar);
-    OpenOutput(kChannel, InputText("> Αρχείο Αποθήκευσης  :"_t));
+    const Text name = AskSaveName([](bool) { return InputText("> Αρχείο Αποθήκευσης  :"_t); });
+    if (name.empty()) return std::nullopt;
+    const TypedValuesGuard guard(2);  // the counts
+    OpenOutput(kChannel, name);
     Printer& file = Channel(kChannel);
     file.PrintNumber(nobs);
     file.EndLine();
@@ -94,11 +113,11 @@ std::optional<Regression> TypeObservations() {
         for (int j = 1; j <= nvar; ++j) {
             for (const Text& item : {Text("X"), IntText(j), Text("("), IntText(i), Text(")")}) PrintText(item, false);
             x[size_t(j - 1)] = AskValue();
-            PrintFileNumber(file, x[size_t(j - 1)]);
+            WriteFileNumber(file, x[size_t(j - 1)]);
         }
         for (const Text& item : {Text(" Y("), IntText(i), Text(")")}) PrintText(item, false);
         const double y = AskValue();
-        PrintFileNumber(file, y);
+        WriteFileNumber(file, y);
         file.EndLine();
         fit.AddObservation(x, y);
         PrintText("-----------------");
@@ -111,13 +130,16 @@ std::optional<Regression> TypeObservations() {
 // File path: the counts and the observations. A count of 0 or below reads
 // no observation, and the fit is then not determined.
 std::optional<Regression> ReadObservations(const Text& name) {
-    ItemReader in = ReadObservationItems(name);
-    const int16_t nobs = ToInt16(in.NextReal());
-    if (nobs > kMaxObservations) {
+    ObservationItems file = ReadObservationItems(name);
+    ItemReader& in = file.items;
+    const double count = in.NextReal();
+    if (count > kMaxObservations) {
         TooManyObservations();
         return std::nullopt;
     }
+    const int16_t nobs = ToInt16(count);
     Regression fit(nobs, ToInt16(in.NextReal()));
+    fit.names = std::move(file.names);
     std::vector<double> x(size_t(fit.nvar));
     for (int i = 1; i <= nobs; ++i) {
         for (double& xj : x) xj = in.NextReal();
@@ -137,13 +159,18 @@ void BlankRuleBlank(Printer& out) {
 // is printed, so a failing division stops the report there.
 // The figures of fit, each worked out when it is asked for.
 int16_t DegreesOfFreedom(const Regression& fit) { return ToInt16(int(fit.nobs) - fit.nvar - 1); }
-Double RSquared(const Regression& fit) {
+// A constant Y leaves nothing to explain, and no residual degree of freedom
+// nothing to estimate the error from: both are ratios of two zeros.
+Figure RSquared(const Regression& fit) {
     const Double ssr = fit.solution.explained, sse = fit.solution.residual;
+    if (ssr + sse == 0) return Figure::Undefined();
     return ssr / (ssr + sse);
 }
-Double StandardError(const Regression& fit) {
+Figure StandardError(const Regression& fit) {
+    if (DegreesOfFreedom(fit) == 0) return Figure::Undefined();
     return Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
 }
+
 
 void Report(const Regression& fit, Printer& out) {
     BlankRuleBlank(out);
@@ -153,31 +180,36 @@ void Report(const Regression& fit, Printer& out) {
         const double b = fit.Coefficient(k - 1);
         if (b > 0) out.Print("+", false);
         out.PrintNumber(b);
-        out.Print("X", false);
-        out.Print(IntText(int16_t(k - 1)), false);
+        out.Print(fit.VariableName(k - 1), false);  // one item: a name is never parted at a line's end
         out.Print(" ", false);
     }
     out.EndLine();
     BlankRuleBlank(out);
     out.Print("Συντελεστής Απόκλισης R²:"_t, false);
-    out.PrintNumber(RSquared(fit));
+    out.PrintFigure(RSquared(fit));
     out.EndLine();
     out.Print("Σταθερά Λάθους (SE)     :"_t, false);
-    out.PrintNumber(StandardError(fit));
+    out.PrintFigure(StandardError(fit));
     out.EndLine();
     out.Print("Βαθμοί Ελευθερίας (dF)  :"_t, false);
     out.PrintNumber(DegreesOfFreedom(fit));
     out.EndLine();
     BlankRuleBlank(out);
+    WarnOfCondition(out, fit.digits);
 }
 
 // The report's figures as a CSV table.
 CsvSheet ReportSheet(const Regression& fit) {
     CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
-    for (int k = 0; k <= fit.nvar; ++k) AddFigure(sheet, "b(" + IntText(int16_t(k)) + ")", fit.Coefficient(k));
+    for (int k = 0; k <= fit.nvar; ++k) {
+        const Text term = "b(" + IntText(int16_t(k)) + ")";
+        const Text word = k == 0 ? Text() : fit.HeaderWord(k);
+        AddFigure(sheet, word.empty() ? term : term + " " + word, fit.Coefficient(k));
+    }
     AddFigure(sheet, "R²"_t, RSquared(fit));
     AddFigure(sheet, "SE", StandardError(fit));
     AddFigure(sheet, "dF", DegreesOfFreedom(fit));
+    WarnOfCondition(sheet, fit.digits);
     return sheet;
 }
 
@@ -201,8 +233,10 @@ void EvaluateFit(const Regression& fit) {
 }
 
 void Solve(Regression& fit) {
-    Text device = InputText("> Συσκευή Εξόδου? (<CR> = Οθόνη):"_t);
-    if (device.empty()) device = "scrn:";
+    const Text device = AskSaveName([](bool) {
+        const Text name = InputText("> Συσκευή Εξόδου? (<CR> = Οθόνη):"_t);
+        return name.empty() ? Text("scrn:") : name;
+    });
     const bool toCsv = IsCsvFileName(device);
     if (!toCsv) OpenOutput(kChannel, device);
     if (!fit.Solve()) {

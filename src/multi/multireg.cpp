@@ -8,25 +8,28 @@
 // and stay far from dependent where the powers of X (years, say) would be
 // indistinguishable; the polynomial in z is then expanded into the
 // coefficients of the powers of X.
+#include <cfloat>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "console/console.h"
-#include "console/graphics.h"
+#include "files/channels.h"
+#include "graphs/graphics.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/fitgraph.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "multi/condition.h"
+#include "multi/doubledouble.h"
 #include "multi/lsqfit.h"
-#include "shell/methods.h"
-#include "shell/nuvra.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
-#include "stats/fitgraph.h"
+#include "multi/screens.h"
 
 namespace {
 
 constexpr size_t kPairCapacity = 250;
 constexpr int16_t kHighestOrder = 18;
-// Stands in for a zero divisor among the figures of fit.
-constexpr double kNearZero = 1E-37;
 // The curve's pixels: the left edge of the plot, and its top edge one pixel
 // lower than that of the point markers.
 constexpr double kPlotLeft = 80;
@@ -47,7 +50,9 @@ struct PolyFit {
     std::vector<double> a;
     std::vector<double> d;
     Placement place;
-    double r2 = 0, f = 0, r = 0, se = 0, df2 = 0;
+    Figure r2 = 0, f = 0, r = 0, se = 0;
+    int16_t df2 = 0;
+    int digits = kShownDigits;  // of the coefficients a, as their condition vouches for
 };
 
 // The fitted polynomial at x, by Horner's rule in z: in the powers of X the
@@ -61,11 +66,30 @@ Double PolyValue(const PolyFit& fit, Double x) {
 
 // ---- the fit ------------------------------------------------------------------
 
+// The reach is the power of two at or above the largest distance from the
+// centre, so that z = (x - centre) / reach is exact in double-double.
 Placement PlaceX(const std::vector<double>& x) {
     Placement p;
     p.centre = Mean(x);
-    for (double xi : x) p.reach = std::max(p.reach.value(), std::fabs(Double(xi) - p.centre));
+    double reach = 0;
+    for (double xi : x) reach = std::max(reach, std::fabs(Double(xi) - p.centre));
+    if (reach > 0) {
+        const int e = std::ilogb(reach);
+        p.reach = std::ldexp(1.0, std::ldexp(1.0, e) < reach ? e + 1 : e);
+    }
     return p;
+}
+
+// y - Σ b(k)·z^k for the pair (x, y), z = (x - centre) / reach taken
+// exactly and the polynomial summed by Horner's rule in double-double: the
+// powers of z in the columns are rounded, this is what they stand for.
+double PowerResidual(const std::vector<double>& b, double x, double y, const Placement& p) {
+    const DoubleDouble distance = TwoSum(x, -p.centre.value());
+    const double unit = 1 / p.reach.value();  // a power of two: exact
+    const DoubleDouble z{distance.hi * unit, distance.lo * unit};
+    DoubleDouble v;
+    for (size_t k = b.size(); k-- > 0;) v = v * z + DoubleDouble(b[k]);
+    return (DoubleDouble(y) - v).Value();
 }
 
 // The columns z, z², … z^m of the pairs.
@@ -94,32 +118,64 @@ std::vector<double> RawCoefficients(std::vector<double> d, const Placement& p) {
 }
 
 // R², F, |R|, the standard error and the second degree of freedom from the
-// sums of squares, as fractions of Y's squared spread; only the mean squares
-// of an exact fit are needed in the data's units, F being then MSR / 1E-37.
-// Zero divisors are replaced by 1E-37.
+// sums of squares, as fractions of Y's squared spread. A ratio of two zeros
+// has no value: R² of a constant Y, F and the standard error without
+// residual degrees of freedom; F of an exact fit that explains something is
+// infinite.
 void FiguresOfFit(const LeastSquares& ls, int16_t n, PolyFit& fit) {
     const Double ssr = ls.explained, sse = ls.residual, spread = ls.spread;
-    Double sst = ssr + sse;
-    Double df2 = double(n - fit.m - 1);
-    const Double msr = ssr / Double(fit.m);
-    if (df2 == 0) df2 = kNearZero;
-    const Double mse = sse / df2;
-    fit.f = mse == 0 ? msr * spread * spread / Double(kNearZero) : msr / mse;
-    if (sst == 0) sst = kNearZero;
-    const Double r2 = ssr / sst;
-    fit.r2 = r2;
-    fit.r = Sqrt(r2);
+    const Double sst = ssr + sse;
+    fit.df2 = ToInt16(n - fit.m - 1);
+    if (sst != 0) {
+        const Double r2 = ssr / sst;
+        fit.r2 = r2;
+        fit.r = Sqrt(r2);
+    } else {
+        fit.r2 = fit.r = Figure::Undefined();
+    }
+    if (fit.df2 == 0) {
+        fit.f = fit.se = Figure::Undefined();
+        return;
+    }
+    const Double mse = sse / Double(fit.df2);
     fit.se = spread * Sqrt(mse);
-    fit.df2 = df2;
+    if (mse != 0)
+        fit.f = ssr / Double(fit.m) / mse;
+    else
+        fit.f = ssr != 0 ? Figure::Infinite() : Figure::Undefined();
+}
+
+// The powers of X in those of z = (X - centre) / reach, each scaled by the
+// power of the larger of |centre| and reach (which changes nothing in a
+// condition of columns scaled to unit length, and keeps the terms in range):
+// X^j = Σ C(j, i) · centre^(j - i) · reach^i · z^i.
+std::vector<std::vector<double>> PowerBasis(int16_t m, const Placement& p) {
+    const double unit = std::max(std::fabs(p.centre.value()), p.reach.value());
+    const double c = p.centre.value() / unit, s = p.reach.value() / unit;
+    std::vector<std::vector<double>> basis(size_t(m) + 1);
+    for (size_t j = 0; j <= size_t(m); ++j) {
+        basis[j].assign(j + 1, 0);
+        double binomial = 1;
+        for (size_t i = 0; i <= j; ++i) {
+            basis[j][i] = binomial * std::pow(c, double(j - i)) * std::pow(s, double(i));
+            binomial = binomial * double(j - i) / double(i + 1);
+        }
+    }
+    return basis;
 }
 
 // The polynomial of order m through pairs 1 … n; nothing when the powers of
-// X are dependent (fewer distinct X values than m + 1).
+// X are dependent (fewer distinct X values than m + 1), or so close to it
+// that not one digit of the coefficients can be trusted.
 std::optional<PolyFit> FitPolynomial(const Series& x, const Series& y, int16_t n, int16_t m) {
     const std::vector<double> xs(x.begin() + 1, x.begin() + 1 + n), ys(y.begin() + 1, y.begin() + 1 + n);
     const Placement place = PlaceX(xs);
     if (place.reach == 0) return std::nullopt;
-    const std::optional<LeastSquares> ls = FitLeastSquares(PowerColumns(xs, m, place), ys);
+    const std::vector<std::vector<double>> columns = PowerColumns(xs, m, place);
+    const std::optional<LeastSquares> ls =
+        FitLeastSquares(columns, ys, [&xs, &ys, &place](const std::vector<double>& b, size_t i) {
+            return PowerResidual(b, xs[i], ys[i], place);
+        });
     if (!ls) return std::nullopt;
     PolyFit fit;
     fit.m = m;
@@ -127,6 +183,11 @@ std::optional<PolyFit> FitPolynomial(const Series& x, const Series& y, int16_t n
     fit.place = place;
     fit.a = RawCoefficients(ls->b, place);
     FiguresOfFit(*ls, n, fit);
+    // the powers of z are the columns' rounding away from what the
+    // refinement's exact residuals stand for: ε relative to each
+    const CoefficientTrust trust = TrustOfCoefficients(*ls, PowerBasis(m, place), RelativePerturbation(columns));
+    fit.digits = TrustedDigits(trust);
+    if (fit.digits < 1) return std::nullopt;
     return fit;
 }
 
@@ -150,27 +211,30 @@ void PolyReport(Printer& out, const PolyFit& fit) {
     out.Print(rule);
     out.Print("Συσχέτιση:"_t);
     out.EndLine();
-    const auto figurePair = [&out](const Text& leftLabel, double left, const Text& rightLabel, double right) {
+    const auto figurePair = [&out](const Text& leftLabel, const Figure& left, const Text& rightLabel,
+                                   const Figure& right) {
         out.Print(leftLabel, false);
-        out.PrintNumber(left);
+        out.PrintFigure(left);
         out.NextZone();
         out.Print(rightLabel, false);
-        out.PrintNumber(right);
+        out.PrintFigure(right);
         out.EndLine();
     };
     figurePair("     R²:"_t, fit.r2, "     F :", fit.f);
     figurePair("    │R│:"_t, fit.r, "d.f. F1:", double(fit.m));
-    figurePair("Σταθ.Απ:"_t, fit.se, "d.f. F2:", fit.df2);
+    figurePair("Σταθ.Απ:"_t, fit.se, "d.f. F2:", double(fit.df2));
     out.Print(rule);
+    WarnOfCondition(out, fit.digits);
 }
 
 // The report's figures as a CSV table.
 CsvSheet PolySheet(const PolyFit& fit) {
     CsvSheet sheet{{"Όρος"_t, "Τιμή"_t}, {}};
     for (int i = 0; i <= fit.m; ++i) AddFigure(sheet, "a(" + IntText(int16_t(i)) + ")", fit.a[size_t(i)]);
-    const std::pair<const char*, double> figures[] = {{"R²", fit.r2}, {"F", fit.f},         {"|R|", fit.r},
-                                                      {"d.f. F1", fit.m}, {"Σταθ.Απ", fit.se}, {"d.f. F2", fit.df2}};
+    const std::pair<const char*, Figure> figures[] = {{"R²", fit.r2}, {"F", fit.f},         {"|R|", fit.r},
+                                                      {"d.f. F1", double(fit.m)}, {"Σταθ.Απ", fit.se}, {"d.f. F2", double(fit.df2)}};
     for (const auto& [label, value] : figures) AddFigure(sheet, Cp737(label), value);
+    WarnOfCondition(sheet, fit.digits);
     return sheet;
 }
 
@@ -211,16 +275,20 @@ void MakeRoom(Series& x, Series& y, int16_t n) {
     y.resize(size_t(n) + 1);
 }
 
-// The compulsory save of keyboard data; an empty name takes "Mr.Dat".
+// The save of keyboard data, "Mr.Dat" offered as the name; an empty name
+// saves nothing. A file that exists is replaced only on a yes; after a no,
+// the name is asked with nothing offered.
 void SavePairs(const Series& x, const Series& y, int16_t n) {
     EndLine();
-    PrintText("> Ονομα Αρχείου Αποθήκευσης"_t, false);
-    Text name = InputText("", true, true);
-    if (name.empty()) {
-        name = "Mr.Dat";
-        PrintText(name, true);
-    }
-    SaveDataFile(name, 2, x, &y, n);
+    const Text name = AskSaveName([](bool again) {
+        if (again) EndLine();
+        PrintText("> Ονομα Αρχείου Αποθήκευσης"_t, false);
+        const Text offered = again ? Text() : Text("Mr.Dat");
+        const Text typed = FieldInput("", true, true, {Field::Text}, offered).Str(0);
+        if (typed == offered) EndLine();  // the offered name ends its line; a typed one does not
+        return typed;
+    });
+    if (!name.empty()) SaveDataFile(name, 2, x, &y, n);
 }
 
 // The keyboard path: the count, the order, the pairs and their save. Returns
@@ -233,6 +301,7 @@ int16_t EnterPolyData(Series& x, Series& y, int16_t& n) {
     if (m == 0) return 0;
     EndLine();
     MakeRoom(x, y, n);
+    const TypedValuesGuard guard(2);  // the count and the order
     for (int i = 1; i <= n; ++i) {
         PrintText(" X(" + IntText(i) + "), Y(" + IntText(i) + ") = ?", false);
         const FieldValues pair = FieldInput(" ", false, false, {Field::Real, Field::Real});
@@ -278,9 +347,9 @@ void AskReportFile(const PolyFit& fit) {
     EndLine();
     PrintText("Να δημιουργήσω Αρχείο Αναφοράς? (Εnter=Οχι)"_t, false);
     const Text key = ReadKey();
-    if (key == "\r" || key == "\x1b") return;
+    if (key == "\r" || key == Text(1, kEscKey)) return;
     EndLine();
-    const Text name = InputText("> Ονομα αρχείου αναφοράς; ('LPT1' για εκτυπωτή):"_t);
+    const Text name = AskSaveName([](bool) { return InputText("> Ονομα αρχείου αναφοράς; ('LPT1' για εκτυπωτή):"_t); });
     if (!name.empty()) WriteReport(name, fit);
 }
 
@@ -288,7 +357,7 @@ void AskReportFile(const PolyFit& fit) {
 // joined to the one before. It stops early when the step no longer
 // advances x. Nothing is clipped: the screen's edges cut the curve.
 void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve& f) {
-    Framebuffer& fb = TheScreen().pixels;
+    Framebuffer& fb = ScreenPixels();
     const Double dx = (frame.xmax - frame.xmin) / Double(double(frame.plot.width));
     const Double dy = (frame.ymax - frame.ymin) / Double(double(frame.plot.height));
     const Double step = Double(kCurveStepPixels) * dx;
@@ -315,7 +384,7 @@ void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve&
 // graphics.
 void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) {
     ClearScreen();
-    if (ScreenMode == 0) return;
+    if (GraphicsMode() == 0) return;
     const Curve curve = [&fit](Double v) { return Double(PolyValue(fit, v.value())); };
     const GraphRanges ranges = FindGraphRanges(x, y, n);
     const GraphFrame frame = RoundGraphRanges(x, ranges, curve);
@@ -323,7 +392,8 @@ void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) 
     DrawPointMarkers(frame, x, y, n);
     DrawPolyCurve(frame, x[size_t(ranges.imin)], x[size_t(ranges.imax)], curve);
     const FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m),
-                                std::vector<double>(fit.a.begin(), fit.a.end()), fit.r2};
+                                std::vector<double>(fit.a.begin(), fit.a.end()),
+                                fit.r2.IsNumber() ? fit.r2.Value() : std::nan("")};
     AwaitGraphKey(FitReportGraph(x, y, n, report, curve));
 }
 

@@ -8,18 +8,19 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "opres/items.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "files/channels.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/items.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "kit/decimals.h"
+#include "opres/screens.h"
 
 namespace {
 
 constexpr int kRuleWidth = 40;
-// A slack within this fraction of the total time (or of the longest duration
-// when that is larger) is zero: the rounding of sums of typed durations.
-constexpr double kRelativeTolerance = 1e-9;
 
 // ---- the passes ---------------------------------------------------------------
 
@@ -71,40 +72,94 @@ std::vector<int16_t> CycleOf(const Network& network, const std::vector<int16_t>&
     return std::vector<int16_t>(path.begin() + seenAt[size_t(k)], path.end());
 }
 
-// ES(k) is the largest EF of its predecessors, never below 0.
-void ForwardPass(const Network& network, const std::vector<int16_t>& order, NetworkTimes& times) {
-    std::vector<Double> finish(size_t(network.n) + 1, 0.0);
-    for (int16_t k : order) {
-        Double start = 0;
-        for (int16_t j : network.predecessors[size_t(k)]) start = std::max(start.value(), finish[size_t(j)].value());
-        times.early[size_t(k)] = start;
-        finish[size_t(k)] = start + Double(network.duration[size_t(k)]);
+// The durations in whole units of the smallest decimal place any of them was
+// written with (so every sum of them is exact), and that place's power of ten.
+struct ScaledDurations {
+    std::vector<mpz_class> units;
+    mpz_class unit;  // the units in one
+};
+
+ExactDecimal DurationDecimal(const Network& network, size_t k) {
+    const double d = network.duration[k];
+    if (k < network.written.size() && !network.written[k].empty()) return WrittenDecimal(network.written[k], d);
+    return ShortestDecimal(d);
+}
+
+ScaledDurations ScaleDurations(const Network& network) {
+    std::vector<ExactDecimal> decimals(size_t(network.n) + 1);
+    long places = 0;
+    for (size_t k = 1; k < decimals.size(); ++k) {
+        decimals[k] = DurationDecimal(network, k);
+        if (decimals[k].digits != 0) places = std::max(places, -decimals[k].exponent);
     }
-    times.total = times.early[size_t(network.n)];
+    ScaledDurations scaled;
+    scaled.units.resize(decimals.size());
+    mpz_ui_pow_ui(scaled.unit.get_mpz_t(), 10, static_cast<unsigned long>(places));
+    for (size_t k = 1; k < decimals.size(); ++k) {
+        mpz_class power;
+        mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(decimals[k].exponent + places));
+        scaled.units[k] = decimals[k].digits * power;
+    }
+    return scaled;
+}
+
+// The exact times of the passes, in the units of the durations.
+struct ExactTimes {
+    std::vector<mpz_class> early, late;
+};
+
+// ES(k) is the largest EF of its predecessors, never below 0.
+void ForwardPass(const Network& network, const std::vector<int16_t>& order, const ScaledDurations& d,
+                 ExactTimes& times) {
+    std::vector<mpz_class> finish(size_t(network.n) + 1);
+    for (int16_t k : order) {
+        mpz_class start = 0;
+        for (int16_t j : network.predecessors[size_t(k)])
+            if (finish[size_t(j)] > start) start = finish[size_t(j)];
+        finish[size_t(k)] = start + d.units[size_t(k)];
+        times.early[size_t(k)] = std::move(start);
+    }
 }
 
 // LF(k) is the smallest LS of the tasks after it, T when there are none. A
 // late finish below 0 is a negative time, and so is a late start below 0 (which
 // otherwise shows in the late finish of a predecessor; a task read from a file
-// may have none).
-void BackwardPass(const Network& network, const std::vector<int16_t>& order,
-                  const std::vector<std::vector<int16_t>>& successors, NetworkTimes& times) {
+// may have none). False at a negative time.
+bool BackwardPass(const Network& network, const std::vector<int16_t>& order,
+                  const std::vector<std::vector<int16_t>>& successors, const ScaledDurations& d, ExactTimes& times) {
+    const mpz_class& total = times.early[size_t(network.n)];
     for (auto k = order.rbegin(); k != order.rend(); ++k) {
-        double finish = times.total;
-        for (int16_t j : successors[size_t(*k)]) finish = std::min(finish, times.late[size_t(j)]);
-        const double start = Double(finish) - Double(network.duration[size_t(*k)]);
-        if (finish < -times.tolerance || start < -times.tolerance) {
-            times.end = TimesEnd::Negative;
-            return;
-        }
-        times.late[size_t(*k)] = start;
+        const mpz_class* finish = &total;
+        for (int16_t j : successors[size_t(*k)])
+            if (times.late[size_t(j)] < *finish) finish = &times.late[size_t(j)];
+        mpz_class start = *finish - d.units[size_t(*k)];
+        if (sgn(*finish) < 0 || sgn(start) < 0) return false;
+        times.late[size_t(*k)] = std::move(start);
     }
+    return true;
 }
 
-double ToleranceOf(const Network& network, double total) {
-    double largest = std::fabs(total);
-    for (double d : network.duration) largest = std::max(largest, std::fabs(d));
-    return kRelativeTolerance * largest;
+// The times shown: each the double nearest its exact value (error 6 beyond
+// the double range).
+void ShowableTimes(const ExactTimes& exact, const mpz_class& unit, NetworkTimes& times) {
+    const auto nearest = [&unit](const mpz_class& units) {
+        mpq_class q(units, unit);
+        q.canonicalize();
+        return Double::Fit(NearestDouble(q));
+    };
+    const size_t size = exact.early.size();
+    times.early.assign(size, 0.0);
+    times.late.assign(size, 0.0);
+    times.slack.assign(size, 0.0);
+    times.critical.assign(size, 0);
+    for (size_t k = 1; k < size; ++k) {
+        const mpz_class slack = exact.late[k] - exact.early[k];
+        times.early[k] = nearest(exact.early[k]);
+        times.late[k] = nearest(exact.late[k]);
+        times.slack[k] = nearest(slack);
+        times.critical[k] = slack == 0;
+    }
+    times.total = times.early[size - 1];
 }
 
 // ---- keyboard entry ------------------------------------------------------------
@@ -130,18 +185,22 @@ int16_t AskInRange(const Text& prompt, int16_t low, int16_t high) {
     }
 }
 
-// The duration of task k, written to the file; the end node n has none.
+// The duration of task k, written to the file with every digit typed; the
+// end node n has none.
 void EnterDuration(int16_t k, int16_t n, Printer& file) {
     PrintText("Διαρκεια:"_t, false);
-    double duration = 0;
-    if (k < n) {
-        do duration = InputReal("", true);
-        while (duration < 0);
-    } else {
-        PrintNumber(duration);
+    if (k == n) {
+        PrintNumber(0);
         PrintText(" ->(n,0)", true);
+        WriteFileNumber(file, 0);
+        return;
     }
-    WriteFileNumber(file, duration);
+    for (;;) {
+        const FieldValues typed = FieldInput("", true, false, {Field::Real});
+        if (typed.Dbl(0) < 0) continue;
+        file.Print(WrittenFileNumberText(typed.typed[0], typed.Dbl(0)), false);
+        return;
+    }
 }
 
 void EnterNode(int16_t k, int16_t n, Printer& file) {
@@ -167,11 +226,12 @@ void EnterNode(int16_t k, int16_t n, Printer& file) {
 // Keyboard entry, written to the file as it is typed. False when an empty file
 // name ends the screen.
 bool EnterNetwork(Text& fileName) {
-    fileName = InputText("> Αρχείο Αποθήκευσης:"_t);
+    fileName = AskSaveName([](bool) { return InputText("> Αρχείο Αποθήκευσης:"_t); });
     if (fileName.empty()) return false;
     OpenOutput(3, fileName);
     Printer& file = Channel(3);
     ShowNotice();
+    const TypedValuesGuard guard;
     const int16_t n = AskInRange("Αριθμός Κόμβων (nodes):"_t, 3, INT16_MAX);
     WriteFileNumber(file, n);
     file.EndLine();
@@ -189,6 +249,13 @@ int16_t NextPredecessor(ItemReader& in, int16_t n) {
     return q;
 }
 
+// A duration below 0 is refused, as the keyboard refuses it.
+WrittenNumber NextDuration(ItemReader& in, int k) {
+    const WrittenNumber duration = NextWrittenNumber(in);
+    if (duration.value < 0) throw FileRefusal{" λάθος σύνταξη: αρνητική διάρκεια του κόμβου "_t + IntText(int16_t(k))};
+    return duration;
+}
+
 int16_t NextPredecessorCount(ItemReader& in) {
     const int16_t count = ToInt16(NextNumber(in));
     if (count < 0) throw FileRefusal{" λάθος σύνταξη: αρνητικός αριθμός προηγούμενων εργασιών"_t};
@@ -202,6 +269,7 @@ Network ReadNetwork(const Text& fileName) {
     Network network;
     network.n = NextCount(in, "ο αριθμός κόμβων"_t);
     network.duration.assign(size_t(network.n) + 1, 0.0);
+    network.written.resize(size_t(network.n) + 1);
     network.predecessors.resize(size_t(network.n) + 1);
     RuleLine(1);
     PrintText("Κόμβος #"_t, false);
@@ -217,11 +285,13 @@ Network ReadNetwork(const Text& fileName) {
     PrintText("-", true);
     for (int k = 2; k <= network.n; ++k) {
         PrintNumber(k);
-        NextZone();
-        network.duration[size_t(k)] = NextNumber(in);
+        ToZone(2);
+        const WrittenNumber duration = NextDuration(in, k);
+        network.duration[size_t(k)] = duration.value;
+        network.written[size_t(k)] = duration.text;
         const int16_t count = NextPredecessorCount(in);
         PrintNumber(network.duration[size_t(k)]);
-        NextZone();
+        ToZone(3);
         for (int t = 1; t <= count; ++t) {
             const int16_t q = NextPredecessor(in, network.n);
             PrintText(IntText(q), false);
@@ -230,6 +300,7 @@ Network ReadNetwork(const Text& fileName) {
         }
         EndLine();
     }
+    in.ExpectEnd();
     RuleLine(1);
     return network;
 }
@@ -254,14 +325,6 @@ Text CycleMessage(const NetworkTimes& times) {
     return "  Κύκλος στο δίκτυο: η εργασία "_t + task + " εξαρτάται από τον εαυτό της"_t;
 }
 
-void PrintInZones(const std::vector<double>& values) {
-    for (size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) NextZone();
-        PrintNumber(values[i]);
-    }
-    EndLine();
-}
-
 void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
     RuleLine(1);
     PrintText("Συνολικός Χρόνος Εργου ="_t, false);
@@ -280,14 +343,14 @@ void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
     std::vector<int16_t> critical;
     for (int k = 2; k <= network.n - 1; ++k) {
         const size_t at = size_t(k);
-        Double slack = Double(times.late[at]) - Double(times.early[at]);
         if (times.Critical(k)) {
             SetColours(15, 0);
             critical.push_back(int16_t(k));
-            slack = 0;  // the rounding of the sums, not a slack
         }
-        PrintInZones({double(k), network.duration[at], times.early[at], times.late[at], slack});
-        AddNumbers(sheet, {double(k), network.duration[at], times.early[at], times.late[at], slack});
+        const std::vector<double> row{double(k), network.duration[at], times.early[at], times.late[at],
+                                      times.slack[at]};
+        PrintInZones(row);
+        AddNumbers(sheet, row);
         SetColours(7, 0);
     }
     KeepScreenTable(sheet);
@@ -315,11 +378,16 @@ NetworkTimes ComputeTimes(const Network& network) {
         times.selfLoop = cycle.size() == 1;
         return times;
     }
-    times.early.assign(size_t(network.n) + 1, 0.0);
-    times.late.assign(size_t(network.n) + 1, 0.0);
-    ForwardPass(network, order, times);
-    times.tolerance = ToleranceOf(network, times.total);
-    BackwardPass(network, order, successors, times);
+    const ScaledDurations durations = ScaleDurations(network);
+    ExactTimes exact;
+    exact.early.resize(size_t(network.n) + 1);
+    exact.late.resize(size_t(network.n) + 1);
+    ForwardPass(network, order, durations, exact);
+    if (!BackwardPass(network, order, successors, durations, exact)) {
+        times.end = TimesEnd::Negative;
+        return times;
+    }
+    ShowableTimes(exact, durations.unit, times);
     return times;
 }
 

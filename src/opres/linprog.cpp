@@ -6,18 +6,20 @@
 #include <functional>
 
 #include "console/console.h"
-#include "opres/items.h"
+#include "files/channels.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/items.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "kit/decimals.h"
+#include "opres/screens.h"
 #include "opres/simplex/memory.h"
 #include "opres/simplex/simplex.h"
 #include "opres/solveprogress.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
 
 namespace {
-
-constexpr char kEsc = 27;
 
 // ---- the model on the screen and in the model file ---------------------------------
 
@@ -63,6 +65,14 @@ void PrintTerm(double coefficient, int j, const Text& number) {
     PrintText(")", false);
 }
 
+// The next number of the file at the end of its list, with the text it was
+// written as where the double may not hold it.
+void TakeNumber(ItemReader& in, std::vector<double>& values, std::unordered_map<size_t, std::string>& texts) {
+    WrittenNumber number = NextWrittenNumber(in);
+    if (NeedsItsText(number.text, number.value)) texts.emplace(values.size(), std::move(number.text));
+    values.push_back(number.value);
+}
+
 void ShowConstraints(ItemReader& in, LpModel& model, const std::vector<Text>& numbers) {
     ClearScreen();
     RuleLine(1);
@@ -70,10 +80,10 @@ void ShowConstraints(ItemReader& in, LpModel& model, const std::vector<Text>& nu
     model.a.reserve(size_t(model.m) * size_t(model.n));
     for (int i = 1; i <= model.m; ++i) {
         for (int j = 1; j <= model.n; ++j) {
-            model.a.push_back(NextNumber(in));
+            TakeNumber(in, model.a, model.aText);
             PrintTerm(model.a.back(), j, numbers[size_t(j)]);
         }
-        model.b.push_back(NextNumber(in));
+        TakeNumber(in, model.b, model.bText);
         PrintText("   ", false);
         PrintText(RelationSign(model), false);
         PrintNumber(model.b.back());
@@ -87,7 +97,7 @@ void ShowObjective(ItemReader& in, LpModel& model, const std::vector<Text>& numb
     PrintText(model.kind, false);
     PrintText(" [ ", false);
     for (int j = 1; j <= model.n; ++j) {
-        model.c.push_back(NextNumber(in));
+        TakeNumber(in, model.c, model.cText);
         PrintTerm(model.c.back(), j, numbers[size_t(j)]);
     }
     PrintText(" ]", true);
@@ -108,6 +118,7 @@ LpModel ReadLpModel(const Text& fileName) {
     const std::vector<Text> numbers = VariableNumbers(model.n);
     ShowConstraints(in, model, numbers);
     ShowObjective(in, model, numbers);
+    in.ExpectEnd();
     return model;
 }
 
@@ -117,7 +128,7 @@ Text AskKind() {
     PrintText("> (1)Μέγιστο / (2)Ελάχιστο :"_t, false);
     for (;;) {
         const Text key = ReadKey();
-        if (key == Text(1, kEsc)) return Text();
+        if (key == Text(1, kEscKey)) return Text();
         if (key == "1" || key == "2") {
             PrintText(key, true);
             EndLine();
@@ -126,15 +137,23 @@ Text AskKind() {
     }
 }
 
-Text AskSaveName() {
-    PrintText("Ονομα αρχείου αποθήκευσης:"_t, false);
-    Text name = FieldInput("", false, true, {Field::Text}).Str(0);
-    if (name.empty()) {
-        name = "Lp.Dat";
-        PrintText(name, false);
-    }
-    EndLine();
-    return name;
+// The model file's name, "Lp.Dat" offered; an empty answer (the empty
+// text) ends the screen. A file that exists is replaced only on a yes; after
+// a no, the name is asked with nothing offered.
+Text AskModelFileName() {
+    return AskSaveName([](bool again) {
+        PrintText("Ονομα αρχείου αποθήκευσης:"_t, false);
+        const Text name = FieldInput("", false, true, {Field::Text}, again ? Text() : Text("Lp.Dat")).Str(0);
+        EndLine();
+        return name;
+    });
+}
+
+// A number asked with the prompt and a question mark, as the model file
+// holds it, with every digit typed.
+Text TypedFileNumber(const Text& prompt) {
+    const FieldValues typed = FieldInput(prompt, true, false, {Field::Real});
+    return WrittenFileNumberText(typed.typed[0], typed.Dbl(0));
 }
 
 void EnterConstraint(int16_t i, int16_t variables, const Text& kind, Printer& file) {
@@ -149,12 +168,12 @@ void EnterConstraint(int16_t i, int16_t variables, const Text& kind, Printer& fi
     for (int j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
-        WriteFileNumber(file, InputReal("", true));
+        file.Print(TypedFileNumber(""), false);
     }
     PrintText(Text(20, char(196)), true);
     PrintText(kind == "MAX" ? " ≤"_t : "≥ "_t, false);
     PrintText(" Φράγμα"_t, false);
-    WriteFileNumber(file, InputReal(" ", true));
+    file.Print(TypedFileNumber(" "), false);
     file.EndLine();
 }
 
@@ -166,14 +185,14 @@ void EnterObjective(int16_t variables, Printer& file) {
     for (int j = 1; j <= variables; ++j) {
         PrintText("Μεταβλητή #"_t, false);
         PrintNumber(j);
-        line += FileNumberText(InputReal(" ", true));
+        line += TypedFileNumber(" ");
     }
     file.Print(line, true);
 }
 
 // Keyboard entry: the counts, the kind and the save name, then every constraint
 // and the objective, written to the model file as they are typed. False when a
-// zero count or Escape ends the screen.
+// zero count, Escape or no file name ends the screen.
 bool EnterLpModel(Text& fileName) {
     EndLine();
     const double variables = InputReal("> Αριθμός μεταβλητών :"_t);
@@ -182,7 +201,9 @@ bool EnterLpModel(Text& fileName) {
     if (constraints == 0) return false;
     const Text kind = AskKind();
     if (kind.empty()) return false;
-    fileName = AskSaveName();
+    fileName = AskModelFileName();
+    if (fileName.empty()) return false;
+    const TypedValuesGuard guard(3);  // the counts and the kind
     OpenOutput(3, fileName);
     Printer& file = Channel(3);
     file.Print(kind, true);

@@ -4,8 +4,9 @@
 
 #include <cmath>
 
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "prob/linechecks.h"
+#include "prob/screens.h"
 
 namespace {
 
@@ -18,17 +19,12 @@ Double LogFactorial(int n) { return std::lgamma(n + 1.0); }
 // Prints the message of each check the line fails, with the rising tones;
 // true when it passes them all.
 bool AcceptLine(int16_t trials, int16_t successes, Double p) {
-    bool ok = true;
-    const auto refuse = [&ok](const Text& message) {
-        PrintText(message, true);
-        ok = false;
-        RisingTones();
-    };
-    if (trials < successes) refuse(" == ** Λάθος: λ => κ"_t);
-    if (successes < 0) refuse(" == ** Λάθος: κ => 0 "_t);
-    if (p < 0) refuse(" == ** Λάθος: p => 0 "_t);
-    if (p > 1) refuse(" == ** Λάθος: p <= 1 "_t);
-    return ok;
+    LineChecks checks;
+    checks.Check(trials < successes, " == ** Λάθος: λ => κ"_t);
+    checks.Check(successes < 0, " == ** Λάθος: κ => 0 "_t);
+    checks.Check(p < 0, " == ** Λάθος: p => 0 "_t);
+    checks.Check(p > 1, " == ** Λάθος: p <= 1 "_t);
+    return checks.Passed();
 }
 
 // Each term from scratch, for 0 to κ successes; the last and their sum in percent.

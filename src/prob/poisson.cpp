@@ -1,12 +1,13 @@
 // The Poisson screen: K and λ typed on one line, then the table of P(I) and
 // Σ(P) for the counts 0 to K on a fresh screen each time. Each term is formed
-// from its logarithm, I ln|λ| - λ - ln I!, so that a large λ, whose e^-λ is
-// below the double range, still gives the terms near its mean; a negative λ
-// gives terms of alternating sign.
+// from its logarithm, I ln λ - λ - ln I!, so that a large λ, whose e^-λ is
+// below the double range, still gives the terms near its mean. A negative K
+// or λ is no distribution: the line is refused and asked again.
 #include <cmath>
 
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "prob/linechecks.h"
+#include "prob/screens.h"
 
 namespace {
 
@@ -20,22 +21,39 @@ void ShowPrompts() {
     RuleLine(1);
 }
 
-// e^-λ λ^count / count! for a λ other than 0.
+// e^-λ λ^count / count! for a λ above 0.
 Double PoissonTerm(int count, Double mean) {
-    const Double logTerm = Double(count) * Log(Abs(mean)) - mean - Double(std::lgamma(count + 1.0));
-    const Double size = Exp(logTerm);
-    return mean < 0 && count % 2 == 1 ? -size : size;
+    return Exp(Double(count) * Log(mean) - mean - Double(std::lgamma(count + 1.0)));
 }
 
-// The table under its header: the row for count 0 always (a negative K gives
-// only that one), then one for each count to K; the last row is left without a
-// line end.
+// True when the line passes every check.
+bool AcceptLine(int16_t last, Double mean) {
+    LineChecks checks;
+    checks.Check(last < 0, " == ** Λάθος: K => 0 "_t);
+    checks.Check(mean < 0, " == ** Λάθος: λ => 0 "_t);
+    return checks.Passed();
+}
+
+// K and λ, asked again on the next line while the line is refused; false for
+// a zero K or λ, which ends the screen.
+bool AskCountAndMean(int16_t& last, Double& mean) {
+    for (;;) {
+        const FieldValues line = FieldInput("K, λ"_t, true, true, {Field::Integer, Field::Real});
+        last = line.Int(0);
+        mean = line.Dbl(1);
+        if (last == 0 || mean == 0) return false;
+        if (AcceptLine(last, mean)) return true;
+    }
+}
+
+// The table under its header: one row for each count 0 to K; the last row is
+// left without a line end.
 void ShowTable(int16_t last, Double mean) {
     RuleLine(1);
     PrintText(" I        P        Σ(P)"_t, true);
     RuleLine(1);
     Double sum = 0;
-    for (int i = 0; i == 0 || i <= last; ++i) {
+    for (int i = 0; i <= last; ++i) {
         const Double p = PoissonTerm(i, mean);
         sum += p;
         if (i > 1) EndLine();
@@ -49,10 +67,9 @@ void RunPoisson() {
     F10Text("0, 0\r");
     for (;;) {
         ShowPrompts();
-        const FieldValues line = FieldInput("K, λ"_t, true, true, {Field::Integer, Field::Real});
-        const int16_t last = line.Int(0);
-        const Double mean = line.Dbl(1);
-        if (last == 0 || mean == 0) break;
+        int16_t last;
+        Double mean;
+        if (!AskCountAndMean(last, mean)) break;
         ShowTable(last, mean);
         WaitAnyKey();
     }

@@ -3,12 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "prob/screens.h"
 
 namespace {
 
-const uint8_t kEsc = 27;
 
 void ShowMenu() {
     TitleBox(Text(1, char(17)) + "═════  Τριγωνομετρικός Υπολογιστής ═════"_t + Text(1, char(16)));
@@ -23,7 +22,7 @@ void ShowMenu() {
 int ReadChoice() {
     for (;;) {
         const Text key = ReadKey();
-        if (uint8_t(key[0]) == kEsc) return 0;
+        if (key[0] == kEscKey) return 0;
         const double value = TextToNumber(key);
         if (value == 1 || value == 2) return int(value);
     }
@@ -45,19 +44,24 @@ void ShowValue(const Text& label, Double value, const Text& unit = Text()) {
 }
 
 // The angle from the positive X axis, 0 to 360 degrees, and the distance from
-// the origin. X = 0 fails with a division by zero.
+// the origin, for every point: the angle from atan2, so X = 0 gives 90° or
+// 270° and no quotient Y / X leaves the double range (1E-300 and 1E300), and
+// the distance without the squares, which leave it long before the distance
+// does. The origin has the angle 0.
 void CoordinatesToPolar(Double degreesPerRadian) {
     Double x, y;
     AskTwoValues("Ορισε το X:"_t, x, "Ορισε το Y:"_t, y);
     EndLine();
     EndLine();
-    Double angle = Atan(y / x) * degreesPerRadian;
-    const Double quadrant = x / Abs(x) - Double(1);  // 0 for X > 0, -2 for X < 0
-    angle = angle - quadrant * Double(90);
-    // without forming the squares, which leave the double range long before
-    // the distance does (1E-300 and 1E200 as coordinates)
+    // a typed -0 is the 0 it stands for, not the side of an axis
+    x += Double(0);
+    y += Double(0);
+    Double angle = Atan2(y, x) * degreesPerRadian;
     const Double distance = Double::Fit(std::hypot(double(x), double(y)));
+    // an angle a hair below 0 becomes 360 in the sum: the same direction as 0,
+    // which keeps the angle in 0 … 360
     if (angle < 0) angle = angle + Double(360);
+    if (angle == 360) angle = 0;
     ShowValue("     Γωνία:"_t, angle, "°"_t);
     ShowValue("  Απόσταση:"_t, distance);
 }

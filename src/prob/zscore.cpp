@@ -9,8 +9,8 @@
 #include <numbers>
 #include <utility>
 
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "prob/screens.h"
 
 namespace {
 
@@ -70,6 +70,13 @@ void ShowNormalRow(const NormalFigures& v) {
                  {v.z, v.f, hundred * v.p, hundred * (Double(1) - v.p), hundred * v.p - fifty}, true);
 }
 
+// Blanks from the fifth zone on, over whatever a longer row left there, and
+// the end of the line.
+void EndEntryRow() {
+    ToZone(5);
+    PrintText(Text(20, ' '), true);
+}
+
 // One row for a typed tail area: an area above one half is reflected, which
 // exchanges the two values of the distribution.
 void ShowQuantileRow(Double mean, Double deviation, Double typed) {
@@ -80,17 +87,20 @@ void ShowQuantileRow(Double mean, Double deviation, Double typed) {
     Double lower = mean - z * deviation;
     if (reflected) std::swap(upper, lower);
     PrintText("P(α):"_t + RealText(alpha), false);
+    int zone = 2;
     for (const Double v : {z, upper, lower}) {
-        NextZone();
+        ToZone(zone++);
         PrintNumber(v);
     }
-    NextZone();
-    PrintText(Text(20, ' '), true);
+    EndEntryRow();
 }
 
+// An area of 0 has an infinite score and one of 1 reflects to it, so both
+// ends of the range are open.
 void ShowRangeMessage() {
     TabTo(20);
-    PrintText("0 < P(α) <= 1"_t + Text(20, ' '), true);
+    PrintText("0 < P(α) < 1"_t, false);
+    EndEntryRow();
     Beep();
 }
 
@@ -173,7 +183,7 @@ void RunNormal() {
     EndLine();
     Double mean, deviation;
     if (!AskMeanAndDeviation(mean, deviation)) return;
-    DrawEntryFrame("    X         Z        F             P         1-P       .5-P"_t);
+    DrawEntryFrame("    X         Z        F             P         1-P       P-.5"_t);
     Double x;
     while (ReadEntry("X:>"_t, x)) ShowNormalRow(NormalPoint(mean, deviation, x));
 }
@@ -188,7 +198,7 @@ void RunInverseNormal() {
     Double alpha;
     while (ReadEntry("  α: "_t, alpha)) {
         MoveCursor(kEntryRow, 1);
-        if (alpha <= 0 || alpha > 1) ShowRangeMessage();
+        if (alpha <= 0 || alpha >= 1) ShowRangeMessage();
         else ShowQuantileRow(mean, deviation, alpha);
     }
 }

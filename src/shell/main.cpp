@@ -1,7 +1,7 @@
 // Entry point: reads the command line and runs NUVRA over the console.
 #include <iostream>
 
-#include "console/startup.h"
+#include "devices/startup.h"
 #include "shell/nuvra.h"
 
 namespace {
@@ -16,8 +16,8 @@ void PrintHelp() {
                  "  --help     show this text\n"
                  "  --version  show the version\n"
                  "Settings come from the environment: NUVRA_DISPLAY, NUVRA_PRINTER,\n"
-                 "NUVRA_GRAPH_DIR, NUVRA_AUDIO, and NUVRA_KEYS/NUVRA_DUMP/NUVRA_DATE for\n"
-                 "headless runs (see nuvra(1)).\n";
+                 "NUVRA_GRAPH_DIR, NUVRA_TABLE_DIR, NUVRA_AUDIO, and\n"
+                 "NUVRA_KEYS/NUVRA_DUMP/NUVRA_DATE for headless runs (see nuvra(1)).\n";
 }
 
 }  // namespace

@@ -14,12 +14,13 @@
 
 #include "console/console.h"
 #include "console/device.h"
+#include "files/channels.h"
+#include "kit/errortab.h"
+#include "kit/keyhelp.h"
+#include "kit/pause.h"
 #include "shell/banner.h"
-#include "shell/errortab.h"
 #include "shell/methods.h"
-#include "shell/pause.h"
 
-int16_t ScreenMode = 0;
 int16_t MainChoice = 0;
 int16_t BannerActive = 0;
 Text RevisionDate;
@@ -27,7 +28,7 @@ Text ErrorMessage;
 
 namespace {
 
-constexpr int16_t kEsc = 27, kEnter = 13;
+constexpr int16_t kEnter = 13;
 
 // ---- menu tables ----------------------------------------------------------------
 
@@ -111,6 +112,32 @@ int16_t EntryForLetter(const Text& letters, char key, int16_t current, bool auto
 
 // ---- submenus -------------------------------------------------------------------
 
+// Back from a screen the user left with Esc: what it had open is given up
+// (a file being written stays as it was), the text screen comes back.
+void AfterLeaving() {
+    CloseAllChannels(false);
+    if (CurrentScreenMode() != 0) SetScreenMode(0);
+    F10Text("");
+    SetColours(7, 0);
+}
+
+// Runs a screen with its page of keys for F1.
+template <typename Screen>
+void WithKeys(const KeysPage& page, Screen screen) {
+    const ScreenKeys keys(page);
+    screen();
+}
+
+// Runs a screen; Esc on an empty field brings the caller back.
+template <typename Screen>
+void RunLeavable(Screen screen) {
+    try {
+        screen();
+    } catch (const LeaveScreen&) {
+        AfterLeaving();
+    }
+}
+
 template <typename Run>
 void SubmenuLoop(const char* mark, const MenuItem* table, int16_t count, bool automatic, Run run) {
     int16_t choice = 0;
@@ -120,7 +147,7 @@ void SubmenuLoop(const char* mark, const MenuItem* table, int16_t count, bool au
         PrintText(mark, true);
         RunMenu(choice, count, automatic, table);
         if (choice == 0 || choice == count) return;
-        run(choice);
+        RunLeavable([&] { run(choice); });
     }
 }
 
@@ -151,18 +178,18 @@ void ProbeDisplay() {
             set = false;  // the display cannot show it: try the next one down
         }
     } while (!set && candidate != 0);
-    ScreenMode = candidate;
+    KeepGraphicsMode(candidate);
 }
 
 void ReportDisplay() {
-    switch (ScreenMode) {
+    switch (GraphicsMode()) {
         case 0:
         case 1:
             MoveCursor(24, 1);
             CentreLine("******* Δεν υπάρχει Κάρτα Γραφικών *******"_t);
             CentreLine("Εάν έχετε Hercules, φορτώστε πρώτα το MSHERC.COM"_t);
             FallingTones();
-            ScreenMode = 0;
+            KeepGraphicsMode(0);
             PauseSeconds(2);
             break;
         case 11: CentreLine("** VGA Graphics Card Detected **"_t); break;
@@ -175,6 +202,7 @@ void ReportDisplay() {
 
 void StartUp() {
     RevisionDate = "09/12/93";
+    InstallKeyHelp();
     try {
         ClearScreen();
         ProbeDisplay();
@@ -192,8 +220,8 @@ void RunMainChoice() {
         case 2: ProbabilityMenu(); break;
         case 3: ResearchMenu(); break;
         case 4: RunSpreadsheet(); break;
-        case 5: DosShell(); break;
-        case 6: ShowHelp(); break;
+        case 5: WithKeys(kCommandKeys, DosShell); break;
+        case 6: WithKeys(kHelpKeys, ShowHelp); break;
         default: break;
     }
 }
@@ -263,8 +291,8 @@ void RunMenu(int16_t& selected, int16_t count, bool automatic, const MenuItem* t
         if (BannerActive) ScrollBanner(BannerText(withDate), 36, 21, 14, key, bannerPosition);
         else key = ReadKey();
 
-        if (key.size() == 1 && (key[0] == kEsc || key[0] == kEnter || key[0] == ' ')) {
-            selected = key[0] == kEsc ? 0 : current;
+        if (key.size() == 1 && (key[0] == kEscKey || key[0] == kEnter || key[0] == ' ')) {
+            selected = key[0] == kEscKey ? 0 : current;
             return;
         }
         int16_t next = current;
@@ -314,12 +342,12 @@ void StatisticsMenu() {
     Series x(2), y(2);
     SubmenuLoop("-1-", kStatisticsMenu, 5, false, [&](int16_t choice) {
         switch (choice) {
-            case 1: RunOneVariable(); break;
-            case 2: RunTwoVariable(); break;
-            case 3: RunMultipleRegression(); break;
+            case 1: WithKeys(kOneVariableKeys, RunOneVariable); break;
+            case 2: WithKeys(kTwoVariableKeys, [] { RunTwoVariable(RunPolynomialRegression); }); break;
+            case 3: WithKeys(kMultipleRegressionKeys, RunMultipleRegression); break;
             case 4: {
                 int16_t n = 0, present = 0;
-                RunPolynomialRegression(x, y, n, present);
+                WithKeys(kPolynomialKeys, [&] { RunPolynomialRegression(x, y, n, present); });
                 break;
             }
             default: break;
@@ -330,12 +358,12 @@ void StatisticsMenu() {
 void ProbabilityMenu() {
     SubmenuLoop("-2-", kProbabilityMenu, 7, false, [](int16_t choice) {
         switch (choice) {
-            case 1: RunNormal(); break;
-            case 2: RunInverseNormal(); break;
-            case 3: RunBinomial(); break;
-            case 4: RunPoisson(); break;
-            case 5: RunLinearSystems(); break;
-            case 6: RunTrigCalculator(); break;
+            case 1: WithKeys(kNormalKeys, RunNormal); break;
+            case 2: WithKeys(kNormalKeys, RunInverseNormal); break;
+            case 3: WithKeys(kBinomialKeys, RunBinomial); break;
+            case 4: WithKeys(kPoissonKeys, RunPoisson); break;
+            case 5: WithKeys(kLinearSystemKeys, RunLinearSystems); break;
+            case 6: WithKeys(kTrigKeys, RunTrigCalculator); break;
             default: break;
         }
     });
@@ -344,16 +372,16 @@ void ProbabilityMenu() {
 void ResearchMenu() {
     SubmenuLoop("-3-", kResearchMenu, 4, true, [](int16_t choice) {
         switch (choice) {
-            case 1: RunLinearProgram(); break;
-            case 2: RunCriticalPath(); break;
-            case 3: RunBreakEven(); break;
+            case 1: WithKeys(kLinearProgramKeys, RunLinearProgram); break;
+            case 2: WithKeys(kCriticalPathKeys, RunCriticalPath); break;
+            case 3: WithKeys(kBreakEvenKeys, RunBreakEven); break;
             default: break;
         }
     });
 }
 
 Text DateLine() {
-    const Text today = Cp737(TheDevice().Today());
+    const Text today = Cp737(TodaysDate());
     const int month = int(TextToNumber(today.substr(0, 2)));
     const int day = int(TextToNumber(today.substr(3, 2)));
     const Text yearText = today.substr(6, 4);
@@ -414,11 +442,8 @@ void OnFailure(int16_t code) {
     const int length = int(ErrorMessage.size());
     CloseAllChannels(false);
     if (CurrentScreenMode() != 0) SetScreenMode(0);  // the strip and the menu on the text screen
-    MoveCursor(25, 1);
-    SetColours(0, 7);
-    Blanks(ToInt16(40 - length / 2.0 - 4));
-    PrintText(">>> " + ErrorMessage + " <<<", false);
-    TabTo(80);
+    ShowStrip(">>> " + ErrorMessage + " <<<", 1 + std::max(0, int(ToInt16(40 - length / 2.0 - 4))), 79);
+    MoveCursor(25, 80);
     SetColours(7, 0);
     FallingTones();
     PauseSeconds(3);
@@ -491,7 +516,7 @@ int RunNuvra() {
             RunMenu(MainChoice, 7, false, kMainMenu);
             BannerActive = 0;
             if (MainChoice == 7 || MainChoice == 0) break;
-            RunMainChoice();
+            RunLeavable(RunMainChoice);
         } catch (const Failure& f) {
             BannerActive = 0;
             OnFailure(f.code);

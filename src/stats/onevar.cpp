@@ -2,14 +2,18 @@
 // distinct values and its extremes, on three screens. Every figure is
 // computed in double precision; the sum is compensated and the dispersion is
 // summed about the mean, so values that differ only far beyond their leading
-// digits keep their spread.
+// digits keep their spread. The sums are taken over values scaled by powers
+// of two, so that data near 1E+300 or 1E-300 give every figure a double
+// can hold; one it cannot (the variance of values near 1E+300) is shown as
+// out of range.
 #include <algorithm>
+#include <cmath>
 
 #include "console/console.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/pause.h"
+#include "stats/screens.h"
 
 namespace {
 
@@ -18,10 +22,8 @@ const Double kProbableErrorFactor = 0.6745;
 // What the later screens need from the first.
 struct Moments {
     SeriesMean mean;
-    Double meanError;  // the standard error of the mean, σ / √n
+    Figure meanError;  // the standard error of the mean, σ / √n
 };
-
-Double Real(int n) { return double(n); }
 
 // Two items on one line, in zones 1 and 2.
 void PrintTwoZones(const Text& first, const Text& second) {
@@ -36,24 +38,34 @@ int16_t EnterData(Series& x) {
     const Text name = AskDataSource();
     if (!name.empty()) return ReadDataFile(name, 1, x);
     const int16_t n = EnterSeries(x);
-    return AskSaveSeries(x, n) ? n : 0;
+    AskSaveSeries(x, n);
+    return n;
 }
 
-// The sums of the deviations from the mean, in the order of entry: of their
-// absolute values and of their squares.
+// The sums of the deviations from the mean, in the order of entry, of their
+// absolute values and of their squares, each deviation times 2^-exponent.
 struct Deviations {
+    int exponent = 0;
     Double absolute;
     Double squares;
 };
 
 Deviations SumDeviations(const Series& x, int16_t n, const SeriesMean& mean) {
     Deviations d;
+    d.exponent = DeviationExponent(x, n, mean);
     for (int i = 1; i <= n; ++i) {
-        const Double deviation = mean.DeviationOf(x[size_t(i)]);
+        const Double deviation = ScaledDeviation(mean, x[size_t(i)], d.exponent);
         d.absolute += Abs(deviation);
         d.squares += deviation * deviation;
     }
     return d;
+}
+
+// σ / μ from σ = sigma · 2^e: both brought to their own powers of two first.
+Figure Variation(Double sigma, int e, Double mean) {
+    int k = 0;
+    const double m = std::frexp(mean.value(), &k);
+    return ScaledFigure(sigma / Double(m), e - k);
 }
 
 // The first screen: count, sum, mean, variance and standard deviation (the
@@ -62,7 +74,7 @@ Deviations SumDeviations(const Series& x, int16_t n, const SeriesMean& mean) {
 // error of the mean.
 Moments ShowMoments(const Series& x, int16_t n) {
     const Double count = Real(n);
-    const Double sum = SeriesSum(x, n);
+    const ScaledSum sum = SeriesSum(x, n);
     const SeriesMean mean = MeanOf(x, n);
     ClearScreen();
     EndLine();
@@ -70,42 +82,33 @@ Moments ShowMoments(const Series& x, int16_t n) {
     RuleLine(3);
     EndLine();
     PrintTwoZones("Πλ.Τιμων"_t, "Αρθροισμα Τιμων"_t);
-    PrintNumber(count);
-    NextZone();
-    PrintNumber(sum);
-    EndLine();
+    PrintFiguresInZones({count, ScaledFigure(sum.scaled, sum.exponent)});
     EndLine();
 
+    // σ = sigma · 2^e, σ² = variance · 2^(2e)
     const Deviations d = SumDeviations(x, n, mean);
     const Double variance = d.squares / (count - Real(1));
     const Double sigma = Sqrt(variance);
+    const int e = d.exponent;
 
     EndLine();
     PrintText("Μεσος (μ)   Διασπορα (σ²)   Τυπ.Αποκλ.(σ)  Μεση Aποκλιση"_t, true);
     RuleLine(1);
-    PrintNumber(mean.Value());
-    NextZone();
-    PrintNumber(variance);
-    NextZone();
-    PrintNumber(sigma);
-    NextZone();
-    PrintNumber(d.absolute / count);
-    EndLine();
+    PrintFiguresInZones({mean.Value(), ScaledFigure(variance, 2 * e), ScaledFigure(sigma, e),
+                         ScaledFigure(d.absolute / count, e)});
 
     EndLine();
     EndLine();
     PrintTwoZones("Πιθανο Σφαλμα"_t, "     Συντελεστης Διακυμανσης"_t);
-    PrintNumber(kProbableErrorFactor * sigma);
-    NextZone();
-    PrintText("", false);
-    NextZone();
-    if (mean.Value() != 0) PrintNumber(sigma / mean.Value());
+    PrintFigure(ScaledFigure(kProbableErrorFactor * sigma, e));
+    ToZone(3);  // under its heading, which starts in zone 2 and reaches over zone 3
+    if (mean.Value() != 0) PrintFigure(Variation(sigma, e, mean.Value()));
     EndLine();
 
-    const Double meanError = sigma / Sqrt(count);
+    const Figure meanError = ScaledFigure(sigma / Sqrt(count), e);
     EndLine();
     PrintText("Τυπικο Σφαλμα για το ΜΕΣΟ = "_t, false);
-    PrintNumber(meanError);
+    PrintFigure(meanError);
     EndLine();
     RuleLine(3);
     EndLine();
@@ -118,15 +121,32 @@ void SortAscending(Series& x, int16_t n) {
     std::stable_sort(x.begin() + 1, x.begin() + 1 + n);
 }
 
+// A row of the frequency table: the square of the deviation in its field,
+// or, beyond the double range, its word there.
+const Text kRowPicture = "#### ####.## #### ####.####  ######.###     ";
+const Text kSquarePicture = "#######.#### ";
+
+void PrintTableRow(const std::vector<double>& first, const Figure& square) {
+    if (square.IsNumber()) {
+        std::vector<double> row = first;
+        row.push_back(square.Value());
+        return PrintPicture(kRowPicture + kSquarePicture, row);
+    }
+    PrintPicture(kRowPicture, first, false);
+    const Text word = FigureText(square);
+    PrintText(Text(kSquarePicture.size() - 1 - std::min(word.size(), kSquarePicture.size() - 1), ' ') + word + " ");
+}
+
 // The second screen: one row per distinct value of the sorted series, also
-// kept as a CSV table with every digit (NUVRA_TABLE_DIR). Returns the sum of
-// the squared values, taken value by value.
-Double ShowFrequencyTable(const Series& x, int16_t n, const SeriesMean& mean) {
+// kept as a CSV table with every digit (NUVRA_TABLE_DIR). Returns the root of
+// the sum of the squared values, taken value by value in scaled units.
+Figure ShowFrequencyTable(const Series& x, int16_t n, const SeriesMean& mean) {
     ClearScreen();
     PrintText(" #    Τιμη    Συχν   Σχ.Συχν. Μεση Αποκλ      (Μεση.Αποκ)²"_t, true);
     RuleLine(3);
     CsvSheet sheet = ScreenTable({"#", "Τιμη"_t, "Συχν"_t, "Σχ.Συχν."_t, "Μεση Αποκλ"_t, "(Μεση.Αποκ)²"_t});
     const Double count = Real(n);
+    const int e = mean.exponent;
     Double q = 0;
     int k = 0;
     for (int j = 1; j <= n; ++j) {
@@ -134,36 +154,37 @@ Double ShowFrequencyTable(const Series& x, int16_t n, const SeriesMean& mean) {
         while (j + f <= n && x[size_t(j + f)] == x[size_t(j)]) ++f;
         ++k;
         const Double value = x[size_t(j)];
-        const Double deviation = -mean.DeviationOf(value);
-        const std::vector<double> row{double(k), value, double(f), Real(f) / count, deviation, deviation * deviation};
-        PrintPicture("#### ####.## #### ####.####  ######.###     #######.#### ", row);
-        AddNumbers(sheet, row);
+        const Double scaled = -mean.ScaledDeviationOf(value);
+        const std::vector<double> first{double(k), value, double(f), Real(f) / count, -mean.DeviationOf(value)};
+        const Figure square = ScaledFigure(scaled * scaled, 2 * e);
+        PrintTableRow(first, square);
+        std::vector<Figure> cells(first.begin(), first.end());
+        cells.push_back(square);
+        AddFigures(sheet, cells);
         j += f - 1;
-        q += Real(f) * value * value;
+        const Double v = std::ldexp(value.value(), -e);
+        q += Real(f) * v * v;
     }
     EndLine();
     KeepScreenTable(sheet);
-    return q;
+    return ScaledFigure(Sqrt(q), e);
 }
 
 // The third screen: largest and smallest value, the root of the sum of squares
 // and the mean with its standard error.
-void ShowExtremes(const Series& x, int16_t n, const Moments& m, Double q) {
+void ShowExtremes(const Series& x, int16_t n, const Moments& m, const Figure& rootOfSquares) {
     ClearScreen();
     RuleLine(2);
     EndLine();
     PrintTwoZones("Μεγιστη τιμη"_t, "Ελαχιστη τιμη"_t);
-    PrintNumber(x[size_t(n)]);
-    NextZone();
-    PrintNumber(x[1]);
-    EndLine();
+    PrintInZones({x[size_t(n)], x[1]});
     EndLine();
     PrintText("(ΜΕΣΗ ΑΠΟΚΛΙΣΗ)²="_t, false);
-    PrintNumber(Sqrt(q));
+    PrintFigure(rootOfSquares);
     PrintText("<==>  X = ", false);
     PrintNumber(m.mean.Value());
     PrintText(" ± "_t, false);
-    PrintNumber(m.meanError);
+    PrintFigure(m.meanError);
     EndLine();
     RuleLine(2);
     EndLine();
@@ -180,8 +201,8 @@ void RunOneVariable() {
     const Moments moments = ShowMoments(x, n);
     SortAscending(x, n);
     WaitAnyKey();
-    const Double q = ShowFrequencyTable(x, n, moments.mean);
+    const Figure rootOfSquares = ShowFrequencyTable(x, n, moments.mean);
     WaitAnyKey();
-    ShowExtremes(x, n, moments, q);
+    ShowExtremes(x, n, moments, rootOfSquares);
     WaitAnyKey();
 }

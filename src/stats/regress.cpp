@@ -4,9 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "shell/nuvra.h"
-#include "shell/pause.h"
-#include "stats/fitgraph.h"
+#include "kit/fitgraph.h"
+#include "kit/pause.h"
 #include "stats/regress.h"
 
 // ---- the statistics screen ------------------------------------------------------
@@ -24,9 +23,9 @@ Extent ExtentOf(const Series& s, int16_t n) {
 }
 
 // A label followed by a number, without a line end.
-void PrintFigure(const char* label, Double value) {
+void PrintFigure(const char* label, const Figure& value) {
     PrintText(Cp737(label), false);
-    PrintNumber(value);
+    PrintFigure(value);
 }
 
 // A line with a figure at the left and one at column 40.
@@ -39,7 +38,8 @@ void PrintFigurePair(const char* left, Double a, const char* right, Double b) {
 
 }  // namespace
 
-void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const LineFit& line) {
+void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const LineFit& line,
+                          const std::vector<Text>& names) {
     ClearScreen();
     const Extent ex = ExtentOf(x, n);
     const Extent ey = ExtentOf(y, n);
@@ -67,8 +67,8 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     PrintText("Αλλα Στατιστικά στοιχεία :"_t, true);
     EndLine();
     for (const auto& [label, value] : {std::pair{"Συντελεστής Σφαλματος       =", line.standardError},
-                                       std::pair{"Σταθερά Απόκλισης του X     =", line.sdU},
-                                       std::pair{"Σταθερά Απόκλισης του Y     =", line.sdV},
+                                       std::pair{"Σταθερά Απόκλισης του X     =", Figure(line.sdU)},
+                                       std::pair{"Σταθερά Απόκλισης του Y     =", Figure(line.sdV)},
                                        std::pair{"Συντελεστής Συσχέτισης      =", line.correlation}}) {
         PrintFigure(label, value);
         EndLine();
@@ -76,7 +76,9 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     EndLine();
     RuleLine(2);
     WaitAnyKey();
-    DrawFitGraph(x, y, n, FindGraphRanges(x, y, n),
-                 [line](Double v) { return line.b * v + line.a; },
-                 FitDescription{"Γραμμική παλινδρόμηση", {line.a.value(), line.b.value()}, line.r2.value()});
+    FitDescription fit{"Γραμμική παλινδρόμηση", {line.a.value(), line.b.value()},
+                       line.r2.IsNumber() ? line.r2.Value() : std::nan("")};
+    if (names.size() == 2 && !names[0].empty()) fit.xName = Utf8(names[0]);
+    if (names.size() == 2 && !names[1].empty()) fit.yName = Utf8(names[1]);
+    DrawFitGraph(x, y, n, FindGraphRanges(x, y, n), [line](Double v) { return line.b * v + line.a; }, fit);
 }

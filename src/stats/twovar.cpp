@@ -4,93 +4,125 @@
 // hand-over of the pairs to the polynomial regression.
 #include "stats/twovar.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 
-#include "shell/nuvra.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "files/channels.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/errortab.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
 #include "stats/regress.h"
+#include "stats/screens.h"
 
 namespace {
 
 constexpr size_t kCapacity = 250;
 constexpr int kReportChannel = 3;
 const Text kScreenDevice = "SCRN:";
-const Double kZeroGuard = 1e-36;         // a zero SSE in F
-const Double kDenominatorGuard = 1e-6;   // a zero denominator of the hyperbolic curve
 constexpr int kReportRule = 79;
 constexpr int kLoopRule = 45;
 constexpr uint8_t kDoubleRule = 205;  // ═
 constexpr uint8_t kSingleRule = 196;  // ─
 
-Double Real(int n) { return double(n); }
 Double Ln(Double v) { return Log(v); }
 Double Reciprocal(Double v) { return Real(1) / v; }
 
 // The regression F of a line through n points, F = (SSR / 1) / (SSE / (n - 2)).
-Double RegressionF(Double ssr, Double sse, int16_t n) {
-    if (sse == 0) sse = kZeroGuard;
+Figure RegressionF(Double ssr, Double sse, int16_t n) {
+    if (n == 2 || (sse == 0 && ssr == 0)) return Figure::Undefined();
+    if (sse == 0) return Figure::Infinite();
     return ssr / (sse / Real(n - 2));
+}
+
+// SSR / SST, and its root.
+void ExplainedPart(Double ssr, Double sst, Figure& r2, Figure& r) {
+    if (sst == 0) {
+        r2 = r = Figure::Undefined();
+        return;
+    }
+    const Double ratio = ssr / sst;
+    r2 = ratio;
+    r = Sqrt(ratio);
 }
 
 // R² = 1 - S2 / S1 of a curve against Y, S2 summing the squared residuals of
 // the positions and S1 the squared deviations from the mean of Y, and the F
 // that goes with it.
+// Both sums are taken over values scaled by the power of two just above Y's
+// largest deviation from its mean, so that Y near 1E+200 or 1E-200 keeps
+// them in range; R² and F are their ratios.
 CurveFit CurveR2(const Series& y, int16_t n, Double meanY, const std::function<Double(int)>& residualAt) {
+    double largest = 0;
+    for (int i = 1; i <= n; ++i) largest = std::max(largest, std::fabs(double(Double(y[i]) - meanY)));
+    const int e = largest == 0 ? 0 : std::ilogb(largest) + 1;
+    const auto scaled = [e](Double v) { return Double(std::ldexp(v.value(), -e)); };
     Double s1;
     Double s2;
     for (int i = 1; i <= n; ++i) {
-        const Double residual = residualAt(i);
+        const Double residual = scaled(residualAt(i));
         s2 += residual * residual;
-        const Double deviation = Double(y[i]) - meanY;
+        const Double deviation = scaled(Double(y[i]) - meanY);
         s1 += deviation * deviation;
     }
     CurveFit fit;
     const Double explained = s1 - s2;
-    if (explained > 0) {
-        fit.r2 = explained / s1;
+    if (s1 == 0) {
+        fit.r2 = fit.r = fit.f = Figure::Undefined();
+    } else if (explained > 0) {
+        ExplainedPart(explained, s1, fit.r2, fit.r);
         fit.f = RegressionF(explained, s2, n);
     }
-    fit.r = Sqrt(fit.r2);
     return fit;
 }
 
 }  // namespace
 
+// The sums are taken over the deviations scaled by powers of two, so that
+// pairs near 1E-200 or 1E+200 keep sums of squares in range; the ratios of
+// sums are the same, the others are scaled back.
 LineFit FitLine(const Series& u, const Series& v, int16_t n) {
     const SeriesMean mu = MeanOf(u, n);
     const SeriesMean mv = MeanOf(v, n);
+    const int eu = DeviationExponent(u, n, mu), ev = DeviationExponent(v, n, mv);
     LineFit fit;
     fit.meanU = mu.Value();
     fit.meanV = mv.Value();
     Double suu, svv, suv;
     for (int i = 1; i <= n; ++i) {
-        const Double du = mu.DeviationOf(u[i]);
-        const Double dv = mv.DeviationOf(v[i]);
+        const Double du = ScaledDeviation(mu, u[i], eu);
+        const Double dv = ScaledDeviation(mv, v[i], ev);
         suu += du * du;
         svv += dv * dv;
         suv += du * dv;
     }
-    fit.sdU = Sqrt(suu / Real(n - 1));
-    fit.sdV = Sqrt(svv / Real(n - 1));
-    fit.b = suv / suu;
+    fit.sdU = Unscaled(Sqrt(suu / Real(n - 1)), eu);
+    fit.sdV = Unscaled(Sqrt(svv / Real(n - 1)), ev);
+    const Double slope = suv / suu;  // in the scaled units
+    fit.b = Unscaled(slope, ev - eu);
     fit.a = fit.meanV - fit.b * fit.meanU;
     // The residuals about the means, summed rather than taken as SST - SSR,
     // so that a close fit keeps the digits of its SSE.
     Double sse;
     for (int i = 1; i <= n; ++i) {
-        const Double e = mv.DeviationOf(v[i]) - fit.b * mu.DeviationOf(u[i]);
+        const Double e = ScaledDeviation(mv, v[i], ev) - slope * ScaledDeviation(mu, u[i], eu);
         sse += e * e;
     }
-    const Double ssr = fit.b * suv;
-    fit.r2 = ssr / svv;
-    fit.r = Sqrt(fit.r2);
-    fit.correlation = suv / (Sqrt(suu) * Sqrt(svv));
+    const Double ssr = slope * suv;
+    ExplainedPart(ssr, svv, fit.r2, fit.r);
+    if (svv != 0)
+        fit.correlation = suv / (Sqrt(suu) * Sqrt(svv));
+    else
+        fit.correlation = Figure::Undefined();
     fit.f = RegressionF(ssr, sse, n);
-    fit.standardError = Sqrt(sse / Real(n - 2));
+    if (n > 2)
+        fit.standardError = Unscaled(Sqrt(sse / Real(n - 2)), ev);
+    else
+        fit.standardError = Figure::Undefined();
     return fit;
 }
 
@@ -103,13 +135,15 @@ CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Doubl
 }
 
 // With w = U·b + a the curve is y0 / d, d = 1 + y0·w, and its offset from y0
-// is -y0 · y0·w / d; a zero d is the zero denominator.
+// is -y0 · y0·w / d. A zero d is a pole of the curve at a point: it misses
+// that point without bound, so it fits worse than the mean.
 CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0) {
-    return CurveR2(y, n, meanY, [&u, &y, a, b, y0](int i) {
+    const auto denominator = [&u, a, b, y0](int i) { return Real(1) + y0 * (Double(u[i]) * b + a); };
+    for (int i = 1; i <= n; ++i)
+        if (denominator(i) == 0) return {};
+    return CurveR2(y, n, meanY, [&u, &y, a, b, y0, &denominator](int i) {
         const Double w = Double(u[i]) * b + a;
-        const Double d = Real(1) + y0 * w;
-        if (d == 0) return Double(y[i]) - Real(1) / kDenominatorGuard;
-        return (Double(y[i]) - y0) + y0 * (y0 * w) / d;
+        return (Double(y[i]) - y0) + y0 * (y0 * w) / denominator(i);
     });
 }
 
@@ -185,6 +219,7 @@ struct Pairs {
     Series v;
     Double uBase, vBase;
     int16_t n = 0;
+    std::vector<Text> names;  // the header words of X and Y in a table
 };
 
 // What the prediction loop keeps of a form: its intercept, slope and R² as
@@ -192,14 +227,15 @@ struct Pairs {
 // of X and Y, their first values and the intercept of the offsets. A form that
 // was left out keeps zeros and no transformations.
 struct FormFit {
-    Double a, b, r2;
+    Double a, b;
+    Figure r2 = 0;
     const Transform* u = nullptr;
     const Transform* v = nullptr;
     Double offsetA, firstX, firstY;
 };
 
 // What a fitted form keeps, from the line of the offsets and that line rebased.
-FormFit KeptForm(const LineFit& offsets, const LineFit& fit, Double r2, const Transform& u, const Transform& v,
+FormFit KeptForm(const LineFit& offsets, const LineFit& fit, const Figure& r2, const Transform& u, const Transform& v,
                  const Pairs& p) {
     return {fit.a, fit.b, r2, &u, &v, offsets.a, p.x[1], p.y[1]};
 }
@@ -214,7 +250,7 @@ using FormFits = std::array<FormFit, kFormCount>;
 bool ReadPairs(Pairs& p) {
     const Text source = AskDataSource();
     if (!source.empty()) {
-        p.n = ReadDataFile(source, 2, p.x, &p.y);
+        p.n = ReadDataFile(source, 2, p.x, &p.y, &p.names);
         return true;
     }
     p.n = EnterPairs(p.x, p.y);
@@ -237,10 +273,13 @@ private:
     int column_ = 1;
 };
 
-// The name of the output device; the empty answer is the screen.
+// The name of the output device; the empty answer is the screen. A file that
+// exists is replaced only on a yes.
 Text AskOutputDevice() {
-    const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
-    return name.empty() ? kScreenDevice : name;
+    return AskSaveName([](bool) {
+        const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
+        return name.empty() ? kScreenDevice : name;
+    });
 }
 
 // ---- report lines ---------------------------------------------------------------
@@ -248,13 +287,13 @@ Text AskOutputDevice() {
 void ReportRule(Printer& out, uint8_t code) { out.Print(Text(kReportRule, char(code)), true); }
 
 // A label and a number, starting at column `column`, without a line end.
-void FigureAt(Printer& out, int column, const char* label, Double value) {
+void FigureAt(Printer& out, int column, const char* label, const Figure& value) {
     out.TabTo(column);
     out.Print(Cp737(label), false);
-    out.PrintNumber(value);
+    out.PrintFigure(value);
 }
 
-void FigureLine(Printer& out, const char* label, Double value) {
+void FigureLine(Printer& out, const char* label, const Figure& value) {
     FigureAt(out, 9, label, value);
     out.EndLine();
 }
@@ -264,7 +303,7 @@ void FitFigures(Printer& out, const CurveFit& fit) {
     FigureAt(out, 9, "R²=", fit.r2);
     out.NextZone();
     out.Print("│R│="_t, false);
-    out.PrintNumber(fit.r);
+    out.PrintFigure(fit.r);
     FigureAt(out, 60, "F =", fit.f);
     out.EndLine();
 }
@@ -323,13 +362,12 @@ void ReportLinear(Printer& out, const LineFit& line, CsvSheet& sheet) {
     out.NextZone();
     out.NextZone();  // past an empty item
     out.Print("│R│="_t, false);
-    out.PrintNumber(line.r);
+    out.PrintFigure(line.r);
     out.EndLine();
     FigureAt(out, 9, "Κλίση-Υ=", line.b);
-    out.NextZone();
-    out.NextZone();
+    out.ToZone(4);  // under │R│, however wide the slope
     out.Print(" F =", false);
-    out.PrintNumber(line.f);
+    out.PrintFigure(line.f);
     out.EndLine();
     ReportRule(out, kDoubleRule);
     out.EndLine();
@@ -374,12 +412,29 @@ const CurvedEquation kHyperbolic{
 // Fits the work series and reports one curved form, under the equation's
 // title when one is given; returns what the form keeps. The curve is measured
 // about the first Y, from which V was taken.
+// A form whose coefficients or figures leave the double range (the slope of
+// 1/Y in X for pairs near 1E+200 is near 1E-400) is left out: its line says
+// so, and the other forms follow.
 FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* title, const EquationText& text,
                          const Transform& u, const Pairs& p, Double meanY, CsvSheet& sheet) {
-    const LineFit offsets = FitLine(p.u, p.v, p.n);
-    const CurveFit curve = e.measure(p.u, p.y, p.n, offsets.a, offsets.b, meanY, p.y[1]);
-    const LineFit fit = Rebased(offsets, p.uBase, p.vBase);
+    LineFit offsets, fit;
+    CurveFit curve;
+    bool inRange = true;
+    try {
+        offsets = FitLine(p.u, p.v, p.n);
+        curve = e.measure(p.u, p.y, p.n, offsets.a, offsets.b, meanY, p.y[1]);
+        fit = Rebased(offsets, p.uBase, p.vBase);
+    } catch (const Failure& failure) {
+        if (failure.code != kOverflow) throw;
+        inRange = false;
+    }
     if (title) EquationHeading(out, title);
+    if (!inRange) {
+        sheet.rows.push_back({Cp737(text.name), Cp737(text.formula)});
+        out.TabTo(9);
+        out.Print(ErrorText(kOverflow), true);
+        return {};
+    }
     EquationLine(out, text, fit, curve, sheet);
     FitFigures(out, curve);
     return KeptForm(offsets, fit, curve.r2, u, e.transform, p);
@@ -402,7 +457,7 @@ void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double me
 // line is that of the pairs, fitted to their offsets from the first pair.
 FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const LineFit& line, bool onScreen,
                       CsvSheet& sheet) {
-    if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n, line);
+    if (GraphicsMode() != 0) ShowLinearRegression(p.x, p.y, p.n, line, p.names);
     ClearScreen();
     ReportRule(out, kDoubleRule);
     FigureLine(out, "Μέσος Χ    :", line.meanU);
@@ -428,20 +483,10 @@ FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const Line
 
 // ---- the prediction loop ------------------------------------------------------------
 
-// The labels and the printed equations, by which a left-out form's zero
-// coefficients are evaluated (0, 1, or a division by zero).
-struct Prediction {
-    const char* label;
-    Double (*value)(Double x, const FormFit& f);
-};
-
-const Prediction kPredictions[kFormCount] = {
-    {"Γραμμική   :  Υ =", [](Double x, const FormFit& f) { return f.b * x + f.a; }},
-    {"ΑντιΛογαριθ:  Υ =", [](Double x, const FormFit& f) { return Ln(x) * f.b + f.a; }},
-    {"Λογαριθ. #1:  Υ =", [](Double x, const FormFit& f) { return Exp(f.a) * Exp(x * f.b); }},
-    {"Λογαριθ. #2:  Y =", [](Double x, const FormFit& f) { return Exp(f.a) * Power(x, f.b); }},
-    {"Υπερβολ. #1:  Υ =", [](Double x, const FormFit& f) { return Real(1) / (x * f.b + f.a); }},
-    {"Υπερβολ. #2:  Y =", [](Double x, const FormFit& f) { return x / (x * f.a + f.b); }},
+// The labels of the forms in the prediction loop.
+const char* const kPredictionLabels[kFormCount] = {
+    "Γραμμική   :  Υ =", "ΑντιΛογαριθ:  Υ =", "Λογαριθ. #1:  Υ =",
+    "Λογαριθ. #2:  Y =", "Υπερβολ. #1:  Υ =", "Υπερβολ. #2:  Y =",
 };
 
 // A fitted form at x through its work series: Y back from the offset
@@ -453,6 +498,37 @@ Double FittedValue(Double x, const FormFit& f) {
 
 void LoopRule() { PrintText(Text(kLoopRule, char(kSingleRule)), true); }
 
+// The form's value at x, or nothing where it is not defined there (the
+// logarithm or the reciprocal of a value at or below 0, a value beyond the
+// range).
+std::optional<Double> ValueAt(Double x, const FormFit& f) {
+    try {
+        return FittedValue(x, f);
+    } catch (const Failure& failure) {
+        if (failure.code == kIllegalFunctionCall || failure.code == kOverflow || failure.code == kDivisionByZero)
+            return std::nullopt;
+        throw;
+    }
+}
+
+// One form's line: its value and R², or "δεν ορίζεται" where the form was
+// not fitted (X or Y at or below 0) or has no value at x.
+void PredictionLine(const char* label, const FormFit& form, Double x) {
+    PrintText(Cp737(label), false);
+    const std::optional<Double> y = form.u ? ValueAt(x, form) : std::nullopt;
+    if (!y) PrintText(" δεν ορίζεται"_t, !form.u);
+    if (!form.u) return;
+    if (y) PrintNumber(*y);
+    // the R² column, or one blank after a word that reaches it
+    if (CursorColumn() < 30)
+        TabTo(30);
+    else
+        PrintText(" ", false);
+    PrintText("(R²="_t, false);
+    PrintFigure(form.r2);
+    PrintText(")", true);
+}
+
 // Evaluates the six forms at the X values typed, until an empty answer or one
 // that is not a number. Each value is computed as its line is printed.
 void PredictionLoop(const FormFits& forms) {
@@ -463,30 +539,22 @@ void PredictionLoop(const FormFits& forms) {
         if (IsRefusedZero(typed)) return;
         const Double x = TextToNumber(typed);
         LoopRule();
-        for (int f = 0; f < kFormCount; ++f) {
-            PrintText(Cp737(kPredictions[f].label), false);
-            PrintNumber(forms[f].u ? FittedValue(x, forms[f]) : kPredictions[f].value(x, forms[f]));
-            TabTo(30);
-            PrintText("(R²="_t, false);
-            PrintNumber(forms[f].r2);
-            PrintText(")", true);
-        }
+        for (const FormFit& form : forms) PredictionLine(kPredictionLabels[&form - forms.data()], form, x);
         LoopRule();
     }
 }
 
 // Offers the pairs to the polynomial regression; the four O letters decline.
-void OfferHandOver(Pairs& p) {
+void OfferHandOver(Pairs& p, PairsScreen handOver) {
     PrintText("> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):"_t, false);
-    const Text key = ReadKey();
-    if (key.size() == 1 && "OoΟο"_t.find(key[0]) != Text::npos) return;
+    if (IsNoKey(ReadKey())) return;
     int16_t present = 1;
-    RunPolynomialRegression(p.x, p.y, p.n, present);
+    handOver(p.x, p.y, p.n, present);
 }
 
 }  // namespace
 
-void RunTwoVariable() {
+void RunTwoVariable(PairsScreen handOver) {
     ClearScreen();
     Pairs p;
     TitleBox("Ανάλυση Διασποράς και Παλινδρόμησης"_t);
@@ -515,5 +583,5 @@ void RunTwoVariable() {
         WriteCsvFile(device, sheet);
     else
         CloseChannel(kReportChannel);
-    OfferHandOver(p);
+    OfferHandOver(p, handOver);
 }

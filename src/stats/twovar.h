@@ -4,30 +4,35 @@
 #include <cstdint>
 
 #include "console/checked.h"
-#include "shell/methods.h"
+#include "console/figure.h"
+#include "kit/series.h"
 
 // The line V = a + b·U through positions 1..n of two work series, from the
 // means and the sums of squares and products about them, with its figures:
 // the standard deviations (divisor n - 1), R², |R| and the signed correlation
 // r, the regression F = SSR / (SSE / (n - 2)) and the standard error of
-// estimate √(SSE / (n - 2)). A zero SSE counts as 1e-36 in F.
+// estimate √(SSE / (n - 2)). A ratio of two zeros has no value: R², |R| and
+// r of a constant V, F and the standard error of two pairs (and F of a
+// constant V); F of an exact line through more than two is infinite. A
+// constant V gives the line of slope 0 through its value.
 struct LineFit {
     Double meanU, meanV;
     Double sdU, sdV;
     Double a, b;
-    Double r2, r;
-    Double correlation;
-    Double f;
-    Double standardError;
+    Figure r2 = 0, r = 0;
+    Figure correlation = 0;
+    Figure f = 0;
+    Figure standardError = 0;
 };
 LineFit FitLine(const Series& u, const Series& v, int16_t n);
 
 // R², |R| and F of a curved form measured against the untransformed Y:
 // R² = 1 - SSE / SST about the mean of Y and F = (SST - SSE) / (SSE / (n - 2));
-// a curve that fits worse than the mean has R² = 0 and F = 0.
+// a curve that fits worse than the mean has R² = 0 and F = 0; the figures
+// are undefined and infinite as those of the line.
 struct CurveFit {
-    Double r2, r;
-    Double f;
+    Figure r2 = 0, r = 0;
+    Figure f = 0;
 };
 // The curves are measured about y0, a value of Y from which the form's line
 // was fitted to the offsets g(Y) - g(y0) (g = ln or 1/Y): each residual is
@@ -35,6 +40,6 @@ struct CurveFit {
 // far from 0 keeps its digits.
 // The curve Y = y0 · e^(U·b + a), for the logarithmic forms.
 CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0);
-// The curve Y = 1 / (1/y0 + U·b + a), for the hyperbolic forms; a zero
-// denominator counts as 1e-6.
+// The curve Y = 1 / (1/y0 + U·b + a), for the hyperbolic forms; a curve with
+// a pole at one of the points fits worse than the mean.
 CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0);

@@ -1,7 +1,7 @@
 // Entry point of the spreadsheet: reads the command line and runs TABRIX over the console.
 #include <iostream>
 
-#include "console/startup.h"
+#include "devices/startup.h"
 #include "tabrix/tabrix.h"
 
 namespace {

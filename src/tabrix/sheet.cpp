@@ -7,17 +7,11 @@
 #include <deque>
 #include <string>
 
-#include "console/csv.h"
 #include "console/numbers.h"
-#include "shell/pause.h"
+#include "files/csv.h"
+#include "kit/pause.h"
 
 namespace {
-
-Text Trimmed(const Text& t) {
-    const size_t a = t.find_first_not_of(' ');
-    if (a == Text::npos) return Text();
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
 
 // The number a text holds when TextToNumber reads all of it; infinite
 // beyond the double range.
@@ -276,15 +270,17 @@ void PutField(Sheet& sheet, Address a, std::string_view field, bool decimalComma
 
 }  // namespace
 
-Text ReadCsvFile(const Text& text, Sheet& sheet) {
+Text ReadCsvFile(const Text& text, Sheet& sheet, const DecimalMarkQuestion& decimalComma) {
     const CsvTable table = ParseCsv(text);
+    const bool comma = table.ambiguousItem.empty() || !decimalComma ? table.decimalComma
+                                                                     : decimalComma(table.ambiguousItem);
     Sheet read;
     bool cut = table.RowCount() > size_t(kSheetRows);
     for (size_t r = 0; r < table.RowCount() && r < size_t(kSheetRows); ++r) {
         const CsvTable::Row row = table.RowAt(r);
         cut = cut || row.size() > size_t(kSheetColumns);
         for (size_t c = 0; c < row.size() && c < size_t(kSheetColumns); ++c)
-            PutField(read, {int(c), int(r)}, row[c], table.decimalComma);
+            PutField(read, {int(c), int(r)}, row[c], comma);
     }
     read.Recalculate();
     sheet = std::move(read);

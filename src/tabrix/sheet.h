@@ -3,6 +3,7 @@
 // sheet file, of the CSV files it writes and reads, and of the data files it
 // writes for NUVRA's statistics screens.
 #pragma once
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -93,8 +94,12 @@ std::vector<Text> CsvLines(const Sheet& sheet);
 // mark that ParseCsv recognises) into `sheet` from A1: fields that are
 // numbers become numbers, other fields labels, empty fields stay empty. What
 // lies beyond Z or row 99 is left out, and the returned note says so (empty
-// when everything was read).
-Text ReadCsvFile(const Text& text, Sheet& sheet);
+// when everything was read). Where the file's numbers read with either
+// decimal mark and nothing in it tells which (CsvTable::ambiguousItem),
+// `decimalComma` is asked with the example item; without it the point is
+// the decimal mark.
+using DecimalMarkQuestion = std::function<bool(const std::string& item)>;
+Text ReadCsvFile(const Text& text, Sheet& sheet, const DecimalMarkQuestion& decimalComma = {});
 
 // The data file of a range of one column (a series: one number a line) or
 // two (pairs: "x,y" a line), its numbers as NUVRA's data files write them

@@ -18,8 +18,11 @@
 
 #include "console/console.h"
 #include "console/device.h"
-#include "shell/errortab.h"
-#include "shell/pause.h"
+#include "files/channels.h"
+#include "files/csv.h"
+#include "kit/errortab.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
 #include "tabrix/sheet.h"
 
 namespace {
@@ -29,7 +32,7 @@ constexpr int kRowLabelWidth = 4, kColumnWidth = 9;
 // How often the window's size is looked at while a key is awaited.
 constexpr double kWindowCheckSeconds = 0.25;
 
-constexpr uint8_t kCtrlC = 3, kBackspace = 8, kEnter = 13, kEsc = 27;
+constexpr uint8_t kCtrlC = 3, kBackspace = 8, kEnter = 13;
 constexpr int kNormal = 7, kBright = 15, kBlack = 0;
 // The exit status after Ctrl-C, as a shell gives it for SIGINT.
 constexpr int kInterruptedStatus = 130;
@@ -48,9 +51,9 @@ struct View {
 
 // ---- the window ---------------------------------------------------------------
 
-int Width() { return TheScreen().cols; }
-int HelpRow() { return TheScreen().rows; }
-int ShownRows() { return std::min(kSheetRows, TheScreen().rows - kFirstGridRow); }
+int Width() { return ScreenColumns(); }
+int HelpRow() { return ScreenRows(); }
+int ShownRows() { return std::min(kSheetRows, ScreenRows() - kFirstGridRow); }
 int ShownColumns() { return std::min(kSheetColumns, (Width() - kRowLabelWidth) / kColumnWidth); }
 
 int Clamp(int x, int low, int high) { return x < low ? low : x > high ? high : x; }
@@ -72,7 +75,7 @@ void MoveTo(View& v, Address to, Address corner) {
 bool FitWindow(View& v) {
     const auto [rows, cols] = WindowSize();
     const int r = std::max(25, rows), c = std::max(80, cols);
-    if (r == TheScreen().rows && c == TheScreen().cols) return false;
+    if (r == ScreenRows() && c == ScreenColumns()) return false;
     SetTextGrid(r, c);
     MoveTo(v, v.cursor, v.corner);
     return true;
@@ -85,7 +88,7 @@ Text AwaitKey(View& v, const std::function<void()>& draw) {
     FitWindow(v);
     // Keys already typed (a paste) are taken first: the sheet is drawn once
     // they are used up, not before every one of them.
-    if (TheKeyboard().Empty()) draw();
+    if (!KeysInBuffer()) draw();
     while (!WaitKeyOrTimer(SecondsTimer() + kWindowCheckSeconds))
         if (FitWindow(v)) draw();
     const Text key = ReadKey();
@@ -94,12 +97,6 @@ Text AwaitKey(View& v, const std::function<void()>& draw) {
 }
 
 // ---- drawing ----------------------------------------------------------------
-
-Text Trimmed(const Text& t) {
-    const size_t a = t.find_first_not_of(' ');
-    if (a == Text::npos) return Text();
-    return t.substr(a, t.find_last_not_of(' ') - a + 1);
-}
 
 // The text cut or filled with blanks to `width` characters.
 Text Fitted(const Text& text, size_t width) {
@@ -248,7 +245,7 @@ std::optional<Text> AskLine(View& v, const Text& prompt, Text line = Text()) {
         if (key.size() > 1) continue;
         const uint8_t code = uint8_t(key[0]);
         if (code == kEnter) return line;
-        if (code == kEsc) return std::nullopt;
+        if (code == uint8_t(kEscKey)) return std::nullopt;
         if (code == kBackspace && !line.empty()) line.pop_back();
         if (code >= 32 && line.size() < kMaxEntry) line += key;
     }
@@ -279,7 +276,7 @@ Answer AskYesNo(View& v, const Text& question) {
         const Text key = AwaitKey(v, [&] { DrawSheet(v, question); });
         if (key.size() == 1 && (key[0] == char(kEnter) || LatinKey(key[0]) == 'N')) return Answer::Yes;
         if (key.size() == 1 && LatinKey(key[0]) == 'O') return Answer::No;
-        if (key == Text(1, char(kEsc))) return Answer::Back;
+        if (key == Text(1, kEscKey)) return Answer::Back;
         Beep();
     }
 }
@@ -311,10 +308,41 @@ bool WriteLines(View& v, const Text& name, const std::vector<Text>& lines) {
     }
 }
 
+bool IsCsvName(const Text& name);
+
+// The replace question on the message line: Ν or N (either case) says yes;
+// Ο or O (either case) and Esc say no; other keys beep.
+bool AgreesToReplace(View& v, const Text& name) {
+    const Text question = ReplaceQuestion(name, size_t(Width() - 1));
+    for (;;) {
+        const Text key = AwaitKey(v, [&] { DrawSheet(v, question); });
+        if (IsYesKey(key)) return true;
+        if (IsNoKey(key)) return false;
+        Beep();
+    }
+}
+
+// The name of a file to write, asked with the prompt (offering `offered`)
+// until it names no existing file, the sheet's own file `own`, or one the
+// user agrees to replace; after a no it is asked again with nothing offered.
+// Nothing when no name is given.
+std::optional<Text> AskFileToWrite(View& v, const Text& prompt, const Text& offered = Text(),
+                                   const Text& own = Text()) {
+    auto name = AskEntry(v, prompt, offered);
+    while (name && *name != own && WouldReplaceFile(*name) && !AgreesToReplace(v, *name)) name = AskEntry(v, prompt);
+    return name;
+}
+
 // Asks for the sheet file's name (the last one offered) and saves the sheet
-// there; true once it is saved.
+// there; true once it is saved. A name ending in ".csv" gets the values as
+// CSV, as /W writes them: the sheet itself is not saved then.
 bool SaveSheet(View& v) {
-    const auto name = AskEntry(v, "Φύλαξη του φύλλου στο αρχείο: "_t, v.fileName);
+    const auto name = AskFileToWrite(v, "Φύλαξη του φύλλου στο αρχείο: "_t, v.fileName, v.fileName);
+    if (name && IsCsvName(*name)) {
+        if (WriteLines(v, *name, CsvLines(v.sheet)))
+            v.message = "Οι τιμές γράφτηκαν στο "_t + *name + " ως CSV· το φύλλο με τους τύπους δεν φυλάχτηκε"_t;
+        return false;
+    }
     if (!name || !WriteLines(v, *name, SheetFileLines(v.sheet))) return false;
     v.sheet.MarkSaved();
     v.fileName = *name;
@@ -338,15 +366,8 @@ bool IsCsvName(const Text& name) {
     return LatinUpper(name.substr(name.size() - 4)) == ".CSV";
 }
 
-// A file's text; a UTF-8 file that starts with a byte-order mark has it
-// taken off and is converted like any other.
-Text FileText(const Text& name) {
-    const Text text = ReadTextFile(name, kSheetFileBytes);
-    const Text mark = "\xEF\xBB\xBF";
-    if (text.compare(0, mark.size(), mark) != 0) return text;
-    const Text rest = text.substr(mark.size());
-    return TryCp737(rest).value_or(rest);
-}
+// A file's text in code page 737, from whichever character set it is in.
+Text FileText(const Text& name) { return ReadTextFile(name, kSheetFileBytes); }
 
 // ---- the menu's commands ------------------------------------------------------------
 
@@ -408,7 +429,7 @@ bool SaveCommand(View& v) {
 }
 
 bool WriteCommand(View& v) {
-    const auto name = AskEntry(v, "Οι τιμές σε αρχείο CSV: "_t);
+    const auto name = AskFileToWrite(v, "Οι τιμές σε αρχείο CSV: "_t);
     if (name && WriteLines(v, *name, CsvLines(v.sheet))) v.message = "Οι τιμές γράφτηκαν στο "_t + *name;
     return true;
 }
@@ -426,11 +447,21 @@ bool ExportCommand(View& v) {
         v.message = "Η περιοχή "_t + RangeText(*range) + " δεν έχει αριθμούς"_t;
         return true;
     }
-    const auto name = AskEntry(v, "Αρχείο δεδομένων: "_t);
+    const auto name = AskFileToWrite(v, "Αρχείο δεδομένων: "_t);
     if (name && WriteLines(v, *name, *lines))
         v.message = "Γράφτηκαν "_t + std::to_string(lines->size()) + (lines->size() == 1 ? " γραμμή"_t : " γραμμές"_t) +
                     " στο "_t + *name;
     return true;
+}
+
+// Whether the mark of a CSV item that reads either way ("1.234") parts
+// thousands (Ν) or decimals (Ο or Esc); true for a decimal comma.
+bool AskDecimalComma(View& v, const std::string& item) {
+    const bool dot = item.find('.') != std::string::npos;
+    const std::optional<double> grouped = CsvNumber(item, dot);
+    const Text question = "'"_t + Text(item).substr(0, 20) + "': " + (dot ? "η τελεία"_t : "το κόμμα"_t) +
+                          " χωρίζει χιλιάδες ("_t + ExactNumberText(grouped.value_or(0)) + "); (Ν/Ο)"_t;
+    return (AskYesNo(v, question) == Answer::Yes) == dot;
 }
 
 // Reads a sheet file, or imports a file whose name ends in ".csv", in place
@@ -444,7 +475,7 @@ bool LoadCommand(View& v) {
     try {
         const Text text = FileText(*name);
         if (csv) {
-            note = ReadCsvFile(text, loaded);
+            note = ReadCsvFile(text, loaded, [&v](const std::string& item) { return AskDecimalComma(v, item); });
         } else if (const Text refused = ReadSheetFile(text, loaded); !refused.empty()) {
             v.message = "Δεν φορτώθηκε: "_t + refused;
             return true;
@@ -514,7 +545,7 @@ const Command* MenuCommand(const Text& key) {
 bool RunMenu(View& v) {
     for (;;) {
         const Text key = AwaitKey(v, [&] { DrawMenu(v); });
-        if (key == Text(1, char(kEsc))) return true;
+        if (key == Text(1, kEscKey)) return true;
         if (const Command* c = MenuCommand(key)) return c->run(v);
         Beep();
     }
@@ -573,7 +604,7 @@ bool SheetKey(View& v, const Text& key) {
     }
     const char c = key[0];
     if (c == '/') return RunMenu(v);
-    if (c == char(kEsc)) return !MayDiscard(v);
+    if (c == kEscKey) return !MayDiscard(v);
     if (c == '+') NumberEntry(v, Text());
     else if ((c >= '0' && c <= '9') || c == '.' || c == '-') NumberEntry(v, key);
     else if (c == '\'') LabelEntry(v);

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/cp737.h"
-#include "console/imageproto.h"
+#include "devices/imageproto.h"
 
 namespace terminal {
 

@@ -16,8 +16,9 @@ struct Optimum {
 };
 
 // The optimum the passes ended on, from the scaled problem's values within
-// their tolerances; the objective from those values, 0 within a small share
-// of its terms.
+// their tolerances; the objective the one those values give, with the costs
+// as written, 0 within the bound its values' error bounds set and rounded
+// to the digits that bound leaves.
 Optimum OptimumOf(const Problem& p, const Passes& passes);
 
 // The exact answer in doubles (error 6 beyond their range).

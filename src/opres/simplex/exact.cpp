@@ -3,51 +3,19 @@
 
 #include <gmpxx.h>
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
+#include "kit/decimals.h"
+
 namespace {
 
-// The shortest decimal that rounds to v, exactly: digits times a power of ten.
-mpq_class DecimalOf(double v) {
-    char text[64];
-    const char* end = std::to_chars(text, text + sizeof text, v).ptr;
-    std::string digits;
-    long exponent = 0;
-    bool fraction = false;
-    for (const char* at = text; at < end; ++at) {
-        if (*at == 'e') {
-            const char* power = at[1] == '+' ? at + 2 : at + 1;
-            long e = 0;
-            std::from_chars(power, end, e);
-            exponent += e;
-            break;
-        }
-        if (*at == '.') {
-            fraction = true;
-        } else {
-            digits += *at;  // the sign too
-            if (fraction) --exponent;
-        }
-    }
-    mpq_class q(mpz_class(digits, 10));
-    mpz_class power;
-    mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(exponent < 0 ? -exponent : exponent));
-    if (exponent < 0) q /= power;
-    else q *= power;
-    q.canonicalize();
-    return q;
-}
-
-// The double nearest q (GMP's conversion cuts towards 0): the cut value or
-// the next one away from 0, whichever lies nearer; ties to the cut value.
-double Nearest(const mpq_class& q) {
-    const double cut = q.get_d();
-    if (!std::isfinite(cut)) return cut;
-    const double next = std::nextafter(cut, sgn(q) < 0 ? -INFINITY : INFINITY);
-    if (!std::isfinite(next)) return cut;
-    return abs(mpq_class(next) - q) < abs(q - mpq_class(cut)) ? next : cut;
+// A value as exact arithmetic takes it: the decimal it was written as, or
+// the shortest one of its double where there is no text.
+mpq_class ValueOf(const std::vector<std::string>& texts, const std::vector<double>& values, size_t k) {
+    const double v = values[k];
+    if (k < texts.size() && !texts[k].empty()) return Rational(WrittenDecimal(texts[k], v));
+    return Rational(ShortestDecimal(v));
 }
 
 // The tableau: rows 1 … rows the constraints, then the objective row of the
@@ -61,13 +29,13 @@ public:
           stride_(size_t(rhs_) + 1), cells_(size_t(p.rows + 3) * stride_), basis_(size_t(p.rows) + 1),
           costs_(size_t(x0_) + 1, 0.0) {
         for (int i = 1; i <= rows_; ++i) {
-            for (int j = 1; j <= vars_; ++j) At(i, j) = DecimalOf(p.a[size_t(i - 1) * size_t(vars_) + size_t(j - 1)]);
+            for (int j = 1; j <= vars_; ++j) At(i, j) = ValueOf(p.aText, p.a, size_t(i - 1) * size_t(vars_) + size_t(j - 1));
             At(i, vars_ + i) = 1;
-            At(i, rhs_) = DecimalOf(p.b[size_t(i - 1)]);
+            At(i, rhs_) = ValueOf(p.bText, p.b, size_t(i - 1));
             basis_[size_t(i)] = vars_ + i;
         }
         for (int j = 1; j <= vars_; ++j) {
-            costs_[size_t(j)] = DecimalOf(p.c[size_t(j - 1)]);
+            costs_[size_t(j)] = ValueOf(p.cText, p.c, size_t(j - 1));
             At(Objective(), j) = -costs_[size_t(j)];
         }
     }
@@ -201,9 +169,9 @@ public:
         answer.values.assign(size_t(vars_) + 1, 0.0);
         answer.duals.assign(size_t(rows_) + 1, 0.0);
         for (int i = 1; i <= rows_; ++i)
-            if (Basic(i) <= vars_) answer.values[size_t(Basic(i))] = Nearest(At(i, rhs_));
-        for (int i = 1; i <= rows_; ++i) answer.duals[size_t(i)] = Nearest(At(Objective(), vars_ + i));
-        answer.objective = Nearest(At(Objective(), rhs_));
+            if (Basic(i) <= vars_) answer.values[size_t(Basic(i))] = NearestDouble(At(i, rhs_));
+        for (int i = 1; i <= rows_; ++i) answer.duals[size_t(i)] = NearestDouble(At(Objective(), vars_ + i));
+        answer.objective = NearestDouble(At(Objective(), rhs_));
         return answer;
     }
 

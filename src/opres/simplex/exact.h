@@ -4,19 +4,21 @@
 // by Bland's rule, which cannot cycle.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "opres/simplex/watch.h"
 
 // Maximise c·y subject to A·y <= b, y >= 0. Each value is taken as the
-// decimal it reads as (the shortest one that rounds to the double), which is
-// the number the model file or the keyboard gave: 7.03 is 703/100, not the
-// double nearest to it.
+// decimal it was written as, every digit of it (7.03 is 703/100, not the
+// double nearest to it); where its text is missing or empty, as the shortest
+// decimal that rounds to the double.
 struct ExactProblem {
     int rows = 0, vars = 0;
     std::vector<double> a;  // a(i, j) at (i - 1) * vars + (j - 1)
     std::vector<double> b;  // b(i) at i - 1
     std::vector<double> c;  // c(j) at j - 1
+    std::vector<std::string> aText, bText, cText;  // as written, in the same places
 };
 
 enum class ExactEnd { Optimal, Unbounded, Infeasible, Stopped };

@@ -33,6 +33,8 @@ public:
     // within their tolerances.
     double FinalValue(int i) const;
     double FinalReducedCost(int j) const;
+    // The error bound of row i's basic value at the end.
+    double FinalValueError(int i) const { return refinement_.ValueError(i); }
 
 private:
     PassEnd FindFeasibleBasis();

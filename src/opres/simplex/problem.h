@@ -35,11 +35,23 @@ public:
     double Coefficient(int i, int j) const { return maximise_ ? model_.A(i, j) : model_.A(j, i); }
     double Bound(int i) const { return maximise_ ? model_.b[size_t(i - 1)] : model_.c[size_t(i - 1)]; }
     double Cost(int j) const { return maximise_ ? model_.c[size_t(j - 1)] : model_.b[size_t(j - 1)]; }
+    // The texts they were written as (empty where the model has none).
+    const std::string& CoefficientText(int i, int j) const {
+        return maximise_ ? TextAt(model_.aText, size_t(i - 1) * size_t(vars_) + size_t(j - 1))
+                         : TextAt(model_.aText, size_t(j - 1) * size_t(rows_) + size_t(i - 1));
+    }
+    const std::string& BoundText(int i) const { return TextAt(maximise_ ? model_.bText : model_.cText, size_t(i - 1)); }
+    const std::string& CostText(int j) const { return TextAt(maximise_ ? model_.cText : model_.bText, size_t(j - 1)); }
 
     // Entry k of column j (a variable or a slack) of the scaled problem.
     double Entry(int k, int j) const { return j <= vars_ ? ScaledCoefficient(k, j) : (j - vars_ == k ? 1 : 0); }
 
 private:
+    static const std::string& TextAt(const std::unordered_map<size_t, std::string>& texts, size_t k) {
+        static const std::string none;
+        const auto at = texts.find(k);
+        return at == texts.end() ? none : at->second;
+    }
     void ScaleRows();
     void ScaleColumns();
     void ScaleBoundsAndCosts();

@@ -3,6 +3,7 @@
 #include "opres/simplex/refine.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -115,10 +116,12 @@ std::vector<double> Refinement::RefineLeft(const std::vector<double>& rhs, std::
 void Refinement::RefreshValues() {
     std::vector<double> x;
     const std::vector<double> error = RefineRight(first_.bounds, x);
+    valueErrors_.assign(size_t(rows_) + 1, 0.0);
     long double z = 0;
     for (int i = 1; i <= rows_; ++i) {
         t_(i, g_) = x[size_t(i)];
         basis_.SetRowTolerance(i, kFeasibilityTolerance * std::min(1.0, error[size_t(i)]));
+        valueErrors_[size_t(i)] = DBL_EPSILON * error[size_t(i)];
         z += (long double)(BasicCost(i)) * x[size_t(i)];
     }
     t_(h_, g_) = double(z);

@@ -24,6 +24,9 @@ public:
     // perturbation), refined, with their tolerances; the objective value with
     // them.
     void RefreshValues();
+    // The error bound of row i's basic value as RefreshValues last left it:
+    // a unit of rounding of the sizes of its terms, |B⁻¹|·(|B|·|x| + |b|).
+    double ValueError(int i) const { return valueErrors_[size_t(i)]; }
     // The reduced costs from the model's costs through duals refined as the
     // values are, with their tolerances.
     void RefreshCosts();
@@ -50,4 +53,5 @@ private:
     Basis& basis_;
     const FirstForm& first_;
     int rows_, vars_, h_, g_;
+    std::vector<double> valueErrors_;
 };

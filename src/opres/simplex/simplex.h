@@ -2,6 +2,8 @@
 // linear-programming screen and its unit tables.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "console/cp737.h"
@@ -16,6 +18,11 @@ struct LpModel {
     std::vector<double> a;   // a(i, j) at (i - 1) * n + (j - 1)
     std::vector<double> b;   // b(i) at i - 1
     std::vector<double> c;   // c(j) at j - 1
+    // The texts the values were written as in the model file, by their
+    // places in a, b and c, for exact arithmetic to take every digit: kept
+    // only where the double may not hold them (NeedsItsText); any other value
+    // is the shortest decimal of its double.
+    std::unordered_map<size_t, std::string> aText, bText, cText;
 
     double A(int i, int j) const { return a[size_t(i - 1) * size_t(n) + size_t(j - 1)]; }
 };
