@@ -144,8 +144,7 @@ void Screen::ScrollUp() {
     const int last = rows - 1;  // the bottom row of the scrolling area
     top_ = (top_ + 1) % last;   // row 1 goes round to the bottom ...
     Cell* const bottom = &At(last, 1);
-    if (scrolledAway.size() == kKeptRows) scrolledAway.pop_front();
-    scrolledAway.emplace_back(bottom, bottom + cols);
+    scrolledAway.push_back(bottom, size_t(cols));
     FillCells(bottom, size_t(cols), Cell{' ', Attr()});  // ... blank
     ++scrolls;
 }
@@ -155,6 +154,17 @@ void Screen::InRowOrder() {
     const auto first = cells.begin();
     std::rotate(first, first + std::ptrdiff_t(top_) * cols, first + std::ptrdiff_t(rows - 1) * cols);
     top_ = 0;
+}
+
+// ---- RowTape ------------------------------------------------------------------
+
+void RowTape::push_back(const Cell* row, size_t width) {
+    if (count_ == 0) width_ = width;
+    const size_t place = (first_ + count_) % kKeptRows;
+    if (place * width_ == cells_.size()) cells_.resize(cells_.size() + width_);  // the ring grows
+    std::copy(row, row + std::min(width, width_), cells_.begin() + std::ptrdiff_t(place * width_));
+    if (count_ < kKeptRows) ++count_;
+    else first_ = (first_ + 1) % kKeptRows;
 }
 
 // ---- Keyboard -----------------------------------------------------------------
@@ -245,7 +255,7 @@ void Printer::ToZone(int zone) {
     constexpr int kZoneWidth = 14;
     const int first = 1 + kZoneWidth * (zone - 1);
     if (Column() > first) Put(' ');
-    while (Column() < first) Put(' ');
+    PutBlanks(first - Column());
 }
 
 void Printer::EndLine() { LineEnd(); }

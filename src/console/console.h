@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,34 @@ struct Framebuffer {
     bool Get(int x, int y) const { return Inside(x, y) && bits[size_t(y) * width + x]; }
 };
 
+// The rows that scrolled off the top, oldest first, at most kKeptRows of
+// them, in one ring of cells: keeping a row is a copy, without allocation
+// once the ring has grown. Every row has the width of the first one kept
+// (the grid's width changes only with a cleared screen, which clears this).
+class RowTape {
+public:
+    static constexpr size_t kKeptRows = 40000;
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    void clear() {
+        count_ = first_ = 0;
+        cells_.clear();
+    }
+    // Keeps a row of `width` cells; the oldest goes when kKeptRows are kept.
+    void push_back(const Cell* row, size_t width);
+    // Row i, 0 the oldest.
+    std::span<const Cell> operator[](size_t i) const {
+        return {cells_.data() + ((first_ + i) % kKeptRows) * width_, width_};
+    }
+
+private:
+    std::vector<Cell> cells_;  // rows of width_ cells, up to kKeptRows of them
+    size_t width_ = 0;
+    size_t first_ = 0;  // the place of the oldest row
+    size_t count_ = 0;
+};
+
 // The screen of the current mode: its text grid, print position and colours.
 class Screen {
 public:
@@ -60,10 +89,9 @@ public:
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     Framebuffer pixels;  // empty in text mode
     long scrolls = 0;    // how often the scrolling area has moved up
-    // The rows that scrolled off the top since the screen was last cleared,
-    // oldest first, kKeptRows at most: a key prompt pages back through them.
-    static constexpr size_t kKeptRows = 40000;
-    std::deque<std::vector<Cell>> scrolledAway;
+    // The rows that scrolled off the top since the screen was last cleared:
+    // a key prompt pages back through them.
+    RowTape scrolledAway;
 
     Cell& At(int r, int c) { return cells[Index(r, c)]; }
     const Cell& At(int r, int c) const { return cells[Index(r, c)]; }
