@@ -159,10 +159,16 @@ void Screen::InRowOrder() {
 // ---- RowTape ------------------------------------------------------------------
 
 void RowTape::push_back(const Cell* row, size_t width) {
-    if (count_ == 0) width_ = width;
+    if (count_ == 0) {
+        width_ = width;
+        cells_.reserve(kKeptRows * width_);  // address space: pages come as rows are kept
+    }
     const size_t place = (first_ + count_) % kKeptRows;
-    if (place * width_ == cells_.size()) cells_.resize(cells_.size() + width_);  // the ring grows
-    std::copy(row, row + std::min(width, width_), cells_.begin() + std::ptrdiff_t(place * width_));
+    if (place * width_ == cells_.size()) {
+        cells_.insert(cells_.end(), row, row + width_);  // the ring grows
+    } else {
+        std::copy(row, row + width_, cells_.begin() + std::ptrdiff_t(place * width_));
+    }
     if (count_ < kKeptRows) ++count_;
     else first_ = (first_ + 1) % kKeptRows;
 }
