@@ -474,6 +474,14 @@ TEST(RowTape, KeepsTheLatestRowsOldestFirstAndDropsTheOldest) {
     const size_t total = RowTape::kKeptRows + 3;
     for (size_t n = 0; n < total; ++n) tape.push_back(row(int(n)).data(), 2);
     ASSERT_EQ(tape.size(), RowTape::kKeptRows);
+    const RowTape copy = tape;  // a saved screen keeps its own rows
+    tape.push_back(row(7).data(), 2);
+    EXPECT_EQ(copy[0][0].code, 3);  // the newest row went to the tape, not the copy
+    for (size_t i : {size_t(0), size_t(1), RowTape::kKeptRows - 1}) {
+        const int n = int(i + 3);
+        EXPECT_EQ(copy[i][0].code, uint8_t(n % 256)) << i;
+    }
+    tape = copy;
     for (size_t i : {size_t(0), size_t(1), RowTape::kKeptRows - 1}) {
         const int n = int(i + 3);  // the three oldest went
         EXPECT_EQ(tape[i][0].code, uint8_t(n % 256)) << i;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "console/device.h"
@@ -158,17 +159,29 @@ void Screen::InRowOrder() {
 
 // ---- RowTape ------------------------------------------------------------------
 
+void RowTape::Reserve(size_t width) {
+    width_ = width;
+    // Cells are plain bytes: the room is malloc's, each row copied in.
+    cells_.reset(static_cast<Cell*>(std::malloc(kKeptRows * width_ * sizeof(Cell))));
+    if (!cells_) throw std::bad_alloc();
+}
+
+RowTape& RowTape::operator=(const RowTape& other) {
+    if (this == &other) return *this;
+    clear();
+    if (other.count_ == 0) return *this;
+    Reserve(other.width_);
+    // the rows stand from place 0 until the ring is full; then everywhere
+    std::memcpy(cells_.get(), other.cells_.get(), other.count_ * width_ * sizeof(Cell));
+    first_ = other.first_;
+    count_ = other.count_;
+    return *this;
+}
+
 void RowTape::push_back(const Cell* row, size_t width) {
-    if (count_ == 0) {
-        width_ = width;
-        cells_.reserve(kKeptRows * width_);  // address space: pages come as rows are kept
-    }
+    if (!cells_ || (count_ == 0 && width != width_)) Reserve(width);
     const size_t place = (first_ + count_) % kKeptRows;
-    if (place * width_ == cells_.size()) {
-        cells_.insert(cells_.end(), row, row + width_);  // the ring grows
-    } else {
-        std::copy(row, row + width_, cells_.begin() + std::ptrdiff_t(place * width_));
-    }
+    std::memcpy(cells_.get() + place * width_, row, width_ * sizeof(Cell));
     if (count_ < kKeptRows) ++count_;
     else first_ = (first_ + 1) % kKeptRows;
 }

@@ -5,6 +5,7 @@
 // numbered output channels.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -46,28 +47,44 @@ struct Framebuffer {
 };
 
 // The rows that scrolled off the top, oldest first, at most kKeptRows of
-// them, in one ring of cells: keeping a row is a copy, without allocation
-// once the ring has grown. Every row has the width of the first one kept
-// (the grid's width changes only with a cleared screen, which clears this).
+// them, in one ring of cells: keeping a row is one copy. The ring's room is
+// taken once, as address space whose pages come as rows are kept. Every row
+// has the width of the first one kept (the grid's width changes only with a
+// cleared screen, which clears this).
 class RowTape {
 public:
     static constexpr size_t kKeptRows = 40000;
 
+    RowTape() = default;
+    RowTape(const RowTape& other) { *this = other; }
+    RowTape& operator=(const RowTape& other);
+    RowTape(RowTape&& other) noexcept { *this = std::move(other); }
+    RowTape& operator=(RowTape&& other) noexcept {
+        cells_ = std::move(other.cells_);
+        width_ = std::exchange(other.width_, 0);
+        first_ = std::exchange(other.first_, 0);
+        count_ = std::exchange(other.count_, 0);
+        return *this;
+    }
+
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    void clear() {
-        count_ = first_ = 0;
-        cells_.clear();
-    }
+    void clear() { count_ = first_ = 0; }
     // Keeps a row of `width` cells; the oldest goes when kKeptRows are kept.
     void push_back(const Cell* row, size_t width);
     // Row i, 0 the oldest.
     std::span<const Cell> operator[](size_t i) const {
-        return {cells_.data() + ((first_ + i) % kKeptRows) * width_, width_};
+        return {cells_.get() + ((first_ + i) % kKeptRows) * width_, width_};
     }
 
 private:
-    std::vector<Cell> cells_;  // rows of width_ cells, up to kKeptRows of them
+    struct Free {
+        void operator()(Cell* cells) const { std::free(cells); }
+    };
+    // Takes the ring's room for rows of `width` cells.
+    void Reserve(size_t width);
+
+    std::unique_ptr<Cell[], Free> cells_;  // kKeptRows rows of width_ cells
     size_t width_ = 0;
     size_t first_ = 0;  // the place of the oldest row
     size_t count_ = 0;
