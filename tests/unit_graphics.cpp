@@ -261,10 +261,6 @@ TEST(EncodePng, DecodesToTheSamePixels) {
     EXPECT_EQ(unlit.bits, fb.bits);
 }
 
-TEST(SavePng, UnwritablePathFails) {
-    EXPECT_NE(FailureCode([] { SavePng(Pattern(4, 4), "/nonexistent-folder/graph.png"); }), 0);
-}
-
 // Paints a sixel body (after the colour definitions) into a framebuffer: colour 1 lit.
 Framebuffer DecodeSixel(const std::string& s, int w, int h) {
     Framebuffer fb = Blank(w, h);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "console/device.h"
+#include "console/strip.h"
 
 ConsoleState theConsole;
 
@@ -105,7 +106,9 @@ void BeepForDroppedKeys() {
 
 void WaitForInput(double deadline) {
     theConsole.screen.InRowOrder();
+    ShowStripNotice();
     theConsole.device->WaitInput(theConsole.screen, theConsole.keys, deadline);
+    if (!theConsole.keys.Empty()) KeyCameAfterNotice();
     BeepForDroppedKeys();
 }
 
@@ -412,6 +415,12 @@ Text PollKey() {
     BeepForDroppedKeys();
     const Text key = TheKeyboard().Pop();
     return TookHelpKey(key) ? PollKey() : key;
+}
+
+void ShowScreenNow() {
+    theConsole.screen.InRowOrder();
+    theConsole.device->ShowWhileBusy(theConsole.screen, theConsole.keys);
+    BeepForDroppedKeys();
 }
 
 bool KeysInBuffer() { return !TheKeyboard().Empty(); }

@@ -4,6 +4,7 @@
 // input, keys with the F10 text, the clock, pauses, tones, screen modes and the
 // numbered output channels.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
@@ -144,6 +145,8 @@ public:
 
     void Push(const Text& key);
     bool Empty() const { return queue_.empty(); }
+    // Whether the key waits in the buffer.
+    bool Holds(const Text& key) const { return std::find(queue_.begin(), queue_.end(), key) != queue_.end(); }
     Text Pop();
     void Clear() {
         queue_.clear();
@@ -308,6 +311,9 @@ std::vector<Cell> BottomRow();
 // while that help itself reads one); the key after it is the one returned.
 Text ReadKey();  // waits; one key (two characters for an extended key)
 Text PollKey();  // at once; the empty text when no key is waiting
+// Shows the screen as it stands and takes the keys typed so far, without
+// waiting (work that takes long keeps the screen live; see Device::ShowWhileBusy).
+void ShowScreenNow();
 bool KeysInBuffer();  // keys already typed, without asking the device
 // Reads the key that ends a key prompt; before it, Up, Down, PgUp and PgDn
 // page through the rows that scrolled away on the text screen. The screen

@@ -1,11 +1,15 @@
 // The headless device: keys from a script, a virtual clock, and snapshots of
 // the screen written as JSON lines before every key and at the end.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -16,10 +20,22 @@
 
 #include "console/console.h"
 #include "console/device.h"
+#include "console/leaving.h"
 #include "devices/sound.h"
+#include "files/files.h"
 #include "graphs/graphics.h"
 
 namespace {
+
+// The most of a command's output a headless run gathers.
+constexpr size_t kCapturedLimit = size_t(1) << 20;
+// How long the gathering waits for output before it looks whether the command has ended.
+constexpr int kCaptureSliceMs = 20;
+
+struct CapturedOutput {
+    std::string kept;      // the first kCapturedLimit bytes
+    bool dropped = false;  // more came, and was dropped
+};
 
 struct ScriptItem {
     Text key;             // a key to type, or empty for a wait
@@ -153,6 +169,12 @@ struct ScriptPosition {
     }
 };
 
+// A leaving signal that comes while the run is busy ends it as it would without a handler.
+void EndAtOnce(int sig) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
 // The variables that hand a script over to a program of ours: where it
 // stands, and the descriptor the program writes its end position to.
 constexpr const char* kResumeVariable = "NUVRA_KEYS_FROM";
@@ -165,20 +187,23 @@ public:
         TakeHandedPosition();
         if (!dumpPath_.empty()) {
             // Appending, so that the snapshots of a program started meanwhile
-            // stay in between.
-            if (!handed_) std::ofstream(dumpPath_, std::ios::out | std::ios::trunc);
-            dump_.open(dumpPath_, std::ios::out | std::ios::app);
-            if (!dump_) {
+            // stay in between; closed on exec, so no child holds it.
+            dump_.fd = open(dumpPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (handed_ ? 0 : O_TRUNC), 0666);
+            if (dump_.fd < 0) {
                 std::cerr << ProgramName() << ": cannot write the snapshot file " << dumpPath_ << "\n";
                 throw RunEnded{2};
             }
         }
+        // Without a descriptor to spare for the wake-up pipe the waits take a
+        // signal all the same, only a little later at times.
+        HoldLeavingSignals(EndAtOnce);
         const char* display = std::getenv("NUVRA_DISPLAY");
         display_ = display && *display && std::string(display) != "auto" ? display : "vga";
         sink_ = MakeToneSink();
     }
 
     void WaitInput(const Screen& screen, Keyboard& keys, double deadline) override {
+        TakeLeavingSignal();  // held while a file was written
         if (!keys.Empty()) return;
         for (;;) {
             if (at_.next >= items_.size()) {
@@ -209,6 +234,16 @@ public:
         }
     }
 
+    void ShowWhileBusy(const Screen& screen, Keyboard& keys) override {
+        if (at_.next >= items_.size()) return;
+        const Text& key = items_[at_.next].key;
+        if (key != "\x1b" && key != "\x03") return;
+        Snapshot(screen, nullptr);
+        keys.Push(key);
+        ++at_.next;
+        ++at_.keyNumber;
+    }
+
     double Now() override { return at_.now; }
     std::string Today() override { return TodayText(); }
     void Tone(double freq, double ticks) override {
@@ -220,10 +255,11 @@ public:
     std::pair<int, int> WindowSize() override { return {CellCount("LINES", 25), CellCount("COLUMNS", 80)}; }
 
     int RunChild(const std::string& command, Screen&) override {
-        std::string output;
+        CapturedOutput output;
         const int status = CaptureChild(command, output);
         if (status < 0) return status;
-        PrintCaptured(output);
+        PrintCaptured(output.kept);
+        if (output.dropped) PrintText("(... η υπόλοιπη έξοδος παραλείφθηκε)"_t, true);
         return status;
     }
 
@@ -232,9 +268,8 @@ public:
     // A program that reports nothing (not ours, or broken) leaves the script
     // where it was.
     int RunProgram(const std::string& command, Screen&) override {
-        if (dump_.is_open()) dump_.flush();
         int fds[2];
-        if (pipe(fds) != 0) return -kOutOfMemory;
+        if (pipe2(fds, O_CLOEXEC) != 0) return -ErrnoToError(errno);
         const std::string from = at_.Line();
         const pid_t pid = StartShell(command, [&] {
             setenv("NUVRA_KEYS", scriptPath_.c_str(), 1);
@@ -242,22 +277,22 @@ public:
             else setenv("NUVRA_DUMP", dumpPath_.c_str(), 1);
             setenv(kResumeVariable, from.c_str(), 1);
             setenv(kReportVariable, std::to_string(fds[1]).c_str(), 1);
-            close(fds[0]);
+            fcntl(fds[1], F_SETFD, 0);  // the one descriptor the program is handed
             const int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
             close(devnull);
         });
         close(fds[1]);
-        if (pid < 0) {
-            close(fds[0]);
-            return pid;
-        }
+        Descriptor pipe(fds[0]);
+        if (pid < 0) return pid;
         std::string report;
-        char buf[256];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) report.append(buf, size_t(n));
-        close(fds[0]);
-        const int status = WaitShell(pid);
+        try {
+            ReadReport(pipe.fd, report);
+        } catch (const RunEnded&) {
+            EndChild(pid, false);
+            throw;
+        }
+        const int status = WaitShellOrLeave(pid, false);
         if (const auto position = ScriptPosition::Of(report)) {
             at_ = *position;
             if (at_.ended) throw RunEnded{3};  // its last snapshot is the run's
@@ -274,32 +309,73 @@ public:
 
 private:
     // Runs the command (or the interactive shell on an empty input) with its
-    // output collected.
-    static int CaptureChild(const std::string& command, std::string& output) {
+    // output collected, up to kCapturedLimit bytes: a child that writes more
+    // loses its pipe (and ends, as a pipe's writer does). The wait ends when
+    // the child ends, whatever its background children still hold open.
+    static int CaptureChild(const std::string& command, CapturedOutput& output) {
         int fds[2];
-        if (pipe(fds) != 0) return -kOutOfMemory;
+        if (pipe2(fds, O_CLOEXEC) != 0) return -ErrnoToError(errno);
         const pid_t pid = StartShell(command, [&] {
             // A program of ours started here (the spreadsheet) runs headless
             // too, with no keys of its own and no snapshots in our file.
             setenv("NUVRA_KEYS", "/dev/null", 1);
             unsetenv("NUVRA_DUMP");
+            for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
+            setpgid(0, 0);  // a group of its own, so that giving up ends all of it
             const int devnull = open("/dev/null", O_RDONLY);
             dup2(devnull, 0);
             dup2(fds[1], 1);
             dup2(fds[1], 2);
-            close(fds[0]);
-            close(fds[1]);
         });
         close(fds[1]);
-        if (pid < 0) {
-            close(fds[0]);
-            return pid;
+        Descriptor pipe(fds[0]);
+        if (pid < 0) return pid;
+        fcntl(pipe.fd, F_SETFL, O_NONBLOCK);
+        int status = 0;
+        try {
+            while (pipe.fd >= 0) {
+                pollfd ready{pipe.fd, POLLIN, 0};
+                PollOrLeave(&ready, 1, kCaptureSliceMs);
+                if (waitpid(pid, &status, WNOHANG) == pid) {
+                    Gather(pipe.fd, output);
+                    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                }
+                if (!Gather(pipe.fd, output)) pipe.Close();
+            }
+        } catch (const RunEnded&) {
+            EndChild(pid, true);
+            throw;
         }
+        return WaitShellOrLeave(pid, true);
+    }
+
+    // Reads the spreadsheet's report up to its end (the program's end).
+    static void ReadReport(int fd, std::string& report) {
+        char buf[256];
+        for (;;) {
+            pollfd ready{fd, POLLIN, 0};
+            PollOrLeave(&ready, 1, -1);
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n > 0) report.append(buf, size_t(n));
+            else if (n == 0 || errno != EINTR) return;
+        }
+    }
+
+    // Takes what the pipe holds now; false at its end, or once the limit is
+    // reached.
+    static bool Gather(int fd, CapturedOutput& output) {
         char buf[4096];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0) output.append(buf, size_t(n));
-        close(fds[0]);
-        return WaitShell(pid);
+        for (;;) {
+            const ssize_t n = read(fd, buf, sizeof buf);
+            if (n == 0) return false;
+            if (n < 0) return errno == EAGAIN || errno == EINTR;
+            const size_t room = kCapturedLimit - output.kept.size();
+            output.kept.append(buf, std::min(room, size_t(n)));
+            if (size_t(n) > room) {
+                output.dropped = true;
+                return false;
+            }
+        }
     }
 
     static void PrintCaptured(const std::string& output) {
@@ -321,6 +397,7 @@ private:
                 at_ = *position;
                 handed_ = true;
                 reportFd_ = std::atoi(report);
+                fcntl(reportFd_, F_SETFD, FD_CLOEXEC);  // not for the programs this one starts
             }
         }
         unsetenv(kResumeVariable);  // not for the programs this one starts
@@ -337,7 +414,7 @@ private:
     }
 
     void Snapshot(const Screen& s, const char* end) {
-        if (!dump_.is_open()) return;
+        if (dump_.fd < 0) return;
         std::string j = "{\"wait\": " + std::to_string(at_.keyNumber) + ", \"mode\": " + std::to_string(s.mode) +
                         ", \"rows\": " + std::to_string(s.rows) + ", \"cols\": " + std::to_string(s.cols) +
                         ", \"cursor\": [" + std::to_string(s.row) + ", " + std::to_string(s.col) + "]";
@@ -369,8 +446,11 @@ private:
         }
         if (end) j += std::string(", \"end\": \"") + end + "\"";
         j += "}\n";
-        dump_ << j;
-        dump_.flush();
+        for (size_t done = 0; done < j.size();) {
+            const ssize_t n = write(dump_.fd, j.data() + done, j.size() - done);
+            if (n <= 0 && errno != EINTR) break;  // a snapshot file that fails loses the snapshot
+            if (n > 0) done += size_t(n);
+        }
         tones_.clear();
         beeps_ = 0;
     }
@@ -383,7 +463,7 @@ private:
     int reportFd_ = -1;
     std::vector<std::pair<double, double>> tones_;
     int beeps_ = 0;
-    std::ofstream dump_;
+    Descriptor dump_;
     std::string display_;
     std::unique_ptr<ToneSink> sink_;
 };

@@ -3,6 +3,7 @@
 
 #include <alsa/asoundlib.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,10 +17,14 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <span>
+#include <system_error>
 #include <thread>
 
 #include "console/library.h"
+#include "console/strip.h"
+#include "files/wait.h"
 
 namespace {
 
@@ -156,6 +161,7 @@ public:
     void Drain() override;
 
 private:
+    bool StartWorker();
     void Run();
     bool Sound(SquareTone& tone);
     bool WriteAll(const int16_t* samples, size_t count);
@@ -194,7 +200,7 @@ void AlsaToneSink::Play(double frequencyHz, double ticks) {
     std::lock_guard lock(mutex_);
     if (unavailable_) return;
     queue_.push_back(tone);
-    if (!worker_.joinable()) worker_ = std::thread(&AlsaToneSink::Run, this);
+    if (!worker_.joinable() && !StartWorker()) return;
     changed_.notify_all();
 }
 
@@ -205,6 +211,18 @@ void AlsaToneSink::Drain() {
     const auto heard = std::min(heardBy_, deadline);
     lock.unlock();
     std::this_thread::sleep_until(heard);
+}
+
+// A thread that cannot be had leaves the tones silent, as a missing device does.
+bool AlsaToneSink::StartWorker() {
+    try {
+        worker_ = std::thread(&AlsaToneSink::Run, this);
+        return true;
+    } catch (const std::system_error&) {
+        unavailable_ = true;
+        queue_.clear();
+        return false;
+    }
 }
 
 // The worker: sounds the queued tones in order until the sink is destroyed.
@@ -304,9 +322,15 @@ void AlsaToneSink::Close() {
 
 }  // namespace
 
+// Opened without following a link and without waiting: a FIFO without a
+// reader is not waited for at start-up, it only loses the tones.
 WavToneSink::WavToneSink(const std::string& path)
-    : fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-    WriteHeader();
+    : path_(path), fd_(open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644)) {
+    struct stat st {};
+    const bool opened = fd_ >= 0 && fstat(fd_, &st) == 0;
+    streamed_ = opened && (S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode));
+    if (streamed_ || (opened && S_ISREG(st.st_mode) && ftruncate(fd_, 0) == 0)) WriteHeader();
+    else Lose();
 }
 
 WavToneSink::~WavToneSink() {
@@ -317,11 +341,11 @@ void WavToneSink::Play(double frequencyHz, double ticks) {
     SquareTone tone(frequencyHz, ticks);
     if (fd_ < 0 || tone.Done()) return;
     Chunk chunk;
-    while (!tone.Done()) {
+    while (!tone.Done() && fd_ >= 0) {
         const size_t count = tone.Fill(chunk);
         if (!Append(chunk.data(), count)) break;
     }
-    WriteHeader();
+    if (!streamed_) WriteHeader();
 }
 
 // Adds samples after those already written, little-endian.
@@ -334,15 +358,54 @@ bool WavToneSink::Append(const int16_t* samples, size_t count) {
         out[2 * i] = uint8_t(v);
         out[2 * i + 1] = uint8_t(v >> 8);
     }
-    if (!WriteAllAt(fd_, out.data(), bytes, off_t(kWavHeaderBytes + dataBytes_))) return false;
+    if (!Put(out.data(), bytes, off_t(kWavHeaderBytes + dataBytes_))) return false;
     dataBytes_ += uint32_t(bytes);
     return true;
 }
 
+// A file's header is brought up to date after each tone; a stream's, written
+// once, gives the longest length, as a stream's reader expects.
 void WavToneSink::WriteHeader() {
     if (fd_ < 0) return;
-    const auto header = WavHeader(dataBytes_);
-    WriteAllAt(fd_, header.data(), header.size(), 0);
+    const auto header = WavHeader(streamed_ ? kMaxDataBytes : dataBytes_);
+    Put(header.data(), header.size(), 0);
+}
+
+// A file is written at the offset; a FIFO or device in order, waiting (with
+// the keyboard live) while it has no room.
+bool WavToneSink::Put(const uint8_t* bytes, size_t count, off_t offset) {
+    if (!streamed_) {
+        if (WriteAllAt(fd_, bytes, count, offset)) return true;
+        Lose();
+        return false;
+    }
+    std::optional<KeyboardWait> wait;
+    while (count > 0) {
+        const ssize_t n = write(fd_, bytes, count);
+        if (n > 0) {
+            bytes += n;
+            count -= size_t(n);
+        } else if (n < 0 && errno == EAGAIN) {
+            if (!wait) wait.emplace("Αναμονή για "_t + Cp737(path_), kDeviceTimeout);
+            try {
+                wait->Until(fd_, POLLOUT);
+            } catch (const Failure&) {
+                Lose(false);  // given up with Esc: that says enough
+                throw;
+            }
+        } else if (n == 0 || errno != EINTR) {
+            Lose();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The tones from here on are lost; the strip says so once.
+void WavToneSink::Lose(bool say) {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    if (say) NoteOnStrip("Οι ήχοι δεν γράφονται στο "_t + Cp737(path_));
 }
 
 std::unique_ptr<ToneSink> MakeAlsaToneSink(const std::string& device) {

@@ -1,6 +1,8 @@
 // The speaker: square-wave tones given in hertz and clock ticks of 1/18.2 s,
 // played through ALSA in the background or written to a WAV file.
 #pragma once
+#include <sys/types.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,8 +34,11 @@ public:
 
 // Writes the tones to a WAV file (PCM, 16 bit, mono). The file is created at
 // once with no samples, and its header is brought up to date after every tone,
-// so that it stays a valid WAV file even when the program is killed. When the
-// file cannot be written the tones are lost without a failure.
+// so that it stays a valid WAV file even when the program is killed. A FIFO
+// or character device at the name gets the WAV as a stream, written without
+// blocking (a wait for room can be left with Esc). A link at the name is not
+// followed. When the name cannot be written (no reader at a FIFO, a link, a
+// full disk) the tones are lost, and the strip says so once.
 class WavToneSink final : public ToneSink {
 public:
     explicit WavToneSink(const std::string& path);
@@ -47,8 +52,12 @@ public:
 private:
     bool Append(const int16_t* samples, size_t count);
     void WriteHeader();
+    bool Put(const uint8_t* bytes, size_t count, off_t offset);
+    void Lose(bool say = true);
 
+    std::string path_;
     int fd_ = -1;
+    bool streamed_ = false;  // a FIFO or device: written in order, never sought
     uint32_t dataBytes_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include "console/device.h"
 #include "devices/settings.h"
 #include "files/channels.h"
+#include "files/keptcopy.h"
 
 int RunCommandLine(int argc, char** argv, const CommandLineTexts& texts, int (*program)()) {
     const std::vector<std::string> args(argv + 1, argv + argc);
@@ -37,6 +38,7 @@ int RunOnConsole(const std::vector<std::string>& args, int (*program)()) {
     try {
         const char* keys = std::getenv("NUVRA_KEYS");
         InitConsole(keys ? MakeHeadlessDevice(keys) : MakeTerminalDevice(), args);
+        NoteLeftCopies();  // copies of old text that a killed run left
         return program();
     } catch (const RunEnded& end) {
         ShutdownConsole(false);

@@ -93,10 +93,10 @@ class PrintJob {
 public:
     explicit PrintJob(const std::string& command) {
         int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0) Fail(kOutOfMemory);
+        if (pipe2(in, O_CLOEXEC) != 0) Fail(ErrnoToError(errno));
         inputRead_.fd = in[0];
         input_.fd = in[1];
-        if (pipe2(out, O_CLOEXEC) != 0) Fail(kOutOfMemory);
+        if (pipe2(out, O_CLOEXEC) != 0) Fail(ErrnoToError(errno));
         output_.fd = out[0];
         Descriptor outputWrite(out[1]);
         pid_ = StartShell(command, [&] {
@@ -115,12 +115,7 @@ public:
 
     // A job given up is ended with its whole group.
     ~PrintJob() {
-        if (pid_ <= 0 || status_) return;
-        kill(-pid_, SIGKILL);
-        kill(pid_, SIGKILL);
-        int ignored;
-        while (waitpid(pid_, &ignored, 0) < 0 && errno == EINTR) {
-        }
+        if (pid_ > 0 && !status_) EndChild(pid_, true);
     }
 
     // Feeds the text and waits for the command to end; the error number, or 0.

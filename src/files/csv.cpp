@@ -257,8 +257,9 @@ public:
         table_.rowEnds_.reserve(most);
     }
 
-    void Rows() {
+    void Rows(const CsvProgress& progress) {
         while (pos_ < text_.size()) {
+            if (progress) progress(pos_, text_.size());
             table_.AddRow(line_);
             Row();
         }
@@ -342,13 +343,13 @@ private:
     bool quoted_ = false;
 };
 
-CsvTable ParseCsv(std::string bytes) {
+CsvTable ParseCsv(std::string bytes, const CsvProgress& progress) {
     if (bytes.size() > UINT32_MAX) throw std::length_error("ParseCsv: a text of 4 GiB or more");
     const size_t start = std::string_view(bytes).starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
     CsvTable table;
     table.separator = GuessSeparator(std::string_view(bytes).substr(start));
     table.text_ = std::move(bytes);
-    CsvTable::Splitter(table, start).Rows();
+    CsvTable::Splitter(table, start).Rows(progress);
     DecideDecimalMark(table);
     return table;
 }

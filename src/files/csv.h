@@ -6,12 +6,16 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+// How far a split has come: bytes done of all.
+using CsvProgress = std::function<void(size_t done, size_t total)>;
 
 // A table of fields kept lean for files of millions of them: the fields'
 // texts stand one after another in one string, each row is a range of one
@@ -79,7 +83,7 @@ public:
 
 private:
     class Splitter;
-    friend CsvTable ParseCsv(std::string bytes);
+    friend CsvTable ParseCsv(std::string bytes, const CsvProgress& progress);
 
     // The field ends so far make up the last row.
     void EndRow() { rowEnds_.back() = uint32_t(fieldEnds_.size()); }
@@ -132,8 +136,9 @@ inline CsvTable::Row::Iterator CsvTable::Row::end() const { return Iterator(*thi
 // quoted: it may hold separators and line ends, "" inside it is one quote,
 // and an unclosed one runs to the end of the text. Blanks around a field are
 // kept except around a quoted one.
-// A text of 4 GiB or more is refused (std::length_error).
-CsvTable ParseCsv(std::string bytes);
+// A text of 4 GiB or more is refused (std::length_error). `progress`, when
+// given, is told before each row how many of the text's bytes are split.
+CsvTable ParseCsv(std::string bytes, const CsvProgress& progress = {});
 
 // The number a field holds, with a comma as the decimal mark and a point
 // grouping thousands when `decimalComma` is set (the other way round when

@@ -14,7 +14,9 @@
 
 #include "console/console.h"
 #include "console/encoding.h"
+#include "console/leaving.h"
 #include "files/channels.h"
+#include "files/keptcopy.h"
 #include "files/wait.h"
 
 namespace {
@@ -23,17 +25,6 @@ namespace {
 constexpr size_t kNameRoom = 200;
 // How many symbolic links a name may pass through.
 constexpr int kLinkHops = 40;
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 bool IsFolder(const std::string& path, struct stat& st) { return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode); }
 
@@ -75,22 +66,10 @@ void Check(bool ok) {
     if (!ok) Fail(ErrnoToError(errno));
 }
 
-// Writes all bytes to a descriptor that blocks (a regular file).
-void WriteAll(int fd, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = ENOSPC;
-        Check(n > 0);
-        done += size_t(n);
-    }
-}
-
 // A hidden file beside the target (".NAME.xxxxxx"), removed unless renamed into place.
 class TempFile {
 public:
-    explicit TempFile(const std::string& target)
-        : name_(FolderOf(target) + "/." + BaseOf(target).substr(0, kNameRoom) + ".XXXXXX") {
+    explicit TempFile(const std::string& target) : name_(FolderOf(target) + "/" + HiddenName(target, ".XXXXXX")) {
         file_.fd = mkostemp(name_.data(), O_CLOEXEC);
         Check(file_.fd >= 0);
     }
@@ -114,23 +93,20 @@ private:
     bool renamed_ = false;
 };
 
-// The rename is made durable with the folder (where the folder can be synced).
-void SyncFolder(const std::string& path) {
-    Descriptor folder{open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (folder.fd >= 0) fsync(folder.fd);
-}
-
 // Reads at most `most` bytes. A file that is not regular (a FIFO, a device)
-// is read only when it is ready, so its wait can be left with Esc.
+// is read only when it is ready, so its wait can be left with Esc; a large
+// regular file shows how far the reading has come, and Esc leaves it too.
 std::string ReadUpTo(int fd, size_t most, const struct stat& st, const Text& shownName) {
-    std::optional<KeyboardWait> wait;
-    if (!S_ISREG(st.st_mode)) wait.emplace("Αναμονή για το αρχείο "_t + shownName, kPathFileAccess);
+    const bool regular = S_ISREG(st.st_mode);
+    KeyboardWait wait((regular ? "Ανάγνωση του αρχείου "_t : "Αναμονή για το αρχείο "_t) + shownName, kPathFileAccess);
     std::string bytes;
+    const size_t size = std::min(size_t(st.st_size), most);
     // A regular file's size is known: its text is read without being moved as it grows.
-    if (!wait) bytes.reserve(std::min(size_t(st.st_size), most));
+    if (regular) bytes.reserve(size);
     std::string buf(size_t(1) << 16, '\0');
     for (;;) {
-        if (wait) wait->Until(fd, POLLIN);
+        if (regular) wait.Progress(bytes.size(), size);
+        else wait.Until(fd, POLLIN);
         const ssize_t n = read(fd, buf.data(), std::min(buf.size(), most - bytes.size()));
         if (n > 0) {
             // A text holds no NUL byte: /dev/zero, /dev/urandom or a binary
@@ -152,7 +128,56 @@ void DropCutCharacter(std::string& bytes) {
     if (!bytes.empty() && uint8_t(bytes.back()) >= 0xc0) bytes.pop_back();
 }
 
+// The whole text of a regular file, from its start.
+std::string ReadWhole(int fd) {
+    std::string text;
+    char buf[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = pread(fd, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        Check(n >= 0);
+        if (n == 0) return text;
+        text.append(buf, size_t(n));
+        at += n;
+    }
+}
+
+// A file's text replaced from its start, cut to the new length, synced.
+void OverwriteWith(int fd, const std::string& bytes) {
+    Check(lseek(fd, 0, SEEK_SET) == 0);
+    WriteAllBytes(fd, bytes);
+    Check(ftruncate(fd, off_t(bytes.size())) == 0);
+    Check(fsync(fd) == 0);
+}
+
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string HiddenName(const std::string& path, const char* ending) {
+    const size_t slash = path.rfind('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return "." + base.substr(0, kNameRoom) + ending;
+}
+
+void SyncFolderOf(const std::string& path) {
+    Descriptor folder{open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd >= 0) fsync(folder.fd);
+}
+
+void WriteAllBytes(int fd, const std::string& bytes) {
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
+        Check(n > 0);
+        done += size_t(n);
+    }
+}
 
 Text ReadTextFile(const Text& name, size_t limit, bool* cut, bool* byteOrderMark) {
     const std::string path = FileSystemName(name);
@@ -198,19 +223,30 @@ SaveTarget::SaveTarget(const std::string& path, const Text& shownName)
     else if (old_.st_nlink > 1 || !FolderWritable(path_)) kind_ = SaveKind::InPlace;
 }
 
+// A leaving signal during the writing of a file waits for the file to be
+// whole (or its temporary file removed); a device's wait takes it itself.
 void SaveTarget::Write(const std::string& bytes) const {
     switch (kind_) {
-        case SaveKind::Replace: return Replace(bytes);
-        case SaveKind::InPlace: return RewriteInPlace(bytes);
+        case SaveKind::Replace: {
+            const HeldStretch held;
+            Replace(bytes);
+            break;
+        }
+        case SaveKind::InPlace: {
+            const HeldStretch held;
+            RewriteInPlace(bytes);
+            break;
+        }
         case SaveKind::Direct: return WriteDirect(bytes);
     }
+    TakeLeavingSignal();
 }
 
 // Written and synced beside the target, given its mode and (where the program
 // may) its owner, then renamed over it.
 void SaveTarget::Replace(const std::string& bytes) const {
     TempFile temp(path_);
-    WriteAll(temp.Fd(), bytes);
+    WriteAllBytes(temp.Fd(), bytes);
     if (exists_) {
         const int ignored = fchown(temp.Fd(), old_.st_uid, old_.st_gid);  // only the superuser may give a file away
         (void)ignored;
@@ -221,20 +257,31 @@ void SaveTarget::Replace(const std::string& bytes) const {
     Check(fsync(temp.Fd()) == 0);
     temp.CloseFile();
     temp.RenameTo(path_);
-    SyncFolder(path_);
+    SyncFolderOf(path_);
 }
 
-// The same file (its links, owner and mode stay) gets the new text. Room for
-// all of it is taken first, so that a full disk is found before the old text
-// is overwritten.
+// The same file (its links, owner and mode stay) gets the new text, its old
+// text kept in a synced copy meanwhile. Room for all of the new text is taken
+// first, so that a full disk is found before the old text is overwritten; a
+// write that fails even so gives the file its old text back, and where that
+// fails too the copy stays.
 void SaveTarget::RewriteInPlace(const std::string& bytes) const {
-    Descriptor file{open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)};
+    Descriptor file{open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY)};
     Check(file.fd >= 0);
+    const std::string oldText = ReadWhole(file.fd);
+    OldTextCopy copy(path_, oldText, FolderWritable(path_));
     if (off_t(bytes.size()) > old_.st_size && fallocate(file.fd, 0, 0, off_t(bytes.size())) != 0)
         Check(errno == EOPNOTSUPP || errno == ENOSYS);
-    WriteAll(file.fd, bytes);
-    Check(ftruncate(file.fd, off_t(bytes.size())) == 0);
-    Check(fsync(file.fd) == 0);
+    try {
+        OverwriteWith(file.fd, bytes);
+    } catch (const Failure&) {
+        try {
+            OverwriteWith(file.fd, oldText);
+        } catch (const Failure&) {
+            copy.Stay();
+        }
+        throw;
+    }
 }
 
 // A FIFO or device: opened and written without blocking, waiting (with the

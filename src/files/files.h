@@ -22,6 +22,18 @@ struct Descriptor {
     }
 };
 
+// The folder a path names a file in ("." for a bare name).
+std::string FolderOf(const std::string& path);
+// The hidden name of a file that goes with the one at `path`: a dot, the
+// file's own name (its first 200 bytes) and `ending`.
+std::string HiddenName(const std::string& path, const char* ending);
+// Makes the names in the folder of `path` durable (where the folder can be synced).
+void SyncFolderOf(const std::string& path);
+
+// Writes all bytes to a descriptor that blocks (a regular file); fails with
+// the error number (a write that makes no progress: a full disk).
+void WriteAllBytes(int fd, const std::string& bytes);
+
 // What a save does with the thing at its name (symbolic links followed).
 enum class SaveKind {
     Replace,  // a regular file or a new name: a temporary file renamed into place

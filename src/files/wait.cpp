@@ -1,9 +1,12 @@
 #include "files/wait.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/device.h"
+#include "console/leaving.h"
 #include "console/state.h"
+#include "console/strip.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ KeyboardWait::KeyboardWait(const Text& what, int16_t abandonError)
     : what_(what), abandonError_(abandonError), began_(Clock::now()), keysRead_(began_) {}
 
 KeyboardWait::~KeyboardWait() {
-    HideStrip();
+    strip_.reset();
     for (const Text& key : kept_) TheKeyboard().Push(key);
 }
 
@@ -39,23 +42,54 @@ bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
     bool ready = false;
     // While keys keep coming (a paste, a key script) they are taken without
     // a slice's pause between them.
-    if (poll(polled.data(), nfds_t(polled.size()), keysCame_ ? 0 : kSliceMs) > 0)
+    if (PollOrLeave(polled.data(), nfds_t(polled.size()), keysCame_ ? 0 : kSliceMs) > 0)
         ready = std::any_of(polled.begin(), polled.end(), [](const pollfd& p) { return p.revents != 0; });
     // Something that is always ready (a command that writes without end)
     // still lets the keys be read once a slice.
     const auto now = Clock::now();
     if (quiet || (ready && !keysCame_ && now - keysRead_ < std::chrono::milliseconds(kSliceMs))) return ready;
     keysRead_ = now;
-    if (hiddenRow_.empty()) ShowStrip();
-    try {
-        WaitKeyOrTimer(SecondsTimer());  // until the next clock tick, or a key
-    } catch (const RunEnded& end) {
-        if (end.status != kInterruptStatus) throw;
-        kept_.clear();
-        Fail(abandonError_);  // Ctrl-C gives up the wait, not the program
-    }
-    keysCame_ = TakeKeys();
+    if (!strip_) ShowStrip(what_);
+    LookAtKeys(false);
     return ready;
+}
+
+void KeyboardWait::Progress(size_t done, size_t total) {
+    const auto now = Clock::now();
+    if (now - began_ < kQuiet || now - keysRead_ < std::chrono::milliseconds(kSliceMs)) return;
+    keysRead_ = now;
+    const int percent = total > 0 ? int(std::min<size_t>(100, done * 100 / total)) : 0;
+    if (percent != shownPercent_) {
+        shownPercent_ = percent;
+        strip_.reset();
+        ShowStrip(what_ + " " + std::to_string(percent) + "%");
+    }
+    LookAtKeys(true);
+    // The keys typed stay for whatever reads keys next, but those that leave.
+    Keyboard& keys = TheKeyboard();
+    if (keys.Holds(Text(1, kEscKey)) || keys.Holds(Text(1, kCtrlC))) {
+        keys.Clear();
+        Fail(abandonError_);
+    }
+}
+
+// Shows the screen and reads the keys: in a wait, until the next clock tick
+// or a key, then taking the keys typed; in busy work, without waiting, the
+// keys left in the keyboard. Ctrl-C, as a key, gives up the wait, not the
+// program.
+void KeyboardWait::LookAtKeys(bool busy) {
+    try {
+        if (busy) {
+            ShowScreenNow();
+        } else {
+            WaitKeyOrTimer(SecondsTimer());
+            keysCame_ = TakeKeys();
+        }
+    } catch (const RunEnded& end) {
+        if (end.status != kInterruptStatus || end.bySignal) throw;
+        kept_.clear();
+        Fail(abandonError_);
+    }
 }
 
 void KeyboardWait::Until(int fd, short events) {
@@ -86,19 +120,9 @@ bool KeyboardWait::TakeKeys() {
     return true;
 }
 
-// The bottom row as the failure strip has it: reverse video over all but the
-// last column, the message between marks in the middle.
-void KeyboardWait::ShowStrip() {
-    const int width = ScreenColumns() - 1;
+// What is waited for, cut so that the way out always shows.
+void KeyboardWait::ShowStrip(const Text& what) {
     const Text hint = ", Esc = εγκατάλειψη"_t;
-    const size_t room = size_t(std::max(0, width - 8 - int(hint.size())));
-    const Text message = ">>> " + what_.substr(0, room) + hint + " <<<";
-    hiddenRow_ = BottomRow();
-    ::ShowStrip(message, 1 + (width - int(message.size())) / 2, width);
-}
-
-void KeyboardWait::HideStrip() {
-    if (hiddenRow_.empty()) return;
-    ClearStrip(hiddenRow_);
-    hiddenRow_.clear();
+    const size_t room = size_t(std::max(0, ScreenColumns() - 9 - int(hint.size())));
+    strip_.emplace(what.substr(0, room) + hint);
 }

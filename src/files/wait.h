@@ -5,9 +5,11 @@
 #include <chrono>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "console/console.h"
+#include "console/strip.h"
 
 // One wait for descriptors to become ready. For the first second it waits
 // for them alone; then the bottom row says what is waited for, and each step
@@ -28,20 +30,27 @@ public:
     bool Step(std::initializer_list<pollfd> fds);
     // Steps until the descriptor is ready for `events`.
     void Until(int fd, short events);
+    // For work that waits for nothing but can take long (a large file read
+    // or shown), called as it goes: after the quiet second, once a slice, the
+    // strip says how far it has come (`done` of `total`), the screen is shown
+    // and the keys are read, Esc giving up as in a wait. The other keys stay
+    // in the keyboard, for whatever reads keys next.
+    void Progress(size_t done, size_t total);
 
 private:
     bool TakeKeys();
-    void ShowStrip();
-    void HideStrip();
+    void LookAtKeys(bool busy);
+    void ShowStrip(const Text& what);
 
     using Clock = std::chrono::steady_clock;
 
     Text what_;
     int16_t abandonError_;
     Clock::time_point began_;
-    std::vector<Cell> hiddenRow_;  // the bottom row under the strip, while it shows
+    std::optional<BottomStrip> strip_;  // what is waited for, once the quiet second is over
     std::deque<Text> kept_;        // keys typed during the wait, at most a keyboard's buffer of them
     bool droppedKeys_ = false;     // keys beyond those were dropped (and the beep given)
     Clock::time_point keysRead_;
     bool keysCame_ = false;        // the last step took keys: the next looks again at once
+    int shownPercent_ = -1;        // what the strip of Progress says
 };

@@ -308,18 +308,6 @@ std::string EncodePng(const Framebuffer& fb, PngInk ink) {
     return out;
 }
 
-void SavePng(const Framebuffer& fb, const std::string& path) { WriteFileBytes(path, EncodePng(fb)); }
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) Fail(ErrnoToError(errno));
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const int writeError = errno;
-    const bool closed = std::fclose(file) == 0;
-    if (!written) Fail(ErrnoToError(writeError));
-    if (!closed) Fail(ErrnoToError(errno));
-}
-
 std::string EncodeSixel(const Framebuffer& fb) {
     std::string out = "\x1bPq\"1;1;" + std::to_string(fb.width) + ';' + std::to_string(fb.height);
     out += "#0;2;0;0;0#1;2;100;100;100";

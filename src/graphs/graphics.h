@@ -58,10 +58,6 @@ enum class PngInk { BlackOnWhite, WhiteOnBlack };
 
 // A PNG image (1-bit grey with the pixel aspect of a 4:3 display), as bytes.
 std::string EncodePng(const Framebuffer& fb, PngInk ink = PngInk::BlackOnWhite);
-// Writes EncodePng to a file; fails with the file's error number.
-void SavePng(const Framebuffer& fb, const std::string& path);
-// Writes bytes to a file, replacing it; fails with the file's error number.
-void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // A sixel image of the framebuffer (white on black, both colours painted), from
 // the DCS that starts it to the ST that ends it, with its size in the raster

@@ -6,18 +6,12 @@
 
 struct ReportGraph;
 
-// The folder for kept files that an environment variable's value names (the
-// value of getenv), or the empty text when the variable is unset or empty; a
-// name that is no folder fails with error 76.
-std::string KeepingFolder(const char* value);
-// The first "stem-NNN.extension" (NNN from 001) in the folder that does not
-// exist yet, so that the files of one run and of earlier runs are all kept.
-std::string NextNumberedPath(const std::string& folder, const char* stem, const char* extension);
-
 // Saves the current graphics screen (pixels with the text grid drawn over
-// them) as the next free "graph-NNN.png" in the folder NUVRA_GRAPH_DIR names
-// and returns the file's path. Does nothing (and returns the empty text) when
-// the variable is unset or empty, or in text mode. With `report`, the report
-// graph goes to "graph-NNN.svg", "graph-NNN.pdf" and "graph-NNN-report.png"
-// of the same number. A file that cannot be written fails with its error number.
+// them) as "graph-NNN.png" in the folder NUVRA_GRAPH_DIR names, under the
+// first number whose four names are all free, and returns the file's path.
+// Does nothing (and returns the empty text) when the variable is unset or
+// empty, or in text mode. With `report`, the report graph goes to
+// "graph-NNN.svg", "graph-NNN.pdf" and "graph-NNN-report.png" of the same
+// number. A file that cannot be written fails with its error number, and
+// none of the number's files stays.
 std::string SaveGraphicsScreen(const ReportGraph* report = nullptr);

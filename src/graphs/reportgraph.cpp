@@ -426,9 +426,3 @@ std::string RenderReportGraph(const ReportGraph& graph, ReportFormat format) {
     if (status != CAIRO_STATUS_SUCCESS) Fail(kOutOfMemory);
     return out;
 }
-
-void SaveReportGraph(const ReportGraph& graph, const std::string& stem) {
-    WriteFileBytes(stem + ".svg", RenderReportGraph(graph, ReportFormat::Svg));
-    WriteFileBytes(stem + ".pdf", RenderReportGraph(graph, ReportFormat::Pdf));
-    WriteFileBytes(stem + "-report.png", RenderReportGraph(graph, ReportFormat::Png));
-}

@@ -28,10 +28,6 @@ constexpr int kReportHeight = 600;
 // points and the curve are left out; with nothing finite the axes run 0 to 1.
 std::string RenderReportGraph(const ReportGraph& graph, ReportFormat format);
 
-// Writes stem + ".svg", stem + ".pdf" and stem + "-report.png"; a file that
-// cannot be written fails with its error number.
-void SaveReportGraph(const ReportGraph& graph, const std::string& stem);
-
 // The ticks of an axis over [lo, hi]: the multiples of a step of 1, 2 or 5
 // times a power of ten that lie in the range, about `target` of them.
 std::vector<double> NiceTicks(double lo, double hi, int target);

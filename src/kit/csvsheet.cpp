@@ -6,9 +6,12 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/strip.h"
 #include "files/channels.h"
 #include "files/files.h"
+#include "files/keptfiles.h"
 #include "graphs/graphsave.h"
+#include "kit/errortab.h"
 
 namespace {
 
@@ -79,9 +82,15 @@ CsvSheet ScreenTable(std::vector<Text> header) {
 }
 
 std::string KeepScreenTable(const CsvSheet& sheet) {
-    const std::string folder = KeepingFolder(std::getenv("NUVRA_TABLE_DIR"));
-    if (folder.empty()) return folder;
-    const std::string path = NextNumberedPath(folder, "table", "csv");
-    SaveTarget(path, Cp737(path)).Write(CsvBytes(sheet));
-    return path;
+    try {
+        const std::string folder = KeepingFolder(std::getenv("NUVRA_TABLE_DIR"));
+        if (folder.empty()) return folder;
+        NumberedFiles file(folder, "table", {".csv"});
+        file.Write(0, CsvBytes(sheet));
+        file.Keep();
+        return file.Path(0);
+    } catch (const Failure& f) {
+        NoteOnStrip("Ο πίνακας δεν γράφτηκε: "_t + ErrorText(f.code));
+        return std::string();
+    }
 }

@@ -43,5 +43,7 @@ CsvSheet ScreenTable(std::vector<Text> header);
 
 // With NUVRA_TABLE_DIR set, writes the sheet there as the next free
 // "table-NNN.csv" and returns its path; otherwise does nothing and returns
-// the empty text. A folder that does not exist fails with error 76.
+// the empty text. A table that cannot be written (a folder that does not
+// exist, a full disk) leaves the screen as it is: the strip of the next wait
+// says why, once, and the empty text is returned.
 std::string KeepScreenTable(const CsvSheet& sheet);

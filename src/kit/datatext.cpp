@@ -212,14 +212,18 @@ Text DataFileText(const Text& fileName, bool* byteOrderMark, bool* cut, size_t l
     return text;
 }
 
-DataText LoadDataText(const Text& fileName, size_t limit) {
+DataText LoadDataText(const Text& fileName, size_t limit, const CsvProgress& progress) {
     DataText data;
     data.fileName = fileName;
-    data.csv = ParseCsv(DataFileText(fileName, &data.byteOrderMark, &data.cut, limit));
+    data.csv = ParseCsv(DataFileText(fileName, &data.byteOrderMark, &data.cut, limit), progress);
     data.form.decimalComma = data.csv.decimalComma;
     if (data.byteOrderMark || data.csv.quoted || data.csv.separator != ',') UseSpreadsheetNumbers(data);
     data.headerRow = FindHeader(data);
     return data;
+}
+
+DataText LoadModelText(const Text& fileName, KeyboardWait& reading) {
+    return LoadDataText(fileName, kModelFileBytes, [&](size_t done, size_t total) { reading.Progress(done, 2 * total); });
 }
 
 void UseSpreadsheetNumbers(DataText& data) {

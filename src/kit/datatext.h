@@ -9,6 +9,7 @@
 
 #include "console/cp737.h"
 #include "files/csv.h"
+#include "files/wait.h"
 
 // No more of a data file is read than kItemFileBytes, a few times the largest
 // file a screen can use; an item longer than kLongestItem (the most a number
@@ -51,8 +52,12 @@ Text DataFileText(const Text& fileName, bool* byteOrderMark = nullptr, bool* cut
                   size_t limit = kItemFileBytes);
 // Reads and splits a file, `limit` bytes of it at most; a file that is a
 // spreadsheet's by its layout (a byte-order mark, quotes, semicolons or
-// tabs) takes its numbers as UseSpreadsheetNumbers says.
-DataText LoadDataText(const Text& fileName, size_t limit = kItemFileBytes);
+// tabs) takes its numbers as UseSpreadsheetNumbers says; `progress` as ParseCsv
+// has it.
+DataText LoadDataText(const Text& fileName, size_t limit = kItemFileBytes, const CsvProgress& progress = {});
+// A model or system file (kModelFileBytes at most), its split shown on the
+// first half of the strip of `reading`; the reader's rows take the second.
+DataText LoadModelText(const Text& fileName, KeyboardWait& reading);
 // Reads the file's numbers in a spreadsheet's grammar from now on. When they
 // read with either decimal mark and nothing in the file tells which
 // (CsvTable::ambiguousItem), the user is asked whether the mark of an

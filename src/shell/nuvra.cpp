@@ -239,6 +239,7 @@ int16_t ErrorOf(const std::exception& e) {
     if (dynamic_cast<const std::bad_alloc*>(&e)) return kOutOfMemory;
     if (dynamic_cast<const std::out_of_range*>(&e)) return kSubscriptOutOfRange;
     if (dynamic_cast<const std::length_error*>(&e)) return kOutOfMemory;
+    if (const auto* system = dynamic_cast<const std::system_error*>(&e)) return ErrnoToError(system->code().value());
     return 51;  // internal error
 }
 
