@@ -1,0 +1,172 @@
+// Row updates in vectors. Each lane rounds the multiply and the subtract as
+// the scalar operations would (the build forbids contraction into fused
+// multiply-adds), so the instruction set chosen at run time changes only the
+// speed.
+#include "multi/rowupdates.h"
+
+#include <algorithm>
+
+namespace {
+
+using Doubles = double __attribute__((vector_size(32)));
+using Words = int64_t __attribute__((vector_size(32)));
+constexpr int kLanes = sizeof(Doubles) / sizeof(double);
+
+// By reference: a vector passed by value travels differently with and without
+// AVX, and the kernels below are built both ways.
+int64_t Largest(const Words& w) {
+    int64_t m = 0;
+    for (int k = 0; k < kLanes; ++k) m = w[k] > m ? w[k] : m;
+    return m;
+}
+
+// Four lanes of row - pivot·d at row[l], stored; their magnitudes raise `largest`.
+inline void SubtractLanes(double* row, const double* pivot, const Doubles& d, int l, Words& largest) {
+    Doubles a, p;
+    std::memcpy(&a, row + l, sizeof a);
+    std::memcpy(&p, pivot + l, sizeof p);
+    a = a - p * d;
+    std::memcpy(row + l, &a, sizeof a);
+    Words m;
+    std::memcpy(&m, &a, sizeof m);
+    m &= kMagnitudeMask;
+    largest = largest > m ? largest : m;
+}
+
+// Eight lanes of a tile: wider vectors where the processor has them.
+using Octet = double __attribute__((vector_size(64)));
+using OctetWords = int64_t __attribute__((vector_size(64)));
+constexpr int kOctet = sizeof(Octet) / sizeof(double);
+
+// Lane by lane: adding d to zeros would turn -0 into +0.
+[[gnu::always_inline]] inline void Spread(double d, Octet& v) {
+    for (int k = 0; k < kOctet; ++k) v[k] = d;
+}
+
+// Rows × (Octets · 8) elements at row, updated by every step of the block in
+// registers; `bad` collects the lanes that end not finite.
+template <int Rows, int Octets>
+[[gnu::always_inline]] inline void UpdateTile(double* row, size_t stride, const StepBlock& block, const double* pivots,
+                                              const double* multipliers, OctetWords& bad) {
+    Octet cell[Rows][Octets];
+    for (int i = 0; i < Rows; ++i)
+        for (int v = 0; v < Octets; ++v) std::memcpy(&cell[i][v], row + size_t(i) * stride + v * kOctet, sizeof(Octet));
+    for (int s = 0; s < block.steps; ++s) {
+        Octet p[Octets];
+        for (int v = 0; v < Octets; ++v)
+            std::memcpy(&p[v], pivots + size_t(s) * block.pivotStride + v * kOctet, sizeof(Octet));
+        for (int i = 0; i < Rows; ++i) {
+            Octet d;
+            Spread(multipliers[size_t(i) * block.multiplierStride + size_t(s)], d);
+            for (int v = 0; v < Octets; ++v) cell[i][v] = cell[i][v] - p[v] * d;
+        }
+    }
+    for (int i = 0; i < Rows; ++i)
+        for (int v = 0; v < Octets; ++v) {
+            std::memcpy(row + size_t(i) * stride + v * kOctet, &cell[i][v], sizeof(Octet));
+            OctetWords m;
+            std::memcpy(&m, &cell[i][v], sizeof m);
+            bad |= (m & kMagnitudeMask) > kLargestFinite;
+        }
+}
+
+// The columns from `from` on, past the last whole tile, one by one.
+[[gnu::always_inline]] inline bool UpdateColumns(double* row, size_t stride, int rows, int from, int width,
+                                                 const StepBlock& block) {
+    bool finite = true;
+    for (int i = 0; i < rows; ++i)
+        for (int c = from; c < width; ++c) {
+            double& cell = row[size_t(i) * stride + size_t(c)];
+            for (int s = 0; s < block.steps; ++s)
+                cell = cell - block.pivots[size_t(s) * block.pivotStride + size_t(c)] *
+                                  block.multipliers[size_t(i) * block.multiplierStride + size_t(s)];
+            finite = finite && MagnitudeBits(cell) <= kLargestFinite;
+        }
+    return finite;
+}
+
+// Rows rows from `row` on: their whole tiles, then the columns left over.
+template <int Rows, int Octets>
+[[gnu::always_inline]] inline bool UpdateRows(double* row, size_t stride, int width, const StepBlock& block,
+                                              OctetWords& bad) {
+    constexpr int kTile = Octets * kOctet;
+    const int whole = width - width % kTile;
+    for (int c = 0; c < whole; c += kTile)
+        UpdateTile<Rows, Octets>(row + c, stride, block, block.pivots + c, block.multipliers, bad);
+    return UpdateColumns(row, stride, Rows, whole, width, block);
+}
+
+// Groups of Rows rows, the rows left over one at a time.
+template <int Rows, int Octets>
+[[gnu::always_inline]] inline bool UpdateBlock(double* first, size_t stride, int rows, int width,
+                                               const StepBlock& block) {
+    OctetWords bad{};
+    bool finite = true;
+    StepBlock part = block;
+    int i = 0;
+    for (; i + Rows <= rows; i += Rows) {
+        part.multipliers = block.multipliers + size_t(i) * block.multiplierStride;
+        finite = UpdateRows<Rows, Octets>(first + size_t(i) * stride, stride, width, part, bad) && finite;
+    }
+    for (; i < rows; ++i) {
+        part.multipliers = block.multipliers + size_t(i) * block.multiplierStride;
+        finite = UpdateRows<1, Octets>(first + size_t(i) * stride, stride, width, part, bad) && finite;
+    }
+    for (int k = 0; k < kOctet; ++k) finite = finite && bad[k] == 0;
+    return finite;
+}
+
+[[gnu::target("arch=x86-64-v4")]]
+bool UpdateBlockWide(double* first, size_t stride, int rows, int width, const StepBlock& block) {
+    return UpdateBlock<4, 2>(first, stride, rows, width, block);
+}
+
+[[gnu::target("avx2")]]
+bool UpdateBlockAvx2(double* first, size_t stride, int rows, int width, const StepBlock& block) {
+    return UpdateBlock<4, 1>(first, stride, rows, width, block);
+}
+
+bool UpdateBlockPlain(double* first, size_t stride, int rows, int width, const StepBlock& block) {
+    return UpdateBlock<2, 1>(first, stride, rows, width, block);
+}
+
+using BlockUpdate = bool (*)(double*, size_t, int, int, const StepBlock&);
+
+BlockUpdate ChooseBlockUpdate() {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")) return UpdateBlockWide;
+    if (__builtin_cpu_supports("avx2")) return UpdateBlockAvx2;
+    return UpdateBlockPlain;
+}
+
+const BlockUpdate kBlockUpdate = ChooseBlockUpdate();
+
+}  // namespace
+
+// Two running maxima, so that each waits on the other's comparison less.
+[[gnu::target_clones("avx2", "default")]]
+int64_t SubtractMultiple(double* row, const double* pivot, double d, int n) {
+    Doubles dd;  // lane by lane: adding d to zeros would turn -0 into +0
+    for (int k = 0; k < kLanes; ++k) dd[k] = d;
+    Words even{}, odd{};
+    int l = 0;
+    for (; l + 2 * kLanes <= n; l += 2 * kLanes) {
+        SubtractLanes(row, pivot, dd, l, even);
+        SubtractLanes(row, pivot, dd, l + kLanes, odd);
+    }
+    if (l + kLanes <= n) {
+        SubtractLanes(row, pivot, dd, l, even);
+        l += kLanes;
+    }
+    int64_t result = std::max(Largest(even), Largest(odd));
+    for (; l < n; ++l) {
+        row[l] = row[l] - pivot[l] * d;
+        result = std::max(result, MagnitudeBits(row[l]));
+    }
+    return result;
+}
+
+bool SubtractMultiples(double* first, size_t stride, int rows, int width, const StepBlock& block) {
+    if (rows <= 0 || width <= 0 || block.steps <= 0) return true;
+    return kBlockUpdate(first, stride, rows, width, block);
+}
