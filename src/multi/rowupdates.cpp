@@ -144,7 +144,7 @@ const BlockUpdate kBlockUpdate = ChooseBlockUpdate();
 }  // namespace
 
 // Two running maxima, so that each waits on the other's comparison less.
-[[gnu::target_clones("avx2", "default")]]
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]]
 int64_t SubtractMultiple(double* row, const double* pivot, double d, int n) {
     Doubles dd;  // lane by lane: adding d to zeros would turn -0 into +0
     for (int k = 0; k < kLanes; ++k) dd[k] = d;
