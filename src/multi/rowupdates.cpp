@@ -48,20 +48,28 @@ constexpr int kOctet = sizeof(Octet) / sizeof(double);
 template <int Rows, int Octets>
 [[gnu::always_inline]] inline void UpdateTile(double* row, size_t stride, const StepBlock& block, const double* pivots,
                                               const double* multipliers, OctetWords& bad) {
+    // unrolled, so that the tile stays in registers
     Octet cell[Rows][Octets];
+#pragma GCC unroll 8
     for (int i = 0; i < Rows; ++i)
+#pragma GCC unroll 4
         for (int v = 0; v < Octets; ++v) std::memcpy(&cell[i][v], row + size_t(i) * stride + v * kOctet, sizeof(Octet));
     for (int s = 0; s < block.steps; ++s) {
         Octet p[Octets];
+#pragma GCC unroll 4
         for (int v = 0; v < Octets; ++v)
             std::memcpy(&p[v], pivots + size_t(s) * block.pivotStride + v * kOctet, sizeof(Octet));
+#pragma GCC unroll 8
         for (int i = 0; i < Rows; ++i) {
             Octet d;
             Spread(multipliers[size_t(i) * block.multiplierStride + size_t(s)], d);
+#pragma GCC unroll 4
             for (int v = 0; v < Octets; ++v) cell[i][v] = cell[i][v] - p[v] * d;
         }
     }
+#pragma GCC unroll 8
     for (int i = 0; i < Rows; ++i)
+#pragma GCC unroll 4
         for (int v = 0; v < Octets; ++v) {
             std::memcpy(row + size_t(i) * stride + v * kOctet, &cell[i][v], sizeof(Octet));
             OctetWords m;
