@@ -197,17 +197,22 @@ private:
     // The open rows are eliminated in the pivot's column and the open ones,
     // their largest open magnitude kept for the next search.
     void EliminateOpenRows(int k) {
+        // every other step from the last row back, so that a step starts on
+        // the rows that the one before left in the cache
+        const bool down = k % 2 == 1;
+        for (int i = k + 1; i <= n_; ++i) EliminateOpenRow(down ? i : n_ + k + 1 - i, k);
+    }
+
+    void EliminateOpenRow(int r, int k) {
         const double* pivot = Pivot(k);
-        for (int r = k + 1; r <= n_; ++r) {
-            double* row = a_.Row(r);
-            const double d = row[k];
-            Multiplier(r, k) = d;
-            row[k] = 0 - pivot[k] * d;
-            FailOnOverflow(MagnitudeBits(row[k]));
-            rowOpen_[r] = SubtractMultiple(row + k + 1, pivot + k + 1, d, n_ - k);
-            FailOnOverflow(rowOpen_[r]);
-            EliminateRightSide(r, k, d);
-        }
+        double* row = a_.Row(r);
+        const double d = row[k];
+        Multiplier(r, k) = d;
+        row[k] = 0 - pivot[k] * d;
+        FailOnOverflow(MagnitudeBits(row[k]));
+        rowOpen_[r] = SubtractMultiple(row + k + 1, pivot + k + 1, d, n_ - k);
+        FailOnOverflow(rowOpen_[r]);
+        EliminateRightSide(r, k, d);
     }
 
     // Step s's update of row r over the working columns from … to - 1.
