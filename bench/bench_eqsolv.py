@@ -35,7 +35,8 @@ def build(folder):
     # the library as the program is built
     subprocess.run(['g++', '-std=c++20', '-O3', '-march=native', '-DNDEBUG', '-ffp-contract=off',
                     '-I', os.path.join(ROOT, 'src'), '-I', '/usr/include/eigen3',
-                    os.path.join(ROOT, 'bench', 'eqsolv.cpp'), os.path.join(BUILD, 'libnuvracore.a'),
+                    os.path.join(ROOT, 'bench', 'eqsolv.cpp'),
+                    *(os.path.join(BUILD, f'libnuvra_{layer}.a') for layer in ('multi', 'kit', 'graphs', 'files', 'console')),
                     '-llapack', '-lblas', '-lgfortran', *libs, '-o', exe], check=True)
     return exe
 

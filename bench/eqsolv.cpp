@@ -13,10 +13,10 @@
 #include <random>
 #include <string>
 
+#include "kit/dataentry.h"
+#include "kit/datatext.h"
+#include "kit/pause.h"
 #include "multi/eqsolv.h"
-#include "shell/pause.h"
-#include "stats/dataentry.h"
-#include "stats/datatext.h"
 #include "../tests/scalar_eqsolv.h"
 
 extern "C" {

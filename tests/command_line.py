@@ -71,6 +71,18 @@ class Settings(unittest.TestCase):
                     self.assertIn(accepted, r.stderr)
                     self.assertIn(next(iter(env.values())), r.stderr)
 
+    def test_a_refused_value_is_quoted_short_and_without_control_characters(self):
+        long_date = '\x1b[2J' + 'é' * 60000  # 120 KB
+        for value, quoted in [
+            ('\x1b]0;title\x07bogus', "'^[]0;title^Gbogus'"),
+            (long_date, "'^[[2J" + 'é' * 56 + "'..."),
+            ('x' * 60, "'" + 'x' * 60 + "'"),
+        ]:
+            with self.subTest(value=value[:20]):
+                r = run('q', env={'NUVRA_DATE': value}, exe=NUVRA)
+                self.assertEqual(r.status, 2)
+                self.assertTrue(r.stderr.rstrip('\n').endswith(', not ' + quoted), r.stderr[:300])
+
     def test_every_kind_of_display_and_an_empty_setting_are_taken(self):
         for display in ('auto', 'none', 'cga', 'hercules', 'olivetti', 'ega', 'ega-mono', 'vga', ''):
             with self.subTest(display=display):

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/state.h"
 #include "console/console.h"
 #include "console/device.h"
 
@@ -16,9 +17,13 @@ struct FakeDevice : Device {
     std::string today = "12-21-1993";
     std::vector<std::pair<double, double>> tones;
     int beeps = 0;
+    std::vector<std::string> bottomRows;  // the last row as each wait showed it
 
-    void WaitInput(const Screen&, Keyboard& keys, double deadline) override {
+    void WaitInput(const Screen& screen, Keyboard& keys, double deadline) override {
         if (!keys.Empty()) return;
+        std::string bottom;
+        for (int c = 1; c <= screen.cols; ++c) bottom += GlyphUtf8(screen.At(screen.rows, c).code);
+        bottomRows.push_back(bottom);
         if (!script.empty()) {
             keys.Push(script.front());
             script.pop_front();

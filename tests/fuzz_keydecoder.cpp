@@ -122,7 +122,8 @@ bool KnownKey(const Text& k) {
     }
     if (k.size() != 1) return false;
     const unsigned char c = k[0];
-    return (c >= 32 && c < 127) || c >= 0x80 || c == '\r' || c == '\b' || c == '\t' || c == 0x1b;
+    return (c >= 32 && c < 127) || c >= 0x80 || c == '\r' || c == '\b' || c == '\t' || c == 0x1b ||
+           c == 0x19 || c == 0x1a;  // Ctrl-Y, Ctrl-Z
 }
 
 std::string Hex(std::string_view s) {

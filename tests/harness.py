@@ -35,12 +35,14 @@ class Run:
         return int(self.snaps[i]['attr'][r - 1][2 * (c - 1):2 * c], 16)
 
 
-def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, timeout=60, exe=EXE, prepare=None):
+def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, timeout=60, exe=EXE, prepare=None,
+        during=None):
     """Runs the program (`exe`, nuvra unless told) over a key script in a
     fresh folder holding `files` (name -> bytes or str) and whatever
-    `prepare(folder)` makes there; returns the Run with the snapshots and the
+    `prepare(folder)` makes there; `during(process, folder)` is called while
+    it runs (to signal it); returns the Run with the snapshots and the
     regular files left in the folder afterwards."""
-    with tempfile.TemporaryDirectory() as d:
+    with tempfile.TemporaryDirectory() as d, tempfile.TemporaryDirectory() as cache:
         for name, content in (files or {}).items():
             mode = 'wb' if isinstance(content, bytes) else 'w'
             with open(os.path.join(d, name), mode, **({} if mode == 'wb' else {'encoding': 'utf-8', 'newline': ''})) as f:
@@ -52,8 +54,15 @@ def run(keys, display='vga', args=(), date='12-21-1993', files=None, env=None, t
             f.write(keys)
         e = {k: v for k, v in os.environ.items() if not k.startswith('NUVRA_')}
         e.update(NUVRA_KEYS=kf, NUVRA_DUMP=df, NUVRA_DISPLAY=display, NUVRA_DATE=date)
+        e.update(XDG_CACHE_HOME=cache)  # the copies of old text, never in the user's own cache
         e.update(env or {})
-        p = subprocess.run([exe, *args], env=e, cwd=d, capture_output=True, timeout=timeout)
+        if during:
+            with subprocess.Popen([exe, *args], env=e, cwd=d, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as proc:
+                during(proc, d)
+                out, err = proc.communicate(timeout=timeout)
+            p = subprocess.CompletedProcess(proc.args, proc.returncode, out, err)
+        else:
+            p = subprocess.run([exe, *args], env=e, cwd=d, capture_output=True, timeout=timeout)
         snaps = []
         if os.path.exists(df):
             with open(df, encoding='utf-8') as f:

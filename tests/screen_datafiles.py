@@ -267,6 +267,16 @@ class Tables(unittest.TestCase):
                     self.assertEqual(list(csv.reader(f)), expected)
 
 
+class KeptTableThatCannotBeWritten(unittest.TestCase):
+    def test_the_result_stays_and_the_strip_says_why_once(self):
+        r = run(GAUSS + 's.dat{Enter}x', files={'s.dat': b' 2 \r\n 2  3  8 \r\n 1 -1 -1 \r\n'},
+                env={'NUVRA_TABLE_DIR': 'missing'})
+        saying = [i for i, snap in enumerate(r.snaps)
+                  if 'Ο πίνακας δεν γράφτηκε: To Path δεν βρέθηκε' in snap['text'][-1]]
+        self.assertEqual(len(saying), 1)
+        self.assertIn('X(2) = 2', ''.join(r.screen(saying[0])))
+
+
 def numbers_of(line):
     return re.findall(r'-?\d*\.?\d+(?:E[+-]\d+)?', line.replace('= 1 / (', '= / ('))
 

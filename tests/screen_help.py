@@ -1,7 +1,9 @@
 """The help text's pages, More prompts, leaving keys and end line."""
 import os
 import shutil
+import signal
 import tempfile
+import time
 import unittest
 
 from harness import EXE, run
@@ -102,6 +104,23 @@ class CommandShell(unittest.TestCase):
         self.assertEqual(r.row(25, -2).strip(), ">>> To Αρχείο δεν βρέθηκε <<<")
         self.assertEqual(len(r.snaps[-2]['tones']), 8)
         self.assertEqual(r.row(4)[20], "╔")        # then the main screen
+
+    def test_the_gathering_is_bounded_and_ends_with_the_command(self):
+        cases = [
+            # (command, the last lines before the prompt's "[?]")
+            ('yes', ['y', 'y', '(... η υπόλοιπη έξοδος παραλείφθηκε)']),     # cut at 1 MB, then ended
+            ('sleep 60 & echo $! > bg.pid; echo bg', ['bg']),                 # not held by its background child
+            ('ls -l /proc/$$/fd/ | grep -c -e dump -e keys', ['0']),          # no descriptor of the run's files
+        ]
+        for command, last in cases:
+            with self.subTest(command=command):
+                start = time.monotonic()
+                r = run(self.SHELL + command + '{Enter}xq')
+                if 'bg.pid' in r.files:
+                    os.kill(int(r.files['bg.pid']), signal.SIGTERM)
+                self.assertLess(time.monotonic() - start, 30)
+                shown = [row.rstrip() for row in r.screen(-3) if row.strip()]
+                self.assertEqual(shown[-len(last) - 1:], last + ['[?]'])
 
     def test_the_exit_hint_stands_on_row_one(self):
         r = run(self.SHELL + '{Enter}', env={'SHELL': '/bin/cat'})

@@ -18,6 +18,8 @@ NORMAL, BRIGHT, REVERSE = 0x07, 0x0F, 0xE0
 HELP_LINE = " / Μενού  + Αριθμός  ' Ετικέτα  = Τύπος  H Βοήθεια  Βέλη PgUp PgDn Home: κίνηση"
 MENU_ROWS = ("Μενού: E Τύπος  A Μέσος όρος  T Σύνολο  C Υπολογισμός  B Σβήσιμο  G Μετάβαση",
              "       R Αντιγραφή  S Φύλαξη  L Φόρτωση  W CSV  X Εξαγωγή  Q Τέλος  Esc: πίσω")
+MENU_THIRD_ROW = "       U Αναίρεση  Y Επανάληψη  I Εισαγωγή  D Διαγραφή  K Πλάτος  F Μορφή"
+MENU_FOURTH_ROW = "       O Ταξινόμηση  N Εύρεση"
 QUESTION = "Το φύλλο άλλαξε. Να φυλαχτεί; (Ν/ο, Esc: επιστροφή)"
 CTRL_C = "♥"  # the character of code 3 in a key script
 SPREADSHEET = '{End}{Up}{Up}{Up}{Enter}'  # NUVRA's main menu, entry 4
@@ -49,6 +51,11 @@ def status(r, i=-1):
 
 def message(r, i=-1):
     return r.row(2, i).rstrip()
+
+
+def messages(r):
+    """The message line of every snapshot."""
+    return {message(r, i) for i in range(len(r.snaps))}
 
 
 def typed_numbers(values):
@@ -91,11 +98,20 @@ class Screen(unittest.TestCase):
     def test_help_screen_until_a_key(self):
         for key in ('H', 'h', 'Η', 'η'):
             r = tab(key + 'x')
-            self.assertEqual(r.row(1, 1).rstrip(), " TABRIX  -  λογιστικό φύλλο με 26 στήλες (A έως Z) και 99 γραμμές")
+            r = tab(key + 'xx')
+            self.assertEqual(r.row(1, 1).rstrip(), " TABRIX  -  λογιστικό φύλλο με 256 στήλες (A έως IV) και 9999 γραμμές")
             self.assertIn("/Α μέσος, /Τ σύνολο", "".join(r.screen(1)))
-            self.assertIn("SUM MEAN MIN MAX COUNT STDEV VAR MEDIAN", "".join(r.screen(1)))
             self.assertEqual(r.row(25, 1).strip(), "* Πατήστε ένα πλήκτρο *")
+            self.assertEqual(r.row(25, 2).strip(), "* Πατήστε ένα πλήκτρο *")
             self.assertEqual(r.row(3), LETTERS, key)
+        # the second page lists every function and the order of the operators
+        functions = "".join(tab('Hx').screen(-1))
+        for name in ("SUM", "MEAN", "AVERAGE", "AVG", "MIN", "MAX", "COUNT", "STDEV", "VAR", "MEDIAN", "SUMPRODUCT",
+                     "CORREL", "SLOPE", "INTERCEPT", "ABS", "SQRT", "INT", "ROUND", "MOD", "POWER", "EXP", "LN",
+                     "LOG10", "PI", "IF"):
+            self.assertRegex(functions, r"\b" + name + r"\b")
+        self.assertIn("2^3^2 = 64, -2^2 = 4", functions)
+        self.assertEqual(tab("H{Esc}").row(3), LETTERS)  # Esc leaves from the first page
 
 
 class Entry(unittest.TestCase):
@@ -117,21 +133,30 @@ class Entry(unittest.TestCase):
         self.assertEqual(message(r), "")
 
     def test_a_refused_number_keeps_the_cell(self):
+        # the refusal on the status line, the entry back to be put right
         r = tab("+4{Enter}+12abc{Enter}")
-        self.assertEqual(message(r), "Δεν είναι αριθμός: 12abc (ένας τύπος μπαίνει με /E)")
-        self.assertEqual(status(r), "A1: 4 = 4")
-        self.assertEqual(message(tab("+4{Enter}+12abc{Enter}x")), "")  # until the next key
+        self.assertEqual((status(r), message(r)), ("Δεν είναι αριθμός ούτε τύπος: 12abc", "Αριθμός: 12abc"))
+        self.assertEqual(r.attr(1, 1), BRIGHT)
+        r = tab("+4{Enter}+12abc{Enter}{Left}")  # until the next key
+        self.assertEqual((status(r), message(r)), ("A1: 4 = 4", "Αριθμός: 12abc"))
+        r = tab("+4{Enter}+12abc{Enter}{Esc}")
+        self.assertEqual((status(r), message(r)), ("A1: 4 = 4", ""))
+        self.assertEqual(status(tab("+4{Enter}+12abc{Enter}{Bksp}{Bksp}{Bksp}{Enter}")), "A1: 12 = 12")
 
     def test_numbers_too_wide_for_the_column(self):
         r = tab("+12345678{Enter}{Right}-0.1234567{Enter}{Right}1E-20{Enter}")
-        self.assertEqual(slot(r, 4, 0), "1.23E+07 ")
+        self.assertEqual(slot(r, 4, 0), "12345678 ")  # every digit where they fit
         self.assertEqual(slot(r, 4, 1), "-.123457 ")
         self.assertEqual(slot(r, 4, 2), "   1E-20 ")
-        self.assertEqual(status(tab("+12345678{Enter}")), "A1: 12345678 = 1.234568E+07")
+        self.assertEqual(status(tab("-0.1234567{Enter}")), "A1: -0.1234567 = -.1234567")  # the full value
+        r = tab("+123456.789{Enter}{Right}+123456789{Enter}")
+        self.assertEqual((slot(r, 4, 0), slot(r, 4, 1)), ("123456.8 ", "1.23E+08 "))
+        self.assertEqual(status(r), "B1: 123456789 = 123456789")
+        self.assertEqual(status(tab("+123456.789{Enter}")), "A1: 123456.789 = 123456.789")
         # the largest doubles round, in their column, past the double range
         r = tab("+1.7976931348623157e308{Enter}{Right}-1.7976931348623157e308{Enter}", timeout=10)
         self.assertEqual([slot(r, 4, 0), slot(r, 4, 1)], ["1.8E+308 ", " -2E+308 "])
-        self.assertEqual(status(r), "B1: -1.7976931348623157e308 = -1.797693E+308")
+        self.assertEqual(status(r), "B1: -1.7976931348623157e308 = -1.7976931348623157E+308")
 
 
 class Formulas(unittest.TestCase):
@@ -197,14 +222,319 @@ class Formulas(unittest.TestCase):
 
     def test_a_bad_entry_is_refused_and_the_cell_kept(self):
         cases = [
-            ("+4{Enter}/E(A1+2{Enter}", "Λάθος τύπος: λείπει μια )", "A1: 4 = 4"),
+            ("+4{Enter}/E{Bksp}(A1+2{Enter}", "Λάθος τύπος: λείπει μια )", "A1: 4 = 4"),
             ("/EA1+*2{Enter}", "Λάθος τύπος: το * δεν ταιριάζει εδώ (χαρακτήρας 4)", "A1:"),
             ("/EFOO(1){Enter}", "Λάθος τύπος: άγνωστο όνομα FOO (οι συναρτήσεις είναι στη βοήθεια, H)", "A1:"),
         ]
         for keys, refused, shown in cases:
-            r = tab(keys)
-            self.assertEqual(message(r), refused, keys)
-            self.assertEqual(status(r), shown, keys)
+            self.assertEqual(status(tab(keys)), refused, keys)
+            self.assertEqual(status(tab(keys + "{Esc}")), shown, keys)
+
+
+class SpreadsheetEntry(unittest.TestCase):
+    """Entries typed on the grid read as a spreadsheet reads them."""
+
+    def test_numbers_formulas_and_labels_typed_on_the_grid(self):
+        cases = [  # keys typed at A2 (A1 holds 2, B1 3), the status line, the cell as shown
+            ("10%{Enter}", "A2: 10% = 10%", "     10% "),
+            ("+12.5%{Enter}", "A2: 12.5% = 12.5%", "   12.5% "),
+            ("1,5{Enter}", "A2: 1,5 = 1.5", "     1.5 "),
+            ("A1+B1{Enter}", "A2: A1+B1 = 5", "       5 "),
+            ("α1*β1{Enter}", "A2: A1*B1 = 6", "       6 "),
+            ("@sum(A1:B1){Enter}", "A2: @SUM(A1:B1) = 5", "       5 "),
+            ("sum(A1:B1)/2{Enter}", "A2: SUM(A1:B1)/2 = 2.5", "     2.5 "),
+            ("+A1^3{Enter}", "A2: A1^3 = 8", "       8 "),
+            ("-A1^2{Enter}", "A2: -A1^2 = 4", "       4 "),
+            ('"A1+B1{Enter}', "A2: 'A1+B1 = A1+B1", "A1+B1    "),
+            ("Σύνολο{Enter}", "A2: 'Σύνολο = Σύνολο", "Σύνολο   "),
+            ('A1&" ευρώ"{Enter}', 'A2: A1&" ευρώ" = 2 ευρώ', "2 ευρώ   "),
+        ]
+        for keys, shown, cell in cases:
+            with self.subTest(keys):
+                r = tab("+2{Enter}{Right}+3{Enter}{Left}{Down}" + keys)
+                self.assertEqual(status(r), shown)
+                self.assertEqual(slot(r, 5, 0), cell)
+        self.assertEqual(message(tab("A")), "Καταχώριση: A")
+        r = tab("+1D3{Enter}")  # no BASIC type marks
+        self.assertEqual((status(r), message(r)), ("Δεν είναι αριθμός ούτε τύπος: 1D3", "Αριθμός: 1D3"))
+
+    def test_f2_and_e_edit_the_entry_from_its_end(self):
+        r = tab("+12{Enter}{F2}")
+        self.assertEqual(message(r), "Διόρθωση: 12")
+        self.assertEqual(r.last['cursor'], [2, 13])
+        cases = [
+            ("+12{Enter}{F2}5{Enter}", "A1: 125 = 125"),
+            ("+12{Enter}{F2}{Home}-{Enter}", "A1: -12 = -12"),
+            ("+12{Enter}{F2}{Left}{Del}%{Enter}", "A1: 1% = 1%"),
+            ("+2{Enter}{Down}/EA1*2{Enter}/E+1{Enter}", "A2: A1*2+1 = 5"),
+            ("+2{Enter}{Down}/EA1*2{Enter}{F2}{Esc}", "A2: A1*2 = 4"),
+            ("'Πωλήσεις{Enter}{F2} 1993{Enter}", "A1: 'Πωλήσεις 1993 = Πωλήσεις 1993"),
+            ('/E"x"&1{Enter}{F2}{Enter}', 'A1: "x"&1 = x1'),  # a formula stays a formula
+        ]
+        for keys, shown in cases:
+            self.assertEqual(status(tab(keys)), shown, keys)
+        self.assertEqual(message(tab("{F2}")), "Διόρθωση:")
+
+    def test_an_offered_answer_is_replaced_by_the_first_character(self):
+        # /R offers the current cell; typing it again is no "C1C1"
+        r = tab("{Right}{Right}+1{Enter}/RC1{Enter}D1:D2{Enter}")
+        self.assertEqual(message(r), "Αντιγράφηκε το C1 στο D1:D2")
+        offered = tab("{Right}{Right}/R")
+        self.assertEqual([offered.attr(2, c) for c in (15, 16, 17, 18)], [NORMAL, REVERSE, REVERSE, NORMAL])
+        edits = [  # keys after /R at A3, the line they leave
+            ("{Right}:A4", "A3:A4"), ("{End}:A4", "A3:A4"), ("{Home}B", "BA3"), ("{Bksp}4", "A4"),
+            ("{Del}x", "A3x"), ("{Left}{Left}{Del}", "3"), ("x", "x"),
+        ]
+        for keys, line in edits:
+            self.assertEqual(message(tab("{Down}{Down}/R" + keys)), "Αντιγραφή από: " + line, keys)
+        # /S offers the name the sheet was read from; a new name typed replaces it
+        r = tab("/Ls1.sht{Enter}+2{Enter}/Ss2.sht{Enter}", files={'s1.sht': "A1 1\n"})
+        self.assertEqual(message(r), "Φυλάχτηκε στο s2.sht")
+        self.assertEqual((r.files['s1.sht'], r.files['s2.sht']), (b"A1 1\n", b"A1 2\r\n"))
+
+    def test_a_line_longer_than_a_cell_holds_beeps(self):
+        r = tab("'" + "x" * 1000)
+        self.assertEqual(r.last['beeps'], 1)
+        self.assertEqual(status(r), "Ένα κελί χωρά ως 1000 χαρακτήρες")
+        r = tab("'" + "x" * 1000 + "{Enter}/Sl.tbx{Enter}")
+        self.assertEqual(r.files['l.tbx'], b"A1 '" + b"x" * 999 + b"\r\n")
+
+
+class UndoRedo(unittest.TestCase):
+    def test_ctrl_z_ctrl_y_and_the_menu(self):
+        changes = "+1{Enter}{Down}/EA1*2{Enter}{Up}+5{Enter}{Del}"  # four changes, the last A1 blanked
+        cases = [  # undo (Ctrl-Z, /U) and redo (Ctrl-Y, /Y) after them: A1 and A2 as shown
+            ("", "       0 "), ("→", "      10 "), ("/U/U", "       2 "), ("→→→", "         "),
+            ("→→→→", "         "), ("→→↓", "      10 "), ("→→/Y/Y", "       0 "), ("→→→→/Y", "         "),
+        ]
+        for keys, a2 in cases:
+            with self.subTest(keys):
+                r = tab(changes + keys)
+                a1 = {"": "A1:", "→": "A1: 5 = 5", "/U/U": "A1: 1 = 1", "→→→": "A1: 1 = 1", "→→→→": "A1:",
+                      "→→↓": "A1: 5 = 5", "→→/Y/Y": "A1:", "→→→→/Y": "A1: 1 = 1"}[keys]
+                self.assertEqual((status(r), slot(r, 5, 0)), (a1, a2))
+        self.assertEqual(message(tab("→")), "Δεν υπάρχει αλλαγή για αναίρεση")
+        self.assertEqual(message(tab("/Y")), "Δεν υπάρχει αλλαγή για επανάληψη")
+
+    def test_the_question_counts_from_the_last_save(self):
+        r = tab("+1{Enter}/Ss.tbx{Enter}+2{Enter}→/Q")
+        self.assertEqual((r.status, r.last.get('end')), (0, 'exit'))  # undone back to what was saved
+        r = tab("+1{Enter}/Ss.tbx{Enter}→/Q")
+        self.assertEqual(message(r), QUESTION)  # undone past the save
+        r = tab("/Lin.tbx{Enter}→", files={'in.tbx': "A1 9\n"})
+        self.assertEqual(status(r), "A1:")  # a load is undone as one change
+
+
+class RowsAndColumns(unittest.TestCase):
+    SHEET = "A1 1\nA2 2\nA3 3\nB1 SUM(A1:A3)\nB2 A2*10\n"
+
+    def test_insert_and_delete_at_the_cursor(self):
+        r = tab("/Ls.tbx{Enter}{Down}/I")
+        self.assertEqual(message(r), "Εισαγωγή: Γ γραμμής πριν από την 2, Σ στήλης πριν από τη A (Esc: πίσω)")
+        cases = [  # keys at A2, then the status of B1, a message
+            ("/IΓ", "A2:", "Μπήκε νέα γραμμή 2"),
+            ("/Ig{Up}{Right}", "B1: SUM(A1:A4) = 6", ""),
+            ("/DΓ{Up}{Right}", "B1: SUM(A1:A2) = 4", ""),
+            ("/Dγ", "A2: 3 = 3", "Διαγράφηκε η γραμμή 2"),
+            ("{Right}/D{Esc}", "B2: A2*10 = 20", ""),
+            ("{Right}/IΣ{Right}", "C2: A2*10 = 20", ""),
+            ("/Dσ{Up}", "A1: SUM(#REF) = #REF", ""),
+            ("/Dσ", "A2: #REF*10 = #REF", "Διαγράφηκε η στήλη A"),
+        ]
+        for keys, shown, said in cases:
+            with self.subTest(keys):
+                r = tab("/Ls.tbx{Enter}{Down}" + keys, files={'s.tbx': self.SHEET})
+                self.assertEqual(status(r), shown)
+                if said:
+                    self.assertEqual(message(r), said)
+        r = tab("/Ls.tbx{Enter}{Down}/Dσ→", files={'s.tbx': self.SHEET})  # undone whole
+        self.assertEqual((status(r), slot(r, 5, 1)), ("A2: 2 = 2", "      20 "))
+        r = tab("/Ls.tbx{Enter}/Ix", files={'s.tbx': self.SHEET})
+        self.assertEqual(r.last['beeps'], 1)
+
+    def test_column_widths(self):
+        r = tab("+123456.789{Enter}{Right}+12345678{Enter}{Left}/K")
+        self.assertEqual(message(r), "Πλάτος της στήλης A (3 έως 40): 8")
+        r = tab("+123456.789{Enter}{Right}+12345678{Enter}{Left}/K12{Enter}{Right}/K3{Enter}/Sw.tbx{Enter}")
+        self.assertEqual(r.row(3)[:30], "          A        B     C    ")
+        self.assertEqual(r.row(4)[:30], "  1   123456.789 ###          ")  # ### where no shorter form fits
+        self.assertEqual(r.files['w.tbx'], b"WIDTH A 12\r\nWIDTH B 3\r\nA1 123456.789\r\nB1 12345678\r\n")
+        self.assertEqual(r.last['cursor'], [4, 18])
+        r = tab("/Lw.tbx{Enter}", files={'w.tbx': "WIDTH A 40\nWIDTH B 40\nA1 'x\n"})
+        self.assertEqual(r.row(3).rstrip(), " " * 24 + "A")  # a column wider than the rest hides them
+        r = tab("/Lw.tbx{Enter}{Right}{Right}{Left}", files={'w.tbx': "WIDTH A 40\nWIDTH B 40\nA1 'x\n"})
+        letters = " " * 24 + "B" + " " * 24 + "C" + " " * 8 + "D" + " " * 8 + "E"
+        self.assertEqual([r.row(3, i).rstrip() for i in (-3, -2, -1)], [letters] * 3)  # scrolled by a column
+        self.assertEqual(message(tab("/K50{Enter}")), "Το πλάτος μιας στήλης είναι από 3 έως 40")
+
+
+class NumberFormats(unittest.TestCase):
+    def test_formats_of_a_cell_and_of_a_column(self):
+        self.assertEqual(message(tab("/F")), "Μορφή: Κ του κελιού A1, Σ της στήλης A (Esc: πίσω)")
+        self.assertEqual(message(tab("/FΚ")), "Μορφή του A1 (G, F2 δεκαδικά, P1 %, T2 1.234,56, C2 1,234.56): G")
+        cases = [  # the number typed at A1, the format keys, A1 as shown
+            ("1234.5", "KT2", "1.234,50 "), ("1234.5", "kc1", " 1,234.5 "), ("0.125", "KP1", "   12.5% "),
+            ("2", "KF3", "   2.000 "), ("1234567.5", "KT2", "######## "), ("10%", "KG", "      .1 "),
+            ("1234.5", "ST0", "   1.235 "),
+        ]
+        for number, keys, shown in cases:
+            with self.subTest(keys):
+                r = tab(f"+{number}{{Enter}}/F{keys[0]}{keys[1:]}{{Enter}}")
+                self.assertEqual(slot(r, 4, 0), shown)
+                self.assertEqual(status(r).split(" = ")[1], {"10%": "10%"}.get(number, status(r).split(" = ")[1]))
+        r = tab("+1234.5{Enter}/FΣT2{Enter}{Down}+7{Enter}/Sf.tbx{Enter}")  # the column's format for every cell
+        self.assertEqual(slot(r, 5, 0), "    7,00 ")
+        self.assertEqual(r.files['f.tbx'], b"FORMAT A T2\r\nA1 1234.5\r\nA2 7\r\n")
+        self.assertEqual(message(tab("/FKx9{Enter}")), "Δεν είναι μορφή: x9 (G, F2, P1, T2 ή C2, ως 15 δεκαδικά)")
+        r = tab("+1234.5{Enter}/FKT2{Enter}→")
+        self.assertEqual(slot(r, 4, 0), "  1234.5 ")
+
+
+class SortAndFind(unittest.TestCase):
+    SHEET = "A1 'Κώστας\nB1 17\nA2 'Άννα\nB2 19\nA3 'Βάσω\nB3 12\nC1 B1*2\n"
+
+    def test_sort_by_a_column(self):
+        r = tab("/O", files={'s.tbx': self.SHEET})
+        self.assertEqual(message(r), "Ταξινόμηση της περιοχής:")
+        self.assertEqual(message(tab("/OA1:C3{Enter}")), "Κατά τη στήλη (A έως C): A")
+        cases = [  # the key column typed over the offer, the order letter, A1:A3 and C1:C3 after
+            ("B", "Α", ["Βάσω", "Κώστας", "Άννα"], ["", "      34 ", ""]),
+            ("B", "Φ", ["Άννα", "Κώστας", "Βάσω"], ["", "      34 ", ""]),
+            ("{Enter}", "a", None, None),
+        ]
+        for column, order, names, doubled in cases:
+            with self.subTest(column + order):
+                keys = "/Ls.tbx{Enter}/OA1:C3{Enter}" + (column + "{Enter}" if column != "{Enter}" else "{Enter}") + order
+                r = tab(keys, files={'s.tbx': self.SHEET})
+                if names is None:  # by names: Άννα, Βάσω, Κώστας (accents aside)
+                    names = ["Άννα", "Βάσω", "Κώστας"]
+                self.assertEqual([r.row(row)[4:13].rstrip() for row in (4, 5, 6)], names)
+                if doubled:
+                    self.assertEqual(r.row(5)[22:31], doubled[1])
+        r = tab("/Ls.tbx{Enter}/OA1:B3{Enter}B{Enter}Α", files={'s.tbx': self.SHEET})
+        self.assertEqual(message(r), "Ταξινομήθηκε το A1:B3 κατά τη στήλη B")
+        self.assertEqual(message(tab("/OA1:B3{Enter}D{Enter}")), "Η στήλη D δεν είναι της περιοχής A1:B3")
+        r = tab("/Ls.tbx{Enter}/OA1:B3{Enter}B{Enter}Α→", files={'s.tbx': self.SHEET})  # undone
+        self.assertEqual(r.row(4)[4:13].rstrip(), "Κώστας")
+
+    def test_find_next_and_previous(self):
+        r = tab("/Ls.tbx{Enter}/Nάννα{Enter}", files={'s.tbx': self.SHEET})
+        self.assertEqual((status(r), message(r)), ("A2: 'Άννα = Άννα", "Βρέθηκε στο A2 (F3 επόμενο, F4 προηγούμενο)"))
+        r = tab("/Ls.tbx{Enter}/N1{Enter}{F3}{F3}{F4}", files={'s.tbx': self.SHEET})
+        self.assertEqual([status(r, i).split(":")[0] for i in (-4, -3, -2, -1)], ["B1", "C1", "B2", "C1"])
+        r = tab("/Ls.tbx{Enter}/N12{Enter}", files={'s.tbx': self.SHEET})
+        self.assertEqual(status(r), "B3: 12 = 12")
+        self.assertEqual(message(tab("/Nxyz{Enter}")), "Δεν βρέθηκε: xyz")
+        self.assertEqual(message(tab("{F3}")), "Πρώτα μια εύρεση με /N")
+        self.assertEqual(message(tab("/Nabc{Enter}/N")), "Εύρεση: abc")  # offered again
+
+
+class FunctionsAgainstPython(unittest.TestCase):
+    XS = [2.5, 7.0, 1.25, 9.0, 4.0, 4.0, 12.125, 0.3, 5.75, 8.5]
+    YS = [1.0, 6.5, 0.5, 10.25, 3.0, 4.5, 13.0, -0.75, 6.0, 7.25]
+
+    def test_every_function_to_1e_9(self):
+        xs, ys = self.XS, self.YS
+        fit = statistics.linear_regression(xs, ys)
+        formulas = {
+            "SUM(A1:A10)": sum(xs), "MEAN(A1:A10)": statistics.mean(xs), "AVERAGE(B1:B10)": statistics.mean(ys),
+            "AVG(A1:A10)": statistics.mean(xs), "MIN(B1:B10)": min(ys), "MAX(B1:B10)": max(ys),
+            "COUNT(A1:B12)": 20, "STDEV(A1:A10)": statistics.stdev(xs), "VAR(B1:B10)": statistics.variance(ys),
+            "MEDIAN(A1:A10)": statistics.median(xs), "SUMPRODUCT(A1:A10;B1:B10)": sum(x * y for x, y in zip(xs, ys)),
+            "CORREL(A1:A10;B1:B10)": statistics.correlation(xs, ys), "SLOPE(B1:B10;A1:A10)": fit.slope,
+            "INTERCEPT(B1:B10;A1:A10)": fit.intercept, "ABS(B8)": abs(ys[7]), "SQRT(A7)": math.sqrt(xs[6]),
+            "INT(-A3)": math.floor(-xs[2]), "ROUND(A7;2)": 12.13, "MOD(A7;B5)": xs[6] % ys[4],
+            "MOD(-A7;B5)": -xs[6] % ys[4], "POWER(A2;B3)": xs[1] ** ys[2], "A2^B3^2": (xs[1] ** ys[2]) ** 2,
+            "-A1^2": (-xs[0]) ** 2, "2^3^2": 64, "-2^2": 4, "EXP(B2)": math.exp(ys[1]), "LN(A7)": math.log(xs[6]),
+            "LOG10(A9)": math.log10(xs[8]), "PI()*A1": math.pi * xs[0], "IF(A2>A1;A3;A4)": xs[2],
+            "@SUM(A1:A3)/@COUNT(A1:A3)": statistics.mean(xs[:3]),
+        }
+        sheet = "".join(f"A{i + 1} {x}\nB{i + 1} {y}\n" for i, (x, y) in enumerate(zip(xs, ys)))
+        sheet += "A11 1/0\nB11 'x\n"  # COUNT leaves the error and the label out
+        sheet = sheet.replace("A11 1/0", "A11 A12/0")
+        sheet += "".join(f"C{i + 1} {f}\n" for i, f in enumerate(formulas))
+        r = tab("/Lf.tbx{Enter}/Wf.csv{Enter}", files={'f.tbx': sheet})
+        self.assertEqual(message(r), "Οι τιμές γράφτηκαν στο f.csv")
+        rows = r.files['f.csv'].decode().split("\r\n")
+        for i, (f, reference) in enumerate(formulas.items()):
+            with self.subTest(f):
+                got = float(rows[i].split(",")[2])
+                self.assertLessEqual(abs(got - reference), 1e-9 * max(1, abs(reference)), got)
+
+
+class NeverLost(unittest.TestCase):
+    LABEL = "'" + "x" * 999
+
+    def limited(self, keys, kilobytes, **kw):
+        """TABRIX with its address space limited to the kilobytes (skipped
+        where the build cannot start so: the sanitizers reserve far more)."""
+        import subprocess
+        starts = subprocess.run(['/bin/sh', '-c', f'ulimit -v {kilobytes}; exec "{TABRIX}" --version'],
+                                capture_output=True)
+        if starts.returncode != 0:
+            self.skipTest("this build does not start under an address-space limit")
+        return run(keys, exe='/bin/sh', args=['-c', f'ulimit -v {kilobytes}; exec "{TABRIX}"'], env=WINDOW, **kw)
+
+    def test_memory_running_out_is_a_message_and_the_sheet_stays(self):
+        keys = self.LABEL + "{Enter}{Right}+7{Enter}/R{Bksp}{Bksp}A1{Enter}A1:IV9999{Enter}"
+        r = self.limited(keys + "/Ss.tbx{Enter}/Q", 40000)
+        self.assertIn("Δεν φτάνει η μνήμη: η εντολή δεν ολοκληρώθηκε, το φύλλο μένει ανοιχτό", messages(r))
+        self.assertEqual((r.status, r.last.get('end')), (0, 'exit'))
+        self.assertEqual(r.files['s.tbx'], b"A1 " + self.LABEL.encode() + b"\r\nB1 7\r\n")
+        # with memory enough, the sheet's own bound refuses the copy before it is made
+        r = tab(keys)
+        self.assertEqual(message(r), "Το φύλλο χωρά ως 1000000 κελιά με 64 MB κειμένου: η αλλαγή δεν έγινε")
+        self.assertEqual(status(r), "B1: 7 = 7")
+
+    def test_loading_under_a_memory_limit(self):
+        big = "".join(f"{c}{r} {r * 7 + 0.5}\n" for c in "ABCDEFGHIJKLMNOPQRST" for r in range(1, 10000))
+        keys = "+1{Enter}/Ss.tbx{Enter}/Lbig.tbx{Enter}{Right}+2{Enter}/Ss2.tbx{Enter}"
+        r = self.limited(keys, 60000, files={'big.tbx': big})
+        self.assertIn("Δεν φτάνει η μνήμη: η εντολή δεν ολοκληρώθηκε, το φύλλο μένει ανοιχτό", messages(r))
+        self.assertEqual(r.files['s2.tbx'], b"A1 1\r\nB1 2\r\n")  # the sheet as it was, still in use
+        self.assertEqual(r.status, 3)  # no abort
+
+    def test_random_sheets_load_and_save_back_the_same(self):
+        import random
+        rng = random.Random(25)
+        greek = "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩαβγδεζηθικλμνξοπρσςτυφχψωάέήίόύώϊϋ"
+        printable = "".join(chr(c) for c in range(32, 127)) + greek
+
+        def column(c):
+            return chr(65 + c) if c < 26 else chr(64 + c // 26) + chr(65 + c % 26)
+
+        def cell():
+            return f"{column(rng.randint(0, 255))}{rng.randint(1, 9999)}"
+
+        def entry():
+            return rng.choice([
+                lambda: str(rng.randint(-10 ** 6, 10 ** 6)) + rng.choice(["", ",5", ".25", "%", "E-3"]),
+                lambda: "'" + "".join(rng.choice(printable) for _ in range(rng.randint(0, 60))),
+                lambda: f"SUM({cell()}:{cell()})*2^-1&\"{rng.choice(greek)}\"",
+                lambda: f"@MOD({cell()};3)+IF({cell()}>=1;CORREL(A1:A9;B1:B9);-{cell()})",
+                lambda: "(" * 101 + cell() + ")" * 101,
+            ])()
+
+        for _ in range(20):
+            places = {}
+            for _ in range(rng.randint(1, 80)):
+                places[(rng.randint(0, 9998), rng.randint(0, 60))] = entry()
+            widths = "".join(f"WIDTH {c} {rng.choice([3, 7, 9, 12, 40])}\r\n" for c in sorted(rng.sample("BCD", 2)))
+            lines = [f"{column(col)}{row + 1} {text}" for (row, col), text in sorted(places.items())]
+            sheet = (widths + "FORMAT B T2\r\n" + "".join(line + "\r\n" for line in lines)).encode('utf-8')
+            r = tab("/Lin.tbx{Enter}/Sout.tbx{Enter}", files={'in.tbx': sheet}, timeout=30)
+            self.assertEqual(r.files.get('out.tbx'), sheet, messages(r))
+
+    def test_a_formula_nested_too_deep(self):
+        deep = "(" * 101 + "1" + ")" * 101
+        r = tab("+" + deep + "{Enter}")
+        self.assertEqual(status(r), "Λάθος τύπος: πάνω από 100 επίπεδα παρενθέσεων, συναρτήσεων και προσήμων")
+        self.assertEqual(message(r)[:12], "Αριθμός: )))")  # kept as typed, to be put right
+        self.assertEqual(status(tab("+" + deep + "{Enter}{Esc}")), "A1:")
+        r = tab("/Ld.tbx{Enter}{Down}/Sout.tbx{Enter}", files={'d.tbx': "A1 1\nA2 " + deep + "\n"})
+        self.assertIn("Φορτώθηκε το d.tbx; ο τύπος της γραμμής 2 (A2) κρατήθηκε ως κείμενο (#FORMULA)", messages(r))
+        self.assertEqual(slot(r, 5, 0), "#FORMULA ")
+        self.assertEqual(r.files['out.tbx'], ("A1 1\r\nA2 " + deep + "\r\n").encode())
 
 
 class Copy(unittest.TestCase):
@@ -224,7 +554,7 @@ class Copy(unittest.TestCase):
         r = tab("+1{Enter}{Down}/EA1+1{Enter}/R{Enter}C1{Enter}")
         self.assertEqual(message(r), "Στο C1 μια αναφορά βγαίνει έξω από το φύλλο")
         self.assertEqual(r.row(4)[13:31], " " * 18)  # nothing was copied
-        self.assertEqual(message(tab("+1{Enter}/R{Enter}Z99:Z99{Enter}/R{Bksp}{Bksp}A1:B1{Enter}Z1{Enter}")),
+        self.assertEqual(message(tab("+1{Enter}/R{Enter}IV9999{Enter}/RA1:B1{Enter}IV1{Enter}")),
                          "Η αντιγραφή βγαίνει έξω από το φύλλο")
 
 
@@ -246,7 +576,7 @@ class Leaving(unittest.TestCase):
                 gone = tab("+1{Enter}" + way + "ο")
                 self.assertEqual((gone.status, gone.last.get('end')), (left, 'exit'))
                 self.assertEqual(gone.files, {})
-                back = tab("+1{Enter}" + way + "{Esc}x")
+                back = tab("+1{Enter}" + way + "{Esc}{Left}")
                 self.assertEqual(back.status, 3)
                 self.assertEqual(status(back), "A1: 1 = 1")
                 self.assertEqual(message(back), "")
@@ -291,9 +621,10 @@ class Menu(unittest.TestCase):
     def test_menu_rows_keys_and_esc(self):
         r = tab("/z{Esc}")
         self.assertEqual((status(r, 1), message(r, 1)), MENU_ROWS)
-        for row in (1, 2):
+        self.assertEqual((r.row(3, 1).rstrip(), r.row(4, 1).rstrip()), (MENU_THIRD_ROW, MENU_FOURTH_ROW))
+        for row in (1, 2, 3, 4):
             bright = [c for c in range(1, 81) if r.attr(row, c, 1) == BRIGHT]
-            self.assertEqual("".join(r.row(row, 1)[c - 1] for c in bright), ["EATCBG", "RSLWXQ"][row - 1])
+            self.assertEqual("".join(r.row(row, 1)[c - 1] for c in bright), ["EATCBG", "RSLWXQ", "UYIDKF", "ON"][row - 1])
         self.assertEqual(r.snaps[2]['beeps'], 1)  # an unknown key, and the menu stays
         self.assertEqual((status(r, 2), message(r, 2)), MENU_ROWS)
         self.assertEqual((status(r), message(r)), ("A1:", ""))
@@ -305,7 +636,7 @@ class Menu(unittest.TestCase):
         self.assertEqual(r.row(3)[4:13], "    D    ")
         self.assertEqual(r.row(4)[:4], " 22 ")
         self.assertEqual(r.last['cursor'], [24, 5 + 9 * 7])
-        self.assertEqual(message(tab("/GA100{Enter}")), "Δεν είναι κελί: A100 (τα κελιά είναι A1 έως Z99)")
+        self.assertEqual(message(tab("/GA10000{Enter}")), "Δεν είναι κελί: A10000 (τα κελιά είναι A1 έως IV9999)")
 
 
 class Moving(unittest.TestCase):
@@ -319,14 +650,16 @@ class Moving(unittest.TestCase):
         self.assertEqual(status(r, 2), "A1:")  # nothing above or left of A1
 
     def test_pages_home_and_the_sheet_ends(self):
-        r = tab("{PgDn}{PgDn}{PgUp}" + "{PgDn}" * 6 + "{Down}" + "{Right}" * 30 + "{Home}")
+        r = tab("{PgDn}{PgDn}{PgUp}/GIV9990{Enter}{PgDn}{Down}" + "{Right}" * 3 + "{Home}")
         self.assertEqual((status(r, 2), r.row(4, 2)[:4]), ("A43:", " 43 "))
         self.assertEqual((status(r, 3), r.row(4, 3)[:4]), ("A22:", " 22 "))
         end = -2
-        self.assertEqual(status(r, end), "Z99:")
-        self.assertEqual((r.row(4, end)[:4], r.row(24, end)[:4]), (" 79 ", " 99 "))
-        self.assertEqual(r.row(3, end)[4:76], "".join(f"    {c}    " for c in "STUVWXYZ"))
+        self.assertEqual(status(r, end), "IV9999:")
+        self.assertEqual((r.row(4, end)[:4], r.row(24, end)[:4]), ("9979", "9999"))
+        self.assertEqual(r.row(3, end)[4:76], "".join(f"    {c}   " for c in ("IO", "IP", "IQ", "IR", "IS", "IT", "IU", "IV")))
         self.assertEqual((status(r), r.row(4)[:4]), ("A1:", "  1 "))
+        # the columns after Z are named by two letters
+        self.assertEqual(tab("/GAA5{Enter}").row(3)[4:13], "    T    ")
 
 
 class Files(unittest.TestCase):
@@ -363,8 +696,8 @@ class Files(unittest.TestCase):
         self.assertEqual([slot(r, row, c) for row in (5, 6, 7) for c in (0, 1)],
                          ["    1.75 ", "    70.5 ", "     1.6 ", " " * 9, " " * 9, "      58 "])
         self.assertEqual(status(r), "A2: 1.75 = 1.75")
-        r = tab("/Lwide.csv{Enter}", files={'wide.csv': ",".join(str(i) for i in range(30)) + "\n"})
-        self.assertEqual(message(r), "Εισήχθη το wide.csv; όσα ήταν πέρα από τη στήλη Z ή τη γραμμή 99 έμειναν έξω")
+        r = tab("/Lwide.csv{Enter}", files={'wide.csv': ",".join(str(i) for i in range(300)) + "\n"})
+        self.assertEqual(message(r), "Εισήχθη το wide.csv; όσα δεν χωρούσαν στο φύλλο (ως IV9999) έμειναν έξω")
 
     def test_a_greek_export_is_imported_as_nuvra_reads_it(self):
         # Windows-1253 header, grouped thousands, a percentage

@@ -1,9 +1,11 @@
 // A small program over the terminal device for the terminal smoke tests: a
 // text screen with its bottom-right cell written, a graphics screen, and the
 // text screen again, each waiting for a key.
+#include "console/state.h"
 #include "console/console.h"
 #include "console/device.h"
-#include "console/graphics.h"
+#include "graphs/graphics.h"
+#include "files/channels.h"
 
 int main() {
     try {

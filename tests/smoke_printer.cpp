@@ -14,6 +14,7 @@
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"
+#include "files/channels.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // text of a default list.
 #include <gtest/gtest.h>
 
-#include "stats/columnlist.h"
+#include "kit/columnlist.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "files/channels.h"
 
 namespace {
 

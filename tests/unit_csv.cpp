@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/csv.h"
+#include "files/csv.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include <sstream>
 
 #include "fake_device.h"
-#include "stats/dataentry.h"
+#include "kit/dataentry.h"
+#include "files/channels.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "opres/decimals.h"
+#include "kit/decimals.h"
 
 namespace {
 

@@ -7,18 +7,23 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <thread>
 
+#include "files/files.h"
+#include "files/keptcopy.h"
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"
-#include "stats/dataentry.h"
+#include "kit/dataentry.h"
+#include "files/channels.h"
 
 namespace {
 
@@ -32,6 +37,7 @@ protected:
         static int count = 0;
         dir_ = fs::temp_directory_path() / ("nuvra-f" + std::to_string(getpid()) + "-" + std::to_string(++count));
         fs::create_directories(dir_);
+        setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);  // where old text is kept
         oldUmask_ = umask(022);
         FreshConsole();
     }
@@ -205,6 +211,102 @@ TEST_F(Files, AFullDiskLeavesTheEarlierFileAndNoTemporaryFile) {
     EXPECT_EQ(FileBytes(Path("other.txt")), kOld);
     EXPECT_FALSE(fs::exists(Path("fresh.txt")));
     EXPECT_EQ(HiddenNames(), std::vector<std::string>{});
+}
+
+// A save run in a child process and killed after `delay` (never, when
+// negative); how long the child ran.
+std::chrono::microseconds KilledSave(const std::string& target, const std::string& text,
+                                     std::chrono::microseconds delay) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) _exit(FailureCode([&] { SaveTarget(target, Cp737(target)).Write(text); }) == 0 ? 0 : 1);
+    if (delay.count() >= 0) {
+        std::this_thread::sleep_for(delay);
+        kill(child, SIGKILL);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// A save that is killed at any moment of a rewrite in place leaves the new
+// text, or the old text in the file or in its kept copy. The kills fall
+// evenly over the time a whole save takes.
+TEST_F(Files, AKillDuringARewriteInPlaceNeverLeavesOnlyAMix) {
+    const std::string oldText(8 << 20, '5'), newText(8 << 20, '7');
+    constexpr int kKills = 20;
+    struct Case {
+        const char* what;
+        std::function<std::string()> make;  // the target
+        fs::path copies;                    // where its copy goes
+    };
+    const Case cases[] = {
+        {"a second hard link", [&] {
+             const std::string p = Make("one.txt", oldText);
+             fs::create_hard_link(p, dir_ / "two.txt");
+             return p;
+         }, dir_},
+        {"a folder that cannot be written", [&] {
+             fs::create_directories(dir_ / "shut");
+             const std::string p = Make("shut/f.txt", oldText);
+             chmod(Path("shut").c_str(), 0555);
+             return p;
+         }, dir_ / "cache" / "nuvra"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string target = c.make();
+        // What a kill after `delay` left: 0 the old text, 1 the new, 2 a mix
+        // with the old text in its copy (the test fails on anything else).
+        const auto killedAfter = [&](std::chrono::microseconds delay) {
+            KilledSave(target, newText, delay);
+            std::vector<fs::path> copies;
+            for (const auto& e : fs::directory_iterator(c.copies))
+                if (e.path().filename().string().find(".old-") != std::string::npos) copies.push_back(e.path());
+            const std::string now = FileBytes(target);
+            int left = now == oldText ? 0 : now == newText ? 1 : 2;
+            if (left == 2) {
+                EXPECT_EQ(copies.size(), 1u) << "a mix and no copy, killed after " << delay.count() << " us";
+                if (copies.size() != 1 || FileBytes(copies[0]) != oldText) left = 3;
+            }
+            for (const fs::path& copy : copies) fs::remove(copy);
+            std::ofstream(target, std::ios::binary | std::ios::trunc) << oldText;
+            return left;
+        };
+        const auto whole = KilledSave(target, oldText, std::chrono::microseconds(-1));
+        auto oldAt = std::chrono::microseconds(0), newAt = whole;
+        for (int k = 0; k < kKills; ++k) {  // evenly over the save
+            const auto delay = whole * k / kKills;
+            const int left = killedAfter(delay);
+            ASSERT_NE(left, 3);
+            if (left == 0) oldAt = std::max(oldAt, delay);
+            if (left == 1) newAt = std::min(newAt, delay);
+        }
+        for (int step = 0; step < 12 && oldAt < newAt; ++step) {  // closing in on the rewrite itself
+            const auto delay = (oldAt + newAt) / 2;
+            const int left = killedAfter(delay);
+            ASSERT_NE(left, 3);
+            if (left == 2) break;
+            (left == 0 ? oldAt : newAt) = delay;
+        }
+    }
+}
+
+// A copy an earlier run left is named on the strip at the next start-up;
+// a record whose copy is gone is removed.
+TEST_F(Files, ACopyLeftByAnEarlierRunIsNamedAtStartUp) {
+    fs::create_directories(dir_ / "cache" / "nuvra");
+    const std::string copy = Make(".f.txt.old-abc123", kOld, 0600);
+    Make("cache/nuvra/kept-aaaaaa", copy + "\n" + Path("f.txt") + "\n");
+    Make("cache/nuvra/kept-bbbbbb", Path(".gone.old-zzzzzz") + "\n" + Path("gone") + "\n");
+    FakeDevice& device = FreshConsole({"x"});
+    NoteLeftCopies();  // as the start-up does
+    ReadKey();
+    ASSERT_FALSE(device.bottomRows.empty());
+    EXPECT_NE(device.bottomRows[0].find("Αντίγραφο του παλιού κειμένου: " + copy), std::string::npos)
+        << device.bottomRows[0];
+    EXPECT_TRUE(fs::exists(Path("cache/nuvra/kept-aaaaaa")));
+    EXPECT_FALSE(fs::exists(Path("cache/nuvra/kept-bbbbbb")));
 }
 
 // Reads with a byte limit; the error number, or 0, and the text and cut flag.

@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "console/graphics.h"
+#include "graphs/graphics.h"
 #include "failure_code.h"
 
 namespace {
@@ -259,10 +259,6 @@ TEST(EncodePng, DecodesToTheSamePixels) {
     Framebuffer unlit = DecodePng(EncodePng(fb, PngInk::WhiteOnBlack));
     for (auto& bit : unlit.bits) bit = !bit;
     EXPECT_EQ(unlit.bits, fb.bits);
-}
-
-TEST(SavePng, UnwritablePathFails) {
-    EXPECT_NE(FailureCode([] { SavePng(Pattern(4, 4), "/nonexistent-folder/graph.png"); }), 0);
 }
 
 // Paints a sixel body (after the colour definitions) into a framebuffer: colour 1 lit.

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/device.h"
-#include "console/graphics.h"
-#include "console/imageproto.h"
+#include "graphs/graphics.h"
+#include "devices/imageproto.h"
 
 namespace {
 

@@ -94,7 +94,7 @@ TEST(KeyDecoder, TypedCharacters) {
         {"a code-page-737 byte sent raw is no character", {"\x98\xe0"}, {}},
         {"C1 controls in UTF-8 are no characters", {"\xc2\x85"}, {}},
         {"Backspace as DEL and as BS, Tab", {"\x7f\x08\t"}, {"\b", "\b", "\t"}},
-        {"other control bytes are dropped", {"\x01\x1a"}, {}},
+        {"Ctrl-Y and Ctrl-Z are keys, other control bytes are dropped", {"\x01\x19\x1a\x02"}, {"\x19", "\x1a"}},
     };
     for (const KeyCase& c : cases) ExpectKeys(c);
 }

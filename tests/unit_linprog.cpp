@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "console/state.h"
 #include "console/failure.h"
 #include "fake_device.h"
 #include "opres/simplex/exact.h"

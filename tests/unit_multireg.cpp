@@ -43,7 +43,7 @@ struct Pairs {
 
 class PolynomialEntries : public ::testing::Test {
 protected:
-    void SetUp() override { ScreenMode = 0; }
+    void SetUp() override { KeepGraphicsMode(0); }
 };
 
 TEST_F(PolynomialEntries, HandOverAsksTheOrderFirstAndLeavesTheDataAsTheyWere) {

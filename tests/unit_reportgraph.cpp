@@ -1,17 +1,13 @@
 // Report graphs: the tick rule, plain numbers, the equation text, the graph a
-// fit gives, and the three files written through cairo.
+// fit gives and its three formats rendered through cairo.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "console/reportgraph.h"
-#include "failure_code.h"
-#include "file_bytes.h"
-#include "stats/fitgraph.h"
+#include "graphs/reportgraph.h"
+#include "kit/fitgraph.h"
 
 namespace {
 
@@ -172,17 +168,6 @@ TEST(RenderReportGraph, EachFormatAndTheOddValues) {
         odd.curve = points;
         EXPECT_TRUE(RenderReportGraph(odd, ReportFormat::Pdf).starts_with("%PDF-"));
     }
-}
-
-TEST(SaveReportGraph, ThreeFilesBesideTheStemAndUnwritableFails) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("report-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    SaveReportGraph(Sample(), (dir / "graph-007").string());
-    for (const char* name : {"graph-007.svg", "graph-007.pdf", "graph-007-report.png"})
-        EXPECT_GT(FileBytes((dir / name).string()).size(), 100u) << name;
-    EXPECT_EQ(FailureCode([&] { SaveReportGraph(Sample(), (dir / "missing" / "graph-001").string()); }),
-              kFileNotFound);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-// Letter folding, the date line, the error texts and the failure strip.
+// Letter folding, the date line and the failure strip (the error texts are
+// seen in the strips of the screen tests).
 #include <gtest/gtest.h>
 
 #include "fake_device.h"
 #include "shell/banner.h"
-#include "shell/errortab.h"
 #include "shell/nuvra.h"
 
 namespace {
@@ -55,14 +55,6 @@ TEST(ScrollBanner, PositionPastAShorterText) {
     EXPECT_EQ(key, "k");
     EXPECT_EQ(position, 40);
     EXPECT_EQ(RowText(21).substr(35, 14), std::string(14, ' '));
-}
-
-TEST(ErrorText, TableAndOtherNumbers) {
-    EXPECT_EQ(Utf8(ErrorText(53)), "To Αρχείο δεν βρέθηκε");
-    EXPECT_EQ(Utf8(ErrorText(62)), Utf8(ErrorText(54)));
-    EXPECT_EQ(Utf8(ErrorText(6)), "Υπερχείληση");
-    EXPECT_EQ(Utf8(ErrorText(5)), "Λάθος διαδικασία  ( Error: 5 )");
-    EXPECT_EQ(Utf8(ErrorText(9)), "Λάθος διαδικασία  ( Error: 9 )");
 }
 
 TEST(OnFailure, StripTonesAndPause) {

@@ -1,12 +1,15 @@
-// Tones: the WAV file's layout, each tone's length and frequency, and the
-// silence of a sink without a sound device.
-#include "console/sound.h"
+// Tones: the WAV file's layout, each tone's length and frequency, what stands
+// at the WAV file's name, and the silence of a sink without a sound device.
+#include "devices/sound.h"
+#include "fake_device.h"
 #include "file_bytes.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +225,69 @@ TEST(WavToneSink, UnwritableFileLosesTonesWithoutFailure) {
         sink.Play(400, 1);
         sink.Drain();
     });
+}
+
+// What stands at the name: a new name or a file gets the WAV file; a link is
+// not followed and a FIFO without a reader is not waited for (each lost with
+// one notice on the strip); a FIFO with a reader gets the WAV as a stream.
+TEST(WavToneSink, WhatStandsAtTheNameDecidesAndNothingBlocks) {
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& path, const std::string& other);
+        bool written;
+    };
+    const Case cases[] = {
+        {"a new name", [](const std::string&, const std::string&) {}, true},
+        {"a longer file", [](const std::string& p, const std::string&) { std::ofstream(p) << std::string(9999, 'x'); }, true},
+        {"a link", [](const std::string& p, const std::string& o) { symlink(o.c_str(), p.c_str()); }, false},
+        {"a FIFO without a reader", [](const std::string& p, const std::string&) { mkfifo(p.c_str(), 0600); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TempPath(std::string(c.what) + ".wav"), other = TempPath("other");
+        std::ofstream(other) << "kept";
+        c.plant(path, other);
+        FakeDevice& device = FreshConsole({"x", "y", "z"});
+        const auto start = std::chrono::steady_clock::now();
+        {
+            WavToneSink sink(path);
+            sink.Play(400, 1);
+            sink.Play(200, 1);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        bool noted = false;
+        for (int key = 0; key < 3; ++key) {  // notices of earlier sinks may come first
+            ReadKey();
+            noted = noted || device.bottomRows.back().find("Οι ήχοι δεν γράφονται στο " + path) != std::string::npos;
+        }
+        EXPECT_EQ(noted, !c.written);
+        if (c.written) {
+            Wav wav;
+            ASSERT_NO_FATAL_FAILURE(ReadWav(path, wav));
+            EXPECT_EQ(wav.samples.size(), 2 * ExpectedSamples(1, wav.rate));
+        }
+        EXPECT_EQ(FileBytes(other), "kept");
+        std::remove(path.c_str());
+        std::remove(other.c_str());
+    }
+}
+
+TEST(WavToneSink, AFifoWithAReaderGetsTheWavAsAStream) {
+    const std::string path = TempPath("stream.wav");
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    const int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    FreshConsole();
+    {
+        WavToneSink sink(path);
+        sink.Play(400, 1);
+    }
+    std::string got(1 << 16, '\0');
+    const ssize_t n = read(reader, got.data(), got.size());
+    close(reader);
+    std::remove(path.c_str());
+    ASSERT_GE(n, 44);
+    EXPECT_EQ(got.substr(0, 4), "RIFF");
+    EXPECT_EQ(size_t(n), 44 + 2 * ExpectedSamples(1, kToneSampleRate));
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include <functional>
 #include <vector>
 
-#include "console/graphics.h"
+#include "graphs/graphics.h"
 #include "fake_device.h"
 #include "shell/nuvra.h"
-#include "stats/fitgraph.h"
+#include "kit/fitgraph.h"
 #include "stats/twovar.h"
 #include "failure_code.h"
 
@@ -302,7 +302,7 @@ TEST(FitGraph, RangesFindTheFirstExtremes) {
 
 TEST(FitGraph, RangeRoundingAndWideningByTheCurve) {
     FreshConsole();
-    ScreenMode = 11;
+    KeepGraphicsMode(11);
     struct Case {
         const char* what;
         Series x, y;
@@ -341,7 +341,7 @@ std::vector<int> LitColumns(int y, int x0, int x1) {
 
 TEST(FitGraph, ScaledFrameOfTheEgaMode) {
     FreshConsole({"x"});
-    ScreenMode = 9;
+    KeepGraphicsMode(9);
     const Series x = At1({1, 2, 3});
     const GraphFrame frame = RoundGraphRanges(x, FindGraphRanges(x, x, 3), [](Double v) { return v; });
     DrawGraphFrame(frame);
@@ -362,7 +362,7 @@ TEST(FitGraph, ScaledFrameOfTheEgaMode) {
 
 TEST(FitGraph, EqualHugeValuesFailInsteadOfDrawing) {
     FreshConsole({"x"});
-    ScreenMode = 11;
+    KeepGraphicsMode(11);
     const Series x = At1({1, 2, 3});
     const Series y = At1({1e17, 1e17, 1e17});
     const Curve flat = [](Double) { return Double(1e17); };  // 1E+17 ± .999 is 1E+17

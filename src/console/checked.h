@@ -44,6 +44,9 @@ private:
 
 using Double = Checked<double>;
 
+// A count as a checked double.
+inline Double Real(int n) { return Double(double(n)); }
+
 // Transcendental functions: computed in double, rounded to the argument's type.
 template <typename T>
 Checked<T> Sqrt(Checked<T> x) {

@@ -1,5 +1,6 @@
 // The screen grid, the printing rules, keys, time, tones and screen modes.
 #include "console/console.h"
+#include "console/state.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <utility>
 
 #include "console/device.h"
+#include "console/strip.h"
 
 namespace {
 
@@ -15,6 +17,7 @@ struct ConsoleState {
     Screen screen;
     Keyboard keys;
     bool silenced = false;
+    int16_t graphicsMode = 0;  // the best mode the display showed at start-up
 };
 
 ConsoleState& State() {
@@ -88,7 +91,9 @@ void BeepForDroppedKeys() {
 
 void WaitForInput(double deadline) {
     State().screen.InRowOrder();
+    ShowStripNotice();
     State().device->WaitInput(State().screen, State().keys, deadline);
+    if (!State().keys.Empty()) KeyCameAfterNotice();
     BeepForDroppedKeys();
 }
 
@@ -241,9 +246,8 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
     }
 }
 
-void ShutdownConsole(bool byUser, bool keepScreen) {
+void FinishDevice(bool byUser, bool keepScreen) {
     ConsoleState& st = State();
-    CloseAllChannels(byUser);
     st.screen.InRowOrder();
     if (st.device) st.device->Finish(st.screen, byUser, keepScreen);
     st.device.reset();
@@ -262,6 +266,36 @@ Printer& ScreenPrinter() {
 }
 
 void ClearScreen() { TheScreen().Clear(); }
+
+int ScreenRows() { return TheScreen().rows; }
+int ScreenColumns() { return TheScreen().cols; }
+Framebuffer& ScreenPixels() { return TheScreen().pixels; }
+
+// ---- the strip on the bottom row ----------------------------------------------
+
+std::vector<Cell> BottomRow() {
+    const Screen& s = TheScreen();
+    return std::vector<Cell>(&s.At(s.rows, 1), &s.At(s.rows, 1) + s.cols);
+}
+
+void ShowStrip(const Text& text, int first, int last) {
+    Screen& s = TheScreen();
+    Cell* row = &s.At(s.rows, 1);
+    constexpr uint8_t kStripAttr = 0 + 32 * 7;
+    for (int c = 1; c <= std::min(last, s.cols); ++c) {
+        const int i = c - first;
+        row[c - 1] = Cell{uint8_t(i >= 0 && i < int(text.size()) ? text[size_t(i)] : ' '), kStripAttr};
+    }
+}
+
+void ClearStrip(const std::vector<Cell>& under) {
+    Screen& s = TheScreen();
+    Cell* row = &s.At(s.rows, 1);
+    if (under.empty())
+        std::fill(row, row + s.cols, Cell{' ', 7});
+    else if (int(under.size()) == s.cols)
+        std::copy(under.begin(), under.end(), row);
+}
 
 void MoveCursor(int row, int column) {
     Screen& s = TheScreen();
@@ -333,6 +367,16 @@ Text PollKey() {
     return TookHelpKey(key) ? PollKey() : key;
 }
 
+void ShowScreenNow() {
+    State().screen.InRowOrder();
+    State().device->ShowWhileBusy(State().screen, State().keys);
+    BeepForDroppedKeys();
+}
+
+bool KeysInBuffer() { return !TheKeyboard().Empty(); }
+
+std::string TodaysDate() { return State().device->Today(); }
+
 void F10Text(const Text& text) { TheKeyboard().SetF10(text); }
 
 double SecondsTimer() {
@@ -374,6 +418,10 @@ void SetScreenMode(int mode) {
 }
 
 int CurrentScreenMode() { return TheScreen().mode; }
+
+void KeepGraphicsMode(int16_t mode) { State().graphicsMode = mode; }
+
+int16_t GraphicsMode() { return State().graphicsMode; }
 
 std::pair<int, int> WindowSize() { return State().device->WindowSize(); }
 

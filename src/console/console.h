@@ -4,6 +4,7 @@
 // input, keys with the F10 text, the clock, pauses, tones, screen modes and the
 // numbered output channels.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -98,6 +99,8 @@ public:
 
     void Push(const Text& key);
     bool Empty() const { return queue_.empty(); }
+    // Whether the key waits in the buffer.
+    bool Holds(const Text& key) const { return std::find(queue_.begin(), queue_.end(), key) != queue_.end(); }
     Text Pop();
     void Clear() {
         queue_.clear();
@@ -118,6 +121,9 @@ private:
 };
 
 // Scan codes of the extended keys (the second character after code 0).
+// The Esc key as ReadKey and PollKey give it: Text(1, kEscKey).
+constexpr char kEscKey = 27;
+
 enum ScanCode : uint8_t {
     kScanF1 = 59, kScanF10 = 68, kScanHome = 71, kScanUp = 72, kScanPgUp = 73,
     kScanLeft = 75, kScanRight = 77, kScanEnd = 79, kScanDown = 80, kScanPgDn = 81,
@@ -165,11 +171,10 @@ protected:
 
 // Starts the console over a device; `args` is the command line (for "/B").
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args);
-// Ends the run; with keepScreen the last screen stays on the terminal.
-void ShutdownConsole(bool byUser, bool keepScreen = false);
-Screen& TheScreen();
-Keyboard& TheKeyboard();
-Device& TheDevice();
+// Hands the last screen to the device and lets the device go (the run's end,
+// after the channels are closed: ShutdownConsole); with keepScreen the last
+// screen stays on the terminal.
+void FinishDevice(bool byUser, bool keepScreen);
 // True when the command line holds "/B" in any case: the tone sequences are silent.
 bool TonesSilenced();
 
@@ -177,6 +182,11 @@ bool TonesSilenced();
 
 Printer& ScreenPrinter();
 void ClearScreen();
+// The grid's size in rows and columns, and the pixels of a graphics mode
+// (empty in text mode).
+int ScreenRows();
+int ScreenColumns();
+Framebuffer& ScreenPixels();
 void MoveCursor(int row, int column);
 void SetColours(int foreground);
 void SetColours(int foreground, int background);
@@ -233,14 +243,37 @@ Text InputText(const Text& prompt, bool questionMark = false, bool stayOnLine = 
 // line is ended after Enter.
 Text InputLine(const Text& prompt);
 
+// ---- the strip on the bottom row ----------------------------------------------
+
+// The strip is the bottom row in black on white, the one place where the key
+// prompt, the failure message, a long wait and a long solve speak. Neither
+// function moves the print position.
+// Shows the strip over columns 1 to `last`, holding `text` from column `first`.
+void ShowStrip(const Text& text, int first, int last);
+// Ends the strip: the bottom row blank in the plain colours, or as `under`
+// holds it (a row that BottomRow gave before the strip showed; one of another
+// width, from before the grid changed, is not put back).
+void ClearStrip(const std::vector<Cell>& under = {});
+std::vector<Cell> BottomRow();
+
 // ---- keys, time, sound --------------------------------------------------------
 
 // F1 runs the help that SetKeyHelp set, wherever a key is read (but not
 // while that help itself reads one); the key after it is the one returned.
 Text ReadKey();  // waits; one key (two characters for an extended key)
 Text PollKey();  // at once; the empty text when no key is waiting
+// Shows the screen as it stands and takes the keys typed so far, without
+// waiting (work that takes long keeps the screen live; see Device::ShowWhileBusy).
+void ShowScreenNow();
+bool KeysInBuffer();  // keys already typed, without asking the device
+// Reads the key that ends a key prompt; before it, Up, Down, PgUp and PgDn
+// page through the rows that scrolled away on the text screen. The screen
+// is shown as it was before the key returns.
+void ReadKeyPaging();
 void SetKeyHelp(std::function<void()> help);
 void F10Text(const Text& text);
+// Today's date as the device has it, "mm-dd-yyyy".
+std::string TodaysDate();
 double SecondsTimer();  // seconds since midnight, in ticks of 1/18.2 s
 // Waits until a key is waiting (true) or SecondsTimer exceeds `timerValue` (false).
 bool WaitKeyOrTimer(double timerValue);
@@ -255,6 +288,11 @@ void Beep();
 // mode the display cannot show.
 void SetScreenMode(int mode);
 int CurrentScreenMode();
+// The graphics mode that the graphs use: the best one the display showed when
+// the program started (0: none, the graphs are left out). Kept by the start-up
+// probe of the display.
+void KeepGraphicsMode(int16_t mode);
+int16_t GraphicsMode();
 // The window's size in character cells, [rows, columns]: the terminal's, or
 // LINES and COLUMNS where they are set (80 x 25 in a headless run without them).
 std::pair<int, int> WindowSize();
@@ -272,32 +310,3 @@ int RunShellCommand(const std::string& command);
 // Runs another program of this system (the spreadsheet) the same way; in a
 // headless run it carries on the key script and the snapshot file.
 int RunOwnProgram(const std::string& command);
-
-// ---- output channels and files ------------------------------------------------
-
-// Opens channel 1 or 3 for output: "SCRN:" (any case) is the screen, "LPT1" the
-// printer, any other name a file. A name that cannot be written fails here;
-// the file is saved only when the channel is closed.
-void OpenOutput(int channel, const Text& name);
-Printer& Channel(int channel);
-// Closes a channel: the file is saved, the printer's text is printed.
-void CloseChannel(int channel);
-// Closes every channel; without commit, files being written are discarded.
-void CloseAllChannels(bool commit);
-// Reads a text file (UTF-8, Windows-1253 or CP737, as DecodeFileText
-// recognises them; a UTF-8 byte-order mark taken off and reported in
-// *byteOrderMark) into CP737, failing with its error number. No more than
-// `limit` bytes are read: with `cut`, a longer file gives its first `limit`
-// bytes and *cut is set; without, it is a layout error (54).
-// A FIFO or device is read as it becomes ready, with the keyboard live (Esc
-// gives up with error 75).
-Text ReadTextFile(const Text& name, size_t limit, bool* cut = nullptr, bool* byteOrderMark = nullptr);
-// What the last print command wrote on its standard output and error (its
-// first 4 KB), kept off the screen.
-const std::string& PrintCommandOutput();
-// A file name typed by the user, as the file system knows it: blanks around
-// it dropped, in UTF-8, a leading "~/" (or a lone "~") the home folder.
-std::string FileSystemName(const Text& name);
-// "SCRN:" and "LPT1" (also "LPT1:"), in any case: the screen and the printer.
-bool IsScreenName(const Text& name);
-bool IsPrinterName(const Text& name);

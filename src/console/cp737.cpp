@@ -157,3 +157,9 @@ std::string GlyphUtf8(uint8_t code) {
     AppendUtf8(out, kGlyphs[code]);
     return out;
 }
+
+Text Trimmed(const Text& t) {
+    const size_t a = t.find_first_not_of(' ');
+    if (a == Text::npos) return Text();
+    return t.substr(a, t.find_last_not_of(' ') - a + 1);
+}

@@ -25,5 +25,8 @@ std::string Utf8(std::string_view cp737);
 // Decodes one UTF-8 character at pos and advances pos; nothing on a bad sequence.
 std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos);
 
+// The text without the blanks before and after it.
+Text Trimmed(const Text& t);
+
 // The system's texts are written in the source as UTF-8: "Μνήμη"_t is held in CP737.
 inline Text operator""_t(const char* s, size_t n) { return Cp737(std::string_view(s, n)); }

@@ -1,5 +1,6 @@
 // What each display kind can show.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 #include "console/device.h"
 #include "console/failure.h"
+#include "console/leaving.h"
 
 bool DisplayShowsMode(const std::string& kind, int mode) {
     if (mode == 0) return true;
@@ -24,6 +26,11 @@ bool DisplayShowsMode(const std::string& kind, int mode) {
 }
 
 namespace {
+
+// How long a wait for a child sleeps before it looks again.
+constexpr int kChildSliceMs = 20;
+// How long a child given up has to end on SIGTERM before it is killed.
+constexpr int kGraceMs = 500;
 
 [[noreturn]] void ExecShell(const std::string& command, int reportFd) {
     if (command.empty()) {
@@ -45,7 +52,7 @@ pid_t StartShell(const std::string& command, const std::function<void()>& prepar
     // A pipe that closes itself when the shell starts; an exec that fails
     // writes its errno into it.
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return -kOutOfMemory;
+    if (pipe2(report, O_CLOEXEC) != 0) return -ErrnoToError(errno);
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -53,10 +60,11 @@ pid_t StartShell(const std::string& command, const std::function<void()>& prepar
         prepare();
         ExecShell(command, report[1]);
     }
+    const int forkError = errno;
     close(report[1]);
     if (pid < 0) {
         close(report[0]);
-        return -kOutOfMemory;
+        return -ErrnoToError(forkError);
     }
     int err = 0;
     ssize_t got;
@@ -75,6 +83,37 @@ int WaitShell(pid_t pid) {
     while (waitpid(pid, &status, 0) < 0)
         if (errno != EINTR) return -kOutOfMemory;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+int WaitShellOrLeave(pid_t pid, bool group) {
+    for (;;) {
+        int status = 0;
+        const pid_t got = waitpid(pid, &status, WNOHANG);
+        if (got == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (got < 0 && errno != EINTR) return -kOutOfMemory;
+        try {
+            PollOrLeave(nullptr, 0, kChildSliceMs);
+        } catch (const RunEnded&) {
+            EndChild(pid, group);
+            throw;
+        }
+    }
+}
+
+void EndChild(pid_t pid, bool group) {
+    const pid_t target = group ? -pid : pid;
+    kill(target, SIGTERM);
+    int status = 0;
+    for (int waited = 0; waited < kGraceMs; waited += kChildSliceMs) {
+        if (waitpid(pid, &status, WNOHANG) != 0) {
+            if (group) kill(target, SIGKILL);  // what of the group outlived its leader
+            return;
+        }
+        usleep(kChildSliceMs * 1000);
+    }
+    kill(target, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 std::string SystemDate() {

@@ -27,6 +27,12 @@ public:
     // (a headless script delivers keys only when the program waits).
     virtual void TakeTypedKeys(Keyboard&) {}
 
+    // While the program works without waiting (a large file read): shows the
+    // screen and moves the keys typed so far into the keyboard. A headless
+    // script gives only an Esc or Ctrl-C that comes next, the keys that leave
+    // such work; its other keys are for the program's waits.
+    virtual void ShowWhileBusy(const Screen&, Keyboard& keys) { TakeTypedKeys(keys); }
+
     // Seconds since midnight.
     virtual double Now() = 0;
     // Today's date as "mm-dd-yyyy".
@@ -66,6 +72,7 @@ bool DisplayShowsMode(const std::string& kind, int mode);
 // the program unwinds and exits with `status`.
 struct RunEnded {
     int status;
+    bool bySignal = false;  // a leaving signal, not a key (Ctrl-C) or the script
 };
 
 // The device for a headless run when NUVRA_KEYS is set (keys from the script,
@@ -85,9 +92,16 @@ std::string SystemDate();
 // Starts a child that runs the command line through /bin/sh -c, or the
 // user's interactive shell ($SHELL, else /bin/sh) for an empty one, after
 // `prepare` has run in the child. Returns the child's pid, or minus the error
-// number when no shell could be started (7 when no process could be made, else
-// the file error of the shell program).
+// number when no shell could be started (7 when no process could be made, 68
+// when no descriptor could be had, else the file error of the shell program).
 pid_t StartShell(const std::string& command, const std::function<void()>& prepare);
 // Waits for a child of StartShell: its exit status, 128 + the signal that
 // killed it, or -7 when it cannot be waited for.
 int WaitShell(pid_t pid);
+// The same with the leaving signals taken (see leaving.h): a child given up
+// so is ended (EndChild; `group`: the child leads a process group of its
+// own) before the run unwinds.
+int WaitShellOrLeave(pid_t pid, bool group);
+// Ends a child that is given up: SIGTERM, SIGKILL if it has not ended
+// after half a second, and reaps it.
+void EndChild(pid_t pid, bool group);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/pause.h"
+#include "kit/pause.h"
 
 int TrustedDigits(double relativeError) {
     if (!(relativeError < 1)) return 0;

@@ -2,8 +2,8 @@
 // its relative error, and the warning line where that is fewer than 6.
 #pragma once
 #include "console/console.h"
+#include "kit/csvsheet.h"
 #include "multi/lsqfit.h"
-#include "stats/csvsheet.h"
 
 // The digits shown.
 constexpr int kShownDigits = 7;

@@ -9,14 +9,17 @@
 #include <cfloat>
 
 #include "console/console.h"
+#include "files/channels.h"
+#include "files/wait.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
 #include "multi/condition.h"
+#include "multi/eqsolv.h"
 #include "multi/equilibrate.h"
-#include "multi/filenumber.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "multi/screens.h"
 
 namespace {
 
@@ -44,7 +47,7 @@ Text TypeSystem() {
                 PrintText("X(" + IntText(j) + "," + IntText(i) + ") = ", false);
             else
                 PrintText("  C(" + IntText(i) + ") = ", false);
-            PrintFileNumber(file, InputReal(Text(), true));
+            WriteFileNumber(file, InputReal(Text(), true));
         }
         file.EndLine();
         PrintText(Text());
@@ -94,8 +97,10 @@ void ListUnknowns(const std::vector<double>& b, int16_t n, int digits) {
     KeepScreenTable(sheet);
 }
 
+// A large system shows how far its reading has come, and Esc leaves it.
 void SolveSystemFile(const Text& name) {
-    ItemReader in(LoadDataText(name, kModelFileBytes));
+    KeyboardWait reading("Ανάγνωση του συστήματος "_t + name, kPathFileAccess);
+    ItemReader in(LoadModelText(name, reading));
     const int16_t n = ToInt16(in.NextReal());
     SquareTable a(n);
     std::vector<double> b(size_t(n) + 1);
@@ -103,7 +108,10 @@ void SolveSystemFile(const Text& name) {
     RuleLine(1);
     std::vector<Text> numbers(size_t(n) + 1);
     for (int j = 1; j <= n; ++j) numbers[j] = IntText(j);
-    for (int i = 1; i <= n; ++i) ReadEquation(in, i, a, b, numbers);
+    for (int i = 1; i <= n; ++i) {
+        reading.Progress(size_t(n) + size_t(i - 1), 2 * size_t(n));
+        ReadEquation(in, i, a, b, numbers);
+    }
     in.ExpectEnd();
     RuleLine(1);
     PrintText(Text(), false);

@@ -10,14 +10,15 @@
 #include <optional>
 
 #include "console/console.h"
+#include "files/channels.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
 #include "multi/condition.h"
-#include "multi/filenumber.h"
 #include "multi/lsqfit.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "multi/screens.h"
 
 namespace {
 
@@ -112,11 +113,11 @@ std::optional<Regression> TypeObservations() {
         for (int j = 1; j <= nvar; ++j) {
             for (const Text& item : {Text("X"), IntText(j), Text("("), IntText(i), Text(")")}) PrintText(item, false);
             x[size_t(j - 1)] = AskValue();
-            PrintFileNumber(file, x[size_t(j - 1)]);
+            WriteFileNumber(file, x[size_t(j - 1)]);
         }
         for (const Text& item : {Text(" Y("), IntText(i), Text(")")}) PrintText(item, false);
         const double y = AskValue();
-        PrintFileNumber(file, y);
+        WriteFileNumber(file, y);
         file.EndLine();
         fit.AddObservation(x, y);
         PrintText("-----------------");

@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/graphics.h"
+#include "files/channels.h"
+#include "graphs/graphics.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/fitgraph.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
 #include "multi/condition.h"
 #include "multi/doubledouble.h"
 #include "multi/lsqfit.h"
-#include "shell/methods.h"
-#include "shell/nuvra.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
-#include "stats/fitgraph.h"
+#include "multi/screens.h"
 
 namespace {
 
@@ -347,7 +347,7 @@ void AskReportFile(const PolyFit& fit) {
     EndLine();
     PrintText("Να δημιουργήσω Αρχείο Αναφοράς? (Εnter=Οχι)"_t, false);
     const Text key = ReadKey();
-    if (key == "\r" || key == "\x1b") return;
+    if (key == "\r" || key == Text(1, kEscKey)) return;
     EndLine();
     const Text name = AskSaveName([](bool) { return InputText("> Ονομα αρχείου αναφοράς; ('LPT1' για εκτυπωτή):"_t); });
     if (!name.empty()) WriteReport(name, fit);
@@ -357,7 +357,7 @@ void AskReportFile(const PolyFit& fit) {
 // joined to the one before. It stops early when the step no longer
 // advances x. Nothing is clipped: the screen's edges cut the curve.
 void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve& f) {
-    Framebuffer& fb = TheScreen().pixels;
+    Framebuffer& fb = ScreenPixels();
     const Double dx = (frame.xmax - frame.xmin) / Double(double(frame.plot.width));
     const Double dy = (frame.ymax - frame.ymin) / Double(double(frame.plot.height));
     const Double step = Double(kCurveStepPixels) * dx;
@@ -384,7 +384,7 @@ void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve&
 // graphics.
 void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) {
     ClearScreen();
-    if (ScreenMode == 0) return;
+    if (GraphicsMode() == 0) return;
     const Curve curve = [&fit](Double v) { return Double(PolyValue(fit, v.value())); };
     const GraphRanges ranges = FindGraphRanges(x, y, n);
     const GraphFrame frame = RoundGraphRanges(x, ranges, curve);

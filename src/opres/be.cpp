@@ -4,9 +4,9 @@
 #include <gmpxx.h>
 
 #include "console/console.h"
-#include "opres/decimals.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "kit/decimals.h"
+#include "opres/screens.h"
 
 namespace {
 

@@ -8,13 +8,16 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "opres/decimals.h"
-#include "opres/items.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "files/channels.h"
+#include "files/wait.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/items.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "kit/decimals.h"
+#include "opres/screens.h"
 
 namespace {
 
@@ -260,10 +263,12 @@ int16_t NextPredecessorCount(ItemReader& in) {
     return count;
 }
 
-// Reads the network file item by item, showing each node as it goes.
+// Reads the network file item by item, showing each node as it goes; a
+// large one shows how far it has come, and Esc leaves it.
 Network ReadNetwork(const Text& fileName) {
     ClearScreen();
-    ItemReader in(LoadDataText(fileName, kModelFileBytes));
+    KeyboardWait reading("Ανάγνωση του δικτύου "_t + fileName, kPathFileAccess);
+    ItemReader in(LoadModelText(fileName, reading));
     Network network;
     network.n = NextCount(in, "ο αριθμός κόμβων"_t);
     network.duration.assign(size_t(network.n) + 1, 0.0);
@@ -282,6 +287,7 @@ Network ReadNetwork(const Text& fileName) {
     NextZone();
     PrintText("-", true);
     for (int k = 2; k <= network.n; ++k) {
+        reading.Progress(size_t(network.n) + size_t(k), 2 * size_t(network.n));
         PrintNumber(k);
         ToZone(2);
         const WrittenNumber duration = NextDuration(in, k);

@@ -2,24 +2,30 @@
 // keyboard (and then written to a model file and read back), its display, the
 // simplex solution ("MIN" through its dual; small problems judged in exact
 // arithmetic) and the report.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <functional>
 
 #include "console/console.h"
-#include "opres/decimals.h"
-#include "opres/items.h"
+#include "files/channels.h"
+#include "files/wait.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/filenumber.h"
+#include "kit/items.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
+#include "kit/decimals.h"
+#include "opres/screens.h"
 #include "opres/simplex/memory.h"
 #include "opres/simplex/simplex.h"
 #include "opres/solveprogress.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
 
 namespace {
 
-constexpr char kEsc = 27;
+// How much of a large model file is read first for its counts.
+constexpr size_t kModelHeadBytes = size_t(1) << 16;
 
 // ---- the model on the screen and in the model file ---------------------------------
 
@@ -73,12 +79,13 @@ void TakeNumber(ItemReader& in, std::vector<double>& values, std::unordered_map<
     values.push_back(number.value);
 }
 
-void ShowConstraints(ItemReader& in, LpModel& model, const std::vector<Text>& numbers) {
+void ShowConstraints(ItemReader& in, LpModel& model, const std::vector<Text>& numbers, KeyboardWait& reading) {
     ClearScreen();
     RuleLine(1);
     CentreLine("Μήτρα περιορισμών - εξισώσεων"_t);
     model.a.reserve(size_t(model.m) * size_t(model.n));
     for (int i = 1; i <= model.m; ++i) {
+        reading.Progress(size_t(model.m) + size_t(i - 1), 2 * size_t(model.m));
         for (int j = 1; j <= model.n; ++j) {
             TakeNumber(in, model.a, model.aText);
             PrintTerm(model.a.back(), j, numbers[size_t(j)]);
@@ -104,19 +111,48 @@ void ShowObjective(ItemReader& in, LpModel& model, const std::vector<Text>& numb
     RuleLine(1);
 }
 
-// Reads the model file item by item, showing the model as it goes.
-LpModel ReadLpModel(const Text& fileName) {
-    DataText text = LoadDataText(fileName, kModelFileBytes);
-    LpModel model;
-    model.kind = KindOf(text.csv);
-    ItemReader in(std::move(text));
+// The kind and the counts that open a model file, and the memory they ask for.
+void ReadModelHead(ItemReader& in, LpModel& model) {
     in.NextItem();  // a file without items ends here, before its kind is judged
     if (model.kind != "MAX" && model.kind != "MIN") throw FileRefusal{" λάθος σύνταξη για 'ΜΙΝ' ή 'ΜΑΧ'"_t};
     model.n = NextCount(in, "ο αριθμός μεταβλητών"_t);
     model.m = NextCount(in, "ο αριθμός περιορισμών"_t);
     CheckModelMemory(model.kind, model.n, model.m);
+}
+
+// A regular model file longer than its head has its head read first, so that
+// a model too large for the memory is refused from its counts before the
+// whole file is read. (The head gives the same refusals the whole file would;
+// a FIFO's text can be read only once.)
+void CheckHeadOfLargeModel(const Text& fileName) {
+    struct stat st {};
+    const bool large = stat(FileSystemName(fileName).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                       size_t(st.st_size) > kModelHeadBytes;
+    if (!large) return;
+    DataText head = LoadDataText(fileName, kModelHeadBytes);
+    if (!head.cut) return;
+    LpModel model;
+    model.kind = KindOf(head.csv);
+    ItemReader in(std::move(head));
+    try {
+        ReadModelHead(in, model);
+    } catch (const Failure& f) {
+        if (f.code != kInputPastEnd) throw;  // a head without its counts: the whole file says what is wrong
+    }
+}
+
+// Reads the model file item by item, showing the model as it goes; a large
+// one shows how far it has come, and Esc leaves it.
+LpModel ReadLpModel(const Text& fileName) {
+    CheckHeadOfLargeModel(fileName);
+    KeyboardWait reading("Ανάγνωση του μοντέλου "_t + fileName, kPathFileAccess);
+    DataText text = LoadModelText(fileName, reading);
+    LpModel model;
+    model.kind = KindOf(text.csv);
+    ItemReader in(std::move(text));
+    ReadModelHead(in, model);
     const std::vector<Text> numbers = VariableNumbers(model.n);
-    ShowConstraints(in, model, numbers);
+    ShowConstraints(in, model, numbers, reading);
     ShowObjective(in, model, numbers);
     in.ExpectEnd();
     return model;
@@ -128,7 +164,7 @@ Text AskKind() {
     PrintText("> (1)Μέγιστο / (2)Ελάχιστο :"_t, false);
     for (;;) {
         const Text key = ReadKey();
-        if (key == Text(1, kEsc)) return Text();
+        if (key == Text(1, kEscKey)) return Text();
         if (key == "1" || key == "2") {
             PrintText(key, true);
             EndLine();

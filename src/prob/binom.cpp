@@ -4,9 +4,9 @@
 
 #include <cmath>
 
+#include "kit/pause.h"
 #include "prob/linechecks.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "prob/screens.h"
 
 namespace {
 

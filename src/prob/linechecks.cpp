@@ -1,7 +1,7 @@
 #include "prob/linechecks.h"
 
 #include "console/console.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
 
 void LineChecks::Check(bool fails, const Text& message) {
     if (!fails) return;

@@ -5,9 +5,9 @@
 // or λ is no distribution: the line is refused and asked again.
 #include <cmath>
 
+#include "kit/pause.h"
 #include "prob/linechecks.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "prob/screens.h"
 
 namespace {
 

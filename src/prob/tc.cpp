@@ -3,12 +3,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "prob/screens.h"
 
 namespace {
 
-const uint8_t kEsc = 27;
 
 void ShowMenu() {
     TitleBox(Text(1, char(17)) + "═════  Τριγωνομετρικός Υπολογιστής ═════"_t + Text(1, char(16)));
@@ -23,7 +22,7 @@ void ShowMenu() {
 int ReadChoice() {
     for (;;) {
         const Text key = ReadKey();
-        if (uint8_t(key[0]) == kEsc) return 0;
+        if (key[0] == kEscKey) return 0;
         const double value = TextToNumber(key);
         if (value == 1 || value == 2) return int(value);
     }

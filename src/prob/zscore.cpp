@@ -9,8 +9,8 @@
 #include <numbers>
 #include <utility>
 
-#include "shell/methods.h"
-#include "shell/pause.h"
+#include "kit/pause.h"
+#include "prob/screens.h"
 
 namespace {
 

@@ -91,7 +91,7 @@ std::array<Text, 69> HelpLines() {
 }
 
 bool IsLeavingKey(const Text& key) {
-    return key == "N" || key == "n" || key == "Ν"_t || key == "ν"_t || key == "\x1b";
+    return key == "N" || key == "n" || key == "Ν"_t || key == "ν"_t || key == Text(1, kEscKey);
 }
 
 // The page prompt on row 24; true when the user leaves the help.

@@ -1,7 +1,7 @@
 // Entry point: reads the command line and runs NUVRA over the console.
 #include <iostream>
 
-#include "console/startup.h"
+#include "devices/startup.h"
 #include "shell/nuvra.h"
 
 namespace {

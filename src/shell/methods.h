@@ -1,32 +1,11 @@
-// The procedures that the menus run, one per method screen.
+// The procedures that the menus run: the method screens' entry points and the
+// main menu's own.
 #pragma once
-#include <cstdint>
-#include <vector>
+#include "multi/screens.h"
+#include "opres/screens.h"
+#include "prob/screens.h"
+#include "stats/screens.h"
 
-// A series of values at positions 1 to n (position 0 unused).
-using Series = std::vector<double>;
-
-// Statistics submenu
-void RunOneVariable();
-void RunTwoVariable();
-void RunMultipleRegression();
-// With `present` 0 the data are asked for; otherwise x, y hold n pairs.
-void RunPolynomialRegression(Series& x, Series& y, int16_t& n, int16_t& present);
-
-// Probability and mathematics submenu
-void RunNormal();
-void RunInverseNormal();
-void RunBinomial();
-void RunPoisson();
-void RunLinearSystems();
-void RunTrigCalculator();
-
-// Operations research submenu
-void RunLinearProgram();
-void RunCriticalPath();
-void RunBreakEven();
-
-// Main menu
 void RunSpreadsheet();
 void DosShell();
 void ShowHelp();

@@ -14,13 +14,13 @@
 
 #include "console/console.h"
 #include "console/device.h"
+#include "files/channels.h"
+#include "kit/errortab.h"
+#include "kit/keyhelp.h"
+#include "kit/pause.h"
 #include "shell/banner.h"
-#include "shell/errortab.h"
-#include "shell/keyhelp.h"
 #include "shell/methods.h"
-#include "shell/pause.h"
 
-int16_t ScreenMode = 0;
 int16_t MainChoice = 0;
 int16_t BannerActive = 0;
 Text RevisionDate;
@@ -28,7 +28,7 @@ Text ErrorMessage;
 
 namespace {
 
-constexpr int16_t kEsc = 27, kEnter = 13;
+constexpr int16_t kEnter = 13;
 
 // ---- menu tables ----------------------------------------------------------------
 
@@ -178,18 +178,18 @@ void ProbeDisplay() {
             set = false;  // the display cannot show it: try the next one down
         }
     } while (!set && candidate != 0);
-    ScreenMode = candidate;
+    KeepGraphicsMode(candidate);
 }
 
 void ReportDisplay() {
-    switch (ScreenMode) {
+    switch (GraphicsMode()) {
         case 0:
         case 1:
             MoveCursor(24, 1);
             CentreLine("******* Δεν υπάρχει Κάρτα Γραφικών *******"_t);
             CentreLine("Εάν έχετε Hercules, φορτώστε πρώτα το MSHERC.COM"_t);
             FallingTones();
-            ScreenMode = 0;
+            KeepGraphicsMode(0);
             PauseSeconds(2);
             break;
         case 11: CentreLine("** VGA Graphics Card Detected **"_t); break;
@@ -239,6 +239,7 @@ int16_t ErrorOf(const std::exception& e) {
     if (dynamic_cast<const std::bad_alloc*>(&e)) return kOutOfMemory;
     if (dynamic_cast<const std::out_of_range*>(&e)) return kSubscriptOutOfRange;
     if (dynamic_cast<const std::length_error*>(&e)) return kOutOfMemory;
+    if (const auto* system = dynamic_cast<const std::system_error*>(&e)) return ErrnoToError(system->code().value());
     return 51;  // internal error
 }
 
@@ -291,8 +292,8 @@ void RunMenu(int16_t& selected, int16_t count, bool automatic, const MenuItem* t
         if (BannerActive) ScrollBanner(BannerText(withDate), 36, 21, 14, key, bannerPosition);
         else key = ReadKey();
 
-        if (key.size() == 1 && (key[0] == kEsc || key[0] == kEnter || key[0] == ' ')) {
-            selected = key[0] == kEsc ? 0 : current;
+        if (key.size() == 1 && (key[0] == kEscKey || key[0] == kEnter || key[0] == ' ')) {
+            selected = key[0] == kEscKey ? 0 : current;
             return;
         }
         int16_t next = current;
@@ -343,7 +344,7 @@ void StatisticsMenu() {
     SubmenuLoop("-1-", kStatisticsMenu, 5, false, [&](int16_t choice) {
         switch (choice) {
             case 1: WithKeys(kOneVariableKeys, RunOneVariable); break;
-            case 2: WithKeys(kTwoVariableKeys, RunTwoVariable); break;
+            case 2: WithKeys(kTwoVariableKeys, [] { RunTwoVariable(RunPolynomialRegression); }); break;
             case 3: WithKeys(kMultipleRegressionKeys, RunMultipleRegression); break;
             case 4: {
                 int16_t n = 0, present = 0;
@@ -381,7 +382,7 @@ void ResearchMenu() {
 }
 
 Text DateLine() {
-    const Text today = Cp737(TheDevice().Today());
+    const Text today = Cp737(TodaysDate());
     const int month = int(TextToNumber(today.substr(0, 2)));
     const int day = int(TextToNumber(today.substr(3, 2)));
     const Text yearText = today.substr(6, 4);
@@ -442,11 +443,8 @@ void OnFailure(int16_t code) {
     const int length = int(ErrorMessage.size());
     CloseAllChannels(false);
     if (CurrentScreenMode() != 0) SetScreenMode(0);  // the strip and the menu on the text screen
-    MoveCursor(25, 1);
-    SetColours(0, 7);
-    Blanks(ToInt16(40 - length / 2.0 - 4));
-    PrintText(">>> " + ErrorMessage + " <<<", false);
-    TabTo(80);
+    ShowStrip(">>> " + ErrorMessage + " <<<", 1 + std::max(0, int(ToInt16(40 - length / 2.0 - 4))), 79);
+    MoveCursor(25, 80);
     SetColours(7, 0);
     FallingTones();
     PauseSeconds(3);

@@ -7,8 +7,6 @@
 
 #include "console/cp737.h"
 
-// The graphics mode found at start-up (0: none).
-extern int16_t ScreenMode;
 extern int16_t MainChoice;
 extern int16_t BannerActive;
 extern Text RevisionDate;

@@ -10,10 +10,10 @@
 #include <cmath>
 
 #include "console/console.h"
-#include "shell/methods.h"
-#include "shell/pause.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/pause.h"
+#include "stats/screens.h"
 
 namespace {
 
@@ -24,8 +24,6 @@ struct Moments {
     SeriesMean mean;
     Figure meanError;  // the standard error of the mean, σ / √n
 };
-
-Double Real(int n) { return double(n); }
 
 // Two items on one line, in zones 1 and 2.
 void PrintTwoZones(const Text& first, const Text& second) {

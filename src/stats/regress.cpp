@@ -4,9 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "shell/nuvra.h"
-#include "shell/pause.h"
-#include "stats/fitgraph.h"
+#include "kit/fitgraph.h"
+#include "kit/pause.h"
 #include "stats/regress.h"
 
 // ---- the statistics screen ------------------------------------------------------

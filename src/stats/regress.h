@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/methods.h"
+#include "kit/series.h"
 #include "stats/twovar.h"
 
 // Shows the count, the ranges and means of X and Y, the line Y = b·X + a of

@@ -10,13 +10,14 @@
 #include <functional>
 #include <optional>
 
-#include "shell/errortab.h"
-#include "shell/nuvra.h"
-#include "shell/pause.h"
-#include "shell/questions.h"
-#include "stats/csvsheet.h"
-#include "stats/dataentry.h"
+#include "files/channels.h"
+#include "kit/csvsheet.h"
+#include "kit/dataentry.h"
+#include "kit/errortab.h"
+#include "kit/pause.h"
+#include "kit/questions.h"
 #include "stats/regress.h"
+#include "stats/screens.h"
 
 namespace {
 
@@ -28,7 +29,6 @@ constexpr int kLoopRule = 45;
 constexpr uint8_t kDoubleRule = 205;  // ═
 constexpr uint8_t kSingleRule = 196;  // ─
 
-Double Real(int n) { return double(n); }
 Double Ln(Double v) { return Log(v); }
 Double Reciprocal(Double v) { return Real(1) / v; }
 
@@ -457,7 +457,7 @@ void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double me
 // line is that of the pairs, fitted to their offsets from the first pair.
 FormFits ReportModels(Printer& out, Pairs& p, const LineFit& offsets, const LineFit& line, bool onScreen,
                       CsvSheet& sheet) {
-    if (ScreenMode != 0) ShowLinearRegression(p.x, p.y, p.n, line, p.names);
+    if (GraphicsMode() != 0) ShowLinearRegression(p.x, p.y, p.n, line, p.names);
     ClearScreen();
     ReportRule(out, kDoubleRule);
     FigureLine(out, "Μέσος Χ    :", line.meanU);
@@ -545,16 +545,16 @@ void PredictionLoop(const FormFits& forms) {
 }
 
 // Offers the pairs to the polynomial regression; the four O letters decline.
-void OfferHandOver(Pairs& p) {
+void OfferHandOver(Pairs& p, PairsScreen handOver) {
     PrintText("> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):"_t, false);
     if (IsNoKey(ReadKey())) return;
     int16_t present = 1;
-    RunPolynomialRegression(p.x, p.y, p.n, present);
+    handOver(p.x, p.y, p.n, present);
 }
 
 }  // namespace
 
-void RunTwoVariable() {
+void RunTwoVariable(PairsScreen handOver) {
     ClearScreen();
     Pairs p;
     TitleBox("Ανάλυση Διασποράς και Παλινδρόμησης"_t);
@@ -583,5 +583,5 @@ void RunTwoVariable() {
         WriteCsvFile(device, sheet);
     else
         CloseChannel(kReportChannel);
-    OfferHandOver(p);
+    OfferHandOver(p, handOver);
 }

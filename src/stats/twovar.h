@@ -5,7 +5,7 @@
 
 #include "console/checked.h"
 #include "console/figure.h"
-#include "shell/methods.h"
+#include "kit/series.h"
 
 // The line V = a + b·U through positions 1..n of two work series, from the
 // means and the sums of squares and products about them, with its figures:

@@ -1,33 +1,40 @@
 // Cell addresses, the formulas of the spreadsheet and their evaluation:
-// numbers and cell references with + - * /, parentheses and comparisons, the
-// functions of ranges and lists (SUM, MEAN, MIN, MAX, COUNT, STDEV, VAR,
-// MEDIAN), of one number (ABS, SQRT, ROUND, INT) and IF, in double precision
-// through the checked type. References may be absolute ($A$1, A$1, $A1),
-// which matters only when a formula is copied.
+// numbers, texts in quotes and cell references with + - * / ^ and & (text
+// joining), parentheses and comparisons, the functions of ranges and lists
+// (SUM, MEAN, MIN, MAX, COUNT, STDEV, VAR, MEDIAN), of pairs of ranges
+// (SUMPRODUCT, CORREL, SLOPE, INTERCEPT), of numbers (ABS, SQRT, ROUND, INT,
+// MOD, EXP, LN, LOG10, POWER), PI() and IF, in double precision through the
+// checked type. References may be absolute ($A$1, A$1, $A1), which matters
+// only when a formula is copied.
 #pragma once
 #include <functional>
 #include <optional>
 #include <vector>
 
+#include "console/checked.h"
 #include "console/cp737.h"
 
-constexpr int kSheetColumns = 26;  // A to Z
-constexpr int kSheetRows = 99;
-constexpr int kSheetCells = kSheetColumns * kSheetRows;
-// The longest formula or typed entry.
-constexpr size_t kMaxEntry = 240;
+constexpr int kSheetColumns = 256;  // A to IV
+constexpr int kSheetRows = 9999;
+// The longest text a cell holds (its contents as the sheet file writes them).
+constexpr size_t kMaxEntry = 1000;
+// The deepest a formula nests parentheses, function calls and signs.
+constexpr int kMaxNesting = 100;
 
 struct Address {
     int col = 0;  // 0 is column A
     int row = 0;  // 0 is row 1
     bool operator==(const Address&) const = default;
+    // Row by row, so that keys in order are the cells in sheet order.
     int Index() const { return row * kSheetColumns + col; }
     static Address OfIndex(int i) { return {i % kSheetColumns, i / kSheetColumns}; }
 };
 
+// "A" for column 0, "Z" for 25, "AA" for 26, "IV" for 255.
+Text ColumnText(int col);
 // "B12" for column 1, row 11.
 Text AddressText(Address a);
-// The address a whole text names ("b12" too); nothing when it names no cell of the sheet.
+// The address a whole text names ("b12", "iv9999" too); nothing when it names no cell of the sheet.
 std::optional<Address> ParseAddress(const Text& text);
 
 // The Latin letter of the key that types a letter on a Greek keyboard (so
@@ -36,10 +43,13 @@ std::optional<Address> ParseAddress(const Text& text);
 char LatinKey(char c);
 // The text with every letter replaced by its LatinKey.
 Text LatinUpper(const Text& text);
+// The same outside texts in double quotes, which keep their letters.
+Text FormulaUpper(const Text& text);
 
 // What a cell can show instead of a value.
-enum class CellError { DivisionByZero, Cycle, Overflow, Label };
-// "#DIV/0", "#CYCLE", "#NUM", "#VALUE".
+enum class CellError { DivisionByZero, Cycle, Overflow, Label, Unread, Reference };
+// "#DIV/0", "#CYCLE", "#NUM", "#VALUE", "#FORMULA" (a formula kept as text
+// that cannot be read), "#REF" (a reference to a deleted cell).
 Text ErrorText(CellError e);
 
 // A cell's value as formulas see it.
@@ -47,38 +57,48 @@ struct Value {
     enum Kind { Empty, Number, Label, Error } kind = Empty;
     double number = 0;
     CellError error = CellError::DivisionByZero;
+    Text text;  // of a formula whose value is a text
 
-    static Value Of(double x) { return {Number, x, CellError::DivisionByZero}; }
-    static Value Failed(CellError e) { return {Error, 0, e}; }
+    static Value Of(double x) { return {Number, x, CellError::DivisionByZero, {}}; }
+    static Value Failed(CellError e) { return {Error, 0, e, {}}; }
+    static Value OfText(Text t) { return {Label, 0, CellError::DivisionByZero, std::move(t)}; }
 };
 
 // A parsed formula: a tree of nodes held in one vector.
 struct Node {
     enum Kind {
-        Number, Reference, Range, Negate, Add, Subtract, Multiply, Divide,
+        Number, Text, Reference, Range, Deleted, Negate, Add, Subtract, Multiply, Divide, Power, Join,
         Equal, NotEqual, Less, Greater, LessEqual, GreaterEqual,
         Sum, Mean, Min, Max, Count, Stdev, Var, Median,  // of ranges and lists
-        Abs, Sqrt, Round, Int, If,                       // of single values
+        SumProduct, Correl, Slope, Intercept,            // of two ranges of one shape
+        Abs, Sqrt, Round, Int, Mod, Exp, Ln, Log10, Pi, If,  // of single values
     } kind;
-    double number = 0;         // Number
-    Address from, to;          // Reference (from), Range (from top left, to bottom right)
+    double number = 0;          // Number
+    Address from, to;           // Reference (from), Range (from top left, to bottom right)
     std::vector<int> operands;  // indices of the operand nodes
+    ::Text text = {};           // Text
 };
 
 struct Formula {
     std::vector<Node> nodes;
     int root = 0;
     const Node& Root() const { return nodes[size_t(root)]; }
+    // A formula kept as its text because it could not be read has no nodes.
+    bool Unread() const { return nodes.empty(); }
 };
 
 // A formula, or the one-line message that says why the text is none.
 struct Parsed {
     std::optional<Formula> formula;
     Text error;
+    bool tooDeep = false;  // refused for nesting deeper than kMaxNesting
 };
-// Reads a formula such as "A1+A2*2", "SUM(A1:A9)/2" or "IF(A1>=0,A1,-A1)";
-// letters in any case, Greek letters as their keys, blanks anywhere between
-// the parts. A comparison (= <> < > <= >=) is 1 when it holds, else 0.
+// Reads a formula such as "A1+A2*2", "SUM(A1:A9)/2", "@SUM(A1:A9)" or
+// "IF(A1>=0,A1,-A1)"; letters in any case, Greek letters as their keys,
+// blanks anywhere between the parts, "@" before a function name as sc writes
+// it. A comparison (= <> < > <= >=) is 1 when it holds, else 0. "^" is read
+// from the left after the signs, as the spreadsheets read it: 2^3^2 is 64,
+// -2^2 is 4.
 Parsed ParseFormula(const Text& text);
 
 // The formula text with its relative references moved by the offset and the
@@ -86,15 +106,45 @@ Parsed ParseFormula(const Text& text);
 // moved reference falls outside the sheet or the text is no formula.
 std::optional<Text> MovedFormula(const Text& text, int columns, int rows);
 
+// Rows or columns put into the sheet (count > 0) or taken out of it (count
+// < 0) from row or column `at` (from 0).
+struct SheetShift {
+    bool columns = false;
+    int at = 0, count = 0;
+
+    // Where a row or column goes; nothing for one taken out or pushed off the sheet.
+    std::optional<int> Moved(int place) const;
+};
+
+// The formula text with its references, absolute ones too, following the
+// cells they name as the rows or columns shift; a reference to a cell taken
+// out, or a range taken out whole, becomes #REF (a range cut in part keeps
+// what remains). Nothing when the text is no formula.
+std::optional<Text> ShiftedFormula(const Text& text, SheetShift shift);
+
+// x rounded to `digits` decimal places (negative: to tens, hundreds...),
+// halves away from zero, on the shortest decimal that reads back as x, so
+// that 1.005 rounds to 1.01 as written (ROUND); an overflow fails.
+Double RoundDecimal(double x, int digits);
+
 // Whether the formula refers to the cell, alone or inside a range.
 bool RefersTo(const Formula& f, Address a);
-// Every cell the formula refers to, ranges expanded, each once, in sheet order.
-std::vector<Address> References(const Formula& f);
+// The cells and ranges the formula refers to, as (top left, bottom right).
+std::vector<std::pair<Address, Address>> Areas(const Formula& f);
+
+// What a formula reads of the sheet: the value of a cell, and the values of
+// the cells of a range that hold something, row by row (when `each` is
+// absent, `at` is asked for every cell of the range).
+struct CellSource {
+    std::function<Value(Address)> at;
+    std::function<void(Address from, Address to, const std::function<void(const Value&)>&)> each;
+};
 
 // The value of a formula over the cells' values. Empty cells count 0 where a
 // number is used; the functions of ranges and lists leave empty cells and
-// labels of a range (or of a single cell given to them) out. A label used as
-// a number, a division by zero or a number beyond the double range gives the
-// error, and an error of a cell that is used passes on; IF works out only the
-// branch it takes.
+// labels of a range (or of a single cell given to them) out, and COUNT
+// leaves out errors too. A label used as a number, a division by zero or a
+// number beyond the double range gives the error, and an error of a cell
+// that is used passes on; IF works out only the branch it takes.
+Value Evaluate(const Formula& f, const CellSource& cells);
 Value Evaluate(const Formula& f, const std::function<Value(Address)>& cell);

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "console/imageproto.h"
+#include "devices/imageproto.h"
 
 struct winsize;
 

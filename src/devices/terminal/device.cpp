@@ -24,9 +24,10 @@
 #include "console/console.h"
 #include "console/cp737.h"
 #include "console/device.h"
-#include "console/graphics.h"
-#include "console/imageproto.h"
-#include "console/sound.h"
+#include "console/leaving.h"
+#include "devices/imageproto.h"
+#include "devices/sound.h"
+#include "graphs/graphics.h"
 #include "devices/terminal/capabilities.h"
 #include "devices/terminal/keydecoder.h"
 #include "devices/terminal/output.h"
@@ -70,8 +71,8 @@ public:
         CheckTerminalType();
         utf8_ = TalkUtf8();
         SaveShellModes();
-        if (!OpenWakePipe()) Unusable("cannot set up the signal handling");
-        InstallSignalHandlers();  // before curses, which then leaves them alone
+        // Before curses, which then leaves them alone.
+        if (!InstallSignalHandlers()) Unusable("cannot set up the signal handling");
         screen_ = newterm(nullptr, stdout, stdin);
         if (!screen_) Unusable("cannot start the terminal");
         ArmRestorer();
@@ -119,6 +120,12 @@ public:
         DeliverHeldKeys(keys);
     }
 
+    void ShowWhileBusy(const Screen& screen, Keyboard& keys) override {
+        if (TakeResize()) TakeNewSize();
+        Present(screen);
+        TakeTypedKeys(keys);
+    }
+
     double Now() override { return SecondsSinceMidnight(); }
 
     std::string Today() override { return SystemDate(); }
@@ -139,7 +146,13 @@ public:
         Present(screen);
         handedOver_ = screen.cells;
         HandOver();
-        const int status = RunAndWait(command);
+        int status = 0;
+        try {
+            status = RunAndWait(command);
+        } catch (const RunEnded&) {
+            TakeForeground();  // a leaving signal ended the child: the way out restores the terminal
+            throw;
+        }
         TakeBack(screen);
         return status;
     }
@@ -162,9 +175,10 @@ public:
             WriteAll(back);
         }
         RestoreShellModes();
-        if (endSignal_ != 0 && endSignal_ != SIGINT) {
-            signal(endSignal_, SIG_DFL);
-            raise(endSignal_);
+        const int sig = endSignal_ ? endSignal_ : LeavingSignal();
+        if (sig != 0 && sig != SIGINT) {
+            signal(sig, SIG_DFL);
+            raise(sig);
         }
     }
 
@@ -191,7 +205,6 @@ private:
             timeoutMs = timeoutMs < 0 ? escLeft : std::min(timeoutMs, escLeft);
         }
         const bool input = WaitForInput(STDIN_FILENO, timeoutMs);
-        TakePendingSignal();
         KeyInput in;
         if (input) {
             char buf[4096];
@@ -217,11 +230,6 @@ private:
             cursorRow_ = in.cursorRow;
             cursorCol_ = in.cursorCol;
         }
-    }
-
-    void TakePendingSignal() {
-        const int sig = PendingSignal();
-        if (sig != 0) Leave(sig);
     }
 
     // Unwinds the program for Ctrl-C (status 130) or a leaving signal.
@@ -466,25 +474,35 @@ private:
         LeaveInterruptsToChild();
     }
 
+    // The child leads a process group of its own, in the terminal's
+    // foreground, so that giving it up ends all it started.
     static int RunAndWait(const std::string& command) {
         const pid_t pid = StartShell(command, [] {
-            for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGABRT})
+            setpgid(0, 0);
+            signal(SIGTTOU, SIG_IGN);
+            tcsetpgrp(STDIN_FILENO, getpid());
+            for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGWINCH, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGTTOU})
                 signal(sig, SIG_DFL);
         });
-        return pid < 0 ? pid : WaitShell(pid);
+        if (pid > 0) setpgid(pid, pid);  // whichever of the two comes first
+        return pid < 0 ? pid : WaitShellOrLeave(pid, true);
     }
 
     // Takes the terminal back. What the child printed stays on the screen and
     // the print position moves below it, so that the program's next lines
     // follow the child's output. A child that used the terminal's other
     // screen has left it: the program's screen is chosen again.
-    void TakeBack(Screen& screen) {
-        TakeInterruptsBack();
-        // A shell with job control that ended abruptly may keep the terminal's
-        // foreground: take it back, or the next tcsetattr would stop the program.
+    // The child had the terminal's foreground (and one that ended abruptly
+    // may keep it): taken back, or the next tcsetattr would stop the program.
+    static void TakeForeground() {
         signal(SIGTTOU, SIG_IGN);
         tcsetpgrp(STDIN_FILENO, getpgrp());
         signal(SIGTTOU, SIG_DFL);
+    }
+
+    void TakeBack(Screen& screen) {
+        TakeInterruptsBack();
+        TakeForeground();
         reset_prog_mode();
         std::string back;
         // The cursor is shown, as curses believes it is, even if the child hid it.

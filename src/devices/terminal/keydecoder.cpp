@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "console/cp737.h"
-#include "console/imageproto.h"
+#include "devices/imageproto.h"
 
 namespace terminal {
 
@@ -93,6 +93,7 @@ size_t KeyDecoder::Step(std::string_view s, bool flush, KeyInput& out) {
         case 8: case 127: out.keys.push_back("\b"); break;
         case '\t': out.keys.push_back("\t"); break;
         case 3: out.interrupt = true; break;
+        case 25: case 26: out.keys.push_back(Text(1, char(c))); break;  // Ctrl-Y, Ctrl-Z: redo, undo
         default:
             if (c >= 32) out.keys.push_back(Text(1, char(c)));
     }

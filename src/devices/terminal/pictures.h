@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "console/graphics.h"
-#include "console/imageproto.h"
+#include "graphs/graphics.h"
+#include "devices/imageproto.h"
 
 namespace terminal {
 

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <string>
 
+#include "console/leaving.h"
 #include "devices/terminal/capabilities.h"
 
 namespace terminal {
@@ -29,10 +30,7 @@ struct Restorer {
 };
 Restorer gRestorer;
 
-volatile sig_atomic_t gWaiting = 0;        // the device is blocked waiting for input
-volatile sig_atomic_t gPendingSignal = 0;  // a leaving signal the waiting device will act on
 volatile sig_atomic_t gResized = 0;
-int gWakeFds[2] = {-1, -1};                // a signal handler wakes the wait through this pipe
 
 // How long giving the terminal back may take: a terminal that nobody reads
 // (its output buffer full) is given up after that.
@@ -81,14 +79,6 @@ void OnRestoreAlarm(int) {
     }
 }
 
-void Wake() {
-    const int saved = errno;
-    const char c = 1;
-    const ssize_t written = write(gWakeFds[1], &c, 1);
-    (void)written;  // a full pipe already wakes the wait
-    errno = saved;
-}
-
 // Ends the program for a signal that arrived while it was busy: SIGINT with
 // status 130, the others by their default action once the handler returns.
 void EndBySignal(int sig) {
@@ -96,17 +86,6 @@ void EndBySignal(int sig) {
     if (sig == SIGINT) _exit(130);
     signal(sig, SIG_DFL);
     raise(sig);
-}
-
-// SIGINT, SIGTERM, SIGHUP: a waiting program unwinds and closes its files;
-// a busy one ends at once.
-void OnLeaveSignal(int sig) {
-    if (gWaiting) {
-        gPendingSignal = sig;
-        Wake();
-        return;
-    }
-    EndBySignal(sig);
 }
 
 // SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGQUIT: restore, then let the signal take its course.
@@ -118,10 +97,9 @@ void OnCrashSignal(int sig) {
 
 void OnResize(int) {
     gResized = 1;
-    Wake();
+    WakeWait();
 }
 
-constexpr int kLeaveSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGQUIT};
 
 void Handle(int sig, void (*handler)(int)) {
@@ -138,12 +116,11 @@ void SaveShellModes() { tcgetattr(STDIN_FILENO, &gRestorer.shellModes); }
 
 void RestoreShellModes() { tcsetattr(STDIN_FILENO, TCSANOW, &gRestorer.shellModes); }
 
-bool OpenWakePipe() { return pipe2(gWakeFds, O_CLOEXEC | O_NONBLOCK) == 0; }
-
-void InstallSignalHandlers() {
-    for (int sig : kLeaveSignals) Handle(sig, OnLeaveSignal);
+bool InstallSignalHandlers() {
+    if (!HoldLeavingSignals(EndBySignal)) return false;
     for (int sig : kCrashSignals) Handle(sig, OnCrashSignal);
     Handle(SIGWINCH, OnResize);
+    return true;
 }
 
 void ArmRestorer() {
@@ -164,24 +141,14 @@ void LeaveInterruptsToChild() {
 }
 
 void TakeInterruptsBack() {
-    Handle(SIGINT, OnLeaveSignal);
+    HoldLeavingSignals(EndBySignal);
     Handle(SIGQUIT, OnCrashSignal);
 }
 
 bool WaitForInput(int fd, int timeoutMs) {
-    pollfd fds[2] = {{fd, POLLIN, 0}, {gWakeFds[0], POLLIN, 0}};
-    gWaiting = 1;
-    const int ready = gPendingSignal ? 0 : poll(fds, 2, timeoutMs);
-    gWaiting = 0;
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-        char drain[64];
-        while (read(gWakeFds[0], drain, sizeof drain) > 0) {
-        }
-    }
-    return ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR));
+    pollfd in{fd, POLLIN, 0};
+    return PollOrLeave(&in, 1, timeoutMs) > 0 && (in.revents & (POLLIN | POLLHUP | POLLERR));
 }
-
-int PendingSignal() { return gPendingSignal; }
 
 bool TakeResize() {
     if (!gResized) return false;

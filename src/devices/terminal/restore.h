@@ -1,8 +1,8 @@
 // Giving the terminal back on every way out, and the signals. The bytes that
 // restore the terminal are prepared in advance, so that a signal handler can
 // send them with write() alone. SIGINT, SIGTERM and SIGHUP end a busy program
-// at once and unwind a waiting one; crash signals restore the terminal and
-// take their course; SIGWINCH is noted for the next wait.
+// at once and unwind a waiting one (console/leaving.h); crash signals restore
+// the terminal and take their course; SIGWINCH is noted for the next wait.
 #pragma once
 
 namespace terminal {
@@ -11,10 +11,9 @@ namespace terminal {
 void SaveShellModes();
 void RestoreShellModes();
 
-// The pipe through which a signal handler wakes a wait, and the handlers.
-// Both before curses starts, which then leaves the handlers alone.
-bool OpenWakePipe();
-void InstallSignalHandlers();
+// The handlers, before curses starts, which then leaves them alone; false
+// when the pipe through which a handler wakes a wait cannot be made.
+bool InstallSignalHandlers();
 
 // Called once curses knows the terminal: from then on a signal restores it.
 void ArmRestorer();
@@ -26,10 +25,8 @@ void LeaveInterruptsToChild();
 void TakeInterruptsBack();
 
 // Waits up to timeoutMs (-1: without limit) for input on fd or a signal;
-// true when input is ready. A leaving signal that came is PendingSignal().
+// true when input is ready. A leaving signal unwinds the run from here.
 bool WaitForInput(int fd, int timeoutMs);
-// The leaving signal that arrived while the program waited, or 0.
-int PendingSignal();
 // True once for every change of the terminal's size.
 bool TakeResize();
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/checked.h"
-#include "opres/decimals.h"
+#include "kit/decimals.h"
 
 namespace {
 

@@ -1,8 +1,11 @@
 // The memory of a model and its tableau, and the memory this machine can give.
 #include "opres/simplex/memory.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <string>
@@ -14,7 +17,7 @@ namespace {
 
 // The memory this machine can still give: MemAvailable of /proc/meminfo, else
 // its physical memory.
-double AvailableBytes() {
+double MachineBytes() {
     std::ifstream info("/proc/meminfo");
     std::string key;
     double kib = 0;
@@ -24,6 +27,19 @@ double AvailableBytes() {
     }
     return double(sysconf(_SC_PHYS_PAGES)) * double(sysconf(_SC_PAGESIZE));
 }
+
+// What the process may still map under its address-space limit (ulimit -v),
+// or infinity without one.
+double AddressSpaceLeft() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return INFINITY;
+    std::ifstream statm("/proc/self/statm");
+    double pages = 0;
+    statm >> pages;
+    return std::max(0.0, double(limit.rlim_cur) - pages * double(sysconf(_SC_PAGESIZE)));
+}
+
+double AvailableBytes() { return std::min(MachineBytes(), AddressSpaceLeft()); }
 
 // The coefficients, bounds and costs of a model.
 size_t ModelBytes(int16_t n, int16_t m) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <system_error>
 #include <thread>
 
 #include "console/failure.h"
@@ -144,7 +145,13 @@ void PivotKernel::Pivot(int r, int e) {
         for (size_t k = first; k < parts; k += threads) largest[k] = std::max(largest[k], UpdateRows(r, e, k));
     };
     std::vector<std::thread> helpers;
-    for (size_t w = 1; w < threads; ++w) helpers.emplace_back(update, w);
+    for (size_t w = 1; w < threads; ++w) {
+        try {
+            helpers.emplace_back(update, w);
+        } catch (const std::system_error&) {
+            update(w);  // no thread to be had: its parts are done here
+        }
+    }
     update(0);
     for (std::thread& helper : helpers) helper.join();
     for (size_t k = 1; k < squares_.size(); ++k)

@@ -1,0 +1,196 @@
+#include "kit/decimals.h"
+
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "console/numbers.h"
+#include "kit/filenumber.h"
+
+namespace {
+
+// A decimal digits · 10^exponent whose exponent lies beyond this is taken as
+// the double it reads as: written so, it holds a value the double range keeps
+// only as 0, or more digits than any number is written with.
+constexpr long kFarthestExponent = 400;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsTypeMark(char c) { return c == '#' || c == '!' || c == '%' || c == '&'; }
+
+// Walks a number text, digits and the marks of its form.
+class Scan {
+public:
+    explicit Scan(std::string_view text) : text_(text) {
+        while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+    }
+    char Peek() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+    bool Accept(char c) {
+        if (Peek() != c) return false;
+        ++pos_;
+        return true;
+    }
+    bool AcceptUpper(char c) {
+        if (std::toupper(static_cast<unsigned char>(Peek())) != c) return false;
+        ++pos_;
+        return true;
+    }
+    std::string Digits() {
+        const size_t start = pos_;
+        while (IsDigit(Peek())) ++pos_;
+        return std::string(text_.substr(start, pos_ - start));
+    }
+    bool AtEnd() {
+        while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
+        return pos_ == text_.size();
+    }
+
+private:
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+// The exponent after E or D: its sign and digits, 0 when no digit follows
+// (the console reads "1.5E" as 1.5); nothing when it has too many digits.
+std::optional<long> Exponent(Scan& in) {
+    if (!(in.AcceptUpper('E') || in.AcceptUpper('D'))) return 0;
+    const bool negative = in.Accept('-');
+    if (!negative) in.Accept('+');
+    const std::string digits = in.Digits();
+    if (digits.empty()) return 0;
+    long e = 0;
+    if (digits.size() > 9 || std::from_chars(digits.data(), digits.data() + digits.size(), e).ec != std::errc())
+        return std::nullopt;
+    return negative ? -e : e;
+}
+
+// The plain decimal of a text, if it is one.
+std::optional<ExactDecimal> PlainDecimal(std::string_view text, char point) {
+    Scan in(text);
+    const bool negative = in.Accept('-');
+    if (!negative) in.Accept('+');
+    std::string digits = in.Digits();
+    long exponent = 0;
+    if (in.Accept(point)) {
+        const std::string fraction = in.Digits();
+        digits += fraction;
+        exponent = -long(fraction.size());
+    }
+    if (digits.empty()) return std::nullopt;
+    const std::optional<long> power = Exponent(in);
+    if (!power) return std::nullopt;
+    exponent += *power;
+    if (IsTypeMark(in.Peek())) in.Accept(in.Peek());
+    if (!in.AtEnd()) return std::nullopt;
+    ExactDecimal d;
+    d.digits = mpz_class(digits, 10);
+    if (negative) d.digits = -d.digits;
+    d.exponent = exponent;
+    return d;
+}
+
+mpz_class PowerOfTen(long e) {
+    mpz_class p;
+    mpz_ui_pow_ui(p.get_mpz_t(), 10, static_cast<unsigned long>(e));
+    return p;
+}
+
+// The exact value of a double (every double is a fraction with a power of two below).
+ExactDecimal BinaryValue(double v) {
+    // a double is m · 2^e with |m| < 2^53; 2^e = 10^e / 5^e for e < 0
+    int e2 = 0;
+    const double m = std::frexp(v, &e2);
+    const double scaled = std::ldexp(m, 53);
+    mpz_class digits(scaled);
+    e2 -= 53;
+    ExactDecimal d;
+    if (e2 >= 0) {
+        d.digits = digits << static_cast<mp_bitcnt_t>(e2);
+        return d;
+    }
+    mpz_class five;
+    mpz_ui_pow_ui(five.get_mpz_t(), 5, static_cast<unsigned long>(-e2));
+    d.digits = digits * five;
+    d.exponent = e2;
+    return d;
+}
+
+// d with the trailing zeros of its digits taken into its exponent.
+ExactDecimal Trimmed(ExactDecimal d) {
+    if (d.digits == 0) return {0, 0};
+    while (mpz_divisible_ui_p(d.digits.get_mpz_t(), 10)) {
+        d.digits /= 10;
+        ++d.exponent;
+    }
+    return d;
+}
+
+bool SameValue(const ExactDecimal& a, const ExactDecimal& b) {
+    const ExactDecimal x = Trimmed(a), y = Trimmed(b);
+    return x.digits == y.digits && (x.digits == 0 || x.exponent == y.exponent);
+}
+
+}  // namespace
+
+ExactDecimal WrittenDecimal(std::string_view text, double value, char point) {
+    const std::optional<ExactDecimal> d = PlainDecimal(text, point);
+    if (!d || value == 0 || std::labs(d->exponent) > kFarthestExponent) {
+        // the decimal of a number that reads as 0 is 0, whatever its digits
+        if (d && value == 0) return {0, 0};
+        return BinaryValue(value);
+    }
+    return *d;
+}
+
+ExactDecimal ShortestDecimal(double v) {
+    if (v == 0) return {0, 0};
+    char text[64];
+    const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
+    const std::optional<ExactDecimal> d = PlainDecimal(std::string_view(text, size_t(end - text)), '.');
+    return d ? *d : BinaryValue(v);
+}
+
+bool NeedsItsText(std::string_view text, double value) {
+    constexpr int kDigitsEveryDoubleHolds = 15;
+    if (value != 0 && std::fabs(value) < DBL_MIN) return true;
+    int significant = 0;
+    for (char c : text) {
+        if (c == 'E' || c == 'e' || c == 'D' || c == 'd') break;
+        if (IsDigit(c) && (significant > 0 || c != '0')) ++significant;
+    }
+    return significant > kDigitsEveryDoubleHolds;
+}
+
+mpq_class Rational(const ExactDecimal& d) {
+    mpq_class q(d.digits);
+    if (d.exponent >= 0) {
+        q *= PowerOfTen(d.exponent);
+    } else {
+        q /= PowerOfTen(-d.exponent);
+    }
+    q.canonicalize();
+    return q;
+}
+
+double NearestDouble(const mpq_class& q) {
+    const double cut = q.get_d();  // towards 0
+    if (!std::isfinite(cut)) return cut;
+    const double next = std::nextafter(cut, sgn(q) < 0 ? -INFINITY : INFINITY);
+    if (!std::isfinite(next)) return cut;
+    const mpq_class below = abs(q - mpq_class(cut)), above = abs(mpq_class(next) - q);
+    if (above != below) return above < below ? next : cut;
+    return (std::bit_cast<uint64_t>(cut) & 1) == 0 ? cut : next;  // a tie: the even one
+}
+
+Text WrittenFileNumberText(std::string_view typed, double value) {
+    const ExactDecimal written = Trimmed(WrittenDecimal(typed, value));
+    if (SameValue(written, ShortestDecimal(value))) return FileNumberText(value);
+    const bool negative = written.digits < 0;
+    const std::string digits = mpz_class(abs(written.digits)).get_str();
+    const Text text = DigitsNumberText(negative, digits, int(written.exponent + long(digits.size())));
+    return (negative ? "" : " ") + text + " ";
+}
