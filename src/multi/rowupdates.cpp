@@ -8,8 +8,9 @@
 
 namespace {
 
-using Doubles = double __attribute__((vector_size(32)));
-using Words = int64_t __attribute__((vector_size(32)));
+// Eight lanes: wider vectors where the processor has them.
+using Doubles = double __attribute__((vector_size(64)));
+using Words = int64_t __attribute__((vector_size(64)));
 constexpr int kLanes = sizeof(Doubles) / sizeof(double);
 
 // By reference: a vector passed by value travels differently with and without
@@ -20,7 +21,7 @@ int64_t Largest(const Words& w) {
     return m;
 }
 
-// Four lanes of row - pivot·d at row[l], stored; their magnitudes raise `largest`.
+// One vector of row - pivot·d at row[l], stored; its magnitudes raise `largest`.
 inline void SubtractLanes(double* row, const double* pivot, const Doubles& d, int l, Words& largest) {
     Doubles a, p;
     std::memcpy(&a, row + l, sizeof a);
@@ -33,46 +34,42 @@ inline void SubtractLanes(double* row, const double* pivot, const Doubles& d, in
     largest = largest > m ? largest : m;
 }
 
-// Eight lanes of a tile: wider vectors where the processor has them.
-using Octet = double __attribute__((vector_size(64)));
-using OctetWords = int64_t __attribute__((vector_size(64)));
-constexpr int kOctet = sizeof(Octet) / sizeof(double);
 
 // Lane by lane: adding d to zeros would turn -0 into +0.
-[[gnu::always_inline]] inline void Spread(double d, Octet& v) {
-    for (int k = 0; k < kOctet; ++k) v[k] = d;
+[[gnu::always_inline]] inline void Spread(double d, Doubles& v) {
+    for (int k = 0; k < kLanes; ++k) v[k] = d;
 }
 
-// Rows × (Octets · 8) elements at row, updated by every step of the block in
+// Rows × (Vectors · 8) elements at row, updated by every step of the block in
 // registers; `bad` collects the lanes that end not finite.
-template <int Rows, int Octets>
+template <int Rows, int Vectors>
 [[gnu::always_inline]] inline void UpdateTile(double* row, size_t stride, const StepBlock& block, const double* pivots,
-                                              const double* multipliers, OctetWords& bad) {
+                                              const double* multipliers, Words& bad) {
     // unrolled, so that the tile stays in registers
-    Octet cell[Rows][Octets];
+    Doubles cell[Rows][Vectors];
 #pragma GCC unroll 8
     for (int i = 0; i < Rows; ++i)
 #pragma GCC unroll 4
-        for (int v = 0; v < Octets; ++v) std::memcpy(&cell[i][v], row + size_t(i) * stride + v * kOctet, sizeof(Octet));
+        for (int v = 0; v < Vectors; ++v) std::memcpy(&cell[i][v], row + size_t(i) * stride + v * kLanes, sizeof(Doubles));
     for (int s = 0; s < block.steps; ++s) {
-        Octet p[Octets];
+        Doubles p[Vectors];
 #pragma GCC unroll 4
-        for (int v = 0; v < Octets; ++v)
-            std::memcpy(&p[v], pivots + size_t(s) * block.pivotStride + v * kOctet, sizeof(Octet));
+        for (int v = 0; v < Vectors; ++v)
+            std::memcpy(&p[v], pivots + size_t(s) * block.pivotStride + v * kLanes, sizeof(Doubles));
 #pragma GCC unroll 8
         for (int i = 0; i < Rows; ++i) {
-            Octet d;
+            Doubles d;
             Spread(multipliers[size_t(i) * block.multiplierStride + size_t(s)], d);
 #pragma GCC unroll 4
-            for (int v = 0; v < Octets; ++v) cell[i][v] = cell[i][v] - p[v] * d;
+            for (int v = 0; v < Vectors; ++v) cell[i][v] = cell[i][v] - p[v] * d;
         }
     }
 #pragma GCC unroll 8
     for (int i = 0; i < Rows; ++i)
 #pragma GCC unroll 4
-        for (int v = 0; v < Octets; ++v) {
-            std::memcpy(row + size_t(i) * stride + v * kOctet, &cell[i][v], sizeof(Octet));
-            OctetWords m;
+        for (int v = 0; v < Vectors; ++v) {
+            std::memcpy(row + size_t(i) * stride + v * kLanes, &cell[i][v], sizeof(Doubles));
+            Words m;
             std::memcpy(&m, &cell[i][v], sizeof m);
             bad |= (m & kMagnitudeMask) > kLargestFinite;
         }
@@ -94,33 +91,33 @@ template <int Rows, int Octets>
 }
 
 // Rows rows from `row` on: their whole tiles, then the columns left over.
-template <int Rows, int Octets>
+template <int Rows, int Vectors>
 [[gnu::always_inline]] inline bool UpdateRows(double* row, size_t stride, int width, const StepBlock& block,
-                                              OctetWords& bad) {
-    constexpr int kTile = Octets * kOctet;
+                                              Words& bad) {
+    constexpr int kTile = Vectors * kLanes;
     const int whole = width - width % kTile;
     for (int c = 0; c < whole; c += kTile)
-        UpdateTile<Rows, Octets>(row + c, stride, block, block.pivots + c, block.multipliers, bad);
+        UpdateTile<Rows, Vectors>(row + c, stride, block, block.pivots + c, block.multipliers, bad);
     return UpdateColumns(row, stride, Rows, whole, width, block);
 }
 
 // Groups of Rows rows, the rows left over one at a time.
-template <int Rows, int Octets>
+template <int Rows, int Vectors>
 [[gnu::always_inline]] inline bool UpdateBlock(double* first, size_t stride, int rows, int width,
                                                const StepBlock& block) {
-    OctetWords bad{};
+    Words bad{};
     bool finite = true;
     StepBlock part = block;
     int i = 0;
     for (; i + Rows <= rows; i += Rows) {
         part.multipliers = block.multipliers + size_t(i) * block.multiplierStride;
-        finite = UpdateRows<Rows, Octets>(first + size_t(i) * stride, stride, width, part, bad) && finite;
+        finite = UpdateRows<Rows, Vectors>(first + size_t(i) * stride, stride, width, part, bad) && finite;
     }
     for (; i < rows; ++i) {
         part.multipliers = block.multipliers + size_t(i) * block.multiplierStride;
-        finite = UpdateRows<1, Octets>(first + size_t(i) * stride, stride, width, part, bad) && finite;
+        finite = UpdateRows<1, Vectors>(first + size_t(i) * stride, stride, width, part, bad) && finite;
     }
-    for (int k = 0; k < kOctet; ++k) finite = finite && bad[k] == 0;
+    for (int k = 0; k < kLanes; ++k) finite = finite && bad[k] == 0;
     return finite;
 }
 
@@ -154,8 +151,8 @@ const BlockUpdate kBlockUpdate = ChooseBlockUpdate();
 // Two running maxima, so that each waits on the other's comparison less.
 [[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]]
 int64_t SubtractMultiple(double* row, const double* pivot, double d, int n) {
-    Doubles dd;  // lane by lane: adding d to zeros would turn -0 into +0
-    for (int k = 0; k < kLanes; ++k) dd[k] = d;
+    Doubles dd;
+    Spread(d, dd);
     Words even{}, odd{};
     int l = 0;
     for (; l + 2 * kLanes <= n; l += 2 * kLanes) {
