@@ -86,9 +86,9 @@ TEST_F(GridWriterTest, ABlankTailIsErasedToTheLineEnd) {
     screen.col = 1;
     Update();
     Put(2, 3, "        ");
-    EXPECT_EQ(Update(), "\x1b[2;3H\x1b[K\x1b[1H");
+    EXPECT_EQ(Update(), "\x1b[2;3H\x1b[K\x1b[H");  // home without its parameter
     Put(2, 3, "xy");  // what was erased counts as sent blanks
-    EXPECT_EQ(Update(), "\x1b[2;3Hxy\x1b[1H");
+    EXPECT_EQ(Update(), "\x1b[2;3Hxy\x1b[H");
 }
 
 TEST_F(GridWriterTest, TheLastColumnLeavesTheCursorUnknownAndTheCornerMayBeSkipped) {
@@ -115,6 +115,53 @@ TEST_F(GridWriterTest, AGridOfAnotherSizeWithoutAClearIsClearedFirst) {
     Update();
     screen.SetTextSize(2, 5);
     EXPECT_EQ(Update(), "\x1b[H\x1b[2J");
+}
+
+// One row of 40 cells drawn over another on a terminal that can erase and
+// repeat characters; the bytes from the terminal's semantics: the cursor
+// starts at home, ends at the print position (row 1, column 1 unless told).
+TEST(GridWriterRuns, RepeatsEraseAndMovesWhereTheyAreShorter) {
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+        uint8_t attr;  // of the after row's cells
+        bool erases, repeats;
+        const char* bytes;
+        int printCol = 1;
+    };
+    const std::string line40(40, '=');
+    const Case cases[] = {
+        {"a run is repeated, and a carriage return goes home", "", "========", 7, true, true, "=\x1b[7b\r"},
+        {"a short run is cheaper sent", "", "===", 7, true, true, "===\r"},
+        {"no repeat where the terminal has none", "", "=====", 7, true, false, "=====\r"},
+        {"a run stops short of the last column", "", line40.c_str(), 7, true, true, "=\x1b[38b=\x1b[H"},
+        {"a blank run with nothing after it is erased, the cursor staying", "abcdefghij", "a      hij", 7, true, true,
+         "a\x1b[6X\r"},
+        {"a blank run before more changes is repeated", "xxxxxxxxxxxxxxxxxxxx", "            xxxxxxxy", 7, true, true,
+         " \x1b[11b\x1b[7Cy\r"},
+        {"without repeats it is erased and stepped over", "xxxxxxxxxxxxxxxxxxxx", "            xxxxxxxy", 7, true,
+         false, "\x1b[12X\x1b[20Gy\r"},
+        {"reverse video blanks are never erased", "", "      ", 7 + 32, true, false, "\x1b[7m      \r"},
+        {"a cell of another attribute with the same look is not resent", "ab", "ab", 2, true, true, ""},
+        {"one step back is the shortest move", "abcdef", "abcdeX", 7, true, true, "\x1b[6GX\x1b[D", 6},
+    };
+    for (const Case& c : cases) {
+        Painter painter;  // not started: the plain palette (bold and reverse only)
+        GridWriter writer{painter};
+        writer.Forget();
+        Screen screen;
+        screen.rows = 1;
+        screen.cols = 40;
+        screen.cells.assign(40, Cell{' ', 7});
+        screen.row = screen.col = 1;
+        const GridPlace place{{0, 0}, 1, 40, true, false, true, c.erases, c.repeats};
+        for (int i = 0; c.before[i]; ++i) screen.At(1, 1 + i) = Cell{uint8_t(c.before[i]), 7};
+        writer.Update(screen, place);
+        for (int i = 0; c.after[i]; ++i) screen.At(1, 1 + i) = Cell{uint8_t(c.after[i]), c.attr};
+        screen.col = c.printCol;
+        EXPECT_EQ(writer.Update(screen, place), c.bytes) << c.name;
+    }
 }
 
 }  // namespace

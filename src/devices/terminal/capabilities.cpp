@@ -49,6 +49,12 @@ bool HasString(const char* capability) {
     return s && s != reinterpret_cast<char*>(-1) && *s;
 }
 
+bool CapabilityGives(const char* capability, const char* expected, long p1, long p2) {
+    if (!HasString(capability)) return false;
+    const char* given = tiparm(tigetstr(const_cast<char*>(capability)), p1, p2);
+    return given && std::string_view(given) == expected;
+}
+
 void AppendCapability(std::string& out, const char* capability) {
     const char* s = tigetstr(const_cast<char*>(capability));
     if (s && s != reinterpret_cast<char*>(-1)) out += s;

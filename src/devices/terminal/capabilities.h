@@ -25,6 +25,9 @@ int EscDelayMs();
 
 // A terminfo string capability is present and not empty.
 bool HasString(const char* capability);
+// The terminal has a parameterised string capability, and with these
+// parameters it gives exactly `expected` (the form the caller sends itself).
+bool CapabilityGives(const char* capability, const char* expected, long p1, long p2 = 0);
 // Appends a terminfo string capability, where the terminal has it.
 void AppendCapability(std::string& out, const char* capability);
 

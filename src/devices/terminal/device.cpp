@@ -85,6 +85,8 @@ public:
             painter_.Start();
             cornerWraps_ = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
             erasesInColour_ = tigetflag(const_cast<char*>("bce")) > 0;
+            erasesCharacters_ = CapabilityGives("ech", "\x1b[5X", 5);
+            repeats_ = CapabilityGives("rep", "x\x1b[4b", 'x', 5);
             sink_ = MakeToneSink();
             const char* display = std::getenv("NUVRA_DISPLAY");
             display_ = display && *display ? display : "auto";
@@ -400,7 +402,7 @@ private:
     }
 
     void PresentText(const Screen& s) {
-        const GridPlace place{origin_, LINES, COLS, utf8_, cornerWraps_, erasesInColour_};
+        const GridPlace place{origin_, LINES, COLS, utf8_, cornerWraps_, erasesInColour_, erasesCharacters_, repeats_};
         const std::string changes = grid_.Update(s, place);
         curs_set(1);
         WriteAll(changes);
@@ -562,6 +564,8 @@ private:
     GridWriter grid_{painter_};
     bool cornerWraps_ = false;     // writing the terminal's bottom-right cell would scroll it
     bool erasesInColour_ = false;  // erasing fills with the current background
+    bool erasesCharacters_ = false;  // erases n cells by the sequence the grid writer sends
+    bool repeats_ = false;           // repeats the last character by the sequence the grid writer sends
     std::unique_ptr<ToneSink> sink_;
     std::string display_;
 

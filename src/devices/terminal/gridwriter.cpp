@@ -18,7 +18,7 @@ bool SameCell(const Cell& a, const Cell& b) { return a.code == b.code && a.attr 
 std::string Csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
 std::string CursorPosition(int row, int col) {
-    if (col == 0) return Csi(row + 1, 'H');
+    if (col == 0) return row == 0 ? "\x1b[H" : Csi(row + 1, 'H');
     return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
 
@@ -51,7 +51,7 @@ std::string GridWriter::Update(const Screen& s, const GridPlace& place) {
         for (int c = 0; c < s.cols; ++c) {
             const size_t i = size_t(r) * size_t(s.cols) + size_t(c);
             const Cell& cell = s.cells[i];
-            if (SameCell(cell, sent_[i])) continue;
+            if (!Changed(s, i)) continue;
             const int row = place.origin.first + r, col = place.origin.second + c;
             if (place.cornerWraps && row == place.lines - 1 && col == place.columns - 1) continue;
             MoveTo(out, row, col, s, place);
@@ -61,6 +61,10 @@ std::string GridWriter::Update(const Screen& s, const GridPlace& place) {
                 std::copy(s.cells.begin() + std::ptrdiff_t(i), s.cells.begin() + std::ptrdiff_t(i) + (s.cols - c),
                           sent_.begin() + std::ptrdiff_t(i));
                 break;
+            }
+            if (const int drawn = WriteRun(out, s, r, c, place)) {
+                c += drawn - 1;
+                continue;
             }
             Write(out, cell, place);
             sent_[i] = cell;
@@ -74,12 +78,9 @@ std::string GridWriter::Update(const Screen& s, const GridPlace& place) {
 bool GridWriter::ErasesRest(const Screen& s, int r, int c, const GridPlace& place) const {
     const size_t first = size_t(r) * size_t(s.cols) + size_t(c), end = first + size_t(s.cols - c);
     const Cell& blank = s.cells[first];
-    const Style look = painter_.StyleOf(blank.attr);
-    // erased cells take the background where the terminal erases in colour,
-    // never reverse video; past the grid the normal background stays
-    if (blank.code != ' ' || look.reverse) return false;
-    if (look.bg != painter_.StyleOf(kNormal).bg &&
-        (!place.erasesInColour || place.origin.second + s.cols < place.columns))
+    // past the grid the normal background stays
+    if (!Erasable(blank, place)) return false;
+    if (painter_.StyleOf(blank.attr).bg != painter_.StyleOf(kNormal).bg && place.origin.second + s.cols < place.columns)
         return false;
     int changed = 0;
     for (size_t i = first; i < end; ++i) {
@@ -87,6 +88,69 @@ bool GridWriter::ErasesRest(const Screen& s, int r, int c, const GridPlace& plac
         if (!SameCell(sent_[i], blank)) ++changed;
     }
     return changed > kMostWrittenBeforeErase;
+}
+
+bool GridWriter::Erasable(const Cell& blank, const GridPlace& place) const {
+    // erased cells take the background where the terminal erases in colour,
+    // else the normal one; never reverse video
+    const Style look = painter_.StyleOf(blank.attr);
+    if (blank.code != ' ' || look.reverse) return false;
+    return look.bg == painter_.StyleOf(kNormal).bg || place.erasesInColour;
+}
+
+bool GridWriter::Changed(const Screen& s, size_t i) const {
+    const Cell& now = s.cells[i];
+    const Cell& shown = sent_[i];
+    return now.code != shown.code || !(painter_.StyleOf(now.attr) == painter_.StyleOf(shown.attr));
+}
+
+int GridWriter::RunLength(const Screen& s, int r, int c, const GridPlace& place) const {
+    const size_t row = size_t(r) * size_t(s.cols);
+    const Cell& first = s.cells[row + size_t(c)];
+    // the terminal's last column leaves the cursor waiting to wrap: not in a run
+    const int end = std::min(s.cols, place.columns - 1 - place.origin.second);
+    int length = 0;
+    for (int k = c; k < end && SameCell(s.cells[row + size_t(k)], first); ++k)
+        if (Changed(s, row + size_t(k))) length = k - c + 1;
+    return length;
+}
+
+int GridWriter::WriteRun(std::string& out, const Screen& s, int r, int c, const GridPlace& place) {
+    if (!place.repeats && !place.erasesCharacters) return 0;
+    const int length = RunLength(s, r, c, place);
+    if (length < 2) return 0;
+    const size_t first = size_t(r) * size_t(s.cols) + size_t(c);
+    const Cell& cell = s.cells[first];
+    const std::string glyph = Glyph(cell.code, place);
+    std::string best;  // the run's bytes; empty: sent cell by cell
+    size_t bestSize = glyph.size() * size_t(length);
+    bool moves = true;
+    if (place.repeats) {
+        std::string repeated = glyph + Csi(length - 1, 'b');
+        if (repeated.size() < bestSize) {
+            bestSize = repeated.size();
+            best = std::move(repeated);
+        }
+    }
+    if (place.erasesCharacters && Erasable(cell, place)) {
+        // erasing leaves the cursor where it is: where more of the row
+        // changes, a move over the erased cells follows
+        bool moreChanges = false;
+        for (int k = c + length; k < s.cols && !moreChanges; ++k)
+            moreChanges = Changed(s, size_t(r) * size_t(s.cols) + size_t(k));
+        std::string erased = Csi(length, 'X');
+        if (erased.size() + (moreChanges ? Csi(length, 'C').size() : 0) < bestSize) {
+            best = std::move(erased);
+            moves = false;
+        }
+    }
+    if (best.empty()) return 0;
+    const Style style = painter_.StyleOf(cell.attr);
+    out += StyleChange(style_, style) + best;
+    style_ = style;
+    std::fill(sent_.begin() + std::ptrdiff_t(first), sent_.begin() + std::ptrdiff_t(first) + length, cell);
+    if (moves) col_ += length;
+    return length;
 }
 
 std::string GridWriter::Release() {
@@ -117,6 +181,8 @@ void GridWriter::MoveTo(std::string& out, int row, int col, const Screen& s, con
     if (col_ >= 0 && row == row_) {
         KeepShorter(best, Csi(col + 1, 'G'));
         if (col > col_) KeepShorter(best, col == col_ + 1 ? "\x1b[C" : Csi(col - col_, 'C'));
+        if (col < col_) KeepShorter(best, col == col_ - 1 ? "\x1b[D" : Csi(col_ - col, 'D'));
+        if (col == 0) best = "\r";
         if (const std::optional<std::string> again = Rewrite(col, s, place)) KeepShorter(best, *again);
     }
     out += best;

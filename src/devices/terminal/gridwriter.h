@@ -24,6 +24,8 @@ struct GridPlace {
     bool utf8 = true;
     bool cornerWraps = false;       // writing the bottom-right cell would scroll (no "xenl")
     bool erasesInColour = false;    // erasing fills with the current background ("bce")
+    bool erasesCharacters = false;  // CSI n X erases n cells from the cursor ("ech")
+    bool repeats = false;           // CSI n b repeats the last character n times ("rep")
 };
 
 class GridWriter {
@@ -47,6 +49,16 @@ public:
 private:
     void MoveTo(std::string& out, int row, int col, const Screen& s, const GridPlace& place);
     void Write(std::string& out, const Cell& cell, const GridPlace& place);
+    // Draws the run of cells like the one at (r, c) in one step (repeating or
+    // erasing) where that is shorter than sending them: the cells drawn, or 0.
+    int WriteRun(std::string& out, const Screen& s, int r, int c, const GridPlace& place);
+    // The length of the run of cells equal to the one at (r, c), up to the
+    // last one that changed and short of the terminal's last column.
+    int RunLength(const Screen& s, int r, int c, const GridPlace& place) const;
+    // The cell at index i shows something else than the terminal does.
+    bool Changed(const Screen& s, size_t i) const;
+    // A blank cell of this look can be drawn by erasing.
+    bool Erasable(const Cell& blank, const GridPlace& place) const;
     // The bytes that redraw the cells between the cursor and `col` on the
     // cursor's row unchanged, when they all have the current look.
     std::optional<std::string> Rewrite(int col, const Screen& s, const GridPlace& place) const;
