@@ -299,8 +299,9 @@ def run_file(pairs_text, keys_after_device, device='', display='none', env=None)
 
 # ---- the statistics screen ----------------------------------------------------------------
 
-def statistics_rows(pairs):
-    """The statistics screen of the pairs, rows 1 to 20, from the reference."""
+def statistics_rows(pairs, number=number_text):
+    """The statistics screen of the pairs, rows 1 to 20, from the reference,
+    its figures shown by `number`."""
     x = [D(a) for a, _ in pairs]
     y = [D(b) for _, b in pairs]
     line = Line(x, y)
@@ -308,17 +309,17 @@ def statistics_rows(pairs):
                ('Σταθερά Απόκλισης του X     =', line.sdu),
                ('Σταθερά Απόκλισης του Y     =', line.sdv),
                ('Συντελεστής Συσχέτισης      =', line.correlation)]
-    count = 'Αριθμός στοιχείων του αρχείου  =' + number_text(len(x))
+    count = 'Αριθμός στοιχείων του αρχείου  =' + number(len(x))
     centred = round(40 - len(count) / 2)
-    pair = lambda l, a, r, b: (l + number_text(a) + ' ').ljust(39) + r + number_text(b) + ' '
+    pair = lambda l, a, r, b: (l + number(a) + ' ').ljust(39) + r + number(b) + ' '
     rows = ['═' * 80, ' ' * (centred - 1) + count, '',
             pair('X Ελάχιστο       =', min(x), 'Y Ελάχιστο       =', min(y)),
             pair('X Μέγιστο        =', max(x), 'Y Μέγιστο        =', max(y)),
             pair('Πλάτος του X     =', max(x) - min(x), 'Πλάτος του Y     =', max(y) - min(y)),
             pair('Μέση τιμή του X  =', line.mu, 'Mέση τιμή του Y  =', line.mv), '', '═' * 80,
-            'Εξίσωση της Παλινδρομικής Γραμμής ═════> Y = ' + number_text(line.b) + ' * X + (' +
-            number_text(line.a) + ' )', '═' * 80, '', ' ' * 9 + 'Αλλα Στατιστικά στοιχεία :', '']
-    rows += [label + number_text(v) + ' ' for label, v in figures] + ['', '═' * 80]
+            'Εξίσωση της Παλινδρομικής Γραμμής ═════> Y = ' + number(line.b) + ' * X + (' +
+            number(line.a) + ' )', '═' * 80, '', ' ' * 9 + 'Αλλα Στατιστικά στοιχεία :', '']
+    rows += [label + number(v) + ' ' for label, v in figures] + ['', '═' * 80]
     return page_rows(rows)
 
 
@@ -708,6 +709,8 @@ class Failures(unittest.TestCase):
                 text = ' '.join(f'{x}{ex},{y}{ey}' for x, y in base)
                 model = Model(pairs_of(text), scaled_text)
                 r = run_file(text, 'xxxx2.5' + ex + '{Enter}1{Enter}', display='vga')  # keys: screen, graph, pages
+                statistics = first(r, lambda s: s['text'][1].strip().startswith('Αριθμός'))
+                self.assertEqual(rows_of(r, statistics)[:20], statistics_rows(pairs_of(text), scaled_text))
                 self.assertEqual(r.snaps[first(r, lambda s: s['mode'] != 0) + 1]['mode'], 0)  # the graph, then on
                 report = first(r, lambda s: on_strip(s, 'Πατήστε') and s['text'][1].startswith('        Μέσος Χ'))
                 self.assertEqual(rows_of(r, report)[:len(model.page1)], page_rows(model.page1))
