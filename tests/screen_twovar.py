@@ -721,6 +721,23 @@ class Failures(unittest.TestCase):
                 self.assertNotIn('>>>', rows[24])
         self.assertIn('Υ = εκτός ορίων X +(', '\n'.join(Model(pairs_of(text), scaled_text).page1))
 
+    def test_a_graph_beyond_its_scale_says_so_and_the_screen_goes_on(self):
+        # X = 1, 2, 3 times 5E-324: a range with no unit to round to, and 1/X
+        # beyond the doubles. In fractions: slope .75 · 2^1074, intercept 1/3,
+        # sd X 2^-1074, R² 27/28, F 27.
+        # the second key ends the notice, the others turn the pages
+        r = run_file('5E-324,1 1E-323,2 1.5E-323,2.5', 'xx{Wait 1}xx', display='vga')
+        notice = first(r, lambda s: on_strip(s, 'Το γράφημα δεν σχεδιάζεται σε αυτή την κλίμακα'))
+        self.assertEqual(r.snaps[notice]['mode'], 0)
+        page1 = rows_of(r, notice + 1)
+        self.assertEqual([row.rstrip() for row in page1[4:6] + page1[12:15]],
+                         ['        Τυπ.Αποκλ.Χ: 4.940656E-324', '        Τυπ.Αποκλ.Υ: .7637626',
+                          '        Υ = εκτός ορίων X +( .3333333 )',
+                          '        R²= .9642857                      │R│= .9819805',
+                          '        Κλίση-Υ= εκτός ορίων               F = 27'])
+        self.assertIn('        Υπερχείληση' + ' ' * 61, rows_of(r, notice + 2))  # form 4 #2: 1/X
+        self.assertEqual(r.last['text'][1][:4], 'X=? ')
+
     def test_a_slope_beyond_the_doubles_leaves_its_csv_cell_empty(self):
         # in exact fractions: slope 1.5E+400, intercept 5E+198, R² 225/226, F 450
         text = '1E-200,1.5E+200 2E-200,3.2E+200 3E-200,4.4E+200 4E-200,6.1E+200'

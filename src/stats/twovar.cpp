@@ -458,18 +458,22 @@ const CurvedEquation kHyperbolic{
     {"Υ = 1 / (", Coefficient::kA, "+(", Coefficient::kB, "* X))", "Υπερβολική #1", "Y = 1/(A + B*X)"},
     {"Y = X / (", Coefficient::kB, "+(", Coefficient::kA, "* X))", "Υπερβολική #2", "Y = X/(A + B*X)"}};
 
-// Fits the work series and reports one curved form, under the equation's
-// title when one is given; returns what the form keeps. The curve is measured
-// about the first Y, from which V was taken.
-// A form whose coefficients or figures leave the double range (the slope of
-// 1/Y in X for pairs near 1E+200 is near 1E-400) is left out: its line says
-// so, and the other forms follow.
+// Takes the work series of X (by u) and of Y (by the equation's transform),
+// fits them and reports one curved form, under the equation's title when
+// one is given; returns what the form keeps. The curve is measured about the
+// first Y, from which V was taken.
+// A coefficient beyond the double range shows its word beside the figures
+// that exist. A form whose work series or figures themselves leave the range
+// (1/X of an X near 5E-324) is left out: its line says so, and the other
+// forms follow.
 FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* title, const EquationText& text,
-                         const Transform& u, const Pairs& p, Double meanY, CsvSheet& sheet) {
+                         const Transform& u, Pairs& p, Double meanY, CsvSheet& sheet) {
     LineFit offsets, fit;
     CurveFit curve;
     bool inRange = true;
     try {
+        TakeOffsets(p.x, p.u, p.n, u, p.uBase);
+        TakeOffsets(p.y, p.v, p.n, e.transform, p.vBase);
         offsets = FitLine(p.u, p.v, p.n);
         curve = e.measure(p.u, p.y, p.n, NumberOf(offsets.a), offsets.b, meanY, p.y[1]);
         fit = Rebased(offsets, p.uBase, p.vBase);
@@ -492,12 +496,9 @@ FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* titl
 void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double meanY, FormFit& first,
                       FormFit& second, CsvSheet& sheet) {
     if (!AllPositive(p.y, p.n)) return;
-    TakeOffsets(p.x, p.u, p.n, kNoTransform, p.uBase);
-    TakeOffsets(p.y, p.v, p.n, e.transform, p.vBase);
     first = ReportCurvedForm(out, e, e.title, e.first, kNoTransform, p, meanY, sheet);
     out.EndLine();
     if (!AllPositive(p.x, p.n)) return;
-    TakeOffsets(p.x, p.u, p.n, e.transform, p.uBase);
     second = ReportCurvedForm(out, e, nullptr, e.second, e.transform, p, meanY, sheet);
 }
 
