@@ -703,8 +703,11 @@ class Failures(unittest.TestCase):
         # the figures that exist are shown: the whole report, the loop's
         # values and the graph, against the 50-digit reference
         base = [('1', '1.5'), ('2', '3.2'), ('3', '4.4'), ('4', '6.1')]
-        cases = [('E-200', 'E-200'), ('E+200', 'E+200'), ('E-200', 'E+200'), ('E+200', 'E-200')]
-        for ex, ey in cases:
+        # with an X far beyond the data, where e^w or 1/Y - 1/Y(1) leaves the
+        # range on the way while the value does not
+        cases = [('E-200', 'E-200', '2E-197'), ('E+200', 'E+200', '1E+150'), ('E-200', 'E+200', '1E+150'),
+                 ('E+200', 'E-200', '1E+250')]
+        for ex, ey, far in cases:
             with self.subTest(x=ex, y=ey):
                 text = ' '.join(f'{x}{ex},{y}{ey}' for x, y in base)
                 model = Model(pairs_of(text), scaled_text)
@@ -718,6 +721,8 @@ class Failures(unittest.TestCase):
                 rows = rows_of(r, -1)
                 self.assertEqual(rows[3:9], page_rows(model.prediction_rows(float('2.5' + ex))))
                 self.assertEqual(rows[13:19], page_rows(model.prediction_rows(1)))
+                far_rows = rows_of(run_file(text, 'xxxx' + far + '{Enter}', display='vga'), -1)[3:9]
+                self.assertEqual(far_rows, page_rows(model.prediction_rows(float(far))))
                 self.assertNotIn('>>>', rows[24])
         self.assertIn('Υ = εκτός ορίων X +(', '\n'.join(Model(pairs_of(text), scaled_text).page1))
 
