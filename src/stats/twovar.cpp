@@ -244,7 +244,8 @@ LineFit Rebased(LineFit fit, Double uBase, Double vBase) {
     fit.meanU += uBase;
     fit.meanV += vBase;
     if (fit.a.IsNumber())
-        fit.a = OverflowAsOutOfRange([&fit, uBase, vBase] { return Double(fit.a.Value()) + (vBase - fit.b.Times(uBase)); });
+        fit.a = OverflowAsOutOfRange(
+            [&fit, uBase, vBase] { return Double(fit.a.Value()) + (vBase - fit.b.Times(uBase)); });
     return fit;
 }
 
