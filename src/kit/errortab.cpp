@@ -37,7 +37,7 @@ constexpr ErrorEntry kErrors[] = {
 }  // namespace
 
 Text ErrorText(int16_t code) {
-    if (code == kNoDescriptor) return ErrorText(kDeviceUnavailable) + ": πάρα πολλά ανοιχτά αρχεία"_t;
+    if (code == kNoDescriptor) return ErrorText(kDeviceUnavailable) + ": όριο ανοιχτών αρχείων"_t;
     for (const ErrorEntry& e : kErrors)
         if (e.code == code) return Cp737(e.text);
     return "Λάθος διαδικασία  ( Error:"_t + NumberText(code) + " )";
