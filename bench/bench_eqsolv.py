@@ -1,6 +1,6 @@
 """The linear-systems benchmark, in double precision: the solver against plain
-loops, Eigen's FullPivLU and PartialPivLU and LAPACK for N = 100, 300 and
-1000, reading a system file of a million numbers, and the whole screen on a
+loops, Eigen's FullPivLU and PartialPivLU and LAPACK for N = 100, 300,
+1000 and 2000, reading a system file of a million numbers, and the whole screen on a
 system of 1000 equations through the headless run.
 Installs Eigen and LAPACK (Debian libeigen3-dev, liblapack-dev) when missing."""
 import os

@@ -13,9 +13,10 @@
 #include <random>
 #include <string>
 
-#include "multi/eqsolv.h"
-#include "kit/pause.h"
 #include "kit/dataentry.h"
+#include "kit/datatext.h"
+#include "kit/pause.h"
+#include "multi/eqsolv.h"
 #include "../tests/scalar_eqsolv.h"
 
 extern "C" {
@@ -117,7 +118,7 @@ double CompareSolvers() {
               "| solver / LAPACK dgesv+dgetri (d) | bits = (a) |");
     std::puts("|---|---|---|---|---|---|");
     double solve1000 = 0;
-    for (const int16_t n : {int16_t(100), int16_t(300), int16_t(1000)}) {
+    for (const int16_t n : {int16_t(100), int16_t(300), int16_t(1000), int16_t(2000)}) {
         const Problem p = MakeProblem(n, 1993u + unsigned(n));
         const int runs = n >= 1000 ? 5 : 10;
         SquareTable fast(n), plain(n);
@@ -129,7 +130,7 @@ double CompareSolvers() {
         const double tLapack = TimeLapack(p, runs);
         std::printf("| %d | %.2f | %.2f | %.2f | %.2f | %s |\n", n, tFast / tPlain, tFast / tFull, tFast / tPartial,
                     tFast / tLapack, SameBits(fast, plain, bFast, bPlain) ? "yes" : "NO");
-        solve1000 = tFast;
+        if (n == 1000) solve1000 = tFast;
     }
     return solve1000;
 }
@@ -151,7 +152,7 @@ void TimeReading(const char* folder, double solve) {
         }
     }
     auto start = Clock::now();
-    ItemReader in(Text(name.begin(), name.end()));
+    ItemReader in(LoadDataText(Text(name.begin(), name.end()), kModelFileBytes));  // the screen's own limit
     const double open = Seconds(start);
     std::vector<double> values;
     values.reserve(size_t(n) * (n + 1) + 1);

@@ -11,6 +11,15 @@ import numtext
 
 INFINITE = 'άπειρο'
 UNDEFINED = 'αόριστο'
+OUT_OF_RANGE = 'εκτός ορίων'
+
+
+def in_doubles(c):
+    """A coefficient, or the word of one beyond the range of the doubles."""
+    try:
+        return c if c == 0 or float(c) != 0 else OUT_OF_RANGE
+    except OverflowError:
+        return OUT_OF_RANGE
 
 
 def number_text(v):
@@ -46,7 +55,7 @@ def fit(xs, ys, m):
     else:
         se = math.sqrt(sse / df2)
         f = ssr / m / (sse / df2) if sse else INFINITE if ssr else UNDEFINED
-    return dict(a=a, r2=r2, f=f, r=r, se=se, df2=df2, m=m)
+    return dict(a=[in_doubles(c) for c in a], r2=r2, f=f, r=r, se=se, df2=df2, m=m)
 
 
 def exact_value(a, x):

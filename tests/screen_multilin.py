@@ -5,6 +5,7 @@ data against their certified values, and decimal data against the exact
 least-squares fit."""
 import math
 from decimal import Decimal
+from fractions import Fraction
 import unittest
 
 import exact
@@ -47,6 +48,16 @@ class KeyboardPath(unittest.TestCase):
         evaluations = snapshot_with(r, 'X(1)=? 0')
         self.assertEqual(evaluations[17:24], [pad(t) for t in [
             'X(1)=? 5', '-----------   ==> Y = 10 ', '', 'X(1)=? 5', '-----------   ==> Y = 10 ', '', 'X(1)=? 0']])
+        self.assertTrue(in_submenu(r))
+
+    def test_a_fitted_value_beyond_the_doubles_shows_its_word_and_the_evaluations_go_on(self):
+        # Y = 2·X1 fitted to X1 of .1 to .3: at 1E+308 the value is 2E+308
+        r = run(OPEN + typed('o.dat', '') + 'x' + typed('1E308', 5, 0),
+                files={'o.dat': b' 3 \r\n 1 \r\n .1  .2 \r\n .2  .4 \r\n .3  .6 \r\n'})
+        evaluations = snapshot_with(r, 'X(1)=? 0')
+        self.assertEqual(evaluations[17:24], [pad(t) for t in [
+            'X(1)=? 1E308', '-----------   ==> Y = εκτός ορίων ', '', 'X(1)=? 5', '-----------   ==> Y = 10 ', '',
+            'X(1)=? 0']])
         self.assertTrue(in_submenu(r))
 
     def test_any_zero_variable_ends_the_evaluations(self):
@@ -262,6 +273,30 @@ class Exact(unittest.TestCase):
         self.assertEqual([numtext.number_text(v) for v in b], [numtext.number_text(v) for v in b_exact])
         self.assertEqual(numtext.number_text(r2), numtext.number_text(ssr / (ssr + sse)))
         self.assertEqual(numtext.number_text(se), numtext.number_text(math.sqrt(sse / 8)))
+
+    def test_units_far_from_one_give_the_exact_figures_or_the_word_of_one_beyond_the_doubles(self):
+        # X1 near 1E-200 beside Y near 1E+200 (or the reverse): its coefficient
+        # is near 1E+400 (1E-400); the constant, the other coefficient, R², SE
+        # and the evaluation are the exact figures
+        x1 = (23, 95, 9, 66, 31, 48, 12, 80)
+        x2 = (12, 3, 77, 41, 5, 60, 28, 9)
+        ys = (61, 17, 88, 9, 40, 73, 25, 52)
+        for e in (200, -200):
+            with self.subTest(y=f'1E{e}'):
+                observations = [[f'{a}E{-e}', str(b), f'{y}E{e}'] for a, b, y in zip(x1, x2, ys)]
+                columns = [[o[0] for o in observations], [o[1] for o in observations]]
+                b, ssr, sse = exact.least_squares(columns, [o[2] for o in observations])
+                r = run(OPEN + typed('obs.dat', 'rep.txt') + ' ' + typed(f'3E{-e}', 5),
+                        files={'obs.dat': observation_file(observations)})
+                lines = r.files['rep.txt'].decode('utf-8').split('\r\n')
+                sign = '+' if b[2] > 0 else ''
+                self.assertEqual(lines[2], f'Y ={numtext.number_text(b[0])}  εκτός ορίων X1 {sign}'
+                                           f'{numtext.number_text(b[2])} X2 ')
+                self.assertEqual(lines[5], f'Συντελεστής Απόκλισης R²:{numtext.number_text(ssr / (ssr + sse))} ')
+                se = Fraction(math.sqrt(sse / 5 / Fraction(10) ** (2 * e))) * Fraction(10) ** e
+                self.assertEqual(lines[6], f'Σταθερά Λάθους (SE)     :{numtext.number_text(se)} ')
+                fitted = b[0] + b[1] * Fraction(f'3E{-e}') + b[2] * 5
+                self.assertIn(f'-----------   ==> Y ={numtext.number_text(fitted)} '.ljust(80), r.screen())
 
     def test_dependence_left_inexact_by_rounding_is_indeterminate(self):
         cases = [

@@ -4,8 +4,10 @@ printer, the evaluation loop, the failures, the passes on the same data and the
 accuracy of the fit. Expected numbers are the exact least-squares figures of
 polymodel.py and NIST's certified values."""
 import math
+import re
 from decimal import Decimal
 import unittest
+import zlib
 from fractions import Fraction
 
 import nist_regression as nist
@@ -237,6 +239,26 @@ class Failures(Report):
                 for k, v in words.items():
                     self.assertEqual(cells[names[k]], '' if isinstance(v, str) else str(v), k)
 
+    def test_a_value_beyond_the_doubles_in_the_evaluation_loop_shows_its_word(self):
+        # Y = X² at 1E+200 is 1E+400; the loop goes on to the next X
+        r = run(from_file(2) + ' 1E200{Enter}3{Enter}{Esc}', display='none', files={'d.dat': data_file(SQUARES)})
+        i = snapshot_with(r, 'Χ=? 3 ==>')
+        at = find_row(r, 'Χ=? 1E200', i)
+        self.assertEqual([r.row(at + k, i).rstrip() for k in range(2)],
+                         ['Χ=? 1E200 ==> Υ= εκτός ορίων', 'Χ=? 3 ==> Υ= 9'])
+
+    def test_coefficients_beyond_the_doubles_show_their_word(self):
+        # a(2) of X near 1E+150 and Y near 1E-150 is near 1E-451, of X near
+        # 1E-150 and Y near 1E+150 near 1E+451; the other figures stand
+        ys = ('1.6', '1.1', '1.2', '3.1', '5.4', '9.2')
+        for xe, ye in (('150', '-150'), ('-150', '150')):
+            with self.subTest(x='1E' + xe):
+                pairs = [(f'{i}E{xe}', f'{y}E{ye}') for i, y in enumerate(ys, 1)]
+                fit = model(pairs, 2)
+                self.assertEqual(fit['a'][2], pm.OUT_OF_RANGE)
+                r = run(from_file(2) + ' {Enter}yrep.txt{Enter}', display='none', files={'d.dat': data_file(pairs)})
+                self.assertEqual(r.files['rep.txt'], report_bytes(fit))
+
     def test_r2_stays_in_zero_to_one_when_the_fit_explains_almost_nothing(self):
         # nearly flat data: the sums of squares are split by an orthogonal
         # transformation, never formed as a difference that rounds below 0
@@ -325,6 +347,20 @@ def curve_vertices(fit, g):
     return points
 
 
+def pdf_characters(pdf):
+    """Every character the text of a PDF (as cairo writes it) can show: the
+    targets of its fonts' ToUnicode maps."""
+    chars = set()
+    for stream in re.findall(rb'stream\r?\n(.*?)\r?\nendstream', pdf, re.S):
+        try:
+            text = zlib.decompress(stream)
+        except zlib.error:
+            continue
+        for block in re.findall(rb'beginbfchar(.*?)endbfchar', text, re.S):
+            chars |= {chr(int(u, 16)) for u in re.findall(rb'<[0-9a-f]+>\s*<([0-9a-f]+)>', block)}
+    return chars
+
+
 def pixel(snap, x, y):
     return (int(snap['pixels'][y][x // 4], 16) >> (3 - x % 4)) & 1
 
@@ -380,6 +416,22 @@ class Graph(unittest.TestCase):
         self.assertEqual(g['first'] + 4 * (g['xmax'] - g['xmin']) / width, g['first'])
         r, i = self.graph_run(pairs, 'vga', timeout=20)
         self.assertEqual(r.row(5, i + 1).rstrip(), "> Τάξη του πολυωνύμου:")
+
+    def test_report_graph_names_its_axes_by_the_header_words(self):
+        # the letters of "Ύψος (cm)" and "Βάρος" that the title and the figures lack
+        named = 'Ύψος (cm);Βάρος\r\n' + ''.join(f'{x};{y.replace(".", ",")}\r\n' for x, y in SIX)
+        letters = set('ΎψςΒ')
+        graph = ' {Enter}{Esc} 0{Enter}'
+        # (what, keys, file, the PDF of the polynomial's graph, the letters it shows)
+        cases = (('table read here', STATS4 + 'd.csv{Enter}2{Enter}' + graph, named, 'graph-001.pdf', letters),
+                 ('handed over by the two-variable screen, after its own graph',
+                  '{Enter}{Down}{Enter}d.csv{Enter}{Enter} {Enter} abc{Enter}' + 'ν' + '2{Enter}' + graph, named,
+                  'graph-002.pdf', letters),
+                 ('no header', STATS4 + 'd.csv{Enter}2{Enter}' + graph, data_file(SIX), 'graph-001.pdf', set()))
+        for what, keys, content, pdf, shown in cases:
+            with self.subTest(what):
+                r = run(keys, display='vga', files={'d.csv': content}, env={'NUVRA_GRAPH_DIR': '.'})
+                self.assertEqual(letters & pdf_characters(r.files[pdf]), shown)
 
     def test_no_graphics_only_clears_the_screen(self):
         r = run(from_file(2) + ' {Enter}{Esc}', display='none', files={'d.dat': data_file(SIX)})

@@ -72,12 +72,14 @@ def figure(x):
 
 
 def table_row(*values):
-    """A row of the frequency table; a square beyond the range is its word."""
-    fields = list(zip(TABLE_FIELDS, values))
-    if not in_range(values[-1]):
-        return ''.join(lit + fixed_field(v, d, f) for (lit, d, f), v in fields[:-1]) + TABLE_FIELDS[-1][0] + \
-            OUT_OF_RANGE + ' '
-    return ''.join(lit + fixed_field(v, d, f) for (lit, d, f), v in fields) + ' '
+    """A row of the frequency table; a deviation or a square beyond the range
+    is its word, from the start of its field."""
+    row = TABLE_FIELDS[0][0]
+    following = [lit for lit, _, _ in TABLE_FIELDS[1:]] + [' ']
+    for (_, d, f), v, after in zip(TABLE_FIELDS, values, following):
+        width = d + (f + 1 if f else 0) + len(after)
+        row += fixed_field(v, d, f) + after if in_range(v) else OUT_OF_RANGE.ljust(width)
+    return row
 
 
 def scrolled(lines):
@@ -316,9 +318,11 @@ class Statistics(ScreenCase):
     def test_values_near_the_ends_of_the_range_give_every_figure_a_double_holds(self):
         # their squares leave the range: the sums are taken scaled, and the
         # figures that a double cannot hold (a sum of 3E+308, a variance of
-        # some 1E+600 or 1E-600) show their word
+        # some 1E+600 or 1E-600, a deviation from the mean of 2.5E+308) show
+        # their word
         cases = [
             ['1.5E308', '1.5E308'],
+            ['1.7E308', '1.6E308', '1.5E308', '-1.7E308'],
             ['1E300', '3E300', '2.5E300', '-4E299'],
             ['1E-300', '3E-300', '2.5E-300', '-4E-299'],
         ]

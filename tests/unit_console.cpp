@@ -467,3 +467,30 @@ TEST(CheckedArithmetic, FaultsRaiseTheirErrorNumbers) {
 }
 
 }  // namespace
+
+TEST(RowTape, KeepsTheLatestRowsOldestFirstAndDropsTheOldest) {
+    RowTape tape;
+    auto row = [](int n) { return std::vector<Cell>{Cell{uint8_t(n % 256), uint8_t(n / 256)}, Cell{'x', 7}}; };
+    const size_t total = RowTape::kKeptRows + 3;
+    for (size_t n = 0; n < total; ++n) tape.push_back(row(int(n)).data(), 2);
+    ASSERT_EQ(tape.size(), RowTape::kKeptRows);
+    const RowTape copy = tape;  // a saved screen keeps its own rows
+    tape.push_back(row(7).data(), 2);
+    EXPECT_EQ(copy[0][0].code, 3);  // the newest row went to the tape, not the copy
+    for (size_t i : {size_t(0), size_t(1), RowTape::kKeptRows - 1}) {
+        const int n = int(i + 3);
+        EXPECT_EQ(copy[i][0].code, uint8_t(n % 256)) << i;
+    }
+    tape = copy;
+    for (size_t i : {size_t(0), size_t(1), RowTape::kKeptRows - 1}) {
+        const int n = int(i + 3);  // the three oldest went
+        EXPECT_EQ(tape[i][0].code, uint8_t(n % 256)) << i;
+        EXPECT_EQ(tape[i][0].attr, uint8_t(n / 256)) << i;
+        EXPECT_EQ(tape[i].size(), 2u);
+    }
+    tape.clear();
+    EXPECT_TRUE(tape.empty());
+    tape.push_back(row(5).data(), 1);  // a grid of another width after a clear
+    EXPECT_EQ(tape[0].size(), 1u);
+    EXPECT_EQ(tape[0][0].code, 5);
+}

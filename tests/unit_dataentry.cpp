@@ -166,7 +166,7 @@ TEST(SeriesFigures, SumAndMeanKeepTheDigitsOfEveryValue) {
     const SeriesMean m = MeanOf(offset, 3);
     const long double middle = (offset[1] - offset[2]) + (offset[3] - offset[2]);
     for (int i = 1; i <= 3; ++i)
-        EXPECT_NEAR(double(m.DeviationOf(offset[size_t(i)])), double((offset[size_t(i)] - offset[2]) - middle / 3),
+        EXPECT_NEAR(std::ldexp(double(m.ScaledDeviationOf(offset[size_t(i)])), m.exponent), double((offset[size_t(i)] - offset[2]) - middle / 3),
                     1e-16) << i;
     EXPECT_NE(double(m.low), 0);
     EXPECT_EQ(FailureOf([] { MeanOf(Series{0}, 0); }), kDivisionByZero);
@@ -176,8 +176,8 @@ TEST(SeriesFigures, SumAndMeanKeepTheDigitsOfEveryValue) {
     EXPECT_EQ(std::ldexp(double(huge.scaled), huge.exponent - 1), 1.5e308);
     const Series extreme{0, 1.5e308, 1.7e308, 1.6e308};
     EXPECT_DOUBLE_EQ(double(MeanOf(extreme, 3).Value()), 1.6e308);
-    EXPECT_DOUBLE_EQ(double(MeanOf(extreme, 3).DeviationOf(1.7e308)), 1e307);
-    EXPECT_EQ(FailureOf([] { MeanOf(Series{0, 1.7e308, -1.7e308, -1.7e308}, 3).DeviationOf(1.7e308); }), kOverflow);
+    const SeriesMean big = MeanOf(extreme, 3);
+    EXPECT_DOUBLE_EQ(std::ldexp(double(big.ScaledDeviationOf(1.7e308)), big.exponent), 1e307);
 }
 
 TEST_F(DataFiles, WriteFormAndReadingBack) {

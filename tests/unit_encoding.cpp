@@ -23,6 +23,8 @@ TEST(Encoding, FileTextsInCodePage737) {
         {"Windows-1253", "\xBE\xF8\xEF\xF2 (cm);\xC2\xDC\xF1\xEF\xF2\n", "Ύψος (cm);Βάρος\n"_t, false},
         {"Windows-1253: Ά at 0xA2, ΐ and ώ", "\xA2\xF1\xF4\xE1 \xC0 \xFE", "Άρτα ? ώ"_t, false},
         {"ISO-8859-7 lower case, as Windows-1253", "\xFD\xF8\xEF\xF2 \xE1\xE2", "ύψος αβ"_t, false},
+        {"ISO-8859-7: Ά at 0xB6 (a pilcrow in Windows-1253)", "\xB6\xED\xEF\xE4\xEF\xF2;\xBF\xF1\xE1\n",
+         "Άνοδος;Ώρα\n"_t, false},
         {"Windows-1253 signs: euro, degrees, plus-minus", "\xE8\xE5\xF1\xEC \xB0" "C \xB1 \x80", "θερμ °C ± ?"_t, false},
         {"code page 737 stays", "\xEF\xAF\xA6\xAA;\x81\xE1\xA8\xA6\xAA\n", "Ύψος;Βάρος\n"_t, false},
         {"code page 737 that would be UTF-8 but for an overlong form", "\xC0\xAF\xA6\xAA", "\xC0\xAF\xA6\xAA", false},

@@ -212,6 +212,7 @@ TEST(SolveEquilibrated, ScaledRowsAndTheDigitsToTrust) {
         Rows a;
         std::vector<double> rowScale;  // applied to the rows and their constant terms
         int digits;                    // 0: singular
+        std::vector<double> columnScale = {};  // applied to the columns: x(j) becomes x(j) / scale
     };
     const auto hilbert = [](int n) {
         Rows h(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n)));
@@ -226,16 +227,38 @@ TEST(SolveEquilibrated, ScaledRowsAndTheDigitsToTrust) {
         {"Hilbert 8", hilbert(8), std::vector<double>(8, 1), 5},
         {"Hilbert 12", hilbert(12), std::vector<double>(12, 1), 0},
         {"dependent rows", {{1, 2}, {2, 4}}, {1e-200, 1e200}, 0},
+        // every row holds an element of 1E+290 beside one of 1E-290: scaled by
+        // its row alone, the small one would fall below the doubles
+        {"6 x 6 with columns of 1E-290 and 1E+290", wellConditioned, std::vector<double>(6, 1), 7,
+         {1, 1e-290, 1, 1e290, 1, 1}},
+        {"6 x 6 with rows and columns scaled", wellConditioned, {1e-100, 1, 1e100, 1, 1, 1}, 7,
+         {1e-200, 1, 1e200, 1, 1, 1}},
+        {"6 x 6 with columns from 1E-290 to 1E+290", wellConditioned, std::vector<double>(6, 1), 7,
+         {1e-150, 1e150, 1e-100, 1e100, 1e-290, 1e290}},
+        // a column of 1E+290 in all rows but one: a pass over the rows and then
+        // the columns, or halving the largest of each in turn, would leave the
+        // rest of those rows near 1E-140, the matrix singular to the doubles
+        {"6 x 6 with a zero and columns from 1E-290 to 1E+290",
+         {{18, 9, 8, -5, 2, 6},
+          {9, 13, -9, 6, -1, 8},
+          {-2, -3, 26, 8, 8, 6},
+          {3, -5, -2, 15, 7, 3},
+          {-9, -7, -4, 9, 12, 0},
+          {-9, -1, 6, 3, 4, 23}},
+         std::vector<double>(6, 1),
+         7,
+         {1e-150, 1e150, 1e-100, 1e100, 1e-290, 1e290}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const size_t n = c.a.size();
+        const std::vector<double> columnScale = c.columnScale.empty() ? std::vector<double>(n, 1) : c.columnScale;
         Rows rows = c.a;
         std::vector<double> b(n);
         for (size_t i = 0; i < n; ++i) {
             long double sum = 0;
             for (size_t j = 0; j < n; ++j) sum += (long double)c.a[i][j] * x[j];
-            for (double& v : rows[i]) v *= c.rowScale[i];
+            for (size_t j = 0; j < n; ++j) rows[i][j] *= c.rowScale[i] * columnScale[j];
             b[i] = double(sum) * c.rowScale[i];
         }
         System s = MakeSystem(rows, b);
@@ -245,7 +268,8 @@ TEST(SolveEquilibrated, ScaledRowsAndTheDigitsToTrust) {
         EXPECT_EQ(digits, c.digits) << condition;
         if (c.digits == 0) continue;
         // each unknown within the bound ε·κ of the largest
-        for (size_t j = 0; j < n; ++j) EXPECT_NEAR(s.b[int(j) + 1], x[j], DBL_EPSILON * condition * 3) << j;
+        for (size_t j = 0; j < n; ++j)
+            EXPECT_NEAR(s.b[int(j) + 1] * columnScale[j], x[j], DBL_EPSILON * condition * 3) << j;
     }
 }
 

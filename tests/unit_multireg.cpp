@@ -32,6 +32,7 @@ struct Pairs {
     Series x = Series(251);
     Series y = Series(251);
     int16_t n = 6;
+    std::vector<Text> names;
     Pairs() {
         const double ys[] = {2.1, 3.9, 6.2, 7.8, 10.1, 12.2};
         for (int i = 1; i <= 6; ++i) {
@@ -51,7 +52,7 @@ TEST_F(PolynomialEntries, HandOverAsksTheOrderFirstAndLeavesTheDataAsTheyWere) {
     const Pairs before;
     int16_t present = 1;
     FreshConsole(Keys("0\r"));
-    RunPolynomialRegression(p.x, p.y, p.n, present);
+    RunPolynomialRegression(p.x, p.y, p.n, present, p.names);
     EXPECT_TRUE(RowText(5).starts_with("> Τάξη του πολυωνύμου:0 "));
     EXPECT_FALSE(ScreenHolds("Αρχείο Δεδομένων"));
     EXPECT_EQ(present, 1);
@@ -68,7 +69,7 @@ TEST_F(PolynomialEntries, EveryPassOfTheHandOverFitsTheSameData) {
     // report file; then order 3 in the same way; then 0. A data-source question
     // would take these keys as a file name and fail.
     FreshConsole(Keys("2\r \r\x1b" "3\r \r\x1b" "0\r"));
-    RunPolynomialRegression(p.x, p.y, p.n, present);
+    RunPolynomialRegression(p.x, p.y, p.n, present, p.names);
     EXPECT_TRUE(RowText(5).starts_with("> Τάξη του πολυωνύμου:0 "));
     EXPECT_EQ(p.n, 6);
     EXPECT_EQ(p.x, before.x);
@@ -98,8 +99,10 @@ TEST_F(PolynomialFromFile, FlagIsSetOnlyByACompletedPass) {
         SCOPED_TRACE(c.afterName);
         Series x(2, 7.0), y(2, 7.0);
         int16_t n = 0, present = 0;
+        std::vector<Text> names{"old"};
         FreshConsole(Keys(path_.string() + "\r" + c.afterName));
-        RunPolynomialRegression(x, y, n, present);
+        RunPolynomialRegression(x, y, n, present, names);
+        EXPECT_TRUE(names.empty());  // the file has no header: none of the last data's words stay
         EXPECT_EQ(present, c.present);
         EXPECT_EQ(n, 4);
         // resized to the capacity of 250 pairs and cleared before reading

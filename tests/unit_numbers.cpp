@@ -64,6 +64,12 @@ TEST(NumberText, DoublesBeyondTheSingleRangeAndDigits) {
         {3.0303636363636364, " 3.030364"},
         {4.99994e-320, " 4.999944E-320"},  // subnormal: the shortest digits "4.99994E-320" are too few
         {5e-324, " 4.940656E-324"},
+        {9999999.5, " 1E+07"},          // an exact half carried into the next power of ten
+        {-1234567.5, "-1234568"},
+        {123456789012.5, " 1.234568E+11"},  // rounded to tens of thousands
+        {0.99999995, " .9999999"},      // the double is just below the half
+        {99999995e10, " 1E+18"},
+        {1.0000005e-20, " 1.000001E-20"},
     };
     for (const Case& c : cases) EXPECT_EQ(NumberText(c.x), c.text) << c.text;
 }
@@ -208,7 +214,16 @@ TEST(PictureFormat, Table) {
         {"#.#", {-0.25}, "-.3"},       // no free position for the "0"
         {"#.#", {0.15}, "0.1"},        // the double is just below .15
         {"#.#", {double(0.15f)}, "0.2"},  // the float is just above
+        {"#.##", {0.125}, "0.13"},
+        {"#.##", {-0.125}, "-.13"},
+        {"##.##", {-0.0}, " 0.00"},    // negative zero has no sign
+        {"#.##", {-0.001}, "-.00"},    // a negative value rounded to 0 keeps its sign
+        {"#.#", {0.95}, "0.9"},        // the double is just below .95
+        {"#.####################", {0.1}, "0.10000000000000000555"},  // every digit of the double
         // overflow: "%" and the fixed form, or the exponent form beyond 4
+        {"####.#", {9999.95}, "%10000.0"},
+        {"####.##", {1e15}, "% 100.00E+13"},
+        {"##########", {18446744073709551616.0}, "% 184467441E+11"},
         {"##.###%", {100}, "%100.000%"},
         {"##.#", {123.4}, "%123.4"},
         {"##.###", {-10.5}, "%-10.500"},
@@ -222,6 +237,8 @@ TEST(PictureFormat, Table) {
         {"##.#^^^^", {0}, " 0.0E+00"},
         {"##.#^^^^", {9.96}, " 1.0E+01"},
         {"##.#^^^^", {0.125}, " 1.3E-01"},  // an exact half goes up
+        {"##.#^^^^", {99.95}, " 1.0E+02"},
+        {"#.##^^^^", {0}, " .00E+00"},
         // literals, several fields, fewer values, restart
         {">X:  ##.###", {1.5}, ">X:   1.500"},
         {"#### ####.##", {5}, "   5 "},

@@ -84,6 +84,7 @@ TEST(EquationText, HighestPowerFirstSignsAndPowersOfTen) {
         {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1e-7}, "Y~=~1×10⁻⁷·X¹¹ +~1"},
         {{2.5e6, 1.0 / 3}, "Y~=~0.333333·X +~2.5×10⁶"},
         {{9.99999996e-5}, "Y~=~1×10⁻⁴"},
+        {{1, 2, std::nan("")}, "Y~=~(εκτός~ορίων)·X² +~2·X +~1"},  // a coefficient beyond the doubles
     };
     for (const Case& c : cases) EXPECT_EQ(EquationText(c.c), NoBreak(c.text));
 }

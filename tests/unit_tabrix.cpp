@@ -12,6 +12,7 @@
 
 #include "tabrix/formula.h"
 #include "tabrix/numberformat.h"
+#include "tabrix/filetexts.h"
 #include "tabrix/sheet.h"
 
 using namespace std::string_literals;

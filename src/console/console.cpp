@@ -5,24 +5,27 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <new>
 #include <utility>
 
 #include "console/device.h"
 #include "console/strip.h"
 
+ConsoleState theConsole;
+
 namespace {
 
-struct ConsoleState {
-    std::unique_ptr<Device> device;
-    Screen screen;
-    Keyboard keys;
-    bool silenced = false;
-    int16_t graphicsMode = 0;  // the best mode the display showed at start-up
-};
-
-ConsoleState& State() {
-    static ConsoleState state;
-    return state;
+// Sets n cells to c: the first cell, then copies of the part done, each
+// twice as long, where a cell-by-cell loop would take two stores a cell.
+void FillCells(Cell* first, size_t n, Cell c) {
+    if (n == 0) return;
+    first[0] = c;
+    for (size_t done = 1; done < n;) {
+        const size_t copied = std::min(done, n - done);
+        std::memcpy(first + done, first, copied * sizeof(Cell));
+        done += copied;
+    }
 }
 
 // The screen as a channel: the printing rules on the grid.
@@ -32,20 +35,18 @@ public:
 
 protected:
     void Put(uint8_t code) override { PutOn(TheScreen(), code); }
-    // The same as Put for each character, with the row looked up once a line.
-    void PutText(const Text& text) override {
-        Screen& s = TheScreen();
-        const uint8_t attr = s.Attr();
-        Cell* line = nullptr;
-        for (char c : text) {
-            if (s.col > s.cols) {
-                LineEnd();
-                line = nullptr;
-            }
-            if (!line) line = &s.At(s.row, 1);
-            line[s.col - 1] = Cell{uint8_t(c), attr};
-            ++s.col;
-        }
+    // The same as Put for each character, a line's part at a time.
+    void PutText(std::string_view text) override {
+        const uint8_t attr = TheScreen().Attr();
+        PutCells(text.size(), [&](Cell* cells, size_t from, size_t n) {
+            for (size_t i = 0; i < n; ++i) cells[i] = Cell{uint8_t(text[from + i]), attr};
+        });
+    }
+    void PutBlanks(int n) override {
+        const Cell blank{' ', TheScreen().Attr()};
+        PutCells(size_t(std::max(n, 0)), [&](Cell* cells, size_t, size_t count) {
+            FillCells(cells, count, blank);
+        });
     }
     void LineEnd() override {
         Screen& s = TheScreen();
@@ -60,6 +61,20 @@ protected:
     int Width() const override { return TheScreen().cols; }
 
 private:
+    // Writes `count` cells from the print position on, wrapping as Put does:
+    // write(cells, first, n) fills n cells of one row with the characters
+    // from `first` on.
+    template <typename Write>
+    void PutCells(size_t count, Write write) {
+        Screen& s = TheScreen();
+        for (size_t done = 0; done < count;) {
+            if (s.col > s.cols) LineEnd();
+            const size_t n = std::min(count - done, size_t(s.cols - s.col + 1));
+            write(&s.At(s.row, s.col), done, n);
+            s.col += int(n);
+            done += n;
+        }
+    }
     void PutOn(Screen& s, uint8_t code) {
         if (s.col > s.cols) LineEnd();
         Cell& cell = s.At(s.row, s.col);
@@ -86,14 +101,14 @@ const ModeShape* FindMode(int mode) {
 
 // A full keyboard buffer beeps once for the keys it drops.
 void BeepForDroppedKeys() {
-    if (State().keys.TakeOverflowBeep()) State().device->Beep();
+    if (theConsole.keys.TakeOverflowBeep()) theConsole.device->Beep();
 }
 
 void WaitForInput(double deadline) {
-    State().screen.InRowOrder();
+    theConsole.screen.InRowOrder();
     ShowStripNotice();
-    State().device->WaitInput(State().screen, State().keys, deadline);
-    if (!State().keys.Empty()) KeyCameAfterNotice();
+    theConsole.device->WaitInput(theConsole.screen, theConsole.keys, deadline);
+    if (!theConsole.keys.Empty()) KeyCameAfterNotice();
     BeepForDroppedKeys();
 }
 
@@ -122,7 +137,7 @@ void Screen::SetTextSize(int r, int c) {
 }
 
 void Screen::Clear() {
-    for (Cell& c : cells) c = Cell{' ', Attr()};
+    FillCells(cells.data(), cells.size(), Cell{' ', Attr()});
     top_ = 0;
     scrolledAway.clear();
     pixels.Clear();
@@ -133,9 +148,8 @@ void Screen::ScrollUp() {
     const int last = rows - 1;  // the bottom row of the scrolling area
     top_ = (top_ + 1) % last;   // row 1 goes round to the bottom ...
     Cell* const bottom = &At(last, 1);
-    if (scrolledAway.size() == kKeptRows) scrolledAway.pop_front();
-    scrolledAway.emplace_back(bottom, bottom + cols);
-    std::fill(bottom, bottom + cols, Cell{' ', Attr()});  // ... blank
+    scrolledAway.push_back(bottom, size_t(cols));
+    FillCells(bottom, size_t(cols), Cell{' ', Attr()});  // ... blank
     ++scrolls;
 }
 
@@ -144,6 +158,35 @@ void Screen::InRowOrder() {
     const auto first = cells.begin();
     std::rotate(first, first + std::ptrdiff_t(top_) * cols, first + std::ptrdiff_t(rows - 1) * cols);
     top_ = 0;
+}
+
+// ---- RowTape ------------------------------------------------------------------
+
+void RowTape::Reserve(size_t width) {
+    width_ = width;
+    // Cells are plain bytes: the room is malloc's, each row copied in.
+    cells_.reset(static_cast<Cell*>(std::malloc(kKeptRows * width_ * sizeof(Cell))));
+    if (!cells_) throw std::bad_alloc();
+}
+
+RowTape& RowTape::operator=(const RowTape& other) {
+    if (this == &other) return *this;
+    clear();
+    if (other.count_ == 0) return *this;
+    Reserve(other.width_);
+    // the rows stand from place 0 until the ring is full; then everywhere
+    std::memcpy(cells_.get(), other.cells_.get(), other.count_ * width_ * sizeof(Cell));
+    first_ = other.first_;
+    count_ = other.count_;
+    return *this;
+}
+
+void RowTape::push_back(const Cell* row, size_t width) {
+    if (!cells_ || (count_ == 0 && width != width_)) Reserve(width);
+    const size_t place = (first_ + count_) % kKeptRows;
+    std::memcpy(cells_.get() + place * width_, row, width_ * sizeof(Cell));
+    if (count_ < kKeptRows) ++count_;
+    else first_ = (first_ + 1) % kKeptRows;
 }
 
 // ---- Keyboard -----------------------------------------------------------------
@@ -177,6 +220,14 @@ bool Keyboard::TakeOverflowBeep() { return std::exchange(beepDue_, false); }
 
 // ---- Printer ------------------------------------------------------------------
 
+void Printer::PutText(std::string_view text) {
+    for (char c : text) Put(uint8_t(c));
+}
+
+void Printer::PutBlanks(int n) {
+    for (int i = 0; i < n; ++i) Put(' ');
+}
+
 void Printer::PutItem(const Text& text) {
     const int width = Width();
     if (width > 0 && Column() != 1 && int(text.size()) > width - (Column() - 1)) LineEnd();
@@ -193,12 +244,14 @@ void Printer::PrintNumberD(double x) { PutItem(NumberTextD(x) + " "); }
 void Printer::PrintFigure(const Figure& f) { PutItem(FigureText(f) + " "); }
 
 void Printer::PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
-    Print(PictureFormat(picture, values), endLine);
+    picture_.clear();
+    AppendPictureFormat(picture_, picture, values);
+    Print(picture_, endLine);
 }
 
 void Printer::Blanks(int n) {
     const int width = Width() > 0 ? Width() : 80;
-    for (int i = 0, count = n < 0 ? 0 : n % width; i < count; ++i) Put(' ');
+    PutBlanks(n < 0 ? 0 : n % width);
 }
 
 void Printer::TabTo(int n) {
@@ -207,14 +260,14 @@ void Printer::TabTo(int n) {
     if (t < 0) t = 0;
     t %= width;
     if (Column() > t + 1) LineEnd();
-    while (Column() < t + 1) Put(' ');
+    PutBlanks(t + 1 - Column());
 }
 
 void Printer::NextZone() {
     const int c = Column() - 1;
     const int b = 14 - c % 14;
     if (Width() == 0 || Width() - c >= b + 14) {
-        for (int i = 0; i < b; ++i) Put(' ');
+        PutBlanks(b);
     } else {
         LineEnd();
     }
@@ -224,7 +277,7 @@ void Printer::ToZone(int zone) {
     constexpr int kZoneWidth = 14;
     const int first = 1 + kZoneWidth * (zone - 1);
     if (Column() > first) Put(' ');
-    while (Column() < first) Put(' ');
+    PutBlanks(first - Column());
 }
 
 void Printer::EndLine() { LineEnd(); }
@@ -232,7 +285,7 @@ void Printer::EndLine() { LineEnd(); }
 // ---- set-up -------------------------------------------------------------------
 
 void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>& args) {
-    ConsoleState& st = State();
+    ConsoleState& st = theConsole;
     std::signal(SIGPIPE, SIG_IGN);  // a print command that stops early is reported, not fatal
     std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write (disk full), not the program
     st.device = std::move(device);
@@ -247,23 +300,20 @@ void InitConsole(std::unique_ptr<Device> device, const std::vector<std::string>&
 }
 
 void FinishDevice(bool byUser, bool keepScreen) {
-    ConsoleState& st = State();
+    ConsoleState& st = theConsole;
     st.screen.InRowOrder();
     if (st.device) st.device->Finish(st.screen, byUser, keepScreen);
     st.device.reset();
 }
 
-Screen& TheScreen() { return State().screen; }
-Keyboard& TheKeyboard() { return State().keys; }
-Device& TheDevice() { return *State().device; }
-bool TonesSilenced() { return State().silenced; }
 
 // ---- the screen ---------------------------------------------------------------
 
-Printer& ScreenPrinter() {
-    static GridPrinter printer;
-    return printer;
-}
+namespace {
+GridPrinter screenPrinter;
+}  // namespace
+
+Printer& ScreenPrinter() { return screenPrinter; }
 
 void ClearScreen() { TheScreen().Clear(); }
 
@@ -361,26 +411,26 @@ Text ReadKey() {
 }
 
 Text PollKey() {
-    State().device->TakeTypedKeys(State().keys);
+    theConsole.device->TakeTypedKeys(theConsole.keys);
     BeepForDroppedKeys();
     const Text key = TheKeyboard().Pop();
     return TookHelpKey(key) ? PollKey() : key;
 }
 
 void ShowScreenNow() {
-    State().screen.InRowOrder();
-    State().device->ShowWhileBusy(State().screen, State().keys);
+    theConsole.screen.InRowOrder();
+    theConsole.device->ShowWhileBusy(theConsole.screen, theConsole.keys);
     BeepForDroppedKeys();
 }
 
 bool KeysInBuffer() { return !TheKeyboard().Empty(); }
 
-std::string TodaysDate() { return State().device->Today(); }
+std::string TodaysDate() { return theConsole.device->Today(); }
 
 void F10Text(const Text& text) { TheKeyboard().SetF10(text); }
 
 double SecondsTimer() {
-    return std::floor(State().device->Now() * kTicksPerSecond + 1e-7) / kTicksPerSecond;
+    return std::floor(theConsole.device->Now() * kTicksPerSecond + 1e-7) / kTicksPerSecond;
 }
 
 bool WaitKeyOrTimer(double timerValue) {
@@ -399,31 +449,33 @@ void PauseSeconds(double n) {
         while (TheKeyboard().Empty()) WaitForInput(-1);
         return;
     }
-    const double deadline = State().device->Now() + n;
-    while (TheKeyboard().Empty() && State().device->Now() < deadline) WaitForInput(deadline);
+    const double deadline = theConsole.device->Now() + n;
+    while (TheKeyboard().Empty() && theConsole.device->Now() < deadline) WaitForInput(deadline);
 }
 
 void Tone(double frequency, double ticks) {
     if (frequency < 37 || frequency > 32767 || ticks < 0) Fail(kIllegalFunctionCall);
-    State().device->Tone(frequency, ticks);
+    theConsole.device->Tone(frequency, ticks);
 }
 
-void Beep() { State().device->Beep(); }
+void Beep() { theConsole.device->Beep(); }
 
 // ---- screen modes -------------------------------------------------------------
 
 void SetScreenMode(int mode) {
-    if (mode != 0 && (!FindMode(mode) || !State().device->CanShowMode(mode))) Fail(kIllegalFunctionCall);
+    if (mode != 0 && (!FindMode(mode) || !theConsole.device->CanShowMode(mode))) Fail(kIllegalFunctionCall);
     TheScreen().SetMode(mode);
 }
 
 int CurrentScreenMode() { return TheScreen().mode; }
 
-void KeepGraphicsMode(int16_t mode) { State().graphicsMode = mode; }
+bool TonesSilenced() { return theConsole.silenced; }
 
-int16_t GraphicsMode() { return State().graphicsMode; }
+void KeepGraphicsMode(int16_t mode) { theConsole.graphicsMode = mode; }
 
-std::pair<int, int> WindowSize() { return State().device->WindowSize(); }
+int16_t GraphicsMode() { return theConsole.graphicsMode; }
+
+std::pair<int, int> WindowSize() { return theConsole.device->WindowSize(); }
 
 void SetTextGrid(int rows, int cols) { TheScreen().SetTextSize(rows, cols); }
 
@@ -431,14 +483,14 @@ void SetTextGrid(int rows, int cols) { TheScreen().SetTextSize(rows, cols); }
 
 int RunShellCommand(const std::string& command) {
     TheScreen().InRowOrder();
-    const int status = State().device->RunChild(command, TheScreen());
+    const int status = theConsole.device->RunChild(command, TheScreen());
     if (status < 0) Fail(int16_t(-status));
     return status;
 }
 
 int RunOwnProgram(const std::string& command) {
     TheScreen().InRowOrder();
-    const int status = State().device->RunProgram(command, TheScreen());
+    const int status = theConsole.device->RunProgram(command, TheScreen());
     if (status < 0) Fail(int16_t(-status));
     return status;
 }

@@ -6,10 +6,13 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -44,6 +47,50 @@ struct Framebuffer {
     bool Get(int x, int y) const { return Inside(x, y) && bits[size_t(y) * width + x]; }
 };
 
+// The rows that scrolled off the top, oldest first, at most kKeptRows of
+// them, in one ring of cells: keeping a row is one copy. The ring's room is
+// taken once, as address space whose pages come as rows are kept. Every row
+// has the width of the first one kept (the grid's width changes only with a
+// cleared screen, which clears this).
+class RowTape {
+public:
+    static constexpr size_t kKeptRows = 40000;
+
+    RowTape() = default;
+    RowTape(const RowTape& other) { *this = other; }
+    RowTape& operator=(const RowTape& other);
+    RowTape(RowTape&& other) noexcept { *this = std::move(other); }
+    RowTape& operator=(RowTape&& other) noexcept {
+        cells_ = std::move(other.cells_);
+        width_ = std::exchange(other.width_, 0);
+        first_ = std::exchange(other.first_, 0);
+        count_ = std::exchange(other.count_, 0);
+        return *this;
+    }
+
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    void clear() { count_ = first_ = 0; }
+    // Keeps a row of `width` cells; the oldest goes when kKeptRows are kept.
+    void push_back(const Cell* row, size_t width);
+    // Row i, 0 the oldest.
+    std::span<const Cell> operator[](size_t i) const {
+        return {cells_.get() + ((first_ + i) % kKeptRows) * width_, width_};
+    }
+
+private:
+    struct Free {
+        void operator()(Cell* cells) const { std::free(cells); }
+    };
+    // Takes the ring's room for rows of `width` cells.
+    void Reserve(size_t width);
+
+    std::unique_ptr<Cell[], Free> cells_;  // kKeptRows rows of width_ cells
+    size_t width_ = 0;
+    size_t first_ = 0;  // the place of the oldest row
+    size_t count_ = 0;
+};
+
 // The screen of the current mode: its text grid, print position and colours.
 class Screen {
 public:
@@ -60,10 +107,9 @@ public:
     std::vector<Cell> cells = std::vector<Cell>(25 * 80);
     Framebuffer pixels;  // empty in text mode
     long scrolls = 0;    // how often the scrolling area has moved up
-    // The rows that scrolled off the top since the screen was last cleared,
-    // oldest first, kKeptRows at most: a key prompt pages back through them.
-    static constexpr size_t kKeptRows = 40000;
-    std::deque<std::vector<Cell>> scrolledAway;
+    // The rows that scrolled off the top since the screen was last cleared:
+    // a key prompt pages back through them.
+    RowTape scrolledAway;
 
     Cell& At(int r, int c) { return cells[Index(r, c)]; }
     const Cell& At(int r, int c) const { return cells[Index(r, c)]; }
@@ -159,12 +205,15 @@ public:
 protected:
     virtual void Put(uint8_t code) = 0;  // writes at the print position
     // Writes the characters of a text one after another, as Put does.
-    virtual void PutText(const Text& text) {
-        for (char c : text) Put(uint8_t(c));
-    }
+    virtual void PutText(std::string_view text);
+    // Writes n blanks (none for n <= 0), as Put does.
+    virtual void PutBlanks(int n);
     virtual void LineEnd() = 0;
     virtual int Width() const = 0;       // 0: no line width (files, printer)
     void PutItem(const Text& text);
+
+private:
+    Text picture_;  // the text of the last picture printed, its room used again
 };
 
 // ---- set-up ---------------------------------------------------------------

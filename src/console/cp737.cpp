@@ -130,11 +130,22 @@ std::optional<Text> TryCp737(std::string_view utf8) {
     return out;
 }
 
+// The ASCII characters that are their own code: the printable ones and the
+// controls the table maps to themselves (0, backspace, tab, line feed,
+// carriage return, Esc). Other controls show as pictures: no code has them.
+constexpr bool IsOwnCode(unsigned char c) {
+    return (c >= 0x20 && c < 0x7F) || c == 0 || c == '\b' || c == '\t' || c == '\n' || c == '\r' || c == 0x1B;
+}
+
 Text Cp737(std::string_view utf8) {
     Text out;
     out.reserve(utf8.size());
     size_t pos = 0;
     while (pos < utf8.size()) {
+        const size_t run = pos;  // a run of ASCII that is its own code is copied at once
+        while (pos < utf8.size() && IsOwnCode(static_cast<unsigned char>(utf8[pos]))) ++pos;
+        out.append(utf8.substr(run, pos - run));
+        if (pos == utf8.size()) break;
         auto c = NextUtf8(utf8, pos);
         auto code = c ? Cp737FromUnicode(*c) : std::nullopt;
         out += char(code ? *code : uint8_t('?'));

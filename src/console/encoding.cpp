@@ -38,11 +38,13 @@ size_t SequenceLength(std::string_view s, size_t pos) {
 
 // The Unicode character of a Windows-1253 byte above 127, 0 where it has
 // none that code page 737 could show (the quotes and dashes of 0x80 to 0x9F
-// included: they would become '?' either way).
+// included: they would become '?' either way). 0xB6, a pilcrow there, is
+// read as the Ά that ISO-8859-7 has at that place, the one letter where the
+// two differ, so that a file in either shows its words.
 char32_t Windows1253Char(unsigned char b) {
     switch (b) {
         case 0xA1: return 0x0385;
-        case 0xA2: return 0x0386;  // Ά
+        case 0xA2: case 0xB6: return 0x0386;  // Ά
         case 0xAF: return 0x2015;
         case 0xB4: return 0x0384;
         case 0xBB: return 0x00BB;

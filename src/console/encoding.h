@@ -1,7 +1,7 @@
 // The character set of a text file, recognised from its bytes: UTF-8 (with
 // or without a byte-order mark), Windows-1253 (the Greek code page of plain
-// spreadsheet exports; ISO-8859-7 has its letters at the same places), or
-// code page 737, the system's own.
+// spreadsheet exports; ISO-8859-7 has its letters at the same places but for
+// Ά, which is read at either place), or code page 737, the system's own.
 #pragma once
 #include <string>
 #include <string_view>

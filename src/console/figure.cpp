@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "console/failure.h"
 #include "console/numbers.h"
 
 Text InfiniteWord() { return "άπειρο"_t; }
@@ -12,6 +13,15 @@ Figure ScaledFigure(double v, int e) {
     const double r = std::ldexp(v, e);
     if (std::isinf(r) || (r == 0 && v != 0)) return Figure::OutOfRange();
     return r;
+}
+
+Figure OverflowAsOutOfRange(const std::function<double()>& compute) {
+    try {
+        return compute();
+    } catch (const Failure& failure) {
+        if (failure.code != kOverflow) throw;
+        return Figure::OutOfRange();
+    }
 }
 
 Text FigureText(const Figure& f) {

@@ -7,6 +7,8 @@
 // would take, the same word on every screen and in every report, and as an
 // empty cell in a CSV table; no stand-in number is ever made up.
 #pragma once
+#include <functional>
+
 #include "console/checked.h"
 #include "console/cp737.h"
 
@@ -39,6 +41,10 @@ Text OutOfRangeWord(); // "εκτός ορίων"
 // v · 2^e: the number where it is a double (a subnormal one too), out of
 // range where it overflows or where a v that is not 0 would become 0.
 Figure ScaledFigure(double v, int e);
+
+// The value `compute` gives, out of range where it fails with overflow (a
+// fitted value at an X far beyond the data); other failures go on.
+Figure OverflowAsOutOfRange(const std::function<double()>& compute);
 
 // NumberText of a number; the word of the others after the blank that stands
 // for a sign (" άπειρο", " αόριστο", " εκτός ορίων"), so that it starts

@@ -4,6 +4,8 @@
 #include "console/numbers.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -11,7 +13,9 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "console/checked.h"
@@ -119,11 +123,86 @@ void RoundShortestDigits(double x, int n, Decimal& d) {
     RoundToDigits(d, n);
 }
 
+// The powers 0 to 27 of a base, as far as they fit in 64 bits.
+constexpr std::array<uint64_t, 28> Powers(uint64_t base) {
+    std::array<uint64_t, 28> powers{};
+    uint64_t p = 1;
+    for (uint64_t& power : powers) {
+        power = p;
+        p = p <= ~uint64_t(0) / base ? p * base : 0;
+    }
+    return powers;
+}
+constexpr std::array<uint64_t, 28> kPowersOfFive = Powers(5);  // all of them fit
+constexpr std::array<uint64_t, 28> kPowersOfTen = Powers(10);  // up to 10^19
+
+// |x| x 10^places rounded to a whole number, a half up, worked out exactly
+// from the double's binary digits: |x| = m x 2^e, so the product is
+// m x 5^places x 2^(places + e) (a shift of a 128-bit number), or for
+// negative places m x 2^(places + e) / 5^-places. Nothing when the result
+// does not fit in 64 bits, |places| > 27 or x is not finite.
+std::optional<uint64_t> ScaledToWhole(double x, int places) {
+    using Wide = unsigned __int128;
+    constexpr Wide kMost = ~uint64_t(0);
+    if (!std::isfinite(x) || std::abs(places) >= int(kPowersOfFive.size())) return std::nullopt;
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    const int biased = int((bits >> 52) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t(1) << 52) - 1);
+    const uint64_t mantissa = biased == 0 ? fraction : fraction | (uint64_t(1) << 52);
+    const int shift = (biased == 0 ? -1074 : biased - 1075) + places;
+    const uint64_t five = kPowersOfFive[size_t(std::abs(places))];
+    Wide whole = 0;
+    if (places >= 0) {
+        const Wide product = Wide(mantissa) * five;  // below 2^117
+        if (shift >= 0) {
+            if (shift > 63 || product > (kMost >> shift)) return std::nullopt;
+            return uint64_t(product << shift);
+        }
+        const int drop = -shift;
+        if (drop > 120) return 0;  // below a half of the last place
+        whole = (product >> drop) + ((product >> (drop - 1)) & 1);
+    } else {
+        constexpr int kMostShift = 64;
+        if (shift > kMostShift) return std::nullopt;
+        if (shift < -kMostShift) return 0;  // below 2^-11
+        const Wide numerator = shift >= 0 ? Wide(mantissa) << shift : Wide(mantissa);
+        const Wide denominator = shift >= 0 ? Wide(five) : Wide(five) << -shift;
+        whole = (2 * numerator + denominator) / (2 * denominator);
+    }
+    if (whole > kMost) return std::nullopt;
+    return uint64_t(whole);
+}
+
+// Sets d to |x| rounded to n significant digits (1 to 17), a half up, from
+// its scaled whole value, where that fits. The digits before the point are
+// first taken from the binary exponent, which gives them or one fewer; one
+// more try corrects that. False when x is 0 or out of the scaling's reach.
+bool SignificantDigitsByScaling(double x, int n, Decimal& d) {
+    constexpr double kLog10Of2 = 0.30102999566398120;
+    constexpr int kMostDigits = 17;
+    if (x == 0 || !std::isfinite(x) || n < 1 || n > kMostDigits) return false;
+    const uint64_t top = kPowersOfTen[size_t(n)];  // n + 1 digits
+    int point = int(std::floor(std::ilogb(x) * kLog10Of2)) + 1;
+    for (int attempt = 0; attempt < 2; ++attempt, ++point) {
+        const std::optional<uint64_t> whole = ScaledToWhole(x, n - point);
+        if (!whole || *whole < top / 10) return false;
+        if (*whole > top) continue;  // one digit too many before the point
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, *whole).ptr;
+        while (end[-1] == '0') --end;
+        d.digits.assign(digits, size_t(end - digits));
+        d.point = *whole == top ? point + 1 : point;  // rounded up to the next power of ten
+        return true;
+    }
+    return false;
+}
+
 // The digits of |x| rounded to n significant digits, or to `places` decimals.
 // The texts are made one at a time, so each kind has one Decimal whose room is
 // used again: no allocation for the common number.
 const Decimal& RoundedDigits(double x, int n) {
     static Decimal d;
+    if (SignificantDigitsByScaling(x, n, d)) return d;
     ShortestDigits(x, d);
     RoundShortestDigits(x, n, d);
     return d;
@@ -336,12 +415,47 @@ void AppendExponentField(Text& out, double x, const Field& f) {
     out += ExponentText(e);
 }
 
+// The digits of a fixed field's value rounded to its decimals: those before
+// the point without leading zeros (none when they are 0) and the `after` ones.
+struct FixedDigits {
+    std::string_view integer;
+    std::string_view fraction;
+};
+
+// The digits of |x| rounded to `places` decimals, a half up, written into
+// `buffer` from its integer scaled value, where that fits.
+std::optional<FixedDigits> FixedDigitsByScaling(double x, int places, std::span<char, 64> buffer) {
+    const std::optional<uint64_t> whole = ScaledToWhole(x, places);
+    if (!whole) return std::nullopt;
+    char digits[24];  // none for 0
+    const int count = *whole == 0 ? 0 : int(std::to_chars(digits, digits + sizeof digits, *whole).ptr - digits);
+    const int integer = std::max(count - places, 0);
+    char* p = std::copy(digits, digits + integer, buffer.data());
+    p = std::fill_n(p, places - (count - integer), '0');  // between the point and the digits
+    p = std::copy(digits + integer, digits + count, p);
+    const std::string_view text(buffer.data(), size_t(p - buffer.data()));
+    return FixedDigits{text.substr(0, size_t(integer)), text.substr(size_t(integer))};
+}
+
+// The same digits from the exact expansion, kept in `room`.
+FixedDigits FixedDigitsByExpansion(double x, int places, std::string& room) {
+    const Decimal& d = RoundedToPlaces(x, places);
+    d.AppendDigits(room, 0, d.point);
+    const size_t integer = room.size();
+    d.AppendDigits(room, d.point, d.point + places);
+    const std::string_view all(room);
+    return {all.substr(0, integer), all.substr(integer)};
+}
+
 // A fixed field: rounded to `after` decimals, right-aligned in `before`
 // positions; "%" and a wider text (or the exponent form) when it overflows.
 void AppendFixedField(Text& out, double x, const Field& f) {
-    const Decimal& d = RoundedToPlaces(x, f.after);
+    std::array<char, 64> buffer;
+    std::string room;
+    const std::optional<FixedDigits> quick = FixedDigitsByScaling(x, f.after, buffer);
+    const FixedDigits d = quick ? *quick : FixedDigitsByExpansion(x, f.after, room);
     const int sign = x < 0 ? 1 : 0;
-    int integer = std::max(d.point, 0);  // digits before the point
+    int integer = int(d.integer.size());  // digits before the point
     const bool zeroBeforePoint = integer == 0 && !f.point;
     if (zeroBeforePoint) integer = 1;
     const int missing = sign + integer - f.before;
@@ -361,10 +475,10 @@ void AppendFixedField(Text& out, double x, const Field& f) {
     }
     if (missing > 0 && sign) out += '-';
     if (zeroBeforePoint) out += '0';
-    else d.AppendDigits(out, 0, d.point);
+    else out += d.integer;
     if (f.point) {
         out += '.';
-        d.AppendDigits(out, d.point, d.point + f.after);
+        out += d.fraction;
     }
 }
 
@@ -458,8 +572,13 @@ double TextToNumber(const Text& text, size_t* end, bool* digits) {
 }
 
 Text PictureFormat(const Text& picture, const std::vector<double>& values) {
-    const std::vector<Field>& fields = FieldsOf(picture);
     Text out;
+    AppendPictureFormat(out, picture, values);
+    return out;
+}
+
+void AppendPictureFormat(Text& out, const Text& picture, const std::vector<double>& values) {
+    const std::vector<Field>& fields = FieldsOf(picture);
     size_t pos = 0, next = 0;  // the text printed up to pos; the next field
     for (double value : values) {
         if (next == fields.size()) {
@@ -473,7 +592,6 @@ Text PictureFormat(const Text& picture, const std::vector<double>& values) {
         pos = field.end;
     }
     out.append(picture, pos, next < fields.size() ? fields[next].begin - pos : Text::npos);
-    return out;
 }
 
 int16_t ToInt16(double x) {

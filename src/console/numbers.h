@@ -34,3 +34,6 @@ double TextToNumber(const Text& text, size_t* end = nullptr, bool* digits = null
 // overflowing value is marked with "%", and the picture restarts when there are
 // more values than fields.
 Text PictureFormat(const Text& picture, const std::vector<double>& values);
+// The same, appended to `out`: a printer that keeps one text for its
+// pictures makes no new one a row.
+void AppendPictureFormat(Text& out, const Text& picture, const std::vector<double>& values);

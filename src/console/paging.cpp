@@ -1,5 +1,6 @@
 // Paging back through the rows that scrolled away, at a key prompt.
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "console/console.h"
@@ -28,7 +29,8 @@ public:
     void Show(long back) {
         for (int r = 1; r <= area_; ++r) {
             const long tape = Kept() - back + (r - 1);
-            const std::vector<Cell>& row = tape < Kept() ? s_.scrolledAway[size_t(tape)] : now_[size_t(tape - Kept())];
+            const std::span<const Cell> row =
+                tape < Kept() ? s_.scrolledAway[size_t(tape)] : std::span<const Cell>(now_[size_t(tape - Kept())]);
             for (int c = 1; c <= s_.cols && c <= int(row.size()); ++c) s_.At(r, c) = row[size_t(c - 1)];
         }
     }

@@ -22,6 +22,7 @@
 #include <system_error>
 #include <thread>
 
+#include "console/library.h"
 #include "console/strip.h"
 #include "files/wait.h"
 
@@ -123,17 +124,35 @@ constexpr unsigned kLatencyMicroseconds = 50000;
 constexpr int kWaitMilliseconds = 50;
 constexpr auto kDrainCap = std::chrono::seconds(1);
 
+// ALSA is opened when the first tone is played.
+#define ALSA_FUNCTIONS(F) \
+    F(snd_lib_error_set_handler) \
+    F(snd_pcm_close) \
+    F(snd_pcm_delay) \
+    F(snd_pcm_drop) \
+    F(snd_pcm_open) \
+    F(snd_pcm_recover) \
+    F(snd_pcm_set_params) \
+    F(snd_pcm_sw_params) \
+    F(snd_pcm_sw_params_current) \
+    F(snd_pcm_sw_params_free) \
+    F(snd_pcm_sw_params_malloc) \
+    F(snd_pcm_sw_params_set_start_threshold) \
+    F(snd_pcm_wait) \
+    F(snd_pcm_writei)
+LAZY_FUNCTIONS(AlsaFunctions, FindAlsa, "libasound.so.2", ALSA_FUNCTIONS)
+
 void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 // The library's own handler prints on standard error, that is on the screen.
-void SilenceAlsa() {
+void SilenceAlsa(const AlsaFunctions& alsa) {
     static std::once_flag once;
-    std::call_once(once, [] { snd_lib_error_set_handler(IgnoreAlsaMessage); });
+    std::call_once(once, [&] { alsa.snd_lib_error_set_handler(IgnoreAlsaMessage); });
 }
 
 class AlsaToneSink final : public ToneSink {
 public:
-    explicit AlsaToneSink(std::string device) : device_(std::move(device)) { SilenceAlsa(); }
+    explicit AlsaToneSink(std::string device) : device_(std::move(device)) {}
     ~AlsaToneSink() override;
     AlsaToneSink(const AlsaToneSink&) = delete;
     AlsaToneSink& operator=(const AlsaToneSink&) = delete;
@@ -152,6 +171,7 @@ private:
     void Close();
 
     const std::string device_;
+    const AlsaFunctions* alsa_ = nullptr;  // found by the first Open
     snd_pcm_t* pcm_ = nullptr;  // used by the worker only
 
     std::mutex mutex_;
@@ -244,11 +264,11 @@ bool AlsaToneSink::Sound(SquareTone& tone) {
 bool AlsaToneSink::WriteAll(const int16_t* samples, size_t count) {
     size_t done = 0;
     while (done < count && !stopping_) {
-        const snd_pcm_sframes_t n = snd_pcm_writei(pcm_, samples + done, count - done);
+        const snd_pcm_sframes_t n = alsa_->snd_pcm_writei(pcm_, samples + done, count - done);
         if (n == -EAGAIN) {
-            snd_pcm_wait(pcm_, kWaitMilliseconds);
+            alsa_->snd_pcm_wait(pcm_, kWaitMilliseconds);
         } else if (n < 0) {
-            if (snd_pcm_recover(pcm_, int(n), 1) < 0) return false;
+            if (alsa_->snd_pcm_recover(pcm_, int(n), 1) < 0) return false;
         } else {
             done += size_t(n);
         }
@@ -258,7 +278,7 @@ bool AlsaToneSink::WriteAll(const int16_t* samples, size_t count) {
 
 void AlsaToneSink::NoteHeardBy() {
     snd_pcm_sframes_t delay = 0;
-    if (snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) delay = 0;
+    if (alsa_->snd_pcm_delay(pcm_, &delay) < 0 || delay < 0) delay = 0;
     const auto heard = std::chrono::steady_clock::now() +
                        std::chrono::microseconds(int64_t(delay) * 1000000 / kToneSampleRate);
     std::lock_guard lock(mutex_);
@@ -266,12 +286,15 @@ void AlsaToneSink::NoteHeardBy() {
 }
 
 bool AlsaToneSink::Open() {
+    alsa_ = FindAlsa();
+    if (!alsa_) return false;  // no ALSA: the tones are silent
+    SilenceAlsa(*alsa_);
     // Non-blocking, so that a busy or stalled device never holds up the sink.
-    if (snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    if (alsa_->snd_pcm_open(&pcm_, device_.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         pcm_ = nullptr;
         return false;
     }
-    const bool ready = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
+    const bool ready = alsa_->snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED,
                                           1, kToneSampleRate, 1, kLatencyMicroseconds) >= 0 &&
                        StartOnFirstSample();
     if (!ready) Close();
@@ -282,18 +305,18 @@ bool AlsaToneSink::Open() {
 // tone never fills; start it as soon as samples arrive.
 bool AlsaToneSink::StartOnFirstSample() {
     snd_pcm_sw_params_t* params = nullptr;
-    if (snd_pcm_sw_params_malloc(&params) < 0) return false;
-    const bool set = snd_pcm_sw_params_current(pcm_, params) >= 0 &&
-                     snd_pcm_sw_params_set_start_threshold(pcm_, params, 1) >= 0 &&
-                     snd_pcm_sw_params(pcm_, params) >= 0;
-    snd_pcm_sw_params_free(params);
+    if (alsa_->snd_pcm_sw_params_malloc(&params) < 0) return false;
+    const bool set = alsa_->snd_pcm_sw_params_current(pcm_, params) >= 0 &&
+                     alsa_->snd_pcm_sw_params_set_start_threshold(pcm_, params, 1) >= 0 &&
+                     alsa_->snd_pcm_sw_params(pcm_, params) >= 0;
+    alsa_->snd_pcm_sw_params_free(params);
     return set;
 }
 
 void AlsaToneSink::Close() {
     if (!pcm_) return;
-    snd_pcm_drop(pcm_);
-    snd_pcm_close(pcm_);
+    alsa_->snd_pcm_drop(pcm_);
+    alsa_->snd_pcm_close(pcm_);
     pcm_ = nullptr;
 }
 

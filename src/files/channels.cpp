@@ -45,6 +45,15 @@ protected:
         text_ += Utf8(std::string_view(reinterpret_cast<const char*>(&code), 1));
         ++col_;
     }
+    void PutText(std::string_view text) override {
+        text_ += Utf8(text);
+        col_ += int(text.size());
+    }
+    void PutBlanks(int n) override {
+        if (n <= 0) return;
+        text_.append(size_t(n), ' ');
+        col_ += n;
+    }
     void LineEnd() override {
         text_ += "\r\n";
         col_ = 1;

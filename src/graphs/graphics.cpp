@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "console/library.h"
 #include "graphs/font.h"
 
 namespace {
@@ -97,8 +98,29 @@ void DrawGlyph(Framebuffer& fb, const ModeSize& g, int x0, int y0, uint8_t code)
 
 // ---- PNG ------------------------------------------------------------------------
 
+// libpng is opened when the first picture is made.
+#define PNG_FUNCTIONS(F) \
+    F(png_create_info_struct) \
+    F(png_create_write_struct) \
+    F(png_destroy_write_struct) \
+    F(png_get_io_ptr) \
+    F(png_set_IHDR) \
+    F(png_set_longjmp_fn) \
+    F(png_set_pHYs) \
+    F(png_set_rows) \
+    F(png_set_write_fn) \
+    F(png_write_png)
+LAZY_FUNCTIONS(PngFunctions, FindPng, "libpng16.so.16", PNG_FUNCTIONS)
+
+// Without libpng no picture can be made: the device is unavailable.
+const PngFunctions& Png() {
+    const PngFunctions* functions = FindPng();
+    if (!functions) Fail(kDeviceUnavailable);
+    return *functions;
+}
+
 void AppendPngBytes(png_structp png, png_bytep data, png_size_t length) {
-    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+    static_cast<std::string*>(Png().png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
 }
 
 // One PNG row of 1-bit grey (0 black, 1 white) in the colours of `ink`.
@@ -113,24 +135,24 @@ std::vector<png_byte> PngRow(const Framebuffer& fb, int y, PngInk ink) {
 // Writes the image through libpng; false when libpng reports an error. Only
 // plain data live across setjmp, as libpng's error return requires.
 bool WritePng(const Framebuffer& fb, const std::vector<png_bytep>& rows, std::string* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    png_structp png = Png().png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? Png().png_create_info_struct(png) : nullptr;
     if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+        Png().png_destroy_write_struct(&png, nullptr);
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (setjmp(*Png().png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {  // png_jmpbuf(png)
+        Png().png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_set_write_fn(png, out, AppendPngBytes, nullptr);
-    png_set_IHDR(png, info, png_uint_32(fb.width), png_uint_32(fb.height), 1, PNG_COLOR_TYPE_GRAY,
+    Png().png_set_write_fn(png, out, AppendPngBytes, nullptr);
+    Png().png_set_IHDR(png, info, png_uint_32(fb.width), png_uint_32(fb.height), 1, PNG_COLOR_TYPE_GRAY,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Pixels per unit in the ratio that makes the whole picture 4:3.
-    png_set_pHYs(png, info, png_uint_32(3 * fb.width), png_uint_32(4 * fb.height), PNG_RESOLUTION_UNKNOWN);
-    png_set_rows(png, info, const_cast<png_bytepp>(rows.data()));
-    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    png_destroy_write_struct(&png, &info);
+    Png().png_set_pHYs(png, info, png_uint_32(3 * fb.width), png_uint_32(4 * fb.height), PNG_RESOLUTION_UNKNOWN);
+    Png().png_set_rows(png, info, const_cast<png_bytepp>(rows.data()));
+    Png().png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    Png().png_destroy_write_struct(&png, &info);
     return true;
 }
 

@@ -14,9 +14,55 @@
 #include <limits>
 
 #include "console/failure.h"
+#include "console/library.h"
 #include "graphs/graphics.h"
 
 namespace {
+
+// cairo and fontconfig are opened when the first graph is drawn.
+#define CAIRO_FUNCTIONS(F) \
+    F(cairo_arc) \
+    F(cairo_clip) \
+    F(cairo_create) \
+    F(cairo_debug_reset_static_data) \
+    F(cairo_destroy) \
+    F(cairo_fill) \
+    F(cairo_image_surface_create) \
+    F(cairo_line_to) \
+    F(cairo_move_to) \
+    F(cairo_new_sub_path) \
+    F(cairo_paint) \
+    F(cairo_pdf_surface_create_for_stream) \
+    F(cairo_rectangle) \
+    F(cairo_restore) \
+    F(cairo_rotate) \
+    F(cairo_save) \
+    F(cairo_scale) \
+    F(cairo_select_font_face) \
+    F(cairo_set_font_size) \
+    F(cairo_set_line_join) \
+    F(cairo_set_line_width) \
+    F(cairo_set_source_rgb) \
+    F(cairo_show_text) \
+    F(cairo_status) \
+    F(cairo_stroke) \
+    F(cairo_surface_destroy) \
+    F(cairo_surface_finish) \
+    F(cairo_surface_status) \
+    F(cairo_surface_write_to_png_stream) \
+    F(cairo_svg_surface_create_for_stream) \
+    F(cairo_text_extents) \
+    F(cairo_translate)
+LAZY_FUNCTIONS(CairoFunctions, FindCairo, "libcairo.so.2", CAIRO_FUNCTIONS)
+#define FONTCONFIG_FUNCTIONS(F) F(FcFini)
+LAZY_FUNCTIONS(FontconfigFunctions, FindFontconfig, "libfontconfig.so.1", FONTCONFIG_FUNCTIONS)
+
+// Without cairo no graph file can be made: the device is unavailable.
+const CairoFunctions& Cairo() {
+    const CairoFunctions* functions = FindCairo();
+    if (!functions) Fail(kDeviceUnavailable);
+    return *functions;
+}
 
 // The plot's rectangle on the page, leaving room for the title above, the
 // tick numbers and axis names left and below. Its top moves down by a line
@@ -93,27 +139,27 @@ cairo_status_t AppendBytes(void* closure, const unsigned char* data, unsigned in
 }
 
 void SetFont(cairo_t* cr, double size, bool bold) {
-    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
+    Cairo().cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
+    Cairo().cairo_set_font_size(cr, size);
 }
 
 // Text placed by a point of its box: `alignX` 0 puts its left edge at x, 0.5
 // its middle, 1 its right edge; `alignY` the same from top to bottom.
 void PlaceText(cairo_t* cr, const std::string& text, double x, double y, double alignX, double alignY) {
     cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
-    cairo_move_to(cr, x - e.x_bearing - e.width * alignX, y - e.y_bearing - e.height * alignY);
-    cairo_show_text(cr, text.c_str());
+    Cairo().cairo_text_extents(cr, text.c_str(), &e);
+    Cairo().cairo_move_to(cr, x - e.x_bearing - e.width * alignX, y - e.y_bearing - e.height * alignY);
+    Cairo().cairo_show_text(cr, text.c_str());
 }
 
 double InkWidth(cairo_t* cr, const std::string& text) {
     cairo_text_extents_t e;
-    cairo_text_extents(cr, text.c_str(), &e);
+    Cairo().cairo_text_extents(cr, text.c_str(), &e);
     return e.width;
 }
 
-void SetGrey(cairo_t* cr, double level) { cairo_set_source_rgb(cr, level, level, level); }
+void SetGrey(cairo_t* cr, double level) { Cairo().cairo_set_source_rgb(cr, level, level, level); }
 
 // The ticks of an axis and the step their numbers are written to.
 struct Ticks {
@@ -161,16 +207,16 @@ struct Layout {
 };
 
 void Line(cairo_t* cr, double x1, double y1, double x2, double y2) {
-    cairo_move_to(cr, x1, y1);
-    cairo_line_to(cr, x2, y2);
-    cairo_stroke(cr);
+    Cairo().cairo_move_to(cr, x1, y1);
+    Cairo().cairo_line_to(cr, x2, y2);
+    Cairo().cairo_stroke(cr);
 }
 
 // Grid lines, tick marks and numbers of both axes, then the frame.
 void DrawAxes(cairo_t* cr, const Layout& l) {
     const Mapping& m = l.m;
     SetFont(cr, kTickSize, false);
-    cairo_set_line_width(cr, 1);
+    Cairo().cairo_set_line_width(cr, 1);
     for (size_t i = 0; i < l.x.values.size(); ++i) {
         const double px = m.X(l.x.values[i]);
         SetGrey(cr, 0.88);
@@ -188,20 +234,20 @@ void DrawAxes(cairo_t* cr, const Layout& l) {
         Line(cr, m.left - 6, py, m.left, py);
         PlaceText(cr, l.y.Number(i), m.left - kTickGap, py, 1, 0.5);
     }
-    cairo_set_line_width(cr, 1.5);
-    cairo_rectangle(cr, m.left, m.top, kPlotRight - m.left, kPlotBottom - m.top);
-    cairo_stroke(cr);
+    Cairo().cairo_set_line_width(cr, 1.5);
+    Cairo().cairo_rectangle(cr, m.left, m.top, kPlotRight - m.left, kPlotBottom - m.top);
+    Cairo().cairo_stroke(cr);
 }
 
 void DrawAxisNames(cairo_t* cr, const Mapping& m, const ReportGraph& g) {
     SetFont(cr, 15, true);
     SetGrey(cr, 0);
     PlaceText(cr, g.xName, (m.left + kPlotRight) / 2, kPlotBottom + 40, 0.5, 0);
-    cairo_save(cr);
-    cairo_translate(cr, 22, (m.top + kPlotBottom) / 2);
-    cairo_rotate(cr, -M_PI / 2);
+    Cairo().cairo_save(cr);
+    Cairo().cairo_translate(cr, 22, (m.top + kPlotBottom) / 2);
+    Cairo().cairo_rotate(cr, -M_PI / 2);
     PlaceText(cr, g.yName, 0, 0, 0.5, 0);
-    cairo_restore(cr);
+    Cairo().cairo_restore(cr);
 }
 
 // The subtitle's lines as they fit the page in its font.
@@ -209,7 +255,7 @@ std::vector<std::string> SubtitleLines(cairo_t* cr, const ReportGraph& g) {
     SetFont(cr, kSubtitleSize, false);
     return WrapWords(g.subtitle, kSubtitleWidth, [cr](const std::string& text) {
         cairo_text_extents_t e;
-        cairo_text_extents(cr, text.c_str(), &e);
+        Cairo().cairo_text_extents(cr, text.c_str(), &e);
         return e.x_advance;
     });
 }
@@ -239,12 +285,12 @@ void DrawTitle(cairo_t* cr, const ReportGraph& g, const std::vector<std::string>
 
 // The curve inside the plot only; a non-finite value breaks it.
 void DrawCurve(cairo_t* cr, const Mapping& m, const ReportGraph& g) {
-    cairo_save(cr);
-    cairo_rectangle(cr, m.left, m.top, kPlotRight - m.left, kPlotBottom - m.top);
-    cairo_clip(cr);
-    cairo_set_source_rgb(cr, 0.80, 0.10, 0.10);
-    cairo_set_line_width(cr, 2.2);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    Cairo().cairo_save(cr);
+    Cairo().cairo_rectangle(cr, m.left, m.top, kPlotRight - m.left, kPlotBottom - m.top);
+    Cairo().cairo_clip(cr);
+    Cairo().cairo_set_source_rgb(cr, 0.80, 0.10, 0.10);
+    Cairo().cairo_set_line_width(cr, 2.2);
+    Cairo().cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     bool drawing = false;
     for (const auto& [x, y] : g.curve) {
         if (!std::isfinite(x) || !std::isfinite(y)) {
@@ -254,28 +300,28 @@ void DrawCurve(cairo_t* cr, const Mapping& m, const ReportGraph& g) {
         // Far outside the page cairo's fixed-point coordinates would wrap.
         const double px = std::clamp(m.X(x), -1e5, 1e5), py = std::clamp(m.Y(y), -1e5, 1e5);
         if (drawing)
-            cairo_line_to(cr, px, py);
+            Cairo().cairo_line_to(cr, px, py);
         else
-            cairo_move_to(cr, px, py);
+            Cairo().cairo_move_to(cr, px, py);
         drawing = true;
     }
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    Cairo().cairo_stroke(cr);
+    Cairo().cairo_restore(cr);
 }
 
 void DrawPoints(cairo_t* cr, const Mapping& m, const ReportGraph& g) {
-    cairo_set_source_rgb(cr, 0.10, 0.25, 0.65);
+    Cairo().cairo_set_source_rgb(cr, 0.10, 0.25, 0.65);
     for (const auto& [x, y] : g.points) {
         if (!std::isfinite(x) || !std::isfinite(y)) continue;
-        cairo_new_sub_path(cr);
-        cairo_arc(cr, m.X(x), m.Y(y), 4, 0, 2 * M_PI);
+        Cairo().cairo_new_sub_path(cr);
+        Cairo().cairo_arc(cr, m.X(x), m.Y(y), 4, 0, 2 * M_PI);
     }
-    cairo_fill(cr);
+    Cairo().cairo_fill(cr);
 }
 
 void DrawGraph(cairo_t* cr, const ReportGraph& g) {
     SetGrey(cr, 1);
-    cairo_paint(cr);
+    Cairo().cairo_paint(cr);
     const Layout l = LayOut(cr, g);
     DrawAxes(cr, l);
     DrawCurve(cr, l.m, g);
@@ -290,8 +336,8 @@ void DrawGraph(cairo_t* cr, const ReportGraph& g) {
 void ReleaseFontsAtExit() {
     static const bool registered = [] {
         std::atexit([] {
-            cairo_debug_reset_static_data();
-            FcFini();
+            if (const CairoFunctions* cairo = FindCairo()) cairo->cairo_debug_reset_static_data();
+            if (const FontconfigFunctions* fontconfig = FindFontconfig()) fontconfig->FcFini();
         });
         return true;
     }();
@@ -301,12 +347,12 @@ void ReleaseFontsAtExit() {
 cairo_surface_t* SurfaceFor(ReportFormat format, std::string* out) {
     switch (format) {
         case ReportFormat::Svg:
-            return cairo_svg_surface_create_for_stream(AppendBytes, out, kReportWidth, kReportHeight);
+            return Cairo().cairo_svg_surface_create_for_stream(AppendBytes, out, kReportWidth, kReportHeight);
         case ReportFormat::Pdf:
-            return cairo_pdf_surface_create_for_stream(AppendBytes, out, kReportWidth, kReportHeight);
+            return Cairo().cairo_pdf_surface_create_for_stream(AppendBytes, out, kReportWidth, kReportHeight);
         case ReportFormat::Png: break;
     }
-    return cairo_image_surface_create(CAIRO_FORMAT_RGB24, kReportWidth * kPngScale, kReportHeight * kPngScale);
+    return Cairo().cairo_image_surface_create(CAIRO_FORMAT_RGB24, kReportWidth * kPngScale, kReportHeight * kPngScale);
 }
 
 }  // namespace
@@ -367,16 +413,16 @@ std::string RenderReportGraph(const ReportGraph& graph, ReportFormat format) {
     ReleaseFontsAtExit();
     std::string out;
     cairo_surface_t* surface = SurfaceFor(format, &out);
-    cairo_t* cr = cairo_create(surface);
-    if (format == ReportFormat::Png) cairo_scale(cr, kPngScale, kPngScale);
+    cairo_t* cr = Cairo().cairo_create(surface);
+    if (format == ReportFormat::Png) Cairo().cairo_scale(cr, kPngScale, kPngScale);
     DrawGraph(cr, graph);
-    cairo_status_t status = cairo_status(cr);
-    cairo_destroy(cr);
+    cairo_status_t status = Cairo().cairo_status(cr);
+    Cairo().cairo_destroy(cr);
     if (format == ReportFormat::Png && status == CAIRO_STATUS_SUCCESS)
-        status = cairo_surface_write_to_png_stream(surface, AppendBytes, &out);
-    cairo_surface_finish(surface);
-    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
+        status = Cairo().cairo_surface_write_to_png_stream(surface, AppendBytes, &out);
+    Cairo().cairo_surface_finish(surface);
+    if (status == CAIRO_STATUS_SUCCESS) status = Cairo().cairo_surface_status(surface);
+    Cairo().cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) Fail(kOutOfMemory);
     return out;
 }

@@ -169,8 +169,6 @@ struct SeriesMean {
     Double Value() const { return std::ldexp((high + low).value(), exponent); }
     // x - mean, in the scaled units: within ±2.
     Double ScaledDeviationOf(Double x) const { return (Double(std::ldexp(x.value(), -exponent)) - high) - low; }
-    // x - mean; beyond the double range it is error 6.
-    Double DeviationOf(Double x) const { return Double::Fit(std::ldexp(ScaledDeviationOf(x).value(), exponent)); }
 };
 SeriesMean MeanOf(const Series& x, int16_t n);
 

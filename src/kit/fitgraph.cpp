@@ -176,8 +176,10 @@ std::string Superscript(int n) {
 }
 
 // A coefficient's magnitude in six significant digits, in plain decimals or,
-// for very small and large ones, as a power of ten.
+// for very small and large ones, as a power of ten; NaN, for a coefficient
+// beyond the doubles, as the words that say so.
 std::string Coefficient(double magnitude) {
+    if (std::isnan(magnitude)) return std::string("(εκτός") + kNoBreak + "ορίων)";
     char buf[64];
     if (magnitude == 0 || (magnitude >= 1e-4 && magnitude < 1e6)) {
         std::snprintf(buf, sizeof buf, "%.6g", magnitude);
@@ -336,6 +338,12 @@ std::string EquationText(const std::vector<double>& coefficients) {
         if (k > 0) out += "·X" + Superscript(int(k));
     }
     return std::string("Y") + kNoBreak + "=" + kNoBreak + (out.empty() ? std::string("0") : out);
+}
+
+void NameAxes(FitDescription& fit, const std::vector<Text>& names) {
+    if (names.size() != 2) return;
+    if (!names[0].empty()) fit.xName = Utf8(names[0]);
+    if (!names[1].empty()) fit.yName = Utf8(names[1]);
 }
 
 ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const FitDescription& fit,

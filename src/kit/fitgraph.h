@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/checked.h"
+#include "console/cp737.h"
 #include "graphs/reportgraph.h"
 #include "kit/series.h"
 
@@ -96,11 +97,16 @@ struct FitDescription {
     std::string yName = "Y";
 };
 
+// Names the axes of `fit` by the header words of X and Y (code page 737, as
+// a table's header gave them), where there are two and each is not empty.
+void NameAxes(FitDescription& fit, const std::vector<Text>& names);
+
 // The fitted equation as the report's title shows it, highest power first,
 // terms with a zero coefficient left out: "Y = 1.5·X² − 0.25·X + 3", where a
 // no-break space follows "Y", "=" and each sign, so that a wrapped title
 // breaks only before a sign. Up to six significant digits; magnitudes below
-// 1e-4 or from 1e6 as "2.5×10⁻⁷".
+// 1e-4 or from 1e6 as "2.5×10⁻⁷"; a NaN coefficient, one beyond the doubles,
+// as "(εκτός ορίων)".
 std::string EquationText(const std::vector<double>& coefficients);
 
 // The report graph of the points 1..n and the fitted curve f (the

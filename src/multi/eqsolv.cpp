@@ -19,10 +19,14 @@
 // column stands in the plain loops (the plain row exchange of a step only
 // exchanges two labels), and the table is put back in that order at the end.
 //
-// Row updates run four columns at a time; each lane rounds as the scalar
-// operation would, whichever instruction set runs it. The largest magnitude of
-// each update is taken on the way: over the open columns for the next pivot
-// search, and over everything to catch an overflow as soon as it happens.
+// The open rows are updated a step at a time, their largest magnitude taken
+// on the way for the next pivot search. The deferred updates of a block are
+// applied to tiles of a few rows by a few vectors of columns held in
+// registers through all the block's steps: the pivot rows are read once for
+// the rows of a tile, and the table once a block. Each lane rounds as the
+// scalar operation would, whichever instruction set runs it. An overflow
+// fails at once in the open rows, and at the end of the block in the
+// deferred part (an infinity stays one, so none is missed).
 #include "multi/eqsolv.h"
 
 #include <algorithm>
@@ -32,6 +36,7 @@
 #include <utility>
 
 #include "console/checked.h"
+#include "multi/rowupdates.h"
 
 SquareTable::SquareTable(int16_t n) : n_(n), stride_(size_t(n) + 1) {
     if (n < 0) Fail(kSubscriptOutOfRange);
@@ -48,68 +53,8 @@ double SingularBound(const SquareTable& a, int16_t n) {
 
 namespace {
 
-using Doubles = double __attribute__((vector_size(32)));
-using Words = int64_t __attribute__((vector_size(32)));
-constexpr int kLanes = sizeof(Doubles) / sizeof(double);
 // Steps whose deferred updates are gathered before they are applied.
 constexpr int kBlock = 32;
-
-// The bits of |x|: for finite magnitudes they order as the magnitudes do (as
-// signed integers too, the sign bit being clear), and any value above
-// kLargestFinite is an infinity or not a number.
-constexpr int64_t kMagnitudeMask = 0x7fffffffffffffff;
-constexpr int64_t kLargestFinite = 0x7fefffffffffffff;
-int64_t MagnitudeBits(double x) {
-    int64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    return bits & kMagnitudeMask;
-}
-
-// By reference: a vector passed by value travels differently with and without
-// AVX, and the kernel below is built both ways.
-int64_t Largest(const Words& w) {
-    int64_t m = 0;
-    for (int k = 0; k < kLanes; ++k) m = w[k] > m ? w[k] : m;
-    return m;
-}
-
-// Four lanes of row - pivot·d at row[l], stored; their magnitudes raise `largest`.
-inline void SubtractLanes(double* row, const double* pivot, const Doubles& d, int l, Words& largest) {
-    Doubles a, p;
-    std::memcpy(&a, row + l, sizeof a);
-    std::memcpy(&p, pivot + l, sizeof p);
-    a = a - p * d;
-    std::memcpy(row + l, &a, sizeof a);
-    Words m;
-    std::memcpy(&m, &a, sizeof m);
-    m &= kMagnitudeMask;
-    largest = largest > m ? largest : m;
-}
-
-// row(l) = row(l) - pivot(l)·d for l = 0 … n - 1; returns the largest
-// magnitude of the results, as bits. Two running maxima, so that each waits
-// on the other's comparison less.
-[[gnu::target_clones("avx2", "default")]]
-int64_t SubtractMultiple(double* row, const double* pivot, double d, int n) {
-    Doubles dd;  // lane by lane: adding d to zeros would turn -0 into +0
-    for (int k = 0; k < kLanes; ++k) dd[k] = d;
-    Words even{}, odd{};
-    int l = 0;
-    for (; l + 2 * kLanes <= n; l += 2 * kLanes) {
-        SubtractLanes(row, pivot, dd, l, even);
-        SubtractLanes(row, pivot, dd, l + kLanes, odd);
-    }
-    if (l + kLanes <= n) {
-        SubtractLanes(row, pivot, dd, l, even);
-        l += kLanes;
-    }
-    int64_t result = std::max(Largest(even), Largest(odd));
-    for (; l < n; ++l) {
-        row[l] = row[l] - pivot[l] * d;
-        result = std::max(result, MagnitudeBits(row[l]));
-    }
-    return result;
-}
 
 void FailOnOverflow(int64_t magnitude) {
     if (magnitude > kLargestFinite) Fail(kOverflow);
@@ -252,17 +197,22 @@ private:
     // The open rows are eliminated in the pivot's column and the open ones,
     // their largest open magnitude kept for the next search.
     void EliminateOpenRows(int k) {
+        // every other step from the last row back, so that a step starts on
+        // the rows that the one before left in the cache
+        const bool down = k % 2 == 1;
+        for (int i = k + 1; i <= n_; ++i) EliminateOpenRow(down ? i : n_ + k + 1 - i, k);
+    }
+
+    void EliminateOpenRow(int r, int k) {
         const double* pivot = Pivot(k);
-        for (int r = k + 1; r <= n_; ++r) {
-            double* row = a_.Row(r);
-            const double d = row[k];
-            Multiplier(r, k) = d;
-            row[k] = 0 - pivot[k] * d;
-            FailOnOverflow(MagnitudeBits(row[k]));
-            rowOpen_[r] = SubtractMultiple(row + k + 1, pivot + k + 1, d, n_ - k);
-            FailOnOverflow(rowOpen_[r]);
-            EliminateRightSide(r, k, d);
-        }
+        double* row = a_.Row(r);
+        const double d = row[k];
+        Multiplier(r, k) = d;
+        row[k] = 0 - pivot[k] * d;
+        FailOnOverflow(MagnitudeBits(row[k]));
+        rowOpen_[r] = SubtractMultiple(row + k + 1, pivot + k + 1, d, n_ - k);
+        FailOnOverflow(rowOpen_[r]);
+        EliminateRightSide(r, k, d);
     }
 
     // Step s's update of row r over the working columns from … to - 1.
@@ -274,15 +224,33 @@ private:
     // Applies the updates of steps first_ … last that were deferred: to the
     // columns pivoted before each step, and in the rows pivoted before it
     // also to the columns still open after the block (the columns pivoted in
-    // between had theirs when they were pivoted).
+    // between had theirs when they were pivoted). The rows pivoted within the
+    // block start at the step after their own; every other row takes every
+    // step on the columns pivoted before the block (and, pivoted, on those
+    // still open), in tiles, and on the block's own columns the steps after
+    // each.
     void ApplyDeferred(int last) {
-        for (int r = 1; r <= n_; ++r) {
-            const bool pivoted = r <= last;
-            for (int s = pivoted ? std::max(r + 1, first_) : first_; s <= last; ++s) {
+        if (last < first_) return;
+        for (int r = first_; r <= last; ++r)
+            for (int s = r + 1; s <= last; ++s) {
                 Replay(r, s, 1, s);
-                if (pivoted) Replay(r, s, last + 1, n_ + 1);
+                Replay(r, s, last + 1, n_ + 1);
             }
-        }
+        UpdateRectangle(1, first_, 1, first_, last);
+        UpdateRectangle(1, first_, last + 1, n_ + 1, last);
+        UpdateRectangle(last + 1, n_ + 1, 1, first_, last);
+        for (int r = 1; r <= n_; ++r)
+            if (r < first_ || r > last)
+                for (int s = first_ + 1; s <= last; ++s) Replay(r, s, first_, s);
+    }
+
+    // Every step first_ … last on working rows [rowFrom, rowTo) and columns [colFrom, colTo).
+    void UpdateRectangle(int rowFrom, int rowTo, int colFrom, int colTo, int last) {
+        if (rowTo <= rowFrom || colTo <= colFrom) return;
+        const StepBlock block{Pivot(first_) + colFrom, a_.Stride(), &Multiplier(rowFrom, first_), kBlock,
+                              last - first_ + 1};
+        if (!SubtractMultiples(a_.Row(rowFrom) + colFrom, a_.Stride(), rowTo - rowFrom, colTo - colFrom, block))
+            Fail(kOverflow);
     }
 
     // Working row r, column c to the plain loops' row rowLabel(r), column colLabel(c).

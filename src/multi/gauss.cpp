@@ -61,7 +61,7 @@ Text TypeSystem() {
 void ShowTerm(double coefficient, int16_t j, const Text& number) {
     if (coefficient >= 0 && j > 1) PrintText(" + ", false);
     PrintText(RealText(coefficient), false);
-    PrintText("*X("_t, false);
+    PrintText("*X(", false);  // ASCII: the same bytes in code page 737, with no conversion per term
     PrintText(number, false);
     PrintText(")", false);
 }

@@ -7,6 +7,8 @@
 //
 // Observation file: the count of observations, the count of variables, then
 // for each observation its X1 … Xn and its Y.
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "console/console.h"
@@ -29,8 +31,24 @@ constexpr int16_t kMaxObservations = kSeriesLimit;
 constexpr int16_t kMaxVariables = kMostVariables;
 constexpr int kChannel = 1;
 
+// Scales the values by the power of two that brings the largest magnitude
+// into 1 … 2 (exactly: only the exponents change) and returns its exponent,
+// 0 for values that are all 0.
+int ScaleToUnit(std::vector<double>& values) {
+    double largest = 0;
+    for (double v : values) largest = std::max(largest, std::fabs(v));
+    if (largest == 0) return 0;
+    const int e = -std::ilogb(largest);
+    for (double& v : values) v = std::ldexp(v, e);
+    return e;
+}
+
 // The observations of one fit and, once solved, its coefficients and sums of
-// squares.
+// squares. The fit is made with every column and Y scaled by a power of two
+// to magnitudes about 1, so that its arithmetic stays inside the doubles
+// whatever the units (X near 1E-200 with Y near 1E+200 has a coefficient
+// near 1E+400); the coefficients are scaled back as they are shown, out of
+// range where they leave the doubles.
 struct Regression {
     int16_t nobs = 0;
     int16_t nvar = 0;
@@ -39,6 +57,8 @@ struct Regression {
     std::vector<Text> names;  // of X1 … Xn where a table's header gives them
     LeastSquares solution;
     int digits = kShownDigits;  // of the coefficients, as their condition vouches for
+    std::vector<int> columnExponents;  // the scale 2^e of each column in the fit
+    int yExponent = 0;                  // and that of Y
 
     Regression(int16_t observations, int16_t variables)
         : nobs(observations), nvar(variables) {
@@ -53,8 +73,12 @@ struct Regression {
     }
 
     // False when the coefficients are not determined, or so nearly not
-    // that not one digit of them can be trusted.
+    // that not one digit of them can be trusted. The scaling changes
+    // neither: it is exact, and the trust is relative to each value.
     bool Solve() {
+        columnExponents.clear();
+        for (std::vector<double>& column : columns) columnExponents.push_back(ScaleToUnit(column));
+        yExponent = ScaleToUnit(y);
         std::optional<LeastSquares> solved = FitLeastSquares(columns, y);
         if (!solved) return false;
         solution = *solved;
@@ -62,7 +86,22 @@ struct Regression {
         return digits >= 1;
     }
 
-    double Coefficient(int i) const { return solution.b[size_t(i)]; }
+    // b(0) and the coefficient of Xj in the data's units.
+    Figure Coefficient(int i) const {
+        const int e = i == 0 ? 0 : columnExponents[size_t(i - 1)];
+        return ScaledFigure(solution.b[size_t(i)], e - yExponent);
+    }
+    // The fitted Y at x (x[j - 1] for Xj), worked out in the scaled units;
+    // out of range where it leaves the doubles.
+    Figure FittedValue(const std::vector<double>& x) const {
+        const Figure scaled = OverflowAsOutOfRange([&] {
+            Double v = solution.b[0];
+            for (int j = 1; j <= nvar; ++j)
+                v = Double(solution.b[size_t(j)]) * Double(Double::Fit(std::ldexp(x[size_t(j - 1)], columnExponents[size_t(j - 1)]))) + v;
+            return v.value();
+        });
+        return scaled.IsNumber() ? ScaledFigure(scaled.Value(), -yExponent) : scaled;
+    }
 
     // The header word of Xj, empty without one.
     Text HeaderWord(int j) const { return size_t(j) <= names.size() ? names[size_t(j - 1)] : Text(); }
@@ -168,18 +207,19 @@ Figure RSquared(const Regression& fit) {
 }
 Figure StandardError(const Regression& fit) {
     if (DegreesOfFreedom(fit) == 0) return Figure::Undefined();
-    return Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
+    const Double se = Double(fit.solution.spread) * Sqrt(Double(fit.solution.residual) / Double(DegreesOfFreedom(fit)));
+    return ScaledFigure(se.value(), -fit.yExponent);
 }
 
 
 void Report(const Regression& fit, Printer& out) {
     BlankRuleBlank(out);
     out.Print("Y =", false);
-    out.PrintNumber(fit.Coefficient(0));
+    out.PrintFigure(fit.Coefficient(0));
     for (int k = 2; k <= fit.nvar + 1; ++k) {
-        const double b = fit.Coefficient(k - 1);
-        if (b > 0) out.Print("+", false);
-        out.PrintNumber(b);
+        const Figure b = fit.Coefficient(k - 1);
+        if (b.IsNumber() && b.Value() > 0) out.Print("+", false);
+        out.PrintFigure(b);
         out.Print(fit.VariableName(k - 1), false);  // one item: a name is never parted at a line's end
         out.Print(" ", false);
     }
@@ -217,16 +257,15 @@ CsvSheet ReportSheet(const Regression& fit) {
 // variable ends the screen. Without variables there is nothing to ask.
 void EvaluateFit(const Regression& fit) {
     if (fit.nvar < 1) return;
+    std::vector<double> x(size_t(fit.nvar));
     for (;;) {
-        Double yfit = fit.Coefficient(0);
         for (int j = 1; j <= fit.nvar; ++j) {
             for (const Text& item : {Text("X("), IntText(j), Text(")=")}) PrintText(item, false);
-            const Double x = AskValue();
-            if (x == 0) return;
-            yfit = Double(fit.Coefficient(j)) * x + yfit;
+            x[size_t(j - 1)] = AskValue();
+            if (x[size_t(j - 1)] == 0) return;
         }
         PrintText("-----------   ==> Y =", false);
-        PrintNumber(yfit);
+        PrintFigure(fit.FittedValue(x));
         EndLine();
         PrintText(Text());
     }

@@ -47,7 +47,7 @@ struct Placement {
 // d[0] + d[1]·z + … + d[m]·z^m in the variable of the fit, and its figures of fit.
 struct PolyFit {
     int16_t m = 0;
-    std::vector<double> a;
+    std::vector<Figure> a;  // out of range where beyond the doubles (X near 1E+150, Y near 1E-150)
     std::vector<double> d;
     Placement place;
     Figure r2 = 0, f = 0, r = 0, se = 0;
@@ -106,15 +106,17 @@ std::vector<std::vector<double>> PowerColumns(const std::vector<double>& x, int1
 // The coefficients d of the polynomial in z = (x - centre) / reach as those
 // of the powers of x: d is shifted to the variable x / reach by Taylor's
 // expansion about -centre / reach (repeated synthetic division), and each
-// coefficient then divided by the power of the reach.
-std::vector<double> RawCoefficients(std::vector<double> d, const Placement& p) {
+// coefficient then divided by the power of the reach, a power of two, in
+// one scaling: out of range where the quotient leaves the doubles.
+std::vector<Figure> RawCoefficients(std::vector<double> d, const Placement& p) {
     const size_t m = d.size() - 1;
     const Double shift = -p.centre / p.reach;
     for (size_t i = 0; i < m; ++i)
         for (size_t j = m; j-- > i;) d[j] = Double(d[j]) + shift * Double(d[j + 1]);
-    for (size_t j = 1; j <= m; ++j)
-        for (size_t k = 0; k < j; ++k) d[j] = Double(d[j]) / p.reach;
-    return d;
+    const int reachExponent = std::ilogb(p.reach.value());
+    std::vector<Figure> a;
+    for (size_t j = 0; j <= m; ++j) a.push_back(ScaledFigure(d[j], -int(j) * reachExponent));
+    return a;
 }
 
 // R², F, |R|, the standard error and the second degree of freedom from the
@@ -205,7 +207,7 @@ void PolyReport(Printer& out, const PolyFit& fit) {
     for (int i = 0; i <= fit.m; ++i) {
         out.TabTo(12);
         out.Print("a(" + IntText(i) + ") =", false);
-        out.PrintNumber(fit.a[size_t(i)]);
+        out.PrintFigure(fit.a[size_t(i)]);
         out.EndLine();
     }
     out.Print(rule);
@@ -314,12 +316,13 @@ int16_t EnterPolyData(Series& x, Series& y, int16_t& n) {
 
 // A first pass without data: the data source, then the pairs from the file or
 // the keyboard, and the order. Returns the order, or 0 to leave.
-int16_t AskDataAndOrder(Series& x, Series& y, int16_t& n) {
+int16_t AskDataAndOrder(Series& x, Series& y, int16_t& n, std::vector<Text>& names) {
     x.assign(kPairCapacity + 1, 0.0);
     y.assign(kPairCapacity + 1, 0.0);
+    names.clear();
     const Text source = AskDataSource();
     if (source.empty()) return EnterPolyData(x, y, n);
-    n = ReadDataFile(source, 2, x, &y);
+    n = ReadDataFile(source, 2, x, &y, &names);
     return AskOrder(n);
 }
 
@@ -329,7 +332,8 @@ void ShowReport(const PolyFit& fit) {
     EndLine();
 }
 
-// Values of the polynomial at typed X values, until an answer that is not a number.
+// Values of the polynomial at typed X values, until an answer that is not a
+// number; a value beyond the doubles shows its word and the loop goes on.
 void EvaluationLoop(const PolyFit& fit) {
     for (;;) {
         FlushKeys();
@@ -338,7 +342,7 @@ void EvaluationLoop(const PolyFit& fit) {
         if (IsRefusedZero(typed)) return;
         const double x = TextToNumber(typed);
         PrintText(" ==> Υ="_t, false);
-        PrintNumber(PolyValue(fit, x));
+        PrintFigure(OverflowAsOutOfRange([&fit, x] { return PolyValue(fit, x).value(); }));
         EndLine();
     }
 }
@@ -381,8 +385,8 @@ void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve&
 
 // The points and the fitted curve in the frame of the fit graph, with the X
 // numbers of mode 2 placed by the cell rule; only a cleared screen without
-// graphics.
-void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) {
+// graphics. The report graph names its axes by the header words `names`.
+void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit, const std::vector<Text>& names) {
     ClearScreen();
     if (GraphicsMode() == 0) return;
     const Curve curve = [&fit](Double v) { return Double(PolyValue(fit, v.value())); };
@@ -391,19 +395,21 @@ void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit) 
     DrawGraphFrame(frame, XNumberColumns::CellRule);
     DrawPointMarkers(frame, x, y, n);
     DrawPolyCurve(frame, x[size_t(ranges.imin)], x[size_t(ranges.imax)], curve);
-    const FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m),
-                                std::vector<double>(fit.a.begin(), fit.a.end()),
-                                fit.r2.IsNumber() ? fit.r2.Value() : std::nan("")};
+    std::vector<double> coefficients;
+    for (const Figure& a : fit.a) coefficients.push_back(a.IsNumber() ? a.Value() : std::nan(""));
+    FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m), coefficients,
+                          fit.r2.IsNumber() ? fit.r2.Value() : std::nan("")};
+    NameAxes(report, names);
     AwaitGraphKey(FitReportGraph(x, y, n, report, curve));
 }
 
 }  // namespace
 
-void RunPolynomialRegression(Series& x, Series& y, int16_t& n, int16_t& present) {
+void RunPolynomialRegression(Series& x, Series& y, int16_t& n, int16_t& present, std::vector<Text>& names) {
     for (;;) {
         TitleBox("Πολυωνυμική Παλινδρόμηση"_t);
         EndLine();
-        const int16_t m = present != 0 ? AskOrder(n) : AskDataAndOrder(x, y, n);
+        const int16_t m = present != 0 ? AskOrder(n) : AskDataAndOrder(x, y, n, names);
         if (m == 0) return;
         const std::optional<PolyFit> fit = FitPolynomial(x, y, n, m);
         if (!fit) {
@@ -415,7 +421,7 @@ void RunPolynomialRegression(Series& x, Series& y, int16_t& n, int16_t& present)
         ShowReport(*fit);
         EvaluationLoop(*fit);
         AskReportFile(*fit);
-        PolyGraph(x, y, n, *fit);
+        PolyGraph(x, y, n, *fit, names);
         present = 1;
     }
 }

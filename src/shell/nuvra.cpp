@@ -348,7 +348,8 @@ void StatisticsMenu() {
             case 3: WithKeys(kMultipleRegressionKeys, RunMultipleRegression); break;
             case 4: {
                 int16_t n = 0, present = 0;
-                WithKeys(kPolynomialKeys, [&] { RunPolynomialRegression(x, y, n, present); });
+                std::vector<Text> names;
+                WithKeys(kPolynomialKeys, [&] { RunPolynomialRegression(x, y, n, present, names); });
                 break;
             }
             default: break;

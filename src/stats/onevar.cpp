@@ -121,20 +121,23 @@ void SortAscending(Series& x, int16_t n) {
     std::stable_sort(x.begin() + 1, x.begin() + 1 + n);
 }
 
-// A row of the frequency table: the square of the deviation in its field,
-// or, beyond the double range, its word there.
-const Text kRowPicture = "#### ####.## #### ####.####  ######.###     ";
+// A row of the frequency table: the number, value, count and share through
+// their pictures, then the deviation from the mean and its square in theirs
+// or, beyond the double range, as their words from the start of the field.
+const Text kLeadPicture = "#### ####.## #### ####.####  ";
+const Text kDeviationPicture = "######.###     ";
 const Text kSquarePicture = "#######.#### ";
 
-void PrintTableRow(const std::vector<double>& first, const Figure& square) {
-    if (square.IsNumber()) {
-        std::vector<double> row = first;
-        row.push_back(square.Value());
-        return PrintPicture(kRowPicture + kSquarePicture, row);
-    }
-    PrintPicture(kRowPicture, first, false);
-    const Text word = FigureText(square);
-    PrintText(Text(kSquarePicture.size() - 1 - std::min(word.size(), kSquarePicture.size() - 1), ' ') + word + " ");
+void PrintFigureField(const Text& picture, const Figure& value, bool endLine) {
+    if (value.IsNumber()) return PrintPicture(picture, {value.Value()}, endLine);
+    const Text word = FigureText(value);
+    PrintText(word + Text(picture.size() > word.size() ? picture.size() - word.size() : 1, ' '), endLine);
+}
+
+void PrintTableRow(const std::vector<double>& lead, const Figure& deviation, const Figure& square) {
+    PrintPicture(kLeadPicture, lead, false);
+    PrintFigureField(kDeviationPicture, deviation, false);
+    PrintFigureField(kSquarePicture, square, true);
 }
 
 // The second screen: one row per distinct value of the sorted series, also
@@ -155,10 +158,12 @@ Figure ShowFrequencyTable(const Series& x, int16_t n, const SeriesMean& mean) {
         ++k;
         const Double value = x[size_t(j)];
         const Double scaled = -mean.ScaledDeviationOf(value);
-        const std::vector<double> first{double(k), value, double(f), Real(f) / count, -mean.DeviationOf(value)};
+        const std::vector<double> lead{double(k), value, double(f), Real(f) / count};
+        const Figure deviation = ScaledFigure(scaled.value(), e);
         const Figure square = ScaledFigure(scaled * scaled, 2 * e);
-        PrintTableRow(first, square);
-        std::vector<Figure> cells(first.begin(), first.end());
+        PrintTableRow(lead, deviation, square);
+        std::vector<Figure> cells(lead.begin(), lead.end());
+        cells.push_back(deviation);
         cells.push_back(square);
         AddFigures(sheet, cells);
         j += f - 1;

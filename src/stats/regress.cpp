@@ -78,7 +78,6 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     WaitAnyKey();
     FitDescription fit{"Γραμμική παλινδρόμηση", {line.a.value(), line.b.value()},
                        line.r2.IsNumber() ? line.r2.Value() : std::nan("")};
-    if (names.size() == 2 && !names[0].empty()) fit.xName = Utf8(names[0]);
-    if (names.size() == 2 && !names[1].empty()) fit.yName = Utf8(names[1]);
+    NameAxes(fit, names);
     DrawFitGraph(x, y, n, FindGraphRanges(x, y, n), [line](Double v) { return line.b * v + line.a; }, fit);
 }

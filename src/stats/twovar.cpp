@@ -549,7 +549,7 @@ void OfferHandOver(Pairs& p, PairsScreen handOver) {
     PrintText("> Να μεταφέρω τα στοιχεία στην Πολυωνυμική Παλινδρόμηση (Ν/ο):"_t, false);
     if (IsNoKey(ReadKey())) return;
     int16_t present = 1;
-    handOver(p.x, p.y, p.n, present);
+    handOver(p.x, p.y, p.n, present, p.names);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Cell addresses, the formulas of the spreadsheet and their evaluation:
+// The formulas of the spreadsheet, read into trees, and their values:
 // numbers, texts in quotes and cell references with + - * / ^ and & (text
 // joining), parentheses and comparisons, the functions of ranges and lists
 // (SUM, MEAN, MIN, MAX, COUNT, STDEV, VAR, MEDIAN), of pairs of ranges
@@ -13,38 +13,13 @@
 
 #include "console/checked.h"
 #include "console/cp737.h"
+#include "tabrix/address.h"
+#include "tabrix/letters.h"
 
-constexpr int kSheetColumns = 256;  // A to IV
-constexpr int kSheetRows = 9999;
 // The longest text a cell holds (its contents as the sheet file writes them).
 constexpr size_t kMaxEntry = 1000;
 // The deepest a formula nests parentheses, function calls and signs.
 constexpr int kMaxNesting = 100;
-
-struct Address {
-    int col = 0;  // 0 is column A
-    int row = 0;  // 0 is row 1
-    bool operator==(const Address&) const = default;
-    // Row by row, so that keys in order are the cells in sheet order.
-    int Index() const { return row * kSheetColumns + col; }
-    static Address OfIndex(int i) { return {i % kSheetColumns, i / kSheetColumns}; }
-};
-
-// "A" for column 0, "Z" for 25, "AA" for 26, "IV" for 255.
-Text ColumnText(int col);
-// "B12" for column 1, row 11.
-Text AddressText(Address a);
-// The address a whole text names ("b12", "iv9999" too); nothing when it names no cell of the sheet.
-std::optional<Address> ParseAddress(const Text& text);
-
-// The Latin letter of the key that types a letter on a Greek keyboard (so
-// "Α" and "α" give 'A', "Τ" gives 'T', "ς" gives 'W'), a Latin letter in upper
-// case, or 0 for any other character.
-char LatinKey(char c);
-// The text with every letter replaced by its LatinKey.
-Text LatinUpper(const Text& text);
-// The same outside texts in double quotes, which keep their letters.
-Text FormulaUpper(const Text& text);
 
 // What a cell can show instead of a value.
 enum class CellError { DivisionByZero, Cycle, Overflow, Label, Unread, Reference };
@@ -101,36 +76,10 @@ struct Parsed {
 // -2^2 is 4.
 Parsed ParseFormula(const Text& text);
 
-// The formula text with its relative references moved by the offset and the
-// absolute parts ($) kept, for a formula copied that far; nothing when a
-// moved reference falls outside the sheet or the text is no formula.
-std::optional<Text> MovedFormula(const Text& text, int columns, int rows);
-
-// Rows or columns put into the sheet (count > 0) or taken out of it (count
-// < 0) from row or column `at` (from 0).
-struct SheetShift {
-    bool columns = false;
-    int at = 0, count = 0;
-
-    // Where a row or column goes; nothing for one taken out or pushed off the sheet.
-    std::optional<int> Moved(int place) const;
-};
-
-// The formula text with its references, absolute ones too, following the
-// cells they name as the rows or columns shift; a reference to a cell taken
-// out, or a range taken out whole, becomes #REF (a range cut in part keeps
-// what remains). Nothing when the text is no formula.
-std::optional<Text> ShiftedFormula(const Text& text, SheetShift shift);
-
 // x rounded to `digits` decimal places (negative: to tens, hundreds...),
 // halves away from zero, on the shortest decimal that reads back as x, so
 // that 1.005 rounds to 1.01 as written (ROUND); an overflow fails.
 Double RoundDecimal(double x, int digits);
-
-// Whether the formula refers to the cell, alone or inside a range.
-bool RefersTo(const Formula& f, Address a);
-// The cells and ranges the formula refers to, as (top left, bottom right).
-std::vector<std::pair<Address, Address>> Areas(const Formula& f);
 
 // What a formula reads of the sheet: the value of a cell, and the values of
 // the cells of a range that hold something, row by row (when `each` is

@@ -1,6 +1,6 @@
-// The terminal device: ties the parts of this folder together. ncursesw is
-// the blitter: the grid is copied into its window when the program waits,
-// and it sends only the cells that changed. Keys are read here and decoded by
+// The terminal device: ties the parts of this folder together. The text grid
+// is sent by the grid writer when the program waits, only the cells that
+// changed; ncursesw clears the terminal and draws the notices and braille. Keys are read here and decoded by
 // the key decoder, with the escape delay ours. The grid stands centred in the
 // terminal; a smaller terminal shows a notice. Running a child hands the
 // terminal over and takes it back.
@@ -29,6 +29,7 @@
 #include "devices/sound.h"
 #include "graphs/graphics.h"
 #include "devices/terminal/capabilities.h"
+#include "devices/terminal/gridwriter.h"
 #include "devices/terminal/keydecoder.h"
 #include "devices/terminal/output.h"
 #include "devices/terminal/painter.h"
@@ -82,6 +83,8 @@ public:
             nonl();
             intrflush(stdscr, FALSE);
             painter_.Start();
+            cornerWraps_ = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+            erasesInColour_ = tigetflag(const_cast<char*>("bce")) > 0;
             sink_ = MakeToneSink();
             const char* display = std::getenv("NUVRA_DISPLAY");
             display_ = display && *display ? display : "auto";
@@ -165,6 +168,7 @@ public:
         sink_->Drain();
         {
             const RestoreDeadline deadline;
+            WriteAll(grid_.Release());
             endwin();
             DisarmRestorer();
             // The cursor shows, whatever a child left it as.
@@ -332,7 +336,10 @@ private:
     void Present(const Screen& s) {
         const ImageProtocol protocol = s.mode != 0 ? Protocol() : ImageProtocol::None;
         const auto [rows, cols] = NeededSize(s);
-        if (LINES < rows || COLS < cols) return ShowNotice(rows, cols);
+        if (LINES < rows || COLS < cols) {
+            WriteAll(grid_.Release());
+            return ShowNotice(rows, cols);
+        }
         if (tooSmall_) {
             tooSmall_ = false;
             fullRedraw_ = true;
@@ -352,10 +359,15 @@ private:
         }
         if (afterChild_) DecideRedrawAfterChild(s);
         PlaceGrid(s, protocol);
+        if (s.mode != 0 || fullRedraw_) WriteAll(grid_.Release());  // curses draws next
         if (fullRedraw_) {
             werase(stdscr);
             clearok(curscr, TRUE);
-            shown_.clear();
+            if (s.mode == 0) {  // the clear is sent now: the grid writer draws on it
+                wmove(stdscr, 0, 0);
+                wrefresh(stdscr);
+            }
+            grid_.Forget();
         }
         if (s.mode == 0) PresentText(s);
         else if (protocol != ImageProtocol::None) PresentPicture(s, protocol);
@@ -388,18 +400,10 @@ private:
     }
 
     void PresentText(const Screen& s) {
-        const bool all = shown_.size() != s.cells.size();
-        for (int r = 1; r <= s.rows; ++r)
-            for (int c = 1; c <= s.cols; ++c) {
-                const size_t i = size_t(r - 1) * s.cols + (c - 1);
-                const Cell& cell = s.cells[i];
-                if (!all && SameCell(shown_[i], cell)) continue;
-                PutCell(r, c, Cp737Glyph(cell.code), cell.attr);
-            }
-        shown_ = s.cells;
+        const GridPlace place{origin_, LINES, COLS, utf8_, cornerWraps_, erasesInColour_};
+        const std::string changes = grid_.Update(s, place);
         curs_set(1);
-        wmove(stdscr, origin_.first + std::min(s.row, s.rows) - 1, origin_.second + std::min(s.col, s.cols) - 1);
-        wrefresh(stdscr);
+        WriteAll(changes);
     }
 
     // The framebuffer in braille, with every character of the text grid laid over it.
@@ -470,6 +474,13 @@ private:
         curs_set(1);
         wrefresh(stdscr);  // also sends what curses holds back
         getyx(stdscr, handRow_, handCol_);
+        // Text: the normal look and the cursor at the print position, from
+        // where curses believes the terminal stands.
+        const std::optional<std::pair<int, int>> cursor = grid_.Cursor();
+        if (shownMode_ == 0 && cursor) {
+            WriteAll(grid_.Release() + tiparm(tigetstr(const_cast<char*>("cup")), cursor->first, cursor->second));
+            grid_.CursorPlaced(cursor->first, cursor->second);
+        }
         reset_shell_mode();
         LeaveInterruptsToChild();
     }
@@ -519,6 +530,7 @@ private:
         }
         // Back where curses left the cursor, so that its next moves are right.
         WriteAll(tiparm(tigetstr(const_cast<char*>("cup")), handRow_, handCol_));
+        grid_.CursorPlaced(handRow_, handCol_);
         afterChild_ = true;
     }
 
@@ -547,6 +559,9 @@ private:
     SCREEN* screen_ = nullptr;
     bool utf8_ = false;
     Painter painter_;
+    GridWriter grid_{painter_};
+    bool cornerWraps_ = false;     // writing the terminal's bottom-right cell would scroll it
+    bool erasesInColour_ = false;  // erasing fills with the current background
     std::unique_ptr<ToneSink> sink_;
     std::string display_;
 
@@ -562,7 +577,6 @@ private:
     bool tooSmall_ = false;
     std::array<int, 4> noticeFor_{};
     int shownMode_ = 0;
-    std::vector<Cell> shown_;     // the text cells as last put in the window
     Framebuffer sentPicture_;     // the picture of the last image sent
     ImageProtocol sentWith_ = ImageProtocol::None;
     std::pair<int, int> origin_{0, 0};  // the terminal row and column of the grid's top-left cell

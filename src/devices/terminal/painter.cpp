@@ -49,20 +49,53 @@ Look Painter::For(uint8_t attr) const {
     return look;
 }
 
-std::string Painter::Sgr(uint8_t attr) const {
+Style Painter::StyleOf(uint8_t attr) const {
     const int fg = attr & 15, bg = (attr >> 5) & 7;
-    std::string s = "\x1b[0";
-    if (attr & 16) s += ";1;5";
+    Style style;
+    style.bold = (attr & 16) != 0;  // bold even where nothing blinks
+    style.blink = (attr & 16) && blink_;
     if (palette_ == Palette::Plain) {
-        if (bg != 0) s += ";7";
-        if (fg >= 8) s += ";1";
-    } else {
-        static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-        if (fg >= 8 && palette_ == Palette::Eight) s += ";1";
-        s += ";" + std::to_string((fg >= 8 && palette_ == Palette::Sixteen ? 90 : 30) + kAnsi[fg & 7]);
-        s += ";" + std::to_string(40 + kAnsi[bg]);
+        style.reverse = bg != 0;
+        style.bold = style.bold || fg >= 8;
+        return style;
     }
-    return s + "m";
+    static constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    if (fg >= 8 && palette_ == Palette::Eight) style.bold = true;
+    style.fg = (fg >= 8 && palette_ == Palette::Sixteen ? 90 : 30) + kAnsi[fg & 7];
+    style.bg = 40 + kAnsi[bg];
+    return style;
+}
+
+namespace {
+
+void AddParameter(std::string& out, int parameter) {
+    if (!out.empty()) out += ';';
+    out += std::to_string(parameter);
+}
+
+// The parameters that set `to` where `from` was; from a reset, `from` is the
+// reset look and the list starts with 0.
+std::string ChangedParameters(const Style& from, const Style& to, bool reset) {
+    std::string out = reset ? "0" : "";
+    if (from.bold != to.bold) AddParameter(out, to.bold ? 1 : 22);
+    if (from.blink != to.blink) AddParameter(out, to.blink ? 5 : 25);
+    if (from.reverse != to.reverse) AddParameter(out, to.reverse ? 7 : 27);
+    if (from.fg != to.fg) AddParameter(out, to.fg ? to.fg : 39);
+    if (from.bg != to.bg) AddParameter(out, to.bg ? to.bg : 49);
+    return out;
+}
+
+}  // namespace
+
+std::string StyleChange(const std::optional<Style>& from, const Style& to) {
+    if (from == to) return "";
+    const std::string fromReset = ChangedParameters(Style(), to, true);
+    std::string parameters = fromReset;
+    if (from) {
+        std::string changed = ChangedParameters(*from, to, false);
+        if (changed.size() < fromReset.size()) parameters = std::move(changed);
+    }
+    return "\x1b[" + parameters + "m";
 }
 
 void Painter::InitPairs() {
