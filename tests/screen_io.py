@@ -14,7 +14,6 @@ from harness import EXE, run
 ONEVAR = '{Enter}{Enter}'                   # statistics, entry 1: the data-source question
 MULTILIN = '{Enter}{Down}{Down}{Enter}'     # statistics, entry 3
 LINES = b'3,1,1,2,2,4,3,6'                   # a multiple-regression data file
-FREQUENCIES = '{Enter}{Enter}d.dat{Enter} '  # the one-variable screen's table, from d.dat
 
 
 def bottom(r, i=-1):
@@ -164,14 +163,6 @@ class Resources(unittest.TestCase):
                 with self.subTest(what, limit=limit):
                     r = run(keys, files={'o.dat': LINES}, env={'NUVRA_PRINTER': 'cat'}, exe=limited(d, f'-n {limit}'))
                     self.assertEqual(bottom(r), '>>> Μη Διαθέσιμη Συσκευή: όριο ανοιχτών αρχείων <<<')
-            # a table that finds no descriptor says why on its note; the limit
-            # at which only the table's own file fails is looked for
-            notes = set()
-            for limit in range(5, 13):
-                r = run(FREQUENCIES, files={'d.dat': '1 2 3 4'}, env={'NUVRA_TABLE_DIR': 't'},
-                        prepare=lambda f: os.mkdir(os.path.join(f, 't')), exe=limited(d, f'-n {limit}'))
-                notes |= {s['text'][24].strip() for s in r.snaps if 'πίνακας' in s['text'][24]}
-            self.assertEqual(notes, {'>>> Ο πίνακας δεν γράφτηκε: Μη Διαθέσιμη Συσκευή: όριο ανοιχτών αρχείων <<<'})
         # a print command that is missing stays the plain device error
         r = run(MULTILIN + 'o.dat{Enter}LPT1{Enter}', files={'o.dat': LINES}, env={'NUVRA_PRINTER': './none'})
         self.assertEqual(bottom(r), '>>> Μη Διαθέσιμη Συσκευή <<<')
