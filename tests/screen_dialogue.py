@@ -173,6 +173,12 @@ class Escape(unittest.TestCase):
         self.assertEqual(r.row(25).strip(), 'Να χαθούν οι 7 τιμές που δώσατε; (Ν/ο)')
         self.assertEqual(submenu(run(six + '{Esc}' + YES)), '-1-')
         self.assertEqual(submenu(run('{Enter}{Enter}{Enter}' + typed(1, 2, 3, 4, 5) + '{Esc}')), '-1-')  # a handful
+        # typed pairs that no file keeps are asked about at the output device as well; saved ones are not
+        pairs = '{Enter}{Down}{Enter}{Enter}' + typed('1,1', '2,2', '3,3') + '{F10}'
+        r = run(pairs + '{Esc}{Enter}{Esc}')
+        self.assertEqual(r.row(25).strip(), 'Να χαθούν οι 6 τιμές που δώσατε; (Ν/ο)')
+        r = run(pairs + '{Enter}{Esc}')
+        self.assertEqual((submenu(r), list(r.files)), ('-1-', ['2VAR.DAT']))
 
     def test_the_strip_shows_the_esc_hint_while_a_line_is_typed(self):
         r = run('{Enter}{Enter}1')

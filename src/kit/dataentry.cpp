@@ -546,7 +546,7 @@ void AskSaveSeries(const Series& x, int16_t n) {
     if (!name.empty()) SaveDataFile(name, 1, x, nullptr, n);
 }
 
-void AskSavePairs(const Series& x, const Series& y, int16_t n) {
+bool AskSavePairs(const Series& x, const Series& y, int16_t n) {
     const TypedValuesGuard guard([n] { return 2L * n; });
     const Text name = AskSaveName([](bool again) {
         const Text offered = again ? Text() : Text("2VAR.DAT");
@@ -554,5 +554,7 @@ void AskSavePairs(const Series& x, const Series& y, int16_t n) {
         EndLine();
         return typed;
     });
-    if (!name.empty()) SaveDataFile(name, 2, x, &y, n);
+    if (name.empty()) return false;
+    SaveDataFile(name, 2, x, &y, n);
+    return true;
 }
