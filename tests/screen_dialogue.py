@@ -186,6 +186,21 @@ class Escape(unittest.TestCase):
         self.assertEqual(r.attr(25, 70), 0xE0)
 
 
+class Slips(unittest.TestCase):
+    def test_a_number_beyond_the_range_is_asked_again_and_the_values_before_it_stay(self):
+        cases = {  # screen: keys into the entry with two values typed, the slip and the value meant
+            'series': ('{Enter}{Enter}{Enter}' + typed(1, 2), '1E999', '3'),
+            'pairs': ('{Enter}{Down}{Enter}{Enter}' + typed('1,2', '2,3'), '1D400,1', '3,5'),
+        }
+        for screen, (keys, slip, meant) in cases.items():
+            with self.subTest(screen):
+                r = run(keys + typed(slip, meant))
+                rows = [row.rstrip() for row in r.screen()]
+                at = rows.index(' 3 ? ' + slip)
+                self.assertEqual(rows[at + 1:at + 4], ['Overflow', ' 3 ? ' + meant, ' 4 ?'])
+                self.assertFalse(any('>>>' in s['text'][24] for s in r.snaps))  # not the failure path
+
+
 class LongTables(unittest.TestCase):
     LP = b"MAX\r\n30\r\n1\r\n" + b"1 " * 30 + b"10\r\n" + b"1 " * 30 + b"\r\n"
     NET = b" 30 \r\n" + b"".join(b" 1  1  %d \r\n" % (k - 1) for k in range(2, 30)) + b" 0  1  29 \r\n"
