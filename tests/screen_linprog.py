@@ -203,16 +203,17 @@ class ModelFile(unittest.TestCase):
             ('short', EXAMPLE_FILE[:EXAMPLE_FILE.index(b" 3  2  18")], ">>> Λάθος Διάταξη Αρχείου <<<"),
             ('empty', b"", ">>> Λάθος Διάταξη Αρχείου <<<"),
             ('count too large', b"MAX\n40000 1", ">>> Υπερχείληση <<<"),
-            # the tableau of a MAX model has a row a constraint: these fit
+            # the problem of a MAX model has a row a constraint: these fit
             ('many variables', b"MAX\n8000 2\n1 2", ">>> Λάθος Διάταξη Αρχείου <<<"),
             ('many constraints', b"MAX\n1 32767\n1 2", ">>> Λάθος Διάταξη Αρχείου <<<"),
         ])
 
     def test_a_model_this_machine_cannot_hold(self):
-        # 32767 variables and constraints: 8.6 GB of data and a 17 GB tableau
+        # 32767 variables and constraints: 8.6 GB of data, and 13 GB of
+        # columns and up to 23 GB of basis inverse for the solve
         with open('/proc/meminfo') as f:
             available = next(int(line.split()[1]) * 1024 for line in f if line.startswith('MemAvailable:'))
-        if available > 26e9:
+        if available > 45e9:
             self.skipTest("this machine could hold the largest model")
         r = run(OPEN + 'in.dat{Enter}', files={'in.dat': b"MAX\n32767 32767\n1"})
         self.assertEqual(r.row(25).strip(), ">>> Εξάντληση Μνήμης <<<")

@@ -182,8 +182,8 @@ TEST(SolveSimplex, ModelsSpanningManyMagnitudes) {
 }
 
 // A model whose basis at the optimum is ill-conditioned: the values worked
-// out anew agree with the exact optimum 44218879.08 (rounded) where the
-// tableau's own values were 1.6e-4 off.
+// out anew agree with the exact optimum 44218879.08 (rounded), where values
+// carried through the passes were once 1.6e-4 off.
 TEST(SolveSimplex, OptimumWorkedOutAnewFromTheModel) {
     const LpModel model = Model("MIN", 9, 11,
                                 {8.62, 4.5, 6330, 0, 0, 0, 0.000598, 0, -2850,
@@ -250,10 +250,11 @@ TEST(SolveSimplex, FaultsRaiseTheirErrors) {
     EXPECT_EQ(FailureCode([] { SolveSimplex(Model("MAX", 1, 1, {1e-5}, {1e38}, {1})); }), 0);
 }
 
-// Which models a machine of a given memory holds: the tableau has a row for
-// each constraint of the problem the passes work on (a "MAX" model's
-// constraints, a "MIN" model's variables), and the screen counts the model's
-// own numbers too.
+// Which models a machine of a given memory holds: the solve keeps the
+// columns of the problem the passes work on (a "MAX" model's constraints are
+// its rows, a "MIN" model's variables), a basis inverse of up to 1¾ etas a
+// basic variable, each as long as a column, and a few vectors; the screen
+// counts the model's own numbers too.
 TEST(SolveMemory, ModelsByKindAgainstTheMemory) {
     const struct {
         const char* name;
@@ -263,22 +264,23 @@ TEST(SolveMemory, ModelsByKindAgainstTheMemory) {
         double bytesFree;
         bool fits;
     } cases[] = {
-        {"many variables, three rows", false, "MAX", 8000, 2, 1e6, true},
-        {"many variables, a row each", false, "MIN", 8000, 2, 256e6, false},
-        {"many variables, a row each, room enough", false, "MIN", 8000, 2, 1e9, true},
-        {"many constraints, a row each", false, "MAX", 1, 32767, 8e9, false},
-        {"many constraints, a row each, room enough", false, "MAX", 1, 32767, 9e9, true},
-        {"many constraints, two rows", false, "MIN", 1, 32767, 1e6, true},
-        // the largest model: 8.6 GB of numbers and a 17 GB tableau
-        {"the largest tableau alone", false, "MAX", 32767, 32767, 20e9, true},
-        {"the largest model and its tableau", true, "MAX", 32767, 32767, 20e9, false},
-        {"the largest model and its tableau, room enough", true, "MAX", 32767, 32767, 26e9, true},
+        {"many variables, two rows", false, "MAX", 8000, 2, 1e6, true},
+        {"many variables, a row each", false, "MIN", 8000, 2, 5e6, false},
+        {"many variables, a row each, room enough", false, "MIN", 8000, 2, 1e7, true},
+        {"many constraints, a row each", false, "MAX", 1, 32767, 20e6, false},
+        {"many constraints, a row each, room enough", false, "MAX", 1, 32767, 40e6, true},
+        {"many constraints, one row", false, "MIN", 1, 32767, 4e6, true},
+        // the largest model: 8.6 GB of numbers, 13 GB of columns and 23 GB of etas at the most
+        {"the largest problem alone", false, "MAX", 32767, 32767, 30e9, false},
+        {"the largest problem alone, room enough", false, "MAX", 32767, 32767, 40e9, true},
+        {"the largest model and its problem", true, "MAX", 32767, 32767, 40e9, false},
+        {"the largest model and its problem, room enough", true, "MAX", 32767, 32767, 45e9, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int code = FailureCode([&] {
             if (c.withModel) CheckModelMemory(c.kind, c.n, c.m, c.bytesFree);
-            else CheckTableauMemory(c.kind, c.n, c.m, c.bytesFree);
+            else CheckSolverMemory(c.kind, c.n, c.m, c.bytesFree);
         });
         EXPECT_EQ(code, c.fits ? 0 : kOutOfMemory);
     }
@@ -512,7 +514,7 @@ TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactAr
     for (int round = 0; round < 8; ++round) {
         SCOPED_TRACE("model " + std::to_string(round));
         const bool max = round % 2 == 0;
-        // a "MAX" model's tableau has m rows, a "MIN" model's n: 40 rows of 25 variables
+        // a "MAX" model's problem has m rows, a "MIN" model's n: 40 rows of 25 variables
         const int16_t n = max ? 25 : 40, m = max ? 40 : 25;
         LpModel model{max ? "MAX" : "MIN", n, m, {}, {}, {}, {}, {}, {}};
         for (int k = 0; k < n * m; ++k) model.a.push_back(chance(gen) < 0.7 ? draw() : 0);
@@ -556,10 +558,9 @@ TEST(SolveSimplex, PassesInDoublesOnModelsSpanningManyMagnitudesAgreeWithExactAr
 }
 
 // A model whose feasible points need a basis of condition about 1e15, padded
-// with empty rows to 120: the passes in doubles keep making the tableau anew
-// and give up (as at the pass limit, at once); judged in exact arithmetic
-// from where they ended, it is unbounded.
-TEST(SolveSimplex, PassesThatDoNotSettleAreSolvedAgainExactly) {
+// with empty rows to 120: the passes in doubles find the ray within a few
+// hundred passes, and exact arithmetic judges it unbounded too.
+TEST(SolveSimplex, IllConditionedModelUnboundedInDoublesAndExactly) {
     std::vector<double> a = {0.0164, 0.316, 511, 83200, 0.462, -4150, 0, 0, 0,
                              -5800, 0, 633, 0.98, 6.55, -0.461, 0, 0, -0.000123,
                              0, 0, 3.85, 9.5e-05, 0, 0.000774, 62700, -0.0001, 0,
@@ -571,7 +572,7 @@ TEST(SolveSimplex, PassesThatDoNotSettleAreSolvedAgainExactly) {
     b.resize(120, 1.0);
     const LpModel model = Model("MAX", 9, 120, a, b, {7.51, -0.279, -110, 3390, 0.288, -1.51, -0.147, 0.000739, -0.00043});
     const SimplexResult doubles = SolveSimplex(model, {}, 0, false);
-    EXPECT_EQ(doubles.outcome, SimplexOutcome::Degenerate);
+    EXPECT_EQ(doubles.outcome, SimplexOutcome::Unbounded);
     EXPECT_LT(doubles.passes, 1000);
     const SimplexResult exact = SolveSimplex(model);
     EXPECT_EQ(exact.outcome, SimplexOutcome::Unbounded);
@@ -602,10 +603,10 @@ LpModel AroundAPoint(std::mt19937& gen, const char* kind, int16_t n, int16_t m) 
 }
 
 // Unbounded "MIN" models (glpsol agrees) whose all-degenerate zero-bound dual
-// gathers rounding until its basis is no longer feasible: at 300 x 300 the
-// tableau is made anew before a pass goes on from it; at 1000 x 1000 a ratio
-// test that meets a value far below 0 has the values worked out anew (and the
-// bounds perturbed again). Both are found unbounded within 20,000 passes
+// gathers rounding until its basis is no longer feasible: the basis inverse
+// and values are made anew before a pass goes on from them, and a ratio test
+// that meets a value far below 0 has the values worked out anew (and the
+// bounds perturbed again). All are found unbounded within 20,000 passes
 // instead of running to the limit.
 TEST(SolveSimplex, RoundingThatBreaksTheBasisIsCaughtBeforeTheNextPass) {
     const struct {
@@ -620,8 +621,9 @@ TEST(SolveSimplex, RoundingThatBreaksTheBasisIsCaughtBeforeTheNextPass) {
     }
 }
 
-TEST(SolveSimplex, TableauSharedAmongThreads) {
-    // 801 rows of 1603 cells: the pivots share the rows among four parts
+TEST(SolveSimplex, LargeModelSharedAmongThreads) {
+    // 801 x 800 coefficients, 60 in 100 not 0, kept in full: the products
+    // with a row of many nonzeros share the columns among threads
     std::mt19937 gen(800);
     const LpModel model = DegenerateModel(gen, 800, 800);
     const SimplexResult x = SolveSimplex(model), y = SolveSimplex(DualOf(model));

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "opres/simplex/tableau.h"
 #include "opres/simplex/tolerances.h"
 
 class Basis {
@@ -33,6 +32,17 @@ public:
         rowTolerance_[size_t(r)] = kFeasibilityTolerance;
         columns_[size_t(r)] = e;
     }
+    // The basic columns in new rows (index 0 unused), each row's tolerance
+    // going with its column; a column new to the basis has the plain one.
+    void Arrange(const std::vector<int>& columns) {
+        std::vector<double> tolerance(rowTolerance_.size(), kFeasibilityTolerance);
+        std::vector<int> rowOf(costTolerance_.size(), 0);
+        for (int i = 1; i <= rows_; ++i) rowOf[size_t(Column(i))] = i;
+        for (int i = 1; i <= rows_; ++i)
+            if (rowOf[size_t(columns[size_t(i)])] != 0) tolerance[size_t(i)] = rowTolerance_[size_t(rowOf[size_t(columns[size_t(i)])])];
+        columns_ = columns;
+        rowTolerance_.swap(tolerance);
+    }
     // The slack basis again, every tolerance plain.
     void ToSlacks() {
         for (int i = 1; i <= rows_; ++i) columns_[size_t(i)] = vars_ + i;
@@ -51,9 +61,3 @@ private:
     std::vector<int> columns_;
     std::vector<double> rowTolerance_, costTolerance_;
 };
-
-// A pivot on (r, e): the cells and their norms, then column e basic in row r.
-inline void PivotOn(PivotKernel& kernel, Basis& basis, int r, int e) {
-    kernel.Pivot(r, e);
-    basis.Enter(r, e);
-}

@@ -1,4 +1,4 @@
-// Perturbed bounds, shifted costs, and the costs brought back.
+// Perturbed bounds and shifted costs.
 #include "opres/simplex/degeneracy.h"
 
 #include <algorithm>
@@ -12,33 +12,21 @@ constexpr double kPerturbation = 1e-7;
 
 bool Degeneracy::LongRun() const { return run_ >= kDegenerateRun; }
 
-void Degeneracy::Perturb(Tableau& t) {
-    const int g = t.BoundColumn();
+void Degeneracy::Perturb(RevisedForm& form) {
     std::uniform_real_distribution<double> amount(kPerturbation, 2 * kPerturbation);
-    for (int i = 1; i <= t.Constraints(); ++i)
-        if (t(i, g) >= -kFeasibilityTolerance) t(i, g) += amount(random_);
+    const std::vector<double>& values = form.Values();
+    std::vector<double> amounts(values.size(), 0.0);
+    for (size_t i = 1; i < values.size(); ++i)
+        if (values[i] >= -kFeasibilityTolerance) amounts[i] = amount(random_);
+    form.Raise(amounts);
     ++perturbations_;
     run_ = 0;
 }
 
-void Degeneracy::ShiftCosts(Tableau& t, const Basis& basis) {
+void Degeneracy::ShiftCosts(std::vector<double>& costs, const Basis& basis) {
     const std::vector<char> basic = basis.Marks();
     std::uniform_real_distribution<double> amount(kPerturbation, 2 * kPerturbation);
-    double* objective = t.Row(t.ObjectiveRow());
-    for (int j = 1; j < t.BoundColumn(); ++j)
-        if (!basic[size_t(j)]) objective[j] = std::max(objective[j], 0.0) + amount(random_);
+    for (size_t j = 1; j < costs.size(); ++j)
+        if (!basic[j]) costs[j] = std::max(costs[j], 0.0) + amount(random_);
     run_ = 0;
-}
-
-void RestoreCosts(Tableau& t, const Basis& basis, const std::vector<double>& first) {
-    const int rows = t.Constraints(), g = t.BoundColumn();
-    double* objective = t.Row(t.ObjectiveRow());
-    std::copy(first.begin(), first.end(), objective);
-    for (int i = 1; i <= rows; ++i) {
-        const double cost = -first[size_t(basis.Column(i))];
-        if (cost == 0) continue;
-        const double* row = t.Row(i);
-        for (int j = 1; j <= g; ++j) objective[j] += cost * row[j];
-    }
-    for (int i = 1; i <= rows; ++i) objective[basis.Column(i)] = 0;
 }

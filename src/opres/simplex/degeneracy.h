@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "opres/simplex/basis.h"
-#include "opres/simplex/tableau.h"
+#include "opres/simplex/revised.h"
 
 // Degenerate passes in a row after which the bounds are perturbed (each basic
 // value raised by a random amount of about kPerturbation, which breaks the
@@ -26,20 +26,16 @@ public:
 
     // Raises every feasible basic value by a random amount in [1, 2) times
     // kPerturbation, so that no ratio ties at 0.
-    void Perturb(Tableau& t);
+    void Perturb(RevisedForm& form);
     bool MayPerturb() const { return perturbations_ < kPerturbationRounds; }
     // The model's own bounds are back: they may be perturbed again.
     void AllowPerturbing() { perturbations_ = 0; }
     // Raises every reduced cost of a column outside the basis to a random
     // amount in [1, 2) times kPerturbation above the larger of it and 0.
-    void ShiftCosts(Tableau& t, const Basis& basis);
+    void ShiftCosts(std::vector<double>& costs, const Basis& basis);
 
 private:
     int run_ = 0;  // degenerate passes in a row
     int perturbations_ = 0;
     std::mt19937 random_{1993};
 };
-
-// The objective row from the model's costs again: its first form `objective`
-// plus each row times the cost of the variable basic in it.
-void RestoreCosts(Tableau& t, const Basis& basis, const std::vector<double>& objective);

@@ -1,4 +1,4 @@
-// The memory of a model and its tableau, and the memory this machine can give.
+// The memory of a model and of its solve, and the memory this machine can give.
 #include "opres/simplex/memory.h"
 
 #include <sys/resource.h>
@@ -11,7 +11,6 @@
 #include <string>
 
 #include "console/failure.h"
-#include "opres/simplex/tableau.h"
 
 namespace {
 
@@ -46,11 +45,17 @@ size_t ModelBytes(int16_t n, int16_t m) {
     return (size_t(n) * size_t(m) + size_t(n) + size_t(m)) * sizeof(double);
 }
 
-// One row a constraint of the problem the passes work on, and the objective
-// row; the variables, the slacks and the bounds.
-size_t TableauBytes(const Text& kind, int16_t n, int16_t m) {
-    const size_t rows = size_t(kind == "MAX" ? m : n) + 1;
-    return Tableau::Bytes(rows, size_t(n) + size_t(m) + 1);
+// An entry of a column or of an eta: its value and its row.
+constexpr size_t kEntryBytes = sizeof(double) + sizeof(int);
+// The vectors as long as a column or a row that the passes keep at once.
+constexpr size_t kVectors = 12;
+
+// The problem's columns, its basis inverse at the largest and the vectors of
+// the passes.
+size_t SolverBytes(const Text& kind, int16_t n, int16_t m) {
+    const size_t rows = size_t(kind == "MAX" ? m : n), vars = size_t(kind == "MAX" ? n : m);
+    const size_t etas = std::min(rows, vars) * 7 / 4 + 64;
+    return (rows * vars + etas * rows) * kEntryBytes + kVectors * (rows + vars + 1) * sizeof(double);
 }
 
 void CheckMemory(size_t bytes, double bytesFree) {
@@ -60,9 +65,9 @@ void CheckMemory(size_t bytes, double bytesFree) {
 }  // namespace
 
 void CheckModelMemory(const Text& kind, int16_t n, int16_t m, double bytesFree) {
-    CheckMemory(ModelBytes(n, m) + TableauBytes(kind, n, m), bytesFree);
+    CheckMemory(ModelBytes(n, m) + SolverBytes(kind, n, m), bytesFree);
 }
 
-void CheckTableauMemory(const Text& kind, int16_t n, int16_t m, double bytesFree) {
-    CheckMemory(TableauBytes(kind, n, m), bytesFree);
+void CheckSolverMemory(const Text& kind, int16_t n, int16_t m, double bytesFree) {
+    CheckMemory(SolverBytes(kind, n, m), bytesFree);
 }

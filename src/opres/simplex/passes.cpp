@@ -11,15 +11,16 @@ namespace {
 // fall only kFeasibilityTolerance below it) shows that rounding has taken the
 // basis out of feasibility.
 constexpr double kLostFeasibility = 1e-6;
-// The passes give up after this many tableaux made anew.
+// The passes give up after the form was made anew this many times.
 constexpr int kMostRemakes = 20;
 
 }  // namespace
 
-Passes::Passes(Tableau& t, const Problem& p, const PassWatch& watch, long long limit, long long& passes)
-    : t_(t), h_(t.ObjectiveRow()), g_(t.BoundColumn()), watch_(watch), limit_(limit), passes_(passes), first_(t),
-      basis_(p.Rows(), p.Vars()), kernel_(t), refinement_(t, p, basis_, first_),
-      remaking_(t, p, first_, basis_, kernel_) {}
+Passes::Passes(const Columns& columns, const FirstForm& first, const PassWatch& watch, long long limit,
+               long long& passes)
+    : watch_(watch), limit_(limit), passes_(passes), first_(first), basis_(columns.Rows(), columns.Vars()),
+      form_(columns, basis_, first.bounds, first.objective), refinement_(form_, basis_, first_),
+      remaking_(form_, first_, basis_) {}
 
 PassEnd Passes::Solve() {
     for (;;) {
@@ -31,7 +32,7 @@ PassEnd Passes::Solve() {
         if (end != PassEnd::Optimal) return end;
         refinement_.RefreshValues();
         refinement_.RefreshCosts();
-        if (MostInfeasibleRow(t_, basis_, kernel_) == 0 && EnteringColumn(t_, basis_, kernel_, degeneracy_.LongRun()) == 0)
+        if (MostInfeasibleRow(form_, basis_) == 0 && EnteringColumn(form_, basis_, degeneracy_.LongRun()) == 0)
             return end;
     }
 }
@@ -43,24 +44,25 @@ PassEnd Passes::Solve() {
 // with Optimise), Infeasible when a row proves there is none: a negative
 // value that no variable can raise.
 PassEnd Passes::FindFeasibleBasis() {
-    if (MostInfeasibleRow(t_, basis_, kernel_) == 0) return PassEnd::Optimal;
+    if (MostInfeasibleRow(form_, basis_) == 0) return PassEnd::Optimal;
     int shifts = 0;
-    degeneracy_.ShiftCosts(t_, basis_);
+    degeneracy_.ShiftCosts(form_.Costs(), basis_);
     for (;;) {
-        // no pass goes on from a tableau whose rounding may matter
+        // no pass goes on from a form whose rounding may matter
         if (remaking_.Grown()) return Remake() ? PassEnd::Again : PassEnd::Stopped;
-        const int r = MostInfeasibleRow(t_, basis_, kernel_);
+        const int r = MostInfeasibleRow(form_, basis_);
         if (r == 0) break;
         if (!NextPass()) return end_;
-        const int e = DualEnteringColumn(t_, r, degeneracy_);
+        const std::vector<double> row = form_.Row(r);
+        const int e = DualEnteringColumn(row, form_.Costs(), degeneracy_);
         if (e == 0) {
             if (InfeasibleRowHolds(r)) return PassEnd::Infeasible;
             continue;
         }
-        PivotOn(kernel_, basis_, r, e);
-        if (degeneracy_.LongRun() && shifts++ < kPerturbationRounds) degeneracy_.ShiftCosts(t_, basis_);
+        form_.Pivot(r, e, form_.Column(e), row);
+        if (degeneracy_.LongRun() && shifts++ < kPerturbationRounds) degeneracy_.ShiftCosts(form_.Costs(), basis_);
     }
-    RestoreCosts(t_, basis_, first_.objective);
+    form_.CostsFrom(first_.objective);
     degeneracy_.Reset();
     return PassEnd::Optimal;
 }
@@ -68,48 +70,55 @@ PassEnd Passes::FindFeasibleBasis() {
 // The optimum from a feasible basis, or Unbounded.
 PassEnd Passes::Optimise() {
     for (;;) {
-        // no pass goes on from a tableau whose rounding may matter (it may
+        // no pass goes on from a form whose rounding may matter (it may
         // have lost the basis's feasibility)
         if (remaking_.Grown()) return Remake() ? PassEnd::Again : PassEnd::Stopped;
-        if (degeneracy_.LongRun() && degeneracy_.MayPerturb()) degeneracy_.Perturb(t_);
+        if (degeneracy_.LongRun() && degeneracy_.MayPerturb()) degeneracy_.Perturb(form_);
         if (!NextPass()) return end_;
-        const int e = EnteringColumn(t_, basis_, kernel_, degeneracy_.LongRun());
+        const int e = EnteringColumn(form_, basis_, degeneracy_.LongRun());
         if (e == 0) return PassEnd::Optimal;
-        const std::vector<RatioRow> candidates = RatioCandidates(t_, e, nullptr);
+        const std::vector<double> column = form_.Column(e);
+        const std::vector<RatioRow> candidates = RatioCandidates(column, form_.Values(), nullptr);
         if (candidates.empty()) {
             if (UnboundedColumnHolds(e)) return PassEnd::Unbounded;
             continue;
         }
         const int leaving = LeavingRow(candidates, basis_, degeneracy_);
-        if (t_(leaving, g_) < -kLostFeasibility) {
-            // rounding has taken the values below what the ratio tests
-            // allow: worked out anew (on the model's own bounds, which may be
-            // perturbed again), they say whether the basis is still feasible
+        // a value below what the ratio tests allow: worked out anew from the
+        // bounds it stands for, the rounding of its updates is gone; one
+        // still below is the perturbed bounds' own (entries too small for
+        // the ratio tests let it fall): worked out anew on the model's own
+        // bounds (which may be perturbed again), the values say whether the
+        // basis is still feasible, and only a basis that is not counts as
+        // rounding that came back
+        if (form_.Values()[size_t(leaving)] < -kLostFeasibility) form_.RecomputeValues();
+        if (form_.Values()[size_t(leaving)] < -kLostFeasibility) {
             refinement_.RefreshValues();
             degeneracy_.AllowPerturbing();
-            if (remaking_.CountLostFeasibility(), MostInfeasibleRow(t_, basis_, kernel_) != 0) return PassEnd::Again;
+            if (MostInfeasibleRow(form_, basis_) != 0) return remaking_.CountLostFeasibility(), PassEnd::Again;
             continue;
         }
-        PivotOn(kernel_, basis_, leaving, e);
+        form_.Pivot(leaving, e, column, form_.Row(leaving));
     }
 }
 
 // Row r's basic value is below 0 and no entry of the row can raise it: a
 // proof that no feasible point exists, whatever the costs, if it still holds
-// with the value and the row worked out anew (the tableau is free of gathered
+// with the value and the row worked out anew (the form is free of gathered
 // rounding: no pass starts from one that is not). Otherwise a pivot on an
 // entry that the row worked out anew shows able to raise it (on costs that
 // are still shifted), where there is one.
 bool Passes::InfeasibleRowHolds(int r) {
     refinement_.RefreshValues();
-    if (!(t_(r, g_) < -basis_.RowTolerance(r))) return false;
-    const std::vector<double> floors = refinement_.RefineRow(r);
-    const int e = DualEnteringColumn(t_, r, degeneracy_, &floors);
+    if (!(form_.Values()[size_t(r)] < -basis_.RowTolerance(r))) return false;
+    std::vector<double> row;
+    const std::vector<double> floors = refinement_.RefineRow(r, row);
+    const int e = DualEnteringColumn(row, form_.Costs(), degeneracy_, &floors);
     if (e != 0) {
-        PivotOn(kernel_, basis_, r, e);
+        form_.Pivot(r, e, form_.Column(e), row);
         return false;
     }
-    RestoreCosts(t_, basis_, first_.objective);
+    form_.CostsFrom(first_.objective);
     return true;
 }
 
@@ -119,16 +128,18 @@ bool Passes::InfeasibleRowHolds(int r) {
 // limiting it, where there is one.
 bool Passes::UnboundedColumnHolds(int e) {
     refinement_.RefreshCosts();
-    if (!(t_(h_, e) < -basis_.CostTolerance(e))) return false;
-    const std::vector<double> floors = refinement_.RefineColumn(e);
-    const std::vector<RatioRow> candidates = RatioCandidates(t_, e, &floors);
+    if (!(form_.Costs()[size_t(e)] < -basis_.CostTolerance(e))) return false;
+    std::vector<double> column = form_.Column(e);
+    const std::vector<double> floors = refinement_.RefineColumn(e, column);
+    const std::vector<RatioRow> candidates = RatioCandidates(column, form_.Values(), &floors);
     if (candidates.empty()) return true;
-    PivotOn(kernel_, basis_, LeavingRow(candidates, basis_, degeneracy_), e);
+    const int leaving = LeavingRow(candidates, basis_, degeneracy_);
+    form_.Pivot(leaving, e, column, form_.Row(leaving));
     return false;
 }
 
 // Counts the pass; false (with end_ set) when the limit is passed, the
-// tableau was made anew too often or the watch stops it.
+// form was made anew too often or the watch stops it.
 bool Passes::NextPass() {
     ++passes_;
     if (passes_ > limit_) {
@@ -146,7 +157,7 @@ bool Passes::NextPass() {
     return true;
 }
 
-// The tableau made anew; the degenerate run it was in ends with it.
+// The form made anew; the degenerate run it was in ends with it.
 bool Passes::Remake() {
     if (!remaking_.Remake(watch_, passes_)) return false;
     degeneracy_.Reset();
@@ -154,11 +165,11 @@ bool Passes::Remake() {
 }
 
 double Passes::FinalValue(int i) const {
-    const double v = t_(i, g_);
+    const double v = form_.Values()[size_t(i)];
     return v <= basis_.RowTolerance(i) ? 0 : v;
 }
 
 double Passes::FinalReducedCost(int j) const {
-    const double d = t_(h_, j);
+    const double d = form_.Costs()[size_t(j)];
     return d <= basis_.CostTolerance(j) ? 0 : d;
 }

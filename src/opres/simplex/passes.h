@@ -1,4 +1,4 @@
-// The double-precision passes of the simplex method on a problem's tableau:
+// The double-precision passes of the revised simplex method on a problem:
 // a feasible basis first where the slack basis is not one, then the optimum,
 // each answer judged on values worked out anew before it is taken.
 #pragma once
@@ -9,18 +9,20 @@
 #include "opres/simplex/problem.h"
 #include "opres/simplex/refine.h"
 #include "opres/simplex/remake.h"
-#include "opres/simplex/tableau.h"
+#include "opres/simplex/revised.h"
 #include "opres/simplex/watch.h"
 
-// Again: the tableau was made anew and the passes start over from its basis;
+// Again: the form was made anew and the passes start over from its basis;
 // GaveUp: it was made anew more than a few times (rounding that keeps coming back).
 enum class PassEnd { Optimal, Unbounded, Infeasible, Limit, Stopped, Again, GaveUp };
 
-// Simplex passes on a tableau of problem p whose rows hold the slack basis at
-// first. Each pass is counted in `passes`; past `limit` of them the passes end.
+// Simplex passes on the columns of a problem from its slack basis, its
+// bounds and costs `first`. Each pass is counted in `passes`; past `limit` of
+// them the passes end.
 class Passes {
 public:
-    Passes(Tableau& t, const Problem& p, const PassWatch& watch, long long limit, long long& passes);
+    Passes(const Columns& columns, const FirstForm& first, const PassWatch& watch, long long limit,
+           long long& passes);
 
     // A feasible basis where the slack basis is not one, then the optimum.
     // An optimum is judged again on the model's own bounds and costs, with
@@ -44,14 +46,12 @@ private:
     bool NextPass();
     bool Remake();
 
-    Tableau& t_;
-    const int h_, g_;
     const PassWatch& watch_;
     long long limit_;
     long long& passes_;
-    const FirstForm first_;
+    const FirstForm& first_;
     Basis basis_;
-    PivotKernel kernel_;
+    RevisedForm form_;
     Degeneracy degeneracy_;
     Refinement refinement_;
     Remaking remaking_;

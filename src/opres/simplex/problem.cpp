@@ -1,4 +1,4 @@
-// The scaling of the problem by powers of two, and its first tableau.
+// The scaling of the problem by powers of two, and its first bounds and costs.
 #include "opres/simplex/problem.h"
 
 #include <optional>
@@ -46,19 +46,8 @@ void Problem::ScaleBoundsAndCosts() {
     gamma_ = -cost.value_or(0);
 }
 
-void FillTableau(Tableau& t, const Problem& p, bool zeroBounds) {
-    const int h = p.Rows() + 1, g = p.Vars() + p.Rows() + 1;
-    for (int i = 1; i <= p.Rows(); ++i) {
-        double* row = t.Row(i);
-        for (int j = 1; j <= p.Vars(); ++j) row[j] = p.ScaledCoefficient(i, j);
-        row[p.Vars() + i] = 1;
-        row[g] = zeroBounds ? 0 : p.ScaledBound(i);
-    }
-    for (int j = 1; j <= p.Vars(); ++j) t(h, j) = -p.ScaledCost(j);
-}
-
-FirstForm::FirstForm(const Tableau& t)
-    : bounds(size_t(t.Constraints()) + 1, 0.0),
-      objective(t.Row(t.ObjectiveRow()), t.Row(t.ObjectiveRow()) + t.BoundColumn() + 1) {
-    for (int i = 1; i <= t.Constraints(); ++i) bounds[size_t(i)] = t(i, t.BoundColumn());
+FirstForm::FirstForm(const Problem& p, bool zeroBounds)
+    : bounds(size_t(p.Rows()) + 1, 0.0), objective(size_t(p.Vars() + p.Rows()) + 1, 0.0) {
+    for (int i = 1; !zeroBounds && i <= p.Rows(); ++i) bounds[size_t(i)] = p.ScaledBound(i);
+    for (int j = 1; j <= p.Vars(); ++j) objective[size_t(j)] = -p.ScaledCost(j);
 }

@@ -1,11 +1,10 @@
-// The problem the passes work on, scaled by powers of two, and its tableau.
+// The problem the passes work on, scaled by powers of two, and its first bounds and costs.
 #pragma once
 #include <cmath>
 #include <vector>
 
 #include "console/checked.h"
 #include "opres/simplex/simplex.h"
-#include "opres/simplex/tableau.h"
 
 // Maximise c'·y subject to A'·y <= b', y >= 0: a "MAX" model as given, a "MIN"
 // model as its dual (A' the transposed coefficients, b' its costs, c' its
@@ -43,9 +42,6 @@ public:
     const std::string& BoundText(int i) const { return TextAt(maximise_ ? model_.bText : model_.cText, size_t(i - 1)); }
     const std::string& CostText(int j) const { return TextAt(maximise_ ? model_.cText : model_.bText, size_t(j - 1)); }
 
-    // Entry k of column j (a variable or a slack) of the scaled problem.
-    double Entry(int k, int j) const { return j <= vars_ ? ScaledCoefficient(k, j) : (j - vars_ == k ? 1 : 0); }
-
 private:
     static const std::string& TextAt(const std::unordered_map<size_t, std::string>& texts, size_t k) {
         static const std::string none;
@@ -63,14 +59,10 @@ private:
     int beta_ = 0, gamma_ = 0;
 };
 
-// The tableau of the slack basis: variables, then one slack per row, then the
-// bounds (0 when zeroBounds); the objective row holds the negated costs.
-void FillTableau(Tableau& t, const Problem& p, bool zeroBounds);
-
-// The tableau's first bound column and objective row, which the passes come
-// back to: the model's own bounds and costs, scaled.
+// The bounds and costs the passes start from and come back to: the model's
+// own (the bounds 0 when zeroBounds), scaled.
 struct FirstForm {
-    explicit FirstForm(const Tableau& t);
+    FirstForm(const Problem& p, bool zeroBounds);
     std::vector<double> bounds;     // bounds[i], i = 1 … rows
-    std::vector<double> objective;  // the objective row, columns 0 … bounds
+    std::vector<double> objective;  // the negated costs, by column (0 for the slacks)
 };

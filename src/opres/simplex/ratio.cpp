@@ -12,15 +12,16 @@ constexpr double kRelativePivot = 1e-7;
 
 }  // namespace
 
-std::vector<RatioRow> RatioCandidates(const Tableau& t, int e, const std::vector<double>* floors) {
-    const int rows = t.Constraints(), g = t.BoundColumn();
+std::vector<RatioRow> RatioCandidates(const std::vector<double>& column, const std::vector<double>& values,
+                                      const std::vector<double>* floors) {
+    const int rows = int(column.size()) - 1;
     double largest = 0;
-    for (int i = 1; i <= rows; ++i) largest = std::max(largest, t(i, e));
+    for (int i = 1; i <= rows; ++i) largest = std::max(largest, column[size_t(i)]);
     std::vector<RatioRow> candidates;
     for (int i = 1; i <= rows; ++i) {
-        const double a = t(i, e);
+        const double a = column[size_t(i)];
         if (a > std::max(floors ? (*floors)[size_t(i)] : kPivotTolerance, kRelativePivot * largest))
-            candidates.push_back({i, t(i, g), a});
+            candidates.push_back({i, values[size_t(i)], a});
     }
     return candidates;
 }
@@ -44,21 +45,20 @@ int LeavingRow(const std::vector<RatioRow>& candidates, const Basis& basis, Dege
     return chosen->row;
 }
 
-int DualEnteringColumn(const Tableau& t, int r, Degeneracy& degeneracy, const std::vector<double>* floors) {
-    const int g = t.BoundColumn();
-    const double* row = t.Row(r);
-    const double* objective = t.Row(t.ObjectiveRow());
+int DualEnteringColumn(const std::vector<double>& row, const std::vector<double>& costs, Degeneracy& degeneracy,
+                       const std::vector<double>* floors) {
+    const int g = int(row.size());
     double largest = 0;
-    for (int j = 1; j < g; ++j) largest = std::max(largest, -row[j]);
+    for (int j = 1; j < g; ++j) largest = std::max(largest, -row[size_t(j)]);
     const auto counts = [&](int j) {
-        return row[j] < -std::max(floors ? (*floors)[size_t(j)] : kPivotTolerance, kRelativePivot * largest);
+        return row[size_t(j)] < -std::max(floors ? (*floors)[size_t(j)] : kPivotTolerance, kRelativePivot * largest);
     };
     double bound = INFINITY;
     for (int j = 1; j < g; ++j)
-        if (counts(j)) bound = std::min(bound, (objective[j] + kCostTolerance) / -row[j]);
+        if (counts(j)) bound = std::min(bound, (costs[size_t(j)] + kCostTolerance) / -row[size_t(j)]);
     int e = 0;
     for (int j = 1; j < g; ++j)
-        if (counts(j) && objective[j] / -row[j] <= bound && (e == 0 || row[j] < row[e])) e = j;
-    if (e != 0) degeneracy.Count(objective[e] <= kCostTolerance);
+        if (counts(j) && costs[size_t(j)] / -row[size_t(j)] <= bound && (e == 0 || row[size_t(j)] < row[size_t(e)])) e = j;
+    if (e != 0) degeneracy.Count(costs[size_t(e)] <= kCostTolerance);
     return e;
 }

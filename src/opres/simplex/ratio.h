@@ -6,7 +6,6 @@
 
 #include "opres/simplex/basis.h"
 #include "opres/simplex/degeneracy.h"
-#include "opres/simplex/tableau.h"
 
 // A candidate of a ratio test: how far its basic value may move (dist) and how
 // fast it moves as the entering variable grows (rate > 0).
@@ -19,7 +18,9 @@ struct RatioRow {
 // The rows whose entry in column e can limit it: those beyond their floor
 // (kPivotTolerance, or those of `floors`, for entries worked out anew)
 // and beyond a small share of the largest.
-std::vector<RatioRow> RatioCandidates(const Tableau& t, int e, const std::vector<double>* floors);
+// `column` is the entering column e (B⁻¹ times its entries), `values` the basic values.
+std::vector<RatioRow> RatioCandidates(const std::vector<double>& column, const std::vector<double>& values,
+                                      const std::vector<double>* floors);
 
 // Harris's two-pass test: the largest rate among the rows whose ratio lies
 // within the tolerance of the smallest (so no value falls below minus the
@@ -27,10 +28,11 @@ std::vector<RatioRow> RatioCandidates(const Tableau& t, int e, const std::vector
 // basic column. The pass is counted degenerate or not.
 int LeavingRow(const std::vector<RatioRow>& candidates, const Basis& basis, Degeneracy& degeneracy);
 
-// The dual ratio test on row r: among the columns whose entry can raise the
+// The dual ratio test on `row` (row r of B⁻¹·[A I]) with reduced costs `costs`: among the columns whose entry can raise the
 // row's value, the one whose reduced cost reaches 0 first (Harris's two
 // passes, the largest entry within the tolerance); 0 when none can. An entry
 // counts when it lies beyond its floor (kPivotTolerance, or those of
 // `floors`, for entries worked out anew) and beyond a small share of the
 // largest. A column found counts the pass degenerate or not.
-int DualEnteringColumn(const Tableau& t, int r, Degeneracy& degeneracy, const std::vector<double>* floors = nullptr);
+int DualEnteringColumn(const std::vector<double>& row, const std::vector<double>& costs, Degeneracy& degeneracy,
+                       const std::vector<double>* floors = nullptr);

@@ -1,22 +1,25 @@
-// The driver of a solve: the problem and its tableau, the passes, the judging
+// The driver of a solve: the problem and its columns, the passes, the judging
 // of their end in exact arithmetic where the problem is small, and the
 // outcome for the model's kind.
 #include "opres/simplex/simplex.h"
 
 #include <algorithm>
+#include <new>
+
+#include "console/failure.h"
 
 #include "opres/simplex/answer.h"
+#include "opres/simplex/columns.h"
 #include "opres/simplex/exact.h"
 #include "opres/simplex/memory.h"
 #include "opres/simplex/passes.h"
 #include "opres/simplex/problem.h"
-#include "opres/simplex/tableau.h"
 
 namespace {
 
 constexpr long long kLeastPassLimit = 1000000;
 // Where the passes give up (rounding that keeps coming back), problems of at
-// most kExactCells tableau cells are solved again in exact arithmetic from the
+// most kExactCells cells (rows times columns, slacks counted) are solved again in exact arithmetic from the
 // basis the passes ended on (a few seconds at the most), and those of at most
 // kJudgedCells have every answer judged that way (a second at the most, mostly
 // far less); a larger problem whose passes give up ends as at the pass limit.
@@ -44,11 +47,10 @@ Solved SolvedOf(const ExactAnswer& answer) {
 // The passes on problem p (its bounds 0 when zeroBounds); with `exact`, their
 // end is judged, and the problem solved again where need be, in exact
 // arithmetic where the problem is small enough.
-Solved SolveProblem(Tableau& t, const Problem& p, bool zeroBounds, bool exact, const PassWatch& watch,
+Solved SolveProblem(const Columns& columns, const Problem& p, bool zeroBounds, bool exact, const PassWatch& watch,
                     long long limit, long long& passCount) {
-    t.Clear();
-    FillTableau(t, p, zeroBounds);
-    Passes passes(t, p, watch, limit, passCount);
+    const FirstForm first(p, zeroBounds);
+    Passes passes(columns, first, watch, limit, passCount);
     const PassEnd end = passes.Solve();
     if (end == PassEnd::Stopped || end == PassEnd::Limit) return {end, {}};
     exact = exact && Cells(p) <= (end == PassEnd::GaveUp ? kExactCells : kJudgedCells);
@@ -68,9 +70,9 @@ SimplexOutcome OutcomeOf(PassEnd end) {
 // A "MIN" model whose dual has no feasible point is either unbounded or has no
 // feasible point itself: the dual with zero bounds (feasible at its slack
 // basis) is unbounded exactly when the model has no feasible point.
-SimplexOutcome MinWithoutDual(Tableau& t, const Problem& p, bool exact, const PassWatch& watch, long long limit,
-                              long long& passes) {
-    const PassEnd end = SolveProblem(t, p, true, exact, watch, limit, passes).end;
+SimplexOutcome MinWithoutDual(const Columns& columns, const Problem& p, bool exact, const PassWatch& watch,
+                              long long limit, long long& passes) {
+    const PassEnd end = SolveProblem(columns, p, true, exact, watch, limit, passes).end;
     if (end == PassEnd::Optimal) return SimplexOutcome::Unbounded;
     if (end == PassEnd::Unbounded) return SimplexOutcome::NoSolution;
     return OutcomeOf(end);
@@ -89,15 +91,13 @@ void ReadOptimum(const Problem& p, const Optimum& optimum, SimplexResult& result
 // cycle needs, 5 n m and never fewer than a million.
 long long DefaultPassLimit(int16_t n, int16_t m) { return std::max(5LL * n * m, kLeastPassLimit); }
 
-}  // namespace
-
-SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long long passLimit, bool exact) {
-    CheckTableauMemory(model.kind, model.n, model.m);
+// The solve of SolveSimplex once the memory is judged.
+SimplexResult Solve(const LpModel& model, const PassWatch& watch, long long passLimit, bool exact) {
     const long long limit = passLimit > 0 ? passLimit : DefaultPassLimit(model.n, model.m);
     const Problem p(model);
-    Tableau t(p.Rows() + 1, p.Vars() + p.Rows() + 1);
+    const Columns columns(p);
     SimplexResult result;
-    const Solved solved = SolveProblem(t, p, false, exact, watch, limit, result.passes);
+    const Solved solved = SolveProblem(columns, p, false, exact, watch, limit, result.passes);
     switch (solved.end) {
         case PassEnd::Optimal:
             ReadOptimum(p, solved.optimum, result);
@@ -107,11 +107,22 @@ SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long lo
             result.outcome = p.Maximise() ? SimplexOutcome::Unbounded : SimplexOutcome::NoSolution;
             break;
         case PassEnd::Infeasible:
-            result.outcome = p.Maximise() ? SimplexOutcome::NoSolution : MinWithoutDual(t, p, exact, watch, limit, result.passes);
+            result.outcome = p.Maximise() ? SimplexOutcome::NoSolution : MinWithoutDual(columns, p, exact, watch, limit, result.passes);
             break;
         default:
             result.outcome = OutcomeOf(solved.end);
             break;
     }
     return result;
+}
+
+}  // namespace
+
+SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch, long long passLimit, bool exact) {
+    CheckSolverMemory(model.kind, model.n, model.m);
+    try {
+        return Solve(model, watch, passLimit, exact);
+    } catch (const std::bad_alloc&) {
+        Fail(kOutOfMemory);
+    }
 }

@@ -37,10 +37,12 @@ struct SimplexResult {
     std::vector<double> x;     // X(j) at j - 1 when optimal
 };
 
-// Solves a "MAX" model as given and a "MIN" model through its dual, on the
-// tableau of the slack basis: where that basis is not feasible, first a
-// feasible one (by the dual simplex method on shifted costs), then the optimum
-// by steepest-edge passes; perturbed bounds break ties while degenerate passes
+// Solves a "MAX" model as given and a "MIN" model through its dual, by the
+// revised simplex method from the slack basis: where that basis is not
+// feasible, first a feasible one (by the dual simplex method on shifted
+// costs, priced by the dual steepest edge), then the optimum by primal passes
+// priced by the steepest edge; the basis inverse in product form, made anew from
+// the model's columns every so many passes. Perturbed bounds break ties while degenerate passes
 // repeat (the model's own bounds judge the answer), Bland's rule after that.
 // Every answer is worked out anew from the model and held to tolerances of
 // its own scale before it is taken. With `exact` (the default), a small
@@ -48,6 +50,6 @@ struct SimplexResult {
 // again that way where the passes do not settle; without it, the answer of
 // the double-precision passes alone. Without a pass limit, 5 n m passes and
 // never fewer than a million are allowed. Fails with error 7 when this machine
-// cannot hold the tableau.
+// cannot hold the problem's columns.
 SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch = {}, long long passLimit = 0,
                            bool exact = true);

@@ -1,6 +1,6 @@
 // The tolerances that the parts of the passes share.
 //
-// The tableau is scaled (every row and column of the coefficients by a power of
+// The problem is scaled (every row and column of the coefficients by a power of
 // two to a largest magnitude in [1, 2), the bounds and the objective as wholes
 // likewise), so these tolerances hold relative to the data; a value whose own
 // terms are smaller is held to a share of them (see Refinement).

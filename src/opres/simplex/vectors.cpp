@@ -1,0 +1,17 @@
+// Dot products and multiples of vectors, cloned for AVX2.
+#include "opres/simplex/vectors.h"
+
+[[gnu::target_clones("avx2", "default")]]
+double DotProduct(const double* __restrict a, const double* __restrict b, int n) {
+    double s[4] = {0, 0, 0, 0};
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int l = 0; l < 4; ++l) s[l] += a[i + l] * b[i + l];
+    for (; i < n; ++i) s[0] += a[i] * b[i];
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+[[gnu::target_clones("avx2", "default")]]
+void SubtractMultiple(double* __restrict v, const double* __restrict u, double t, int n) {
+    for (int i = 0; i < n; ++i) v[i] -= u[i] * t;
+}
