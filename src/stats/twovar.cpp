@@ -287,8 +287,9 @@ using FormFits = std::array<FormFit, kFormCount>;
 
 // ---- entry and device -----------------------------------------------------------
 
-// The pairs from a data file or the keyboard (saved); false when none were typed.
-bool ReadPairs(Pairs& p) {
+// The pairs from a data file or the keyboard (offered for saving); false
+// when none were typed. `unsaved` is the count of typed values no file keeps.
+bool ReadPairs(Pairs& p, long& unsaved) {
     const Text source = AskDataSource();
     if (!source.empty()) {
         p.n = ReadDataFile(source, 2, p.x, &p.y, &p.names);
@@ -296,7 +297,7 @@ bool ReadPairs(Pairs& p) {
     }
     p.n = EnterPairs(p.x, p.y);
     if (p.n == 0) return false;
-    AskSavePairs(p.x, p.y, p.n);
+    if (!AskSavePairs(p.x, p.y, p.n)) unsaved = 2L * p.n;
     return true;
 }
 
@@ -315,8 +316,10 @@ private:
 };
 
 // The name of the output device; the empty answer is the screen. A file that
-// exists is replaced only on a yes.
-Text AskOutputDevice() {
+// exists is replaced only on a yes. Esc leaving here asks first about the
+// `unsaved` typed values, as the entry did.
+Text AskOutputDevice(long unsaved) {
+    const TypedValuesGuard guard(unsaved);
     return AskSaveName([](bool) {
         const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
         return name.empty() ? kScreenDevice : name;
@@ -609,8 +612,9 @@ void RunTwoVariable(PairsScreen handOver) {
     Pairs p;
     TitleBox("Ανάλυση Διασποράς και Παλινδρόμησης"_t);
     EndLine();
-    if (!ReadPairs(p)) return;
-    const Text device = AskOutputDevice();
+    long unsaved = 0;
+    if (!ReadPairs(p, unsaved)) return;
+    const Text device = AskOutputDevice(unsaved);
     // A ".csv" file gets the forms' figures as a table instead of the report's lines.
     const bool toCsv = IsCsvFileName(device);
     DiscardedLines discarded;
