@@ -48,11 +48,17 @@ class Nuvra:
     quit = b'\x1b\x1b'
 
 
-class Dialog:
-    name = 'dialog'
+def dialog_argv(helps):
+    """dialog's menu of the main menu's entries, with these item help lines."""
     argv = [shutil.which('dialog') or 'dialog', '--item-help', '--menu', 'Κύριο μενού', '20', '60', '7']
     for i, entry in enumerate(ENTRIES, 1):
-        argv += [str(i), entry, f'περιγραφή {i}']
+        argv += [str(i), entry, helps.get(i, f'περιγραφή {i}')]
+    return argv
+
+
+class Dialog:
+    name = 'dialog'
+    argv = dialog_argv({})
 
     @staticmethod
     def complete(s):
@@ -64,6 +70,25 @@ class Dialog:
         return f'περιγραφή {entry}' in s.text(25) or f'περιγραφή {entry}' in '\n'.join(s.lines()[-3:])
 
     quit = b'\x1b'
+
+
+class DialogSameHelp(Dialog):
+    """dialog showing NUVRA's own descriptions of the first two entries, so that
+    a key changes as much text on both screens (set up once NUVRA has run)."""
+    name = "dialog with NUVRA's descriptions"
+
+    @classmethod
+    def take_descriptions(cls):
+        cls.argv = dialog_argv(Nuvra.descriptions)
+
+    @staticmethod
+    def complete(s):
+        text = '\n'.join(s.lines())
+        return Nuvra.descriptions[1] in text and 'Cancel' in text and ENTRIES[-1] in text
+
+    @staticmethod
+    def answer(s, entry):
+        return Nuvra.descriptions[entry] in '\n'.join(s.lines()[-3:])
 
 
 def bursts(stamps, since, until):
@@ -138,7 +163,7 @@ def measure(program):
     return results
 
 
-def table(n, d):
+def table(n, d, same):
     def ms(x):
         return f'{x * 1000:.1f} ms'
 
@@ -147,7 +172,10 @@ def table(n, d):
          'under 1 %'),
         ('bytes per banner step (median / max)', f"{n['step_bytes'][0]:.0f} / {n['step_bytes'][1]} "
          f"({n['steps']} steps)", '— (no banner)', 'at most 64'),
-        ('bytes for one Down key (median)', f"{n['key_bytes']:.0f}", f"{d['key_bytes']:.0f}", ''),
+        ('bytes for one Down key (median)', f"{n['key_bytes']:.0f}", f"{d['key_bytes']:.0f}",
+         f"ratio {n['key_bytes'] / d['key_bytes']:.2f}; dialog's help line changes one letter"),
+        ("bytes for one Down key, dialog showing NUVRA's descriptions (median)", f"{n['key_bytes']:.0f}",
+         f"{same['key_bytes']:.0f}", f"ratio {n['key_bytes'] / same['key_bytes']:.2f}"),
         (f'start to the complete main screen (median of {STARTS})', ms(n['start']), ms(d['start']),
          f"ratio {n['start'] / d['start']:.2f}"),
         (f'key to answer, {KEYS} keys (median / max)', f"{n['latency'][0]:.2f} / {n['latency'][1]:.2f} ms",
@@ -165,7 +193,9 @@ def main():
         raise SystemExit('bench: dialog is missing; scripts/deps test installs it (Debian package dialog)')
     n = measure(Nuvra)
     d = measure(Dialog)
-    text = table(n, d)
+    DialogSameHelp.take_descriptions()
+    same = measure(DialogSameHelp)
+    text = table(n, d, same)
     print(text)
     cpu_model = ''
     try:

@@ -134,6 +134,8 @@ TEST(GridWriterRuns, RepeatsEraseAndMovesWhereTheyAreShorter) {
     const Case cases[] = {
         {"a run is repeated, and a carriage return goes home", "", "========", 7, true, true, "=\x1b[7b\r"},
         {"a short run is cheaper sent", "", "===", 7, true, true, "===\r"},
+        {"a run of a character beyond ASCII is sent as it is", "", "\xcd\xcd\xcd\xcd", 7, true, true,
+         "\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\xe2\x95\x90\r"},
         {"no repeat where the terminal has none", "", "=====", 7, true, false, "=====\r"},
         {"a run stops short of the last column", "", line40.c_str(), 7, true, true, "=\x1b[38b=\x1b[H"},
         {"a blank run with nothing after it is erased, the cursor staying", "abcdefghij", "a      hij", 7, true, true,

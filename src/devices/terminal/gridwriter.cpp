@@ -125,7 +125,9 @@ int GridWriter::WriteRun(std::string& out, const Screen& s, int r, int c, const 
     std::string best;  // the run's bytes; empty: sent cell by cell
     size_t bestSize = glyph.size() * size_t(length);
     bool moves = true;
-    if (place.repeats) {
+    // a character of several UTF-8 bytes is not repeated by every terminal
+    // that says it repeats (tmux repeats ASCII only): ASCII runs only
+    if (place.repeats && glyph.size() == 1) {
         std::string repeated = glyph + Csi(length - 1, 'b');
         if (repeated.size() < bestSize) {
             bestSize = repeated.size();
