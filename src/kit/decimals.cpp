@@ -1,5 +1,6 @@
 #include "kit/decimals.h"
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -68,29 +69,71 @@ std::optional<long> Exponent(Scan& in) {
     return negative ? -e : e;
 }
 
-// The plain decimal of a text, if it is one.
-std::optional<ExactDecimal> PlainDecimal(std::string_view text, char point) {
-    Scan in(text);
-    const bool negative = in.Accept('-');
-    if (!negative) in.Accept('+');
-    std::string digits = in.Digits();
+// A plain decimal's parts: its sign, its digits (the fraction's too) and the
+// power of ten of the last digit.
+struct PlainParts {
+    bool negative = false;
+    std::string digits;
     long exponent = 0;
+};
+
+// The parts of a text's plain decimal, if it is one.
+std::optional<PlainParts> PlainDecimalParts(std::string_view text, char point) {
+    Scan in(text);
+    PlainParts p;
+    p.negative = in.Accept('-');
+    if (!p.negative) in.Accept('+');
+    p.digits = in.Digits();
     if (in.Accept(point)) {
         const std::string fraction = in.Digits();
-        digits += fraction;
-        exponent = -long(fraction.size());
+        p.digits += fraction;
+        p.exponent = -long(fraction.size());
     }
-    if (digits.empty()) return std::nullopt;
+    if (p.digits.empty()) return std::nullopt;
     const std::optional<long> power = Exponent(in);
     if (!power) return std::nullopt;
-    exponent += *power;
+    p.exponent += *power;
     if (IsTypeMark(in.Peek())) in.Accept(in.Peek());
     if (!in.AtEnd()) return std::nullopt;
+    return p;
+}
+
+ExactDecimal Exact(const PlainParts& p) {
     ExactDecimal d;
-    d.digits = mpz_class(digits, 10);
-    if (negative) d.digits = -d.digits;
-    d.exponent = exponent;
+    d.digits = mpz_class(p.digits, 10);
+    if (p.negative) d.digits = -d.digits;
+    d.exponent = p.exponent;
     return d;
+}
+
+// The parts as 64-bit digits: at most 18 significant digits always fit.
+std::optional<SmallDecimal> Small(const PlainParts& p) {
+    constexpr size_t kDigitsThatFit = 18;
+    const size_t first = std::min(p.digits.find_first_not_of('0'), p.digits.size());
+    if (p.digits.size() - first > kDigitsThatFit) return std::nullopt;
+    SmallDecimal d;
+    std::from_chars(p.digits.data() + first, p.digits.data() + p.digits.size(), d.digits);
+    if (p.negative) d.digits = -d.digits;
+    d.exponent = p.exponent;
+    return d;
+}
+
+// What a number text's decimal is: its own digits, 0 (the decimal of a
+// number that reads as 0, whatever its digits), or the binary value of its
+// double (a text of another form, or an exponent too far out).
+enum class WrittenAs { Digits, Zero, Binary };
+
+WrittenAs WrittenForm(const std::optional<PlainParts>& p, double value) {
+    if (p && value == 0) return WrittenAs::Zero;
+    if (!p || std::labs(p->exponent) > kFarthestExponent) return WrittenAs::Binary;
+    return WrittenAs::Digits;
+}
+
+// The text std::to_chars gives for the shortest decimal of v.
+std::optional<PlainParts> ShortestParts(double v) {
+    char text[64];
+    const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
+    return PlainDecimalParts(std::string_view(text, size_t(end - text)), '.');
 }
 
 mpz_class PowerOfTen(long e) {
@@ -137,21 +180,35 @@ bool SameValue(const ExactDecimal& a, const ExactDecimal& b) {
 }  // namespace
 
 ExactDecimal WrittenDecimal(std::string_view text, double value, char point) {
-    const std::optional<ExactDecimal> d = PlainDecimal(text, point);
-    if (!d || value == 0 || std::labs(d->exponent) > kFarthestExponent) {
-        // the decimal of a number that reads as 0 is 0, whatever its digits
-        if (d && value == 0) return {0, 0};
-        return BinaryValue(value);
+    const std::optional<PlainParts> p = PlainDecimalParts(text, point);
+    switch (WrittenForm(p, value)) {
+        case WrittenAs::Digits: return Exact(*p);
+        case WrittenAs::Zero: return {0, 0};
+        case WrittenAs::Binary: break;
     }
-    return *d;
+    return BinaryValue(value);
+}
+
+std::optional<SmallDecimal> SmallWrittenDecimal(std::string_view text, double value, char point) {
+    const std::optional<PlainParts> p = PlainDecimalParts(text, point);
+    switch (WrittenForm(p, value)) {
+        case WrittenAs::Digits: return Small(*p);
+        case WrittenAs::Zero: return SmallDecimal{};
+        case WrittenAs::Binary: break;
+    }
+    return std::nullopt;
 }
 
 ExactDecimal ShortestDecimal(double v) {
     if (v == 0) return {0, 0};
-    char text[64];
-    const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
-    const std::optional<ExactDecimal> d = PlainDecimal(std::string_view(text, size_t(end - text)), '.');
-    return d ? *d : BinaryValue(v);
+    const std::optional<PlainParts> p = ShortestParts(v);
+    return p ? Exact(*p) : BinaryValue(v);
+}
+
+std::optional<SmallDecimal> SmallShortestDecimal(double v) {
+    if (v == 0) return SmallDecimal{};
+    const std::optional<PlainParts> p = ShortestParts(v);
+    return p ? Small(*p) : std::nullopt;
 }
 
 bool NeedsItsText(std::string_view text, double value) {
