@@ -1,6 +1,5 @@
 #include "kit/decimals.h"
 
-#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -40,10 +39,10 @@ public:
         ++pos_;
         return true;
     }
-    std::string Digits() {
+    std::string_view Digits() {
         const size_t start = pos_;
         while (IsDigit(Peek())) ++pos_;
-        return std::string(text_.substr(start, pos_ - start));
+        return text_.substr(start, pos_ - start);
     }
     bool AtEnd() {
         while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
@@ -61,7 +60,7 @@ std::optional<long> Exponent(Scan& in) {
     if (!(in.AcceptUpper('E') || in.AcceptUpper('D'))) return 0;
     const bool negative = in.Accept('-');
     if (!negative) in.Accept('+');
-    const std::string digits = in.Digits();
+    const std::string_view digits = in.Digits();
     if (digits.empty()) return 0;
     long e = 0;
     if (digits.size() > 9 || std::from_chars(digits.data(), digits.data() + digits.size(), e).ec != std::errc())
@@ -69,11 +68,11 @@ std::optional<long> Exponent(Scan& in) {
     return negative ? -e : e;
 }
 
-// A plain decimal's parts: its sign, its digits (the fraction's too) and the
-// power of ten of the last digit.
+// A plain decimal's parts: its sign, its digits before and after the point
+// (views of the text) and the power of ten of the last digit.
 struct PlainParts {
     bool negative = false;
-    std::string digits;
+    std::string_view whole, fraction;
     long exponent = 0;
 };
 
@@ -83,16 +82,12 @@ std::optional<PlainParts> PlainDecimalParts(std::string_view text, char point) {
     PlainParts p;
     p.negative = in.Accept('-');
     if (!p.negative) in.Accept('+');
-    p.digits = in.Digits();
-    if (in.Accept(point)) {
-        const std::string fraction = in.Digits();
-        p.digits += fraction;
-        p.exponent = -long(fraction.size());
-    }
-    if (p.digits.empty()) return std::nullopt;
+    p.whole = in.Digits();
+    if (in.Accept(point)) p.fraction = in.Digits();
+    if (p.whole.empty() && p.fraction.empty()) return std::nullopt;
     const std::optional<long> power = Exponent(in);
     if (!power) return std::nullopt;
-    p.exponent += *power;
+    p.exponent = *power - long(p.fraction.size());
     if (IsTypeMark(in.Peek())) in.Accept(in.Peek());
     if (!in.AtEnd()) return std::nullopt;
     return p;
@@ -100,7 +95,7 @@ std::optional<PlainParts> PlainDecimalParts(std::string_view text, char point) {
 
 ExactDecimal Exact(const PlainParts& p) {
     ExactDecimal d;
-    d.digits = mpz_class(p.digits, 10);
+    d.digits = mpz_class(std::string(p.whole) + std::string(p.fraction), 10);
     if (p.negative) d.digits = -d.digits;
     d.exponent = p.exponent;
     return d;
@@ -108,14 +103,16 @@ ExactDecimal Exact(const PlainParts& p) {
 
 // The parts as 64-bit digits: at most 18 significant digits always fit.
 std::optional<SmallDecimal> Small(const PlainParts& p) {
-    constexpr size_t kDigitsThatFit = 18;
-    const size_t first = std::min(p.digits.find_first_not_of('0'), p.digits.size());
-    if (p.digits.size() - first > kDigitsThatFit) return std::nullopt;
-    SmallDecimal d;
-    std::from_chars(p.digits.data() + first, p.digits.data() + p.digits.size(), d.digits);
-    if (p.negative) d.digits = -d.digits;
-    d.exponent = p.exponent;
-    return d;
+    constexpr int kDigitsThatFit = 18;
+    int64_t digits = 0;
+    int significant = 0;
+    for (std::string_view part : {p.whole, p.fraction})
+        for (char c : part) {
+            if (digits == 0 && c == '0') continue;
+            if (++significant > kDigitsThatFit) return std::nullopt;
+            digits = digits * 10 + (c - '0');
+        }
+    return SmallDecimal{p.negative ? -digits : digits, p.exponent};
 }
 
 // What a number text's decimal is: its own digits, 0 (the decimal of a

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "console/console.h"
 #include "files/channels.h"
@@ -25,17 +26,31 @@ constexpr int kRuleWidth = 40;
 
 // ---- the passes ---------------------------------------------------------------
 
-// For every task, the tasks that have it as a predecessor (as often as they list it).
-std::vector<std::vector<int16_t>> Successors(const Network& network) {
-    std::vector<std::vector<int16_t>> successors(size_t(network.n) + 1);
-    for (int k = 1; k <= network.n; ++k)
-        for (int16_t j : network.predecessors[size_t(k)]) successors[size_t(j)].push_back(int16_t(k));
-    return successors;
-}
+// For every task, the tasks that have it as a predecessor (as often as they
+// list it), all in one array: those of task j lie from first[j] to first[j + 1].
+class Successors {
+public:
+    explicit Successors(const Network& network) : first_(size_t(network.n) + 2, 0) {
+        for (int k = 1; k <= network.n; ++k)
+            for (int16_t j : network.predecessors[size_t(k)]) ++first_[size_t(j) + 1];
+        for (size_t j = 1; j < first_.size(); ++j) first_[j] += first_[j - 1];
+        tasks_.resize(first_.back());
+        std::vector<size_t> next(first_.begin(), first_.end() - 1);
+        for (int k = 1; k <= network.n; ++k)
+            for (int16_t j : network.predecessors[size_t(k)]) tasks_[next[size_t(j)]++] = int16_t(k);
+    }
+    std::span<const int16_t> Of(int16_t j) const {
+        return {tasks_.data() + first_[size_t(j)], tasks_.data() + first_[size_t(j) + 1]};
+    }
+
+private:
+    std::vector<size_t> first_;
+    std::vector<int16_t> tasks_;
+};
 
 // Every task after its predecessors; shorter than n when some tasks lie on a
 // cycle or after one.
-std::vector<int16_t> TaskOrder(const Network& network, const std::vector<std::vector<int16_t>>& successors) {
+std::vector<int16_t> TaskOrder(const Network& network, const Successors& successors) {
     std::vector<int> waiting(size_t(network.n) + 1, 0);
     for (int k = 1; k <= network.n; ++k) waiting[size_t(k)] = int(network.predecessors[size_t(k)].size());
     std::vector<int16_t> order, ready;
@@ -45,7 +60,7 @@ std::vector<int16_t> TaskOrder(const Network& network, const std::vector<std::ve
         const int16_t k = ready.back();
         ready.pop_back();
         order.push_back(k);
-        for (int16_t j : successors[size_t(k)])
+        for (int16_t j : successors.Of(k))
             if (--waiting[size_t(j)] == 0) ready.push_back(j);
     }
     return order;
@@ -177,12 +192,12 @@ void ForwardPass(const Network& network, const std::vector<int16_t>& order, cons
 // may have none). False at a negative time.
 template <class Unit>
 bool BackwardPass(const Network& network, const std::vector<int16_t>& order,
-                  const std::vector<std::vector<int16_t>>& successors, const ScaledDurations<Unit>& d,
+                  const Successors& successors, const ScaledDurations<Unit>& d,
                   ExactTimes<Unit>& times) {
     const Unit& total = times.early[size_t(network.n)];
     for (auto k = order.rbegin(); k != order.rend(); ++k) {
         const Unit* finish = &total;
-        for (int16_t j : successors[size_t(*k)])
+        for (int16_t j : successors.Of(*k))
             if (times.late[size_t(j)] < *finish) finish = &times.late[size_t(j)];
         Unit start = Difference(*finish, d.units[size_t(*k)]);
         if (*finish < 0 || start < 0) return false;
@@ -236,7 +251,7 @@ void ShowableTimes(const ExactTimes<Unit>& exact, long places, NetworkTimes& tim
 // The passes and the times shown, summed in Unit.
 template <class Unit>
 NetworkTimes TimesSummedIn(const Network& network, const std::vector<int16_t>& order,
-                           const std::vector<std::vector<int16_t>>& successors) {
+                           const Successors& successors) {
     const ScaledDurations<Unit> durations = ScaleDurations<Unit>(network);
     ExactTimes<Unit> exact;
     exact.early.resize(size_t(network.n) + 1);
@@ -460,7 +475,7 @@ void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
 }  // namespace
 
 NetworkTimes ComputeTimes(const Network& network, Sums sums) {
-    const std::vector<std::vector<int16_t>> successors = Successors(network);
+    const Successors successors(network);
     const std::vector<int16_t> order = TaskOrder(network, successors);
     if (order.size() < size_t(network.n)) {
         const std::vector<int16_t> cycle = CycleOf(network, order);
