@@ -173,11 +173,32 @@ class Escape(unittest.TestCase):
         self.assertEqual(r.row(25).strip(), 'Να χαθούν οι 7 τιμές που δώσατε; (Ν/ο)')
         self.assertEqual(submenu(run(six + '{Esc}' + YES)), '-1-')
         self.assertEqual(submenu(run('{Enter}{Enter}{Enter}' + typed(1, 2, 3, 4, 5) + '{Esc}')), '-1-')  # a handful
+        # typed pairs that no file keeps are asked about at the output device as well; saved ones are not
+        pairs = '{Enter}{Down}{Enter}{Enter}' + typed('1,1', '2,2', '3,3') + '{F10}'
+        r = run(pairs + '{Esc}{Enter}{Esc}')
+        self.assertEqual(r.row(25).strip(), 'Να χαθούν οι 6 τιμές που δώσατε; (Ν/ο)')
+        r = run(pairs + '{Enter}{Esc}')
+        self.assertEqual((submenu(r), list(r.files)), ('-1-', ['2VAR.DAT']))
 
     def test_the_strip_shows_the_esc_hint_while_a_line_is_typed(self):
         r = run('{Enter}{Enter}1')
         self.assertEqual(r.row(25).rstrip(), ' ' * 68 + ' Esc: πίσω')
         self.assertEqual(r.attr(25, 70), 0xE0)
+
+
+class Slips(unittest.TestCase):
+    def test_a_number_beyond_the_range_is_asked_again_and_the_values_before_it_stay(self):
+        cases = {  # screen: keys into the entry with two values typed, the slip and the value meant
+            'series': ('{Enter}{Enter}{Enter}' + typed(1, 2), '1E999', '3'),
+            'pairs': ('{Enter}{Down}{Enter}{Enter}' + typed('1,2', '2,3'), '1D400,1', '3,5'),
+        }
+        for screen, (keys, slip, meant) in cases.items():
+            with self.subTest(screen):
+                r = run(keys + typed(slip, meant))
+                rows = [row.rstrip() for row in r.screen()]
+                at = rows.index(' 3 ? ' + slip)
+                self.assertEqual(rows[at + 1:at + 4], ['Overflow', ' 3 ? ' + meant, ' 4 ?'])
+                self.assertFalse(any('>>>' in s['text'][24] for s in r.snaps))  # not the failure path
 
 
 class LongTables(unittest.TestCase):

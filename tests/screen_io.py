@@ -155,14 +155,17 @@ def sanitized():
 
 @unittest.skipIf(sanitized(), 'the sanitizers need more descriptors and address space than these limits leave')
 class Resources(unittest.TestCase):
-    def test_no_descriptor_to_spare_is_a_device_error(self):
+    def test_no_descriptor_to_spare_is_a_device_error_that_names_it(self):
         with tempfile.TemporaryDirectory() as d:
-            exe = limited(d, '-n 7')
-            for what, keys in [('printing', MULTILIN + 'o.dat{Enter}LPT1{Enter}'),
-                               ('a shell command', '{End}{Up}{Up}{Enter}echo hi{Enter}')]:
-                with self.subTest(what):
-                    r = run(keys, files={'o.dat': LINES}, env={'NUVRA_PRINTER': 'cat'}, exe=exe)
-                    self.assertEqual(bottom(r), '>>> Μη Διαθέσιμη Συσκευή <<<')
+            for limit, what, keys in [(7, 'printing', MULTILIN + 'o.dat{Enter}LPT1{Enter}'),
+                                      (11, 'printing', MULTILIN + 'o.dat{Enter}LPT1{Enter}'),
+                                      (7, 'a shell command', '{End}{Up}{Up}{Enter}echo hi{Enter}')]:
+                with self.subTest(what, limit=limit):
+                    r = run(keys, files={'o.dat': LINES}, env={'NUVRA_PRINTER': 'cat'}, exe=limited(d, f'-n {limit}'))
+                    self.assertEqual(bottom(r), '>>> Μη Διαθέσιμη Συσκευή: όριο ανοιχτών αρχείων <<<')
+        # a print command that is missing stays the plain device error
+        r = run(MULTILIN + 'o.dat{Enter}LPT1{Enter}', files={'o.dat': LINES}, env={'NUVRA_PRINTER': './none'})
+        self.assertEqual(bottom(r), '>>> Μη Διαθέσιμη Συσκευή <<<')
 
     def test_a_sound_that_cannot_start_leaves_the_result_without_an_error(self):
         # under 100 MB of address space the tone thread cannot be had; the system is solved all the same

@@ -8,13 +8,14 @@ import math
 import os
 import tempfile
 import unittest
-from decimal import Decimal, getcontext
+from decimal import Decimal, Overflow, getcontext
 
 from harness import run
 import numtext
 from png_rows import png_rows
 
 getcontext().prec = 50
+getcontext().traps[Overflow] = False  # e^w beyond any range: infinite, shown as beyond the doubles
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data')
 STATS2 = '{Enter}{Down}{Enter}'
 FIVE = '1,2 2,3 3,5 4,4 5,6'
@@ -30,13 +31,28 @@ def D(v):
     return v if isinstance(v, Decimal) else Decimal(float(v)) if not isinstance(v, int) else Decimal(v)
 
 
-def number_text(x):
+OUT_OF_RANGE = 'εκτός ορίων'
+# The magnitudes that round to a double: from above half the smallest
+# subnormal to below the overflow threshold.
+SMALLEST_HALF, OVERFLOW = Decimal(2) ** -1075, Decimal(2) ** 1024 * (1 - Decimal(2) ** -54)
+
+
+def number_text(x, zero_below=Decimal('1e-40')):
     """The console's text of a value of the reference, which works to 50
     digits: below 1e-40 its own rounding, standing for 0. A figure without a
-    number is its word after the sign's blank."""
+    number is its word after the sign's blank, and so is one beyond the
+    doubles."""
     if isinstance(x, str):
         return ' ' + x
-    return numtext.number_text(x, zero_below=Decimal('1e-40'))
+    if x != 0 and abs(x) >= zero_below and not SMALLEST_HALF < abs(x) < OVERFLOW:
+        return ' ' + OUT_OF_RANGE
+    return numtext.number_text(x, zero_below=zero_below)
+
+
+def scaled_text(x):
+    """number_text of data near the ends of the range, where the reference's
+    50 digits hold at any magnitude and nothing stands for 0."""
+    return number_text(x, zero_below=0)
 
 
 def exponent_picture(v):
@@ -96,12 +112,14 @@ def recip_r2(u, y, a, b, m):
 
 
 class Out:
-    """A report channel without a line width: lines of text and its own column."""
-    def __init__(self):
+    """A report channel without a line width: lines of text and its own
+    column; `number` gives the texts of the figures."""
+    def __init__(self, number=number_text):
         self.lines = ['']
+        self.number = number
 
     def text(self, s): self.lines[-1] += s
-    def num(self, v): self.text(number_text(v) + ' ')
+    def num(self, v): self.text(self.number(v) + ' ')
     def end(self): self.lines.append('')
 
     def tab(self, n):
@@ -150,14 +168,16 @@ class Out:
 
 
 class Model:
-    """The reports (as screen pages) and the kept coefficients of the six forms."""
-    def __init__(self, pairs):
+    """The reports (as screen pages) and the kept coefficients of the six
+    forms, their figures shown by `number`."""
+    def __init__(self, pairs, number=number_text):
+        self.number = number
         x = [D(a) for a, _ in pairs]
         y = [D(b) for _, b in pairs]
         line = Line(x, y)
         self.line = line
         self.kept = [(line.a, line.b, line.r2)] + [(Decimal(0), Decimal(0), Decimal(0))] * 5
-        o = Out()
+        o = Out(number)
         o.rule('═')
         o.figure('Μέσος Χ    :', line.mu)
         o.figure('Μέσος Υ    :', line.mv)
@@ -245,8 +265,9 @@ class Model:
         ]
         rows = []
         for label, value, (a, b, r2) in list(zip(self.LABELS, values, self.kept))[:count]:
-            left = label + number_text(value(a, b)) + ' '
-            rows.append(left.ljust(29) + '(R²=' + number_text(r2) + ' )')
+            left = label + self.number(value(a, b)) + ' '
+            # the R² column, or one blank after a value that reaches it
+            rows.append((left.ljust(29) if len(left) < 29 else left + ' ') + '(R²=' + self.number(r2) + ' )')
         return rows
 
 
@@ -278,8 +299,9 @@ def run_file(pairs_text, keys_after_device, device='', display='none', env=None)
 
 # ---- the statistics screen ----------------------------------------------------------------
 
-def statistics_rows(pairs):
-    """The statistics screen of the pairs, rows 1 to 20, from the reference."""
+def statistics_rows(pairs, number=number_text):
+    """The statistics screen of the pairs, rows 1 to 20, from the reference,
+    its figures shown by `number`."""
     x = [D(a) for a, _ in pairs]
     y = [D(b) for _, b in pairs]
     line = Line(x, y)
@@ -287,17 +309,17 @@ def statistics_rows(pairs):
                ('Σταθερά Απόκλισης του X     =', line.sdu),
                ('Σταθερά Απόκλισης του Y     =', line.sdv),
                ('Συντελεστής Συσχέτισης      =', line.correlation)]
-    count = 'Αριθμός στοιχείων του αρχείου  =' + number_text(len(x))
+    count = 'Αριθμός στοιχείων του αρχείου  =' + number(len(x))
     centred = round(40 - len(count) / 2)
-    pair = lambda l, a, r, b: (l + number_text(a) + ' ').ljust(39) + r + number_text(b) + ' '
+    pair = lambda l, a, r, b: (l + number(a) + ' ').ljust(39) + r + number(b) + ' '
     rows = ['═' * 80, ' ' * (centred - 1) + count, '',
             pair('X Ελάχιστο       =', min(x), 'Y Ελάχιστο       =', min(y)),
             pair('X Μέγιστο        =', max(x), 'Y Μέγιστο        =', max(y)),
             pair('Πλάτος του X     =', max(x) - min(x), 'Πλάτος του Y     =', max(y) - min(y)),
             pair('Μέση τιμή του X  =', line.mu, 'Mέση τιμή του Y  =', line.mv), '', '═' * 80,
-            'Εξίσωση της Παλινδρομικής Γραμμής ═════> Y = ' + number_text(line.b) + ' * X + (' +
-            number_text(line.a) + ' )', '═' * 80, '', ' ' * 9 + 'Αλλα Στατιστικά στοιχεία :', '']
-    rows += [label + number_text(v) + ' ' for label, v in figures] + ['', '═' * 80]
+            'Εξίσωση της Παλινδρομικής Γραμμής ═════> Y = ' + number(line.b) + ' * X + (' +
+            number(line.a) + ' )', '═' * 80, '', ' ' * 9 + 'Αλλα Στατιστικά στοιχεία :', '']
+    rows += [label + number(v) + ' ' for label, v in figures] + ['', '═' * 80]
     return page_rows(rows)
 
 
@@ -675,23 +697,60 @@ class Failures(unittest.TestCase):
                 self.assertNotIn('nan', ''.join(r.snaps[i]['text']).lower())
 
     def test_pairs_near_the_ends_of_the_range_give_their_figures(self):
-        # the sums of squares of such pairs leave the double range; the line's
-        # figures are those of the unscaled pairs, scaled; a form whose slope
-        # itself leaves the range (1/Y in X: near 1E-400 or 1E+400) says so
-        base = [('1', '3'), ('2', '5.1'), ('3', '6.9')]
-        unscaled = run_file(' '.join(f'{x},{y}' for x, y in base), '', device='rep.txt').files['rep.txt']
-        plain = unscaled.decode('utf-8').split('\r\n')
-        for e in ('E-200', 'E+200'):
-            with self.subTest(e=e):
-                text = ' '.join(f'{x}{e},{y}{e}' for x, y in base)
-                lines = run_file(text, '', device='rep.txt').files['rep.txt'].decode('utf-8').split('\r\n')
-                self.assertEqual(lines[1:3], [f'        Μέσος Χ    : 2{e} ', f'        Μέσος Υ    : 5{e} '])
-                self.assertEqual(lines[12], f'        Υ = 1.95 X +( 1.1{e} )')
-                self.assertEqual(lines[13:15], plain[13:15])  # R², |R|, slope and F
-                self.assertEqual(lines[21], plain[21])  # equation 2's R², |R| and F
-                at = lines.index('  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)')
-                self.assertEqual(lines[at + 2], '        Υπερχείληση')
-                self.assertEqual(lines[at + 5], plain[plain.index('  Εξίσωση  4    (Υπερβολική Παλινδρόμηση)') + 6])
+        # the sums of squares of such pairs leave the double range; a slope
+        # may itself lie beyond it (Y near 1E+200 over X near 1E-200: about
+        # 1.5E+400; 1/Y over X for pairs near 1E-200) and shows its word while
+        # the figures that exist are shown: the whole report, the loop's
+        # values and the graph, against the 50-digit reference
+        base = [('1', '1.5'), ('2', '3.2'), ('3', '4.4'), ('4', '6.1')]
+        # with an X far beyond the data, where e^w or 1/Y - 1/Y(1) leaves the
+        # range on the way while the value does not
+        cases = [('E-200', 'E-200', '2E-197'), ('E+200', 'E+200', '1E+150'), ('E-200', 'E+200', '1E+150'),
+                 ('E+200', 'E-200', '1E+250')]
+        for ex, ey, far in cases:
+            with self.subTest(x=ex, y=ey):
+                text = ' '.join(f'{x}{ex},{y}{ey}' for x, y in base)
+                model = Model(pairs_of(text), scaled_text)
+                r = run_file(text, 'xxxx2.5' + ex + '{Enter}1{Enter}', display='vga')  # keys: screen, graph, pages
+                statistics = first(r, lambda s: s['text'][1].strip().startswith('Αριθμός'))
+                self.assertEqual(rows_of(r, statistics)[:20], statistics_rows(pairs_of(text), scaled_text))
+                self.assertEqual(r.snaps[first(r, lambda s: s['mode'] != 0) + 1]['mode'], 0)  # the graph, then on
+                report = first(r, lambda s: on_strip(s, 'Πατήστε') and s['text'][1].startswith('        Μέσος Χ'))
+                self.assertEqual(rows_of(r, report)[:len(model.page1)], page_rows(model.page1))
+                self.assertEqual(rows_of(r, report + 1)[:len(model.page2)], page_rows(model.page2))
+                rows = rows_of(r, -1)
+                self.assertEqual(rows[3:9], page_rows(model.prediction_rows(float('2.5' + ex))))
+                self.assertEqual(rows[13:19], page_rows(model.prediction_rows(1)))
+                far_rows = rows_of(run_file(text, 'xxxx' + far + '{Enter}', display='vga'), -1)[3:9]
+                self.assertEqual(far_rows, page_rows(model.prediction_rows(float(far))))
+                self.assertNotIn('>>>', rows[24])
+        self.assertIn('Υ = εκτός ορίων X +(', '\n'.join(Model(pairs_of(text), scaled_text).page1))
+
+    def test_a_graph_beyond_its_scale_says_so_and_the_screen_goes_on(self):
+        # X = 1, 2, 3 times 5E-324: a range with no unit to round to, and 1/X
+        # beyond the doubles. In fractions: slope .75 · 2^1074, intercept 1/3,
+        # sd X 2^-1074, R² 27/28, F 27.
+        # the second key ends the notice, the others turn the pages
+        r = run_file('5E-324,1 1E-323,2 1.5E-323,2.5', 'xx{Wait 1}xx', display='vga')
+        notice = first(r, lambda s: on_strip(s, 'Το γράφημα δεν σχεδιάζεται σε αυτή την κλίμακα'))
+        self.assertEqual(r.snaps[notice]['mode'], 0)
+        page1 = rows_of(r, notice + 1)
+        self.assertEqual([row.rstrip() for row in page1[4:6] + page1[12:15]],
+                         ['        Τυπ.Αποκλ.Χ: 4.940656E-324', '        Τυπ.Αποκλ.Υ: .7637626',
+                          '        Υ = εκτός ορίων X +( .3333333 )',
+                          '        R²= .9642857                      │R│= .9819805',
+                          '        Κλίση-Υ= εκτός ορίων               F = 27'])
+        self.assertIn('        Υπερχείληση' + ' ' * 61, rows_of(r, notice + 2))  # form 4 #2: 1/X
+        self.assertEqual(r.last['text'][1][:4], 'X=? ')
+
+    def test_a_slope_beyond_the_doubles_leaves_its_csv_cell_empty(self):
+        # in exact fractions: slope 1.5E+400, intercept 5E+198, R² 225/226, F 450
+        text = '1E-200,1.5E+200 2E-200,3.2E+200 3E-200,4.4E+200 4E-200,6.1E+200'
+        rows = run_file(text, '', device='f.csv').files['f.csv'].decode('utf-8').split('\r\n')
+        linear = rows[1].split(',')
+        self.assertEqual(linear[:3], ['Γραμμική', 'Y = A*X + B', ''])  # A: the slope
+        for cell, exact in zip([linear[3]] + linear[4:], [5e198, 225 / 226, math.sqrt(225 / 226), 450]):
+            self.assertAlmostEqual(float(cell) / exact, 1, delta=1e-14)
 
     def test_figures_without_a_number_show_their_word(self):
         # the exact line: F infinite; two pairs: the line through them, F and

@@ -73,10 +73,10 @@ Reference ReferenceLine(const Series& u, const Series& v) {
 void ExpectFit(const LineFit& actual, const Reference& expected, long double relative) {
     ExpectNear(actual.meanU, expected.meanU, relative, "mean U");
     ExpectNear(actual.meanV, expected.meanV, relative, "mean V");
-    ExpectNear(actual.sdU, expected.sdU, relative, "sd U");
-    ExpectNear(actual.sdV, expected.sdV, relative, "sd V");
-    ExpectNear(actual.a, expected.a, relative, "a");
-    ExpectNear(actual.b, expected.b, relative, "b");
+    ExpectNear(actual.sdU.Value(), expected.sdU, relative, "sd U");
+    ExpectNear(actual.sdV.Value(), expected.sdV, relative, "sd V");
+    ExpectNear(actual.a.Value(), expected.a, relative, "a");
+    ExpectNear(actual.b.AsFigure().Value(), expected.b, relative, "b");
     ExpectNear(actual.r2.Value(), expected.r2, relative, "R2");
     ExpectNear(actual.r.Value(), expected.r, relative, "|R|");
     ExpectNear(actual.correlation.Value(), expected.correlation, relative, "r");
@@ -102,8 +102,8 @@ TEST(FitLine, WorkedExampleAndItsTransformedForms) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         const LineFit fit = FitLine(c.u, c.v, 5);
-        ExpectNear(fit.a, c.a, 2e-4, "a");
-        ExpectNear(fit.b, c.b, 2e-4, "b");
+        ExpectNear(fit.a.Value(), c.a, 2e-4, "a");
+        ExpectNear(fit.b.AsFigure().Value(), c.b, 2e-4, "b");
         ExpectNear(fit.f.Value(), c.f, 2e-4, "F");
         ExpectFit(fit, ReferenceLine(c.u, c.v), 1e-13);
     }
@@ -111,8 +111,8 @@ TEST(FitLine, WorkedExampleAndItsTransformedForms) {
     ExpectNear(line.r2.Value(), 0.81, 1e-15, "R2");
     ExpectNear(line.correlation.Value(), 0.9, 1e-15, "r");
     ExpectNear(line.standardError.Value(), std::sqrt(1.9L / 3), 1e-15, "standard error");  // SSE 1.9, n - 2
-    ExpectNear(line.sdU, std::sqrt(2.5L), 1e-15, "sd X");
-    ExpectNear(line.sdV, std::sqrt(2.5L), 1e-15, "sd Y");
+    ExpectNear(line.sdU.Value(), std::sqrt(2.5L), 1e-15, "sd X");
+    ExpectNear(line.sdV.Value(), std::sqrt(2.5L), 1e-15, "sd Y");
 }
 
 TEST(FitLine, OffsetAndScatteredData) {
@@ -134,8 +134,8 @@ TEST(FitLine, OffsetAndScatteredData) {
     }
     // the years in exact fractions: mean Y 33185/11, Sxx = 110, Sxy = 333, Syy = 11128/11
     const LineFit years = FitLine(cases[1].u, cases[1].v, 11);
-    ExpectNear(years.b, 333.0L / 110, 1e-14, "slope");
-    ExpectNear(years.a, 33185.0L / 11 - 333.0L / 110 * 1005, 1e-13, "intercept");
+    ExpectNear(years.b.AsFigure().Value(), 333.0L / 110, 1e-14, "slope");
+    ExpectNear(years.a.Value(), 33185.0L / 11 - 333.0L / 110 * 1005, 1e-13, "intercept");
     ExpectNear(years.r2.Value(), 333.0L * 333 * 11 / (110 * 11128.0L), 1e-14, "R2");
     EXPECT_LT(FitLine(cases[0].u, cases[0].v, 7).correlation.Value(), 0);
     EXPECT_GT(FitLine(cases[0].u, cases[0].v, 7).f.Value(), 0);  // F of a falling line
@@ -170,8 +170,8 @@ TEST(FitLine, FiguresWithoutANumber) {
         EXPECT_EQ(fit.correlation.kind(), c.correlation);
         EXPECT_EQ(fit.f.kind(), c.f);
         EXPECT_EQ(fit.standardError.kind(), c.standardError);
-        EXPECT_NEAR(double(fit.a), c.a, 1e-15);
-        EXPECT_NEAR(double(fit.b), c.b, 1e-15);
+        EXPECT_NEAR(fit.a.Value(), c.a, 1e-15);
+        EXPECT_NEAR(fit.b.AsFigure().Value(), c.b, 1e-15);
     }
     EXPECT_EQ(FitLine(At1({1, 2, 3}), At1({3, 5, 7}), 3).standardError.Value(), 0);
     EXPECT_EQ(FitLine(At1({1, 2}), At1({3, 5}), 2).r2.Value(), 1);
@@ -187,8 +187,6 @@ TEST(FitLine, Failures) {
     const Case failures[] = {
         {"no pairs", Series{0}, Series{0}, 0, kDivisionByZero},
         {"every X equal", At1({2, 2, 2}), At1({1, 3, 5}), 3, kDivisionByZero},
-        {"a slope beyond the double range", At1({1e-200, 2e-200, 3e-200}), At1({1e200, 2e200, 4e200}), 3, kOverflow},
-        {"a slope below it", At1({1e200, 2e200, 3e200}), At1({1e-200, 2e-200, 4e-200}), 3, kOverflow},
     };
     for (const Case& c : failures)
         EXPECT_EQ(FailureCode([&] { FitLine(c.u, c.v, c.n); }), c.code) << c.what;
@@ -207,13 +205,49 @@ TEST(FitLine, PairsNearTheEndsOfTheRange) {
             sy[i] *= scale;
         }
         const LineFit fit = FitLine(sx, sy, 4);
-        ExpectNear(double(fit.b), double(plain.b), 1e-14, "slope");
-        ExpectNear(double(fit.a) / scale, double(plain.a), 1e-13, "intercept");
-        ExpectNear(double(fit.sdU) / scale, double(plain.sdU), 1e-14, "sd X");
+        ExpectNear(fit.b.AsFigure().Value(), plain.b.AsFigure().Value(), 1e-14, "slope");
+        ExpectNear(fit.a.Value() / scale, plain.a.Value(), 1e-13, "intercept");
+        ExpectNear(fit.sdU.Value() / scale, plain.sdU.Value(), 1e-14, "sd X");
         ExpectNear(fit.standardError.Value() / scale, plain.standardError.Value(), 1e-13, "standard error");
         ExpectNear(fit.r2.Value(), plain.r2.Value(), 1e-14, "R2");
         ExpectNear(fit.f.Value(), plain.f.Value(), 1e-12, "F");
     }
+}
+
+// A slope beyond the doubles, above or below: it is out of range while the
+// intercept, the spreads, R² and F are those of exact arithmetic on the
+// doubles (as written: slope 1.5E+400, intercept 5E+198, R² 225/226, F 450,
+// mirrored; the doubles' own fractions below, to 16 digits), and the
+// slope's products with the values of X are in range.
+TEST(FitLine, ASlopeBeyondTheDoubles) {
+    struct Case {
+        const char* what;
+        Series u, v;
+        long double a, sdU, sdV, standardError, rise;  // rise: slope · X(1)
+    };
+    const Case cases[] = {
+        {"Y near 1E+200 over X near 1E-200", At1({1e-200, 2e-200, 3e-200, 4e-200}),
+         At1({1.5e200, 3.2e200, 4.4e200, 6.1e200}), 5.000000000000002e+198L, 1.2909944487358056e-200L, 1.9407902170679515e+200L,
+         1.5811388300841916e+199L, 1.5e200L},
+        {"Y near 1E-200 over X near 1E+200", At1({1e200, 2e200, 3e200, 4e200}),
+         At1({1.5e-200, 3.2e-200, 4.4e-200, 6.1e-200}), 4.999999999999968e-202L, 1.2909944487358056e+200L,
+         1.9407902170679515e-200L, 1.5811388300841916e-201L, 1.5e-200L},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const LineFit fit = FitLine(c.u, c.v, 4);
+        EXPECT_EQ(fit.b.AsFigure().kind(), Figure::Kind::kOutOfRange);
+        ExpectNear(double(fit.b.Times(c.u[1])), c.rise, 1e-14, "slope times X(1)");
+        ASSERT_TRUE(fit.a.IsNumber());
+        // the intercept cancels: a mean Y of 3.8 less a rise of 3.75 (times 1E+200 or 1E-200)
+        ExpectNear(fit.a.Value(), c.a, 5e-14, "intercept");
+        ExpectNear(fit.sdU.Value(), c.sdU, 1e-15, "sd X");
+        ExpectNear(fit.sdV.Value(), c.sdV, 1e-15, "sd Y");
+        ExpectNear(fit.standardError.Value(), c.standardError, 1e-14, "standard error");
+        ExpectNear(fit.r2.Value(), 225.0L / 226, 1e-15, "R2");
+        ExpectNear(fit.f.Value(), 450, 1e-13, "F");
+    }
+    EXPECT_EQ(FailureCode([&] { FitLine(cases[0].u, cases[0].v, 4).b.Times(1.0); }), kOverflow);
 }
 
 // g(s) - g(r) at positions 1..n: a work series taken as offsets from g(r).
@@ -243,8 +277,8 @@ TEST(CurveR2, AgainstTheUntransformedY) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
         const LineFit fit = FitLine(c.u, c.v, 5);
-        const CurveFit curve = c.exponential ? ExpCurveR2(c.u, kY, 5, fit.a, fit.b, meanY, y0)
-                                             : RecipCurveR2(c.u, kY, 5, fit.a, fit.b, meanY, y0);
+        const CurveFit curve = c.exponential ? ExpCurveR2(c.u, kY, 5, fit.a.Value(), fit.b, meanY, y0)
+                                             : RecipCurveR2(c.u, kY, 5, fit.a.Value(), fit.b, meanY, y0);
         ExpectNear(curve.r2.Value(), c.r2, 2e-4, "R2");
         ExpectNear(curve.r.Value(), std::sqrt(c.r2), 2e-4, "|R|");
         // the F that goes with that R²: (n - 2) · R² / (1 - R²)
@@ -257,16 +291,16 @@ TEST(CurveR2, GuardsAndFailures) {
     // 1 / (1/y0 + U·b + a) = 1 / (U - 1) for y0 = 1: a pole at the first
     // point, which the curve misses without bound: it fits worse than the
     // mean, R² and F are 0.
-    const CurveFit guarded = RecipCurveR2(At1({1, 2, 3}), At1({1, 3, 2}), 3, -2.0, 1.0, 2.0, 1.0);
+    const CurveFit guarded = RecipCurveR2(At1({1, 2, 3}), At1({1, 3, 2}), 3, -2.0, Slope{1.0}, 2.0, 1.0);
     EXPECT_EQ(guarded.r2.Value(), 0.0);
     EXPECT_EQ(guarded.r.Value(), 0.0);
     EXPECT_EQ(guarded.f.Value(), 0.0);
     // an exact curve: F is infinite
-    const CurveFit exact = ExpCurveR2(At1({0, 1, 2}), At1({1, std::exp(1.0), std::exp(2.0)}), 3, 0.0, 1.0,
+    const CurveFit exact = ExpCurveR2(At1({0, 1, 2}), At1({1, std::exp(1.0), std::exp(2.0)}), 3, 0.0, Slope{1.0},
                                       (1 + std::exp(1.0) + std::exp(2.0)) / 3, 1.0);
     EXPECT_NEAR(exact.r2.Value(), 1, 1e-15);
     EXPECT_TRUE(exact.f.kind() == Figure::Kind::kInfinite || exact.f.Value() > 1e30);
-    EXPECT_EQ(FailureCode([] { ExpCurveR2(At1({1, 2}), At1({1, 3}), 2, 1000.0, 0.0, 2.0, 1.0); }), kOverflow);
+    EXPECT_EQ(FailureCode([] { ExpCurveR2(At1({1, 2}), At1({1, 3}), 2, 1000.0, Slope{0.0}, 2.0, 1.0); }), kOverflow);
 }
 
 TEST(FitGraph, PlotSizesOfTheModes) {

@@ -92,8 +92,9 @@ std::string SystemDate();
 // Starts a child that runs the command line through /bin/sh -c, or the
 // user's interactive shell ($SHELL, else /bin/sh) for an empty one, after
 // `prepare` has run in the child. Returns the child's pid, or minus the error
-// number when no shell could be started (7 when no process could be made, 68
-// when no descriptor could be had, else the file error of the shell program).
+// number when no shell could be started (7 when no process could be made,
+// kNoDescriptor when no descriptor could be had, else the file error of
+// the shell program).
 pid_t StartShell(const std::string& command, const std::function<void()>& prepare);
 // Waits for a child of StartShell: its exit status, 128 + the signal that
 // killed it, or -7 when it cannot be waited for.

@@ -9,7 +9,7 @@ int16_t ErrnoToError(int err) {
         case EACCES: case EPERM: case EROFS: case ETXTBSY: return kPermissionDenied;
         case ENOSPC: case EDQUOT: case EFBIG: return kDiskFull;
         case ENOMEM: case EAGAIN: return kOutOfMemory;  // EAGAIN: no process or thread to be had
-        case EMFILE: case ENFILE: return kDeviceUnavailable;   // no descriptor to be had
+        case EMFILE: case ENFILE: return kNoDescriptor;
         case EIO: return kDeviceIoError;
         case EPIPE: return kDeviceFault;
         case ENXIO: case ENODEV: case EBUSY: return kDeviceUnavailable;

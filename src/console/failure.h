@@ -24,6 +24,10 @@ enum ErrorCode : int16_t {
     kPermissionDenied = 70,
     kPathFileAccess = 75,
     kPathNotFound = 76,
+    // The device error 68 for want of a file descriptor (EMFILE, ENFILE): its
+    // message is 68's with the cause named. Outside the numbered range, so
+    // that no numbered error is taken for it.
+    kNoDescriptor = 1068,
 };
 
 [[noreturn]] inline void Fail(int16_t code) { throw Failure{code}; }

@@ -106,7 +106,7 @@ public:
             setpgid(0, 0);  // a group of its own, so that giving up ends all of it
             for (int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) signal(sig, SIG_DFL);
         });
-        if (pid_ < 0) Fail(kDeviceUnavailable);
+        if (pid_ < 0) Fail(int16_t(-pid_));  // why the command could not start
         fcntl(input_.fd, F_SETFL, O_NONBLOCK);
         fcntl(output_.fd, F_SETFL, O_NONBLOCK);
     }

@@ -490,6 +490,23 @@ Double Unscaled(Double v, int e) {
 
 bool IsRefusedZero(const Text& typed) { return TextToNumber(typed) == 0 && typed != "0"; }
 
+namespace {
+
+// A typed number beyond the range: "Overflow" under it, and the position is
+// asked again, so that a slip neither ends the entry nor loses what was typed.
+bool IsOverflowing(const Text& typed) {
+    try {
+        TextToNumber(typed);
+        return false;
+    } catch (const Failure& f) {
+        if (f.code != kOverflow) throw;
+    }
+    PrintText("Overflow", true);
+    return true;
+}
+
+}  // namespace
+
 int16_t EnterSeries(Series& x) {
     EndLine();
     EndLine();
@@ -502,7 +519,7 @@ int16_t EnterSeries(Series& x) {
     while (n < kSeriesLimit) {
         const Text typed = AskPosition(int16_t(n + 1), 1).Str(0);
         if (typed.empty()) break;
-        if (IsRefusedZero(typed)) continue;
+        if (IsOverflowing(typed) || IsRefusedZero(typed)) continue;
         Store(x, int16_t(n + 1), TextToNumber(typed));
         ++n;
     }
@@ -525,7 +542,7 @@ int16_t EnterPairs(Series& x, Series& y) {
         const Text& tx = pair.Str(0);
         const Text& ty = pair.Str(1);
         if (tx + ty == "..") break;
-        if (IsRefusedZero(tx) && IsRefusedZero(ty)) continue;
+        if (IsOverflowing(tx) || IsOverflowing(ty) || (IsRefusedZero(tx) && IsRefusedZero(ty))) continue;
         Store(x, int16_t(n + 1), TextToNumber(tx));
         Store(y, int16_t(n + 1), TextToNumber(ty));
         ++n;
@@ -546,7 +563,7 @@ void AskSaveSeries(const Series& x, int16_t n) {
     if (!name.empty()) SaveDataFile(name, 1, x, nullptr, n);
 }
 
-void AskSavePairs(const Series& x, const Series& y, int16_t n) {
+bool AskSavePairs(const Series& x, const Series& y, int16_t n) {
     const TypedValuesGuard guard([n] { return 2L * n; });
     const Text name = AskSaveName([](bool again) {
         const Text offered = again ? Text() : Text("2VAR.DAT");
@@ -554,5 +571,7 @@ void AskSavePairs(const Series& x, const Series& y, int16_t n) {
         EndLine();
         return typed;
     });
-    if (!name.empty()) SaveDataFile(name, 2, x, &y, n);
+    if (name.empty()) return false;
+    SaveDataFile(name, 2, x, &y, n);
+    return true;
 }

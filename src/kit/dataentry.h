@@ -137,7 +137,8 @@ void AskSaveSeries(const Series& x, int16_t n);
 // The save question after keyboard entry of pairs (n > 0), "2VAR.DAT"
 // offered as the answer; an empty answer saves nothing. A name that exists
 // is replaced only on a yes; after a no, the name is asked with nothing offered.
-void AskSavePairs(const Series& x, const Series& y, int16_t n);
+// True when the pairs were saved.
+bool AskSavePairs(const Series& x, const Series& y, int16_t n);
 
 // Writes positions 1..n in the write form on channel 3 and closes it: one
 // record a line ending in CR LF, k numbers joined by single commas.

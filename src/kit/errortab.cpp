@@ -1,5 +1,6 @@
 #include "kit/errortab.h"
 
+#include "console/failure.h"
 #include "console/numbers.h"
 
 namespace {
@@ -36,6 +37,7 @@ constexpr ErrorEntry kErrors[] = {
 }  // namespace
 
 Text ErrorText(int16_t code) {
+    if (code == kNoDescriptor) return ErrorText(kDeviceUnavailable) + ": όριο ανοιχτών αρχείων"_t;
     for (const ErrorEntry& e : kErrors)
         if (e.code == code) return Cp737(e.text);
     return "Λάθος διαδικασία  ( Error:"_t + NumberText(code) + " )";

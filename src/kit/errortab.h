@@ -1,4 +1,5 @@
-// The Greek text of each error number.
+// The Greek text of each error number (the want of a descriptor as 68 with
+// its cause).
 #pragma once
 #include <cstdint>
 

@@ -299,10 +299,9 @@ std::optional<int16_t> KeepGraph(const std::optional<ReportGraph>& report) {
     return std::nullopt;
 }
 
-// The failure to keep a graph on the strip of the text screen, for three
-// seconds or until a key, which is used up.
-void ShowKeepingFailure(int16_t code) {
-    const Text message = "Το γράφημα δεν φυλάχτηκε: "_t + ErrorText(code);
+}  // namespace
+
+void ShowGraphNotice(const Text& message) {
     MoveCursor(25, 1);
     SetColours(0, 7);
     Blanks(ToInt16(std::max(0.0, 40 - double(message.size()) / 2)));
@@ -315,14 +314,12 @@ void ShowKeepingFailure(int16_t code) {
     PrintText(Text(80, ' '), false);
 }
 
-}  // namespace
-
 void AwaitGraphKey(const std::optional<ReportGraph>& report) {
     RisingTones();
     const std::optional<int16_t> failed = KeepGraph(report);
     ReadKey();
     SetScreenMode(0);
-    if (failed) ShowKeepingFailure(*failed);
+    if (failed) ShowGraphNotice("Το γράφημα δεν φυλάχτηκε: "_t + ErrorText(*failed));
 }
 
 std::string EquationText(const std::vector<double>& coefficients) {

@@ -123,6 +123,10 @@ ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const Fi
 // on the strip of the text screen, once a run, and the screen goes on.
 void AwaitGraphKey(const std::optional<ReportGraph>& report = std::nullopt);
 
+// A notice of a graph on the strip of the text screen (one that could not
+// be kept or drawn), for three seconds or until a key, which is used up.
+void ShowGraphNotice(const Text& message);
+
 // The whole graph, the curve being the segment between its values at X(imin)
 // and X(imax), drawn one pixel lower than the points; `fit` gives the report
 // graph kept with it.

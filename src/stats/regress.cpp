@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "kit/errortab.h"
 #include "kit/fitgraph.h"
 #include "kit/pause.h"
 #include "stats/regress.h"
@@ -36,6 +37,23 @@ void PrintFigurePair(const char* left, Double a, const char* right, Double b) {
     EndLine();
 }
 
+// A figure's number for the report graph, NaN for one without a number.
+double NumberOrNan(const Figure& f) { return f.IsNumber() ? f.Value() : std::nan(""); }
+
+// The graph of the line; one that cannot be drawn at the data's scale
+// (values near 5E-324, whose range has no unit to round to) says so on the
+// strip of the text screen, and the screen goes on to its reports.
+void DrawGraphOrSaySo(const Series& x, const Series& y, int16_t n, const Curve& f, const FitDescription& fit) {
+    try {
+        DrawFitGraph(x, y, n, FindGraphRanges(x, y, n), f, fit);
+    } catch (const Failure& failure) {
+        if (failure.code != kOverflow && failure.code != kDivisionByZero && failure.code != kIllegalFunctionCall)
+            throw;
+        if (CurrentScreenMode() != 0) SetScreenMode(0);
+        ShowGraphNotice("Το γράφημα δεν σχεδιάζεται σε αυτή την κλίμακα: "_t + ErrorText(failure.code));
+    }
+}
+
 }  // namespace
 
 void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const LineFit& line,
@@ -56,9 +74,9 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     PrintText("Εξίσωση της Παλινδρομικής Γραμμής ═════>"_t, false);
     TabTo(42);
     PrintText("Y = ", false);
-    PrintNumber(line.b);
+    PrintFigure(line.b.AsFigure());
     PrintText("* X + (", false);
-    PrintNumber(line.a);
+    PrintFigure(line.a);
     PrintText(")", true);
 
     RuleLine(2);
@@ -67,8 +85,8 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     PrintText("Αλλα Στατιστικά στοιχεία :"_t, true);
     EndLine();
     for (const auto& [label, value] : {std::pair{"Συντελεστής Σφαλματος       =", line.standardError},
-                                       std::pair{"Σταθερά Απόκλισης του X     =", Figure(line.sdU)},
-                                       std::pair{"Σταθερά Απόκλισης του Y     =", Figure(line.sdV)},
+                                       std::pair{"Σταθερά Απόκλισης του X     =", line.sdU},
+                                       std::pair{"Σταθερά Απόκλισης του Y     =", line.sdV},
                                        std::pair{"Συντελεστής Συσχέτισης      =", line.correlation}}) {
         PrintFigure(label, value);
         EndLine();
@@ -76,8 +94,10 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     EndLine();
     RuleLine(2);
     WaitAnyKey();
-    FitDescription fit{"Γραμμική παλινδρόμηση", {line.a.value(), line.b.value()},
-                       line.r2.IsNumber() ? line.r2.Value() : std::nan("")};
+    FitDescription fit{"Γραμμική παλινδρόμηση", {NumberOrNan(line.a), NumberOrNan(line.b.AsFigure())},
+                       NumberOrNan(line.r2)};
     NameAxes(fit, names);
-    DrawFitGraph(x, y, n, FindGraphRanges(x, y, n), [line](Double v) { return line.b * v + line.a; }, fit);
+    // the line through the means, so that a slope or an intercept beyond the
+    // doubles still gives its values over the data's X
+    DrawGraphOrSaySo(x, y, n, [line](Double v) { return line.meanV + line.b.Times(v - line.meanU); }, fit);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -31,6 +32,13 @@ constexpr uint8_t kSingleRule = 196;  // ─
 
 Double Ln(Double v) { return Log(v); }
 Double Reciprocal(Double v) { return Real(1) / v; }
+
+// The number of a figure, for arithmetic that goes on from it; a figure
+// beyond the range fails as the arithmetic that gave it would have.
+Double NumberOf(const Figure& f) {
+    if (!f.IsNumber()) Fail(kOverflow);
+    return f.Value();
+}
 
 // The regression F of a line through n points, F = (SSR / 1) / (SSE / (n - 2)).
 Figure RegressionF(Double ssr, Double sse, int16_t n) {
@@ -82,6 +90,12 @@ CurveFit CurveR2(const Series& y, int16_t n, Double meanY, const std::function<D
 
 }  // namespace
 
+Double Slope::Times(Double t) const {
+    int k = 0;
+    const double m = std::frexp(t.value(), &k);
+    return Double::Fit(std::ldexp((scaled * Double(m)).value(), exponent + k));
+}
+
 // The sums are taken over the deviations scaled by powers of two, so that
 // pairs near 1E-200 or 1E+200 keep sums of squares in range; the ratios of
 // sums are the same, the others are scaled back.
@@ -100,11 +114,11 @@ LineFit FitLine(const Series& u, const Series& v, int16_t n) {
         svv += dv * dv;
         suv += du * dv;
     }
-    fit.sdU = Unscaled(Sqrt(suu / Real(n - 1)), eu);
-    fit.sdV = Unscaled(Sqrt(svv / Real(n - 1)), ev);
+    fit.sdU = ScaledFigure(Sqrt(suu / Real(n - 1)), eu);
+    fit.sdV = ScaledFigure(Sqrt(svv / Real(n - 1)), ev);
     const Double slope = suv / suu;  // in the scaled units
-    fit.b = Unscaled(slope, ev - eu);
-    fit.a = fit.meanV - fit.b * fit.meanU;
+    fit.b = {slope, ev - eu};
+    fit.a = OverflowAsOutOfRange([&fit] { return fit.meanV - fit.b.Times(fit.meanU); });
     // The residuals about the means, summed rather than taken as SST - SSR,
     // so that a close fit keeps the digits of its SSE.
     Double sse;
@@ -120,16 +134,16 @@ LineFit FitLine(const Series& u, const Series& v, int16_t n) {
         fit.correlation = Figure::Undefined();
     fit.f = RegressionF(ssr, sse, n);
     if (n > 2)
-        fit.standardError = Unscaled(Sqrt(sse / Real(n - 2)), ev);
+        fit.standardError = ScaledFigure(Sqrt(sse / Real(n - 2)), ev);
     else
         fit.standardError = Figure::Undefined();
     return fit;
 }
 
 // With w = U·b + a the curve's offset from y0 is y0 · (e^w - 1).
-CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0) {
-    return CurveR2(y, n, meanY, [&u, &y, a, b, y0](int i) {
-        const Double w = Double(u[i]) * b + a;
+CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, const Slope& b, Double meanY, Double y0) {
+    return CurveR2(y, n, meanY, [&u, &y, a, &b, y0](int i) {
+        const Double w = b.Times(u[i]) + a;
         return (Double(y[i]) - y0) - y0 * Double(Double::Fit(std::expm1(double(w))));
     });
 }
@@ -137,12 +151,13 @@ CurveFit ExpCurveR2(const Series& u, const Series& y, int16_t n, Double a, Doubl
 // With w = U·b + a the curve is y0 / d, d = 1 + y0·w, and its offset from y0
 // is -y0 · y0·w / d. A zero d is a pole of the curve at a point: it misses
 // that point without bound, so it fits worse than the mean.
-CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, Double b, Double meanY, Double y0) {
-    const auto denominator = [&u, a, b, y0](int i) { return Real(1) + y0 * (Double(u[i]) * b + a); };
+CurveFit RecipCurveR2(const Series& u, const Series& y, int16_t n, Double a, const Slope& b, Double meanY,
+                      Double y0) {
+    const auto denominator = [&u, a, &b, y0](int i) { return Real(1) + y0 * (b.Times(u[i]) + a); };
     for (int i = 1; i <= n; ++i)
         if (denominator(i) == 0) return {};
-    return CurveR2(y, n, meanY, [&u, &y, a, b, y0, &denominator](int i) {
-        const Double w = Double(u[i]) * b + a;
+    return CurveR2(y, n, meanY, [&u, &y, a, &b, y0, &denominator](int i) {
+        const Double w = b.Times(u[i]) + a;
         return (Double(y[i]) - y0) + y0 * (y0 * w) / denominator(i);
     });
 }
@@ -177,8 +192,31 @@ Double ReciprocalOffset(Double x, Double r) {  // (r - x) / r / x
 Double Same(Double x) { return x; }
 Double Difference(Double x, Double r) { return x - r; }
 Double Sum(Double w, Double r) { return r + w; }
-Double ScaledExp(Double w, Double r) { return r * Exp(w); }                   // e^(ln r + w)
-Double ReciprocalBack(Double w, Double r) { return r / (Real(1) + r * w); }  // 1 / (1/r + w)
+// r · e^w, which is e^(ln r + w). Where e^w alone leaves the normal doubles
+// (r near 1E-200 and w near 800) r's power of two goes into the exponent:
+// r = m · 2^k, r · e^w = m · e^(w + k·ln 2). A value that becomes 0 lies
+// below the range: error 6, as above it.
+Double ScaledExp(Double w, Double r) {
+    const double e = std::exp(double(w));
+    Double v;
+    if (std::isfinite(e) && e >= DBL_MIN) {
+        v = r * Double(e);
+    } else {
+        int k = 0;
+        const double m = std::frexp(double(r), &k);
+        v = Double::Fit(m * std::exp(double(w) + k * std::log(2.0)));
+    }
+    if (v == 0) Fail(kOverflow);
+    return v;
+}
+
+// 1 / (1/r + w), as r / (1 + r·w); where r·w is beyond the range 1/r is
+// far below w and the sum is formed as it stands.
+Double ReciprocalBack(Double w, Double r) {
+    const double rw = double(r) * double(w);
+    if (std::isinf(rw)) return Real(1) / (Reciprocal(r) + w);
+    return r / (Real(1) + Double(rw));
+}
 
 const Transform kLnTransform{Ln, LnOffset, ScaledExp};
 const Transform kReciprocalTransform{Reciprocal, ReciprocalOffset, ReciprocalBack};
@@ -205,7 +243,9 @@ void TakeOffsets(const Series& from, Series& to, int16_t n, const Transform& g, 
 LineFit Rebased(LineFit fit, Double uBase, Double vBase) {
     fit.meanU += uBase;
     fit.meanV += vBase;
-    fit.a = fit.a + (vBase - fit.b * uBase);
+    if (fit.a.IsNumber())
+        fit.a = OverflowAsOutOfRange(
+            [&fit, uBase, vBase] { return Double(fit.a.Value()) + (vBase - fit.b.Times(uBase)); });
     return fit;
 }
 
@@ -222,22 +262,23 @@ struct Pairs {
     std::vector<Text> names;  // the header words of X and Y in a table
 };
 
-// What the prediction loop keeps of a form: its intercept, slope and R² as
-// the reports show them, and the line of its work series: the transformations
-// of X and Y, their first values and the intercept of the offsets. A form that
-// was left out keeps zeros and no transformations.
+// What the prediction loop keeps of a form: its R² as the reports show it,
+// and the line of its work series: the slope, the transformations of X and
+// Y, their first values and the intercept of the offsets. A form that was
+// left out keeps zeros and no transformations.
 struct FormFit {
-    Double a, b;
+    Slope b;
     Figure r2 = 0;
     const Transform* u = nullptr;
     const Transform* v = nullptr;
-    Double offsetA, firstX, firstY;
+    Figure offsetA = 0;
+    Double firstX, firstY;
 };
 
 // What a fitted form keeps, from the line of the offsets and that line rebased.
 FormFit KeptForm(const LineFit& offsets, const LineFit& fit, const Figure& r2, const Transform& u, const Transform& v,
                  const Pairs& p) {
-    return {fit.a, fit.b, r2, &u, &v, offsets.a, p.x[1], p.y[1]};
+    return {fit.b, r2, &u, &v, offsets.a, p.x[1], p.y[1]};
 }
 
 // The six forms in the order of the reports and of the prediction loop.
@@ -246,8 +287,9 @@ using FormFits = std::array<FormFit, kFormCount>;
 
 // ---- entry and device -----------------------------------------------------------
 
-// The pairs from a data file or the keyboard (saved); false when none were typed.
-bool ReadPairs(Pairs& p) {
+// The pairs from a data file or the keyboard (offered for saving); false
+// when none were typed. `unsaved` is the count of typed values no file keeps.
+bool ReadPairs(Pairs& p, long& unsaved) {
     const Text source = AskDataSource();
     if (!source.empty()) {
         p.n = ReadDataFile(source, 2, p.x, &p.y, &p.names);
@@ -255,7 +297,7 @@ bool ReadPairs(Pairs& p) {
     }
     p.n = EnterPairs(p.x, p.y);
     if (p.n == 0) return false;
-    AskSavePairs(p.x, p.y, p.n);
+    if (!AskSavePairs(p.x, p.y, p.n)) unsaved = 2L * p.n;
     return true;
 }
 
@@ -274,8 +316,10 @@ private:
 };
 
 // The name of the output device; the empty answer is the screen. A file that
-// exists is replaced only on a yes.
-Text AskOutputDevice() {
+// exists is replaced only on a yes. Esc leaving here asks first about the
+// `unsaved` typed values, as the entry did.
+Text AskOutputDevice(long unsaved) {
+    const TypedValuesGuard guard(unsaved);
     return AskSaveName([](bool) {
         const Text name = FieldInput("> Συσκευή Εξόδου (ENTER=Οθόνη)"_t, true, false, {Field::Text}).Str(0);
         return name.empty() ? kScreenDevice : name;
@@ -330,13 +374,22 @@ struct EquationText {
     const char* formula;
 };
 
-Double CoefficientOf(Coefficient c, const LineFit& fit) {
+// e^a: out of range where a is, and where e^a leaves the doubles above or
+// below (a beyond about ±709), rather than an overflow or a false 0.
+Figure ExpFigure(const Figure& a) {
+    if (!a.IsNumber()) return a;
+    const double r = std::exp(a.Value());
+    if (std::isinf(r) || r == 0) return Figure::OutOfRange();
+    return r;
+}
+
+Figure CoefficientOf(Coefficient c, const LineFit& fit) {
     switch (c) {
         case Coefficient::kA: return fit.a;
-        case Coefficient::kB: return fit.b;
+        case Coefficient::kB: return fit.b.AsFigure();
         case Coefficient::kExpA: break;
     }
-    return Exp(fit.a);
+    return ExpFigure(fit.a);
 }
 
 // The equation's line, and its row with the figures of `curve` in the sheet.
@@ -345,9 +398,9 @@ void EquationLine(Printer& out, const EquationText& e, const LineFit& fit, const
                           CsvCell(CoefficientOf(e.second, fit)), CsvCell(curve.r2), CsvCell(curve.r), CsvCell(curve.f)});
     out.TabTo(9);
     out.Print(Cp737(e.before), false);
-    out.PrintNumber(CoefficientOf(e.first, fit));
+    out.PrintFigure(CoefficientOf(e.first, fit));
     out.Print(Cp737(e.middle), false);
-    out.PrintNumber(CoefficientOf(e.second, fit));
+    out.PrintFigure(CoefficientOf(e.second, fit));
     out.Print(Cp737(e.after), true);
 }
 
@@ -364,7 +417,7 @@ void ReportLinear(Printer& out, const LineFit& line, CsvSheet& sheet) {
     out.Print("│R│="_t, false);
     out.PrintFigure(line.r);
     out.EndLine();
-    FigureAt(out, 9, "Κλίση-Υ=", line.b);
+    FigureAt(out, 9, "Κλίση-Υ=", line.b.AsFigure());
     out.ToZone(4);  // under │R│, however wide the slope
     out.Print(" F =", false);
     out.PrintFigure(line.f);
@@ -394,7 +447,7 @@ void ReportAntiLog(Printer& out, Pairs& p, FormFits& forms, CsvSheet& sheet) {
 struct CurvedEquation {
     const char* title;
     Transform transform;
-    CurveFit (*measure)(const Series&, const Series&, int16_t, Double, Double, Double, Double);
+    CurveFit (*measure)(const Series&, const Series&, int16_t, Double, const Slope&, Double, Double);
     EquationText first;
     EquationText second;
 };
@@ -409,20 +462,24 @@ const CurvedEquation kHyperbolic{
     {"Υ = 1 / (", Coefficient::kA, "+(", Coefficient::kB, "* X))", "Υπερβολική #1", "Y = 1/(A + B*X)"},
     {"Y = X / (", Coefficient::kB, "+(", Coefficient::kA, "* X))", "Υπερβολική #2", "Y = X/(A + B*X)"}};
 
-// Fits the work series and reports one curved form, under the equation's
-// title when one is given; returns what the form keeps. The curve is measured
-// about the first Y, from which V was taken.
-// A form whose coefficients or figures leave the double range (the slope of
-// 1/Y in X for pairs near 1E+200 is near 1E-400) is left out: its line says
-// so, and the other forms follow.
+// Takes the work series of X (by u) and of Y (by the equation's transform),
+// fits them and reports one curved form, under the equation's title when
+// one is given; returns what the form keeps. The curve is measured about the
+// first Y, from which V was taken.
+// A coefficient beyond the double range shows its word beside the figures
+// that exist. A form whose work series or figures themselves leave the range
+// (1/X of an X near 5E-324) is left out: its line says so, and the other
+// forms follow.
 FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* title, const EquationText& text,
-                         const Transform& u, const Pairs& p, Double meanY, CsvSheet& sheet) {
+                         const Transform& u, Pairs& p, Double meanY, CsvSheet& sheet) {
     LineFit offsets, fit;
     CurveFit curve;
     bool inRange = true;
     try {
+        TakeOffsets(p.x, p.u, p.n, u, p.uBase);
+        TakeOffsets(p.y, p.v, p.n, e.transform, p.vBase);
         offsets = FitLine(p.u, p.v, p.n);
-        curve = e.measure(p.u, p.y, p.n, offsets.a, offsets.b, meanY, p.y[1]);
+        curve = e.measure(p.u, p.y, p.n, NumberOf(offsets.a), offsets.b, meanY, p.y[1]);
         fit = Rebased(offsets, p.uBase, p.vBase);
     } catch (const Failure& failure) {
         if (failure.code != kOverflow) throw;
@@ -443,12 +500,9 @@ FormFit ReportCurvedForm(Printer& out, const CurvedEquation& e, const char* titl
 void ReportCurvedPair(Printer& out, const CurvedEquation& e, Pairs& p, Double meanY, FormFit& first,
                       FormFit& second, CsvSheet& sheet) {
     if (!AllPositive(p.y, p.n)) return;
-    TakeOffsets(p.x, p.u, p.n, kNoTransform, p.uBase);
-    TakeOffsets(p.y, p.v, p.n, e.transform, p.vBase);
     first = ReportCurvedForm(out, e, e.title, e.first, kNoTransform, p, meanY, sheet);
     out.EndLine();
     if (!AllPositive(p.x, p.n)) return;
-    TakeOffsets(p.x, p.u, p.n, e.transform, p.uBase);
     second = ReportCurvedForm(out, e, nullptr, e.second, e.transform, p, meanY, sheet);
 }
 
@@ -493,20 +547,19 @@ const char* const kPredictionLabels[kFormCount] = {
 // a + b · (u(x) - u(first X)) at the first Y, so that values far from 0 do not
 // cancel (X about 1E15 and a line through Y about 10).
 Double FittedValue(Double x, const FormFit& f) {
-    return f.v->back(f.offsetA + f.b * f.u->offset(x, f.firstX), f.firstY);
+    return f.v->back(NumberOf(f.offsetA) + f.b.Times(f.u->offset(x, f.firstX)), f.firstY);
 }
 
 void LoopRule() { PrintText(Text(kLoopRule, char(kSingleRule)), true); }
 
-// The form's value at x, or nothing where it is not defined there (the
-// logarithm or the reciprocal of a value at or below 0, a value beyond the
-// range).
-std::optional<Double> ValueAt(Double x, const FormFit& f) {
+// The form's value at x, out of range beyond the doubles, or nothing where it
+// is not defined there (the logarithm or the reciprocal of a value at or
+// below 0).
+std::optional<Figure> ValueAt(Double x, const FormFit& f) {
     try {
-        return FittedValue(x, f);
+        return OverflowAsOutOfRange([x, &f] { return FittedValue(x, f); });
     } catch (const Failure& failure) {
-        if (failure.code == kIllegalFunctionCall || failure.code == kOverflow || failure.code == kDivisionByZero)
-            return std::nullopt;
+        if (failure.code == kIllegalFunctionCall || failure.code == kDivisionByZero) return std::nullopt;
         throw;
     }
 }
@@ -515,10 +568,10 @@ std::optional<Double> ValueAt(Double x, const FormFit& f) {
 // not fitted (X or Y at or below 0) or has no value at x.
 void PredictionLine(const char* label, const FormFit& form, Double x) {
     PrintText(Cp737(label), false);
-    const std::optional<Double> y = form.u ? ValueAt(x, form) : std::nullopt;
+    const std::optional<Figure> y = form.u ? ValueAt(x, form) : std::nullopt;
     if (!y) PrintText(" δεν ορίζεται"_t, !form.u);
     if (!form.u) return;
-    if (y) PrintNumber(*y);
+    if (y) PrintFigure(*y);
     // the R² column, or one blank after a word that reaches it
     if (CursorColumn() < 30)
         TabTo(30);
@@ -559,8 +612,9 @@ void RunTwoVariable(PairsScreen handOver) {
     Pairs p;
     TitleBox("Ανάλυση Διασποράς και Παλινδρόμησης"_t);
     EndLine();
-    if (!ReadPairs(p)) return;
-    const Text device = AskOutputDevice();
+    long unsaved = 0;
+    if (!ReadPairs(p, unsaved)) return;
+    const Text device = AskOutputDevice(unsaved);
     // A ".csv" file gets the forms' figures as a table instead of the report's lines.
     const bool toCsv = IsCsvFileName(device);
     DiscardedLines discarded;
