@@ -126,12 +126,19 @@ WrittenAs WrittenForm(const std::optional<PlainParts>& p, double value) {
     return WrittenAs::Digits;
 }
 
-// The text std::to_chars gives for the shortest decimal of v.
-std::optional<PlainParts> ShortestParts(double v) {
+// The text std::to_chars gives for the shortest decimal of v, and its parts
+// (views of that text, so it is never copied).
+struct ShortestText {
+    explicit ShortestText(double v) {
+        const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
+        parts = PlainDecimalParts(std::string_view(text, size_t(end - text)), '.');
+    }
+    ShortestText(const ShortestText&) = delete;
+    ShortestText& operator=(const ShortestText&) = delete;
+
     char text[64];
-    const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
-    return PlainDecimalParts(std::string_view(text, size_t(end - text)), '.');
-}
+    std::optional<PlainParts> parts;
+};
 
 mpz_class PowerOfTen(long e) {
     mpz_class p;
@@ -198,14 +205,14 @@ std::optional<SmallDecimal> SmallWrittenDecimal(std::string_view text, double va
 
 ExactDecimal ShortestDecimal(double v) {
     if (v == 0) return {0, 0};
-    const std::optional<PlainParts> p = ShortestParts(v);
-    return p ? Exact(*p) : BinaryValue(v);
+    const ShortestText shortest(v);
+    return shortest.parts ? Exact(*shortest.parts) : BinaryValue(v);
 }
 
 std::optional<SmallDecimal> SmallShortestDecimal(double v) {
     if (v == 0) return SmallDecimal{};
-    const std::optional<PlainParts> p = ShortestParts(v);
-    return p ? Small(*p) : std::nullopt;
+    const ShortestText shortest(v);
+    return shortest.parts ? Small(*shortest.parts) : std::nullopt;
 }
 
 bool NeedsItsText(std::string_view text, double value) {
