@@ -1,7 +1,9 @@
 // The forward and backward passes of the critical-path method: small networks
 // worked by hand (cycles, a task listed as its own predecessor, a negative
-// time, slacks judged exactly on the decimals written), and random networks with durations in hundredths
-// against a longest path in exact integer hundredths, up to 32767 nodes.
+// time, slacks judged exactly on the decimals written), the 64-bit sums
+// against the GMP ones at their limits, and random networks with durations in
+// hundredths against a longest path in exact integer hundredths, up to 32767
+// nodes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,6 +146,67 @@ TEST(ComputeTimes, SlacksAreExactAndCriticalMeansZero) {
     const NetworkTimes chain = ComputeTimes(ChainBeside("32763967.206"));
     EXPECT_EQ(chain.total, 32763967.236);
     EXPECT_EQ(chain.late[32766], 0.03);
+}
+
+// ---- 64-bit sums against the GMP fallback ---------------------------------------------
+
+// A chain of tasks with the durations written as `texts` (an empty text: the
+// duration is `plain`'s double with no text), beside one task of the first
+// duration alone from the start to the end.
+Network ChainOfTexts(const std::vector<std::string>& texts, double plain = 0) {
+    std::vector<std::pair<double, std::vector<int16_t>>> nodes;
+    for (size_t i = 0; i < texts.size(); ++i)
+        nodes.push_back({texts[i].empty() ? plain : std::stod(texts[i]), {int16_t(i + 1)}});
+    nodes.push_back({nodes[0].first, {1}});
+    nodes.push_back({0, {int16_t(texts.size() + 1), int16_t(texts.size() + 2)}});
+    Network net = Make(nodes);
+    net.written.assign(size_t(net.n) + 1, "");
+    for (size_t i = 0; i < texts.size(); ++i) net.written[i + 2] = texts[i];
+    net.written[texts.size() + 2] = texts[0];
+    return net;
+}
+
+TEST(ComputeTimes, SixtyFourBitSumsAgreeWithGmpAtTheirLimits) {
+    const std::vector<std::string> nines(9, "999999999999999999");
+    const auto with = [](std::vector<std::string> texts, const std::string& more) {
+        texts.push_back(more);
+        return texts;
+    };
+    const std::vector<std::string> places18(9, "0.999999999999999999");
+    struct LimitCase {
+        const char* name;
+        Network network;
+        bool gmp;  // the sums cannot be done in 64 bits
+    } cases[] = {
+        {"18 digits", ChainOfTexts({"999999999999999999"}), false},
+        {"19 digits", ChainOfTexts({"1234567890123456789"}), true},
+        {"leading zeros are no digits", ChainOfTexts({"000000000000.999999999999999999"}), false},
+        // 9 · 999999999999999999 + 223372036854775816 is 2^63 - 1
+        {"total 2^63 - 1", ChainOfTexts(with(nines, "223372036854775816")), false},
+        {"total 2^63", ChainOfTexts(with(nines, "223372036854775817")), true},
+        // 18 decimals: 9 of them in units of 10^-18 fit, 10 do not
+        {"18 decimals, 9 tasks", ChainOfTexts(places18), false},
+        {"18 decimals, 10 tasks", ChainOfTexts(with(places18, "0.999999999999999999")), true},
+        // 12345 in units of 10^-15 is beyond 2^63; 9223 is not
+        {"scaled beyond 2^63", ChainOfTexts({"12345", ".000000000000001"}), true},
+        {"scaled within 2^63", ChainOfTexts({"9223", ".000000000000001"}), false},
+        {"a unit of 10^-19", ChainOfTexts({"1", "1E-19"}), true},
+        {"shortest decimals, 1e300", ChainOfTexts({"", "2"}, 1e300), true},
+        {"shortest decimals, 0.1", ChainOfTexts({"", "2"}, 0.1), false},
+        {"a subnormal", ChainOfTexts({"", "2"}, 5e-324), true},
+        {"a negative time", Make({{5, {1}}, {7, {1}}, {0, {2}}}), false},
+    };
+    for (const LimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NetworkTimes fitting = ComputeTimes(c.network), gmp = ComputeTimes(c.network, Sums::Gmp);
+        EXPECT_EQ(fitting.summedInGmp, c.gmp);
+        EXPECT_EQ(fitting.end, gmp.end);
+        EXPECT_EQ(fitting.total, gmp.total);
+        EXPECT_EQ(fitting.early, gmp.early);
+        EXPECT_EQ(fitting.late, gmp.late);
+        EXPECT_EQ(fitting.slack, gmp.slack);
+        EXPECT_EQ(fitting.critical, gmp.critical);
+    }
 }
 
 // ---- random networks against the longest path in exact hundredths ------------------

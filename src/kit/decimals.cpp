@@ -39,10 +39,10 @@ public:
         ++pos_;
         return true;
     }
-    std::string Digits() {
+    std::string_view Digits() {
         const size_t start = pos_;
         while (IsDigit(Peek())) ++pos_;
-        return std::string(text_.substr(start, pos_ - start));
+        return text_.substr(start, pos_ - start);
     }
     bool AtEnd() {
         while (pos_ < text_.size() && IsBlank(text_[pos_])) ++pos_;
@@ -60,7 +60,7 @@ std::optional<long> Exponent(Scan& in) {
     if (!(in.AcceptUpper('E') || in.AcceptUpper('D'))) return 0;
     const bool negative = in.Accept('-');
     if (!negative) in.Accept('+');
-    const std::string digits = in.Digits();
+    const std::string_view digits = in.Digits();
     if (digits.empty()) return 0;
     long e = 0;
     if (digits.size() > 9 || std::from_chars(digits.data(), digits.data() + digits.size(), e).ec != std::errc())
@@ -68,30 +68,77 @@ std::optional<long> Exponent(Scan& in) {
     return negative ? -e : e;
 }
 
-// The plain decimal of a text, if it is one.
-std::optional<ExactDecimal> PlainDecimal(std::string_view text, char point) {
-    Scan in(text);
-    const bool negative = in.Accept('-');
-    if (!negative) in.Accept('+');
-    std::string digits = in.Digits();
+// A plain decimal's parts: its sign, its digits before and after the point
+// (views of the text) and the power of ten of the last digit.
+struct PlainParts {
+    bool negative = false;
+    std::string_view whole, fraction;
     long exponent = 0;
-    if (in.Accept(point)) {
-        const std::string fraction = in.Digits();
-        digits += fraction;
-        exponent = -long(fraction.size());
-    }
-    if (digits.empty()) return std::nullopt;
+};
+
+// The parts of a text's plain decimal, if it is one.
+std::optional<PlainParts> PlainDecimalParts(std::string_view text, char point) {
+    Scan in(text);
+    PlainParts p;
+    p.negative = in.Accept('-');
+    if (!p.negative) in.Accept('+');
+    p.whole = in.Digits();
+    if (in.Accept(point)) p.fraction = in.Digits();
+    if (p.whole.empty() && p.fraction.empty()) return std::nullopt;
     const std::optional<long> power = Exponent(in);
     if (!power) return std::nullopt;
-    exponent += *power;
+    p.exponent = *power - long(p.fraction.size());
     if (IsTypeMark(in.Peek())) in.Accept(in.Peek());
     if (!in.AtEnd()) return std::nullopt;
+    return p;
+}
+
+ExactDecimal Exact(const PlainParts& p) {
     ExactDecimal d;
-    d.digits = mpz_class(digits, 10);
-    if (negative) d.digits = -d.digits;
-    d.exponent = exponent;
+    d.digits = mpz_class(std::string(p.whole) + std::string(p.fraction), 10);
+    if (p.negative) d.digits = -d.digits;
+    d.exponent = p.exponent;
     return d;
 }
+
+// The parts as 64-bit digits: at most 18 significant digits always fit.
+std::optional<SmallDecimal> Small(const PlainParts& p) {
+    constexpr int kDigitsThatFit = 18;
+    int64_t digits = 0;
+    int significant = 0;
+    for (std::string_view part : {p.whole, p.fraction})
+        for (char c : part) {
+            if (digits == 0 && c == '0') continue;
+            if (++significant > kDigitsThatFit) return std::nullopt;
+            digits = digits * 10 + (c - '0');
+        }
+    return SmallDecimal{p.negative ? -digits : digits, p.exponent};
+}
+
+// What a number text's decimal is: its own digits, 0 (the decimal of a
+// number that reads as 0, whatever its digits), or the binary value of its
+// double (a text of another form, or an exponent too far out).
+enum class WrittenAs { Digits, Zero, Binary };
+
+WrittenAs WrittenForm(const std::optional<PlainParts>& p, double value) {
+    if (p && value == 0) return WrittenAs::Zero;
+    if (!p || std::labs(p->exponent) > kFarthestExponent) return WrittenAs::Binary;
+    return WrittenAs::Digits;
+}
+
+// The text std::to_chars gives for the shortest decimal of v, and its parts
+// (views of that text, so it is never copied).
+struct ShortestText {
+    explicit ShortestText(double v) {
+        const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
+        parts = PlainDecimalParts(std::string_view(text, size_t(end - text)), '.');
+    }
+    ShortestText(const ShortestText&) = delete;
+    ShortestText& operator=(const ShortestText&) = delete;
+
+    char text[64];
+    std::optional<PlainParts> parts;
+};
 
 mpz_class PowerOfTen(long e) {
     mpz_class p;
@@ -137,21 +184,35 @@ bool SameValue(const ExactDecimal& a, const ExactDecimal& b) {
 }  // namespace
 
 ExactDecimal WrittenDecimal(std::string_view text, double value, char point) {
-    const std::optional<ExactDecimal> d = PlainDecimal(text, point);
-    if (!d || value == 0 || std::labs(d->exponent) > kFarthestExponent) {
-        // the decimal of a number that reads as 0 is 0, whatever its digits
-        if (d && value == 0) return {0, 0};
-        return BinaryValue(value);
+    const std::optional<PlainParts> p = PlainDecimalParts(text, point);
+    switch (WrittenForm(p, value)) {
+        case WrittenAs::Digits: return Exact(*p);
+        case WrittenAs::Zero: return {0, 0};
+        case WrittenAs::Binary: break;
     }
-    return *d;
+    return BinaryValue(value);
+}
+
+std::optional<SmallDecimal> SmallWrittenDecimal(std::string_view text, double value, char point) {
+    const std::optional<PlainParts> p = PlainDecimalParts(text, point);
+    switch (WrittenForm(p, value)) {
+        case WrittenAs::Digits: return Small(*p);
+        case WrittenAs::Zero: return SmallDecimal{};
+        case WrittenAs::Binary: break;
+    }
+    return std::nullopt;
 }
 
 ExactDecimal ShortestDecimal(double v) {
     if (v == 0) return {0, 0};
-    char text[64];
-    const char* end = std::to_chars(text, text + sizeof text, v, std::chars_format::scientific).ptr;
-    const std::optional<ExactDecimal> d = PlainDecimal(std::string_view(text, size_t(end - text)), '.');
-    return d ? *d : BinaryValue(v);
+    const ShortestText shortest(v);
+    return shortest.parts ? Exact(*shortest.parts) : BinaryValue(v);
+}
+
+std::optional<SmallDecimal> SmallShortestDecimal(double v) {
+    if (v == 0) return SmallDecimal{};
+    const ShortestText shortest(v);
+    return shortest.parts ? Small(*shortest.parts) : std::nullopt;
 }
 
 bool NeedsItsText(std::string_view text, double value) {

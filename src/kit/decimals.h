@@ -5,6 +5,8 @@
 #pragma once
 #include <gmpxx.h>
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "console/cp737.h"
@@ -21,6 +23,15 @@ struct ExactDecimal {
 // another form (&H, &O), or one whose decimal lies far outside the double
 // range (it read as 0), stands for `value` itself.
 ExactDecimal WrittenDecimal(std::string_view text, double value, char point = '.');
+// The same decimal when its digits fit 64 bits, nothing otherwise (or when
+// the text stands for the binary value of its double): sums of these are done
+// without GMP.
+struct SmallDecimal {
+    int64_t digits = 0;
+    long exponent = 0;
+};
+std::optional<SmallDecimal> SmallWrittenDecimal(std::string_view text, double value, char point = '.');
+std::optional<SmallDecimal> SmallShortestDecimal(double v);
 // The shortest decimal that reads back as v: the number a file or the
 // keyboard gave when it had no more than 17 significant digits.
 ExactDecimal ShortestDecimal(double v);

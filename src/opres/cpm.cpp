@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "console/console.h"
 #include "files/channels.h"
@@ -25,17 +26,31 @@ constexpr int kRuleWidth = 40;
 
 // ---- the passes ---------------------------------------------------------------
 
-// For every task, the tasks that have it as a predecessor (as often as they list it).
-std::vector<std::vector<int16_t>> Successors(const Network& network) {
-    std::vector<std::vector<int16_t>> successors(size_t(network.n) + 1);
-    for (int k = 1; k <= network.n; ++k)
-        for (int16_t j : network.predecessors[size_t(k)]) successors[size_t(j)].push_back(int16_t(k));
-    return successors;
-}
+// For every task, the tasks that have it as a predecessor (as often as they
+// list it), all in one array: those of task j lie from first[j] to first[j + 1].
+class Successors {
+public:
+    explicit Successors(const Network& network) : first_(size_t(network.n) + 2, 0) {
+        for (int k = 1; k <= network.n; ++k)
+            for (int16_t j : network.predecessors[size_t(k)]) ++first_[size_t(j) + 1];
+        for (size_t j = 1; j < first_.size(); ++j) first_[j] += first_[j - 1];
+        tasks_.resize(first_.back());
+        std::vector<size_t> next(first_.begin(), first_.end() - 1);
+        for (int k = 1; k <= network.n; ++k)
+            for (int16_t j : network.predecessors[size_t(k)]) tasks_[next[size_t(j)]++] = int16_t(k);
+    }
+    std::span<const int16_t> Of(int16_t j) const {
+        return {tasks_.data() + first_[size_t(j)], tasks_.data() + first_[size_t(j) + 1]};
+    }
+
+private:
+    std::vector<size_t> first_;
+    std::vector<int16_t> tasks_;
+};
 
 // Every task after its predecessors; shorter than n when some tasks lie on a
 // cycle or after one.
-std::vector<int16_t> TaskOrder(const Network& network, const std::vector<std::vector<int16_t>>& successors) {
+std::vector<int16_t> TaskOrder(const Network& network, const Successors& successors) {
     std::vector<int> waiting(size_t(network.n) + 1, 0);
     for (int k = 1; k <= network.n; ++k) waiting[size_t(k)] = int(network.predecessors[size_t(k)].size());
     std::vector<int16_t> order, ready;
@@ -45,7 +60,7 @@ std::vector<int16_t> TaskOrder(const Network& network, const std::vector<std::ve
         const int16_t k = ready.back();
         ready.pop_back();
         order.push_back(k);
-        for (int16_t j : successors[size_t(k)])
+        for (int16_t j : successors.Of(k))
             if (--waiting[size_t(j)] == 0) ready.push_back(j);
     }
     return order;
@@ -74,11 +89,48 @@ std::vector<int16_t> CycleOf(const Network& network, const std::vector<int16_t>&
 }
 
 // The durations in whole units of the smallest decimal place any of them was
-// written with (so every sum of them is exact), and that place's power of ten.
+// written with (so every sum of them is exact). Unit is int64_t where every
+// duration and every sum fits, mpz_class otherwise.
+template <class Unit>
 struct ScaledDurations {
-    std::vector<mpz_class> units;
-    mpz_class unit;  // the units in one
+    std::vector<Unit> units;
+    long places = 0;  // the units in one are 10^places
 };
+
+// A 64-bit sum or product that left the range: the sums are done again in GMP.
+struct Overflow {};
+
+int64_t Sum(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) throw Overflow{};
+    return sum;
+}
+
+int64_t Difference(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference)) throw Overflow{};
+    return difference;
+}
+
+mpz_class Sum(const mpz_class& a, const mpz_class& b) { return a + b; }
+mpz_class Difference(const mpz_class& a, const mpz_class& b) { return a - b; }
+
+// digits · 10^power, power >= 0.
+int64_t Scaled(const SmallDecimal& d, long power) {
+    constexpr long kLargestPower = 18;  // 10^18 < 2^63
+    if (d.digits == 0) return 0;
+    if (power > kLargestPower) throw Overflow{};
+    int64_t scale = 1, scaled = 0;
+    for (long i = 0; i < power; ++i) scale *= 10;
+    if (__builtin_mul_overflow(d.digits, scale, &scaled)) throw Overflow{};
+    return scaled;
+}
+
+mpz_class Scaled(const ExactDecimal& d, long power) {
+    mpz_class scale;
+    mpz_ui_pow_ui(scale.get_mpz_t(), 10, static_cast<unsigned long>(power));
+    return d.digits * scale;
+}
 
 ExactDecimal DurationDecimal(const Network& network, size_t k) {
     const double d = network.duration[k];
@@ -86,38 +138,50 @@ ExactDecimal DurationDecimal(const Network& network, size_t k) {
     return ShortestDecimal(d);
 }
 
-ScaledDurations ScaleDurations(const Network& network) {
-    std::vector<ExactDecimal> decimals(size_t(network.n) + 1);
-    long places = 0;
+// Throws Overflow where a duration's digits do not fit 64 bits.
+SmallDecimal SmallDurationDecimal(const Network& network, size_t k) {
+    const double d = network.duration[k];
+    const std::optional<SmallDecimal> small = k < network.written.size() && !network.written[k].empty()
+                                                  ? SmallWrittenDecimal(network.written[k], d)
+                                                  : SmallShortestDecimal(d);
+    if (!small) throw Overflow{};
+    return *small;
+}
+
+ExactDecimal DecimalOf(const Network& network, size_t k, const mpz_class*) { return DurationDecimal(network, k); }
+SmallDecimal DecimalOf(const Network& network, size_t k, const int64_t*) { return SmallDurationDecimal(network, k); }
+
+template <class Unit>
+ScaledDurations<Unit> ScaleDurations(const Network& network) {
+    using Decimal = decltype(DecimalOf(network, 0, static_cast<const Unit*>(nullptr)));
+    std::vector<Decimal> decimals(size_t(network.n) + 1);
+    ScaledDurations<Unit> scaled;
     for (size_t k = 1; k < decimals.size(); ++k) {
-        decimals[k] = DurationDecimal(network, k);
-        if (decimals[k].digits != 0) places = std::max(places, -decimals[k].exponent);
+        decimals[k] = DecimalOf(network, k, static_cast<const Unit*>(nullptr));
+        if (decimals[k].digits != 0) scaled.places = std::max(scaled.places, -decimals[k].exponent);
     }
-    ScaledDurations scaled;
     scaled.units.resize(decimals.size());
-    mpz_ui_pow_ui(scaled.unit.get_mpz_t(), 10, static_cast<unsigned long>(places));
-    for (size_t k = 1; k < decimals.size(); ++k) {
-        mpz_class power;
-        mpz_ui_pow_ui(power.get_mpz_t(), 10, static_cast<unsigned long>(decimals[k].exponent + places));
-        scaled.units[k] = decimals[k].digits * power;
-    }
+    for (size_t k = 1; k < decimals.size(); ++k)
+        scaled.units[k] = Scaled(decimals[k], decimals[k].exponent + scaled.places);
     return scaled;
 }
 
 // The exact times of the passes, in the units of the durations.
+template <class Unit>
 struct ExactTimes {
-    std::vector<mpz_class> early, late;
+    std::vector<Unit> early, late;
 };
 
 // ES(k) is the largest EF of its predecessors, never below 0.
-void ForwardPass(const Network& network, const std::vector<int16_t>& order, const ScaledDurations& d,
-                 ExactTimes& times) {
-    std::vector<mpz_class> finish(size_t(network.n) + 1);
+template <class Unit>
+void ForwardPass(const Network& network, const std::vector<int16_t>& order, const ScaledDurations<Unit>& d,
+                 ExactTimes<Unit>& times) {
+    std::vector<Unit> finish(size_t(network.n) + 1);
     for (int16_t k : order) {
-        mpz_class start = 0;
+        Unit start = 0;
         for (int16_t j : network.predecessors[size_t(k)])
             if (finish[size_t(j)] > start) start = finish[size_t(j)];
-        finish[size_t(k)] = start + d.units[size_t(k)];
+        finish[size_t(k)] = Sum(start, d.units[size_t(k)]);
         times.early[size_t(k)] = std::move(start);
     }
 }
@@ -126,41 +190,80 @@ void ForwardPass(const Network& network, const std::vector<int16_t>& order, cons
 // late finish below 0 is a negative time, and so is a late start below 0 (which
 // otherwise shows in the late finish of a predecessor; a task read from a file
 // may have none). False at a negative time.
+template <class Unit>
 bool BackwardPass(const Network& network, const std::vector<int16_t>& order,
-                  const std::vector<std::vector<int16_t>>& successors, const ScaledDurations& d, ExactTimes& times) {
-    const mpz_class& total = times.early[size_t(network.n)];
+                  const Successors& successors, const ScaledDurations<Unit>& d,
+                  ExactTimes<Unit>& times) {
+    const Unit& total = times.early[size_t(network.n)];
     for (auto k = order.rbegin(); k != order.rend(); ++k) {
-        const mpz_class* finish = &total;
-        for (int16_t j : successors[size_t(*k)])
+        const Unit* finish = &total;
+        for (int16_t j : successors.Of(*k))
             if (times.late[size_t(j)] < *finish) finish = &times.late[size_t(j)];
-        mpz_class start = *finish - d.units[size_t(*k)];
-        if (sgn(*finish) < 0 || sgn(start) < 0) return false;
+        Unit start = Difference(*finish, d.units[size_t(*k)]);
+        if (*finish < 0 || start < 0) return false;
         times.late[size_t(*k)] = std::move(start);
     }
     return true;
 }
 
+// The double nearest units / 10^places.
+double NearestDouble(const mpz_class& units, long places) {
+    mpz_class unit;
+    mpz_ui_pow_ui(unit.get_mpz_t(), 10, static_cast<unsigned long>(places));
+    mpq_class q(units, unit);
+    q.canonicalize();
+    return NearestDouble(q);
+}
+
+// Where both are exact doubles (units within 2^53, 10^places at most 10^22)
+// the division rounds to the nearest double itself.
+double NearestDouble(int64_t units, long places) {
+    constexpr int64_t kExactInteger = int64_t(1) << 53;
+    constexpr long kExactPower = 22;
+    if (units >= -kExactInteger && units <= kExactInteger && places <= kExactPower) {
+        double unit = 1;
+        for (long i = 0; i < places; ++i) unit *= 10;
+        return double(units) / unit;
+    }
+    return NearestDouble(mpz_class(static_cast<long>(units)), places);
+}
+
 // The times shown: each the double nearest its exact value (error 6 beyond
 // the double range).
-void ShowableTimes(const ExactTimes& exact, const mpz_class& unit, NetworkTimes& times) {
-    const auto nearest = [&unit](const mpz_class& units) {
-        mpq_class q(units, unit);
-        q.canonicalize();
-        return Double::Fit(NearestDouble(q));
-    };
+template <class Unit>
+void ShowableTimes(const ExactTimes<Unit>& exact, long places, NetworkTimes& times) {
+    const auto nearest = [places](const Unit& units) { return Double::Fit(NearestDouble(units, places)); };
     const size_t size = exact.early.size();
     times.early.assign(size, 0.0);
     times.late.assign(size, 0.0);
     times.slack.assign(size, 0.0);
     times.critical.assign(size, 0);
     for (size_t k = 1; k < size; ++k) {
-        const mpz_class slack = exact.late[k] - exact.early[k];
+        const Unit slack = Difference(exact.late[k], exact.early[k]);
         times.early[k] = nearest(exact.early[k]);
         times.late[k] = nearest(exact.late[k]);
         times.slack[k] = nearest(slack);
         times.critical[k] = slack == 0;
     }
     times.total = times.early[size - 1];
+}
+
+// The passes and the times shown, summed in Unit.
+template <class Unit>
+NetworkTimes TimesSummedIn(const Network& network, const std::vector<int16_t>& order,
+                           const Successors& successors) {
+    const ScaledDurations<Unit> durations = ScaleDurations<Unit>(network);
+    ExactTimes<Unit> exact;
+    exact.early.resize(size_t(network.n) + 1);
+    exact.late.resize(size_t(network.n) + 1);
+    ForwardPass(network, order, durations, exact);
+    NetworkTimes times;
+    if (!BackwardPass(network, order, successors, durations, exact)) {
+        times.end = TimesEnd::Negative;
+        return times;
+    }
+    ShowableTimes(exact, durations.places, times);
+    return times;
 }
 
 // ---- keyboard entry ------------------------------------------------------------
@@ -371,27 +474,23 @@ void ReportCriticalPath(const Network& network, const NetworkTimes& times) {
 
 }  // namespace
 
-NetworkTimes ComputeTimes(const Network& network) {
-    NetworkTimes times;
-    const std::vector<std::vector<int16_t>> successors = Successors(network);
+NetworkTimes ComputeTimes(const Network& network, Sums sums) {
+    const Successors successors(network);
     const std::vector<int16_t> order = TaskOrder(network, successors);
     if (order.size() < size_t(network.n)) {
         const std::vector<int16_t> cycle = CycleOf(network, order);
+        NetworkTimes times;
         times.end = TimesEnd::Cycle;
         times.cycleTask = *std::min_element(cycle.begin(), cycle.end());
         times.selfLoop = cycle.size() == 1;
         return times;
     }
-    const ScaledDurations durations = ScaleDurations(network);
-    ExactTimes exact;
-    exact.early.resize(size_t(network.n) + 1);
-    exact.late.resize(size_t(network.n) + 1);
-    ForwardPass(network, order, durations, exact);
-    if (!BackwardPass(network, order, successors, durations, exact)) {
-        times.end = TimesEnd::Negative;
-        return times;
-    }
-    ShowableTimes(exact, durations.unit, times);
+    if (sums == Sums::Fitting) try {
+            return TimesSummedIn<int64_t>(network, order, successors);
+        } catch (const Overflow&) {
+        }
+    NetworkTimes times = TimesSummedIn<mpz_class>(network, order, successors);
+    times.summedInGmp = true;
     return times;
 }
 

@@ -35,6 +35,7 @@ struct NetworkTimes {
     std::vector<double> late;  // LS(k)
     std::vector<double> slack; // LS(k) - ES(k)
     std::vector<char> critical;  // the slack is exactly 0
+    bool summedInGmp = false;    // a duration or a sum did not fit 64 bits
 
     bool Critical(int k) const { return critical[size_t(k)] != 0; }
 };
@@ -43,4 +44,7 @@ struct NetworkTimes {
 // their numbering does not matter: forward, then backward, which stops at the
 // first late finish or start below 0. A cycle of predecessors ends before any
 // pass.
-NetworkTimes ComputeTimes(const Network& network);
+// The sums are done in 64-bit integers where every duration and every sum
+// fits them, in GMP otherwise (or always, told Sums::Gmp): the same times.
+enum class Sums { Fitting, Gmp };
+NetworkTimes ComputeTimes(const Network& network, Sums sums = Sums::Fitting);
