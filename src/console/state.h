@@ -1,6 +1,6 @@
 // The console's own state: the grid, the keyboard buffer and the device.
-// For the layers that work beside the console (files, graphs, devices) and
-// for the tests; a screen reaches the grid through console.h alone.
+// For the layers that work beside the console (files, graphs, devices), the
+// kit's F1 page and the tests; a screen reaches the grid through console.h alone.
 #pragma once
 #include <cstdint>
 #include <memory>

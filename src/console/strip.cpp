@@ -5,6 +5,8 @@
 #include <memory>
 #include <set>
 
+#include "console/state.h"
+
 BottomStrip::BottomStrip(const Text& message) : hidden_(BottomRow()) {
     const int width = ScreenColumns() - 1;
     const Text shown = ">>> " + message.substr(0, size_t(std::max(0, width - 8))) + " <<<";
@@ -18,6 +20,28 @@ BottomStrip::~BottomStrip() {
     for (size_t c = 0; c < row.size(); ++c)
         if (row[c].code == shown_[c].code && row[c].attr == shown_[c].attr) row[c] = hidden_[c];
     ClearStrip(row);
+}
+
+// The print position is kept as it stands, a column past the row's end
+// (a line printed to its end) included.
+QuestionStrip::QuestionStrip(const Text& question)
+    : hidden_(BottomRow()), row_(TheScreen().row), column_(TheScreen().col), fg_(TheScreen().fg),
+      bg_(TheScreen().bg) {
+    const Screen& s = TheScreen();
+    const Text shown = question.substr(0, size_t(s.cols - 1));
+    const int from = 1 + (s.cols - 1 - int(shown.size())) / 2;
+    ClearStrip();
+    ShowStrip(shown, from, s.cols - 1);
+    MoveCursor(s.rows, from + int(shown.size()));
+}
+
+QuestionStrip::~QuestionStrip() {
+    ClearStrip(hidden_);
+    Screen& s = TheScreen();
+    s.row = row_;
+    s.col = column_;
+    s.fg = fg_;
+    s.bg = bg_;
 }
 
 namespace {

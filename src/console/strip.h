@@ -19,6 +19,21 @@ private:
     std::vector<Cell> shown_;   // the row with the strip
 };
 
+// A question on the strip: the text centred over the row but its last
+// column, the print position after it. The row, the print position and the
+// colours are put back as they were when it goes.
+class QuestionStrip {
+public:
+    explicit QuestionStrip(const Text& question);
+    ~QuestionStrip();
+    QuestionStrip(const QuestionStrip&) = delete;
+    QuestionStrip& operator=(const QuestionStrip&) = delete;
+
+private:
+    std::vector<Cell> hidden_;  // the row as it was
+    int row_, column_, fg_, bg_;
+};
+
 // A notice for the strip: shown over the bottom row while the program next
 // waits, until a key comes. Each text is noted once a run; a text noted again
 // is not shown again.

@@ -80,14 +80,12 @@ void ShowEntry(const MenuItem& item) {
     PrintText(Cp737(item.label), true);
 }
 
+// The selected entry's description centred on the strip, the print position
+// at the row's end.
 void ShowDescription(const MenuItem& item) {
     const Text description = Cp737(item.description);
-    MoveCursor(25, 1);
-    if (description.find_last_not_of(' ') != Text::npos) {
-        TabTo(40 - int(description.size()) / 2);
-        PrintText(description, false);
-    }
-    TabTo(80);
+    ShowStrip(description, std::max(1, 40 - int(description.size()) / 2), 79);
+    MoveCursor(25, 80);
 }
 
 Text BannerText(bool withDate) {
