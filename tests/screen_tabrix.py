@@ -705,7 +705,11 @@ class Files(unittest.TestCase):
         r = tab("/LG.CSV{Enter}{Down}{Right}", files={'G.CSV': exported})
         self.assertEqual(r.row(4)[4:31], "Ύψος     Έσοδα    Μερίδιο  ")
         self.assertEqual(status(r), "B2: 85337 = 85337")
-        # a dot that reads either way is asked about: Ν for thousands
+        # R's missing words are empty cells, counted; a percentage shows as written
+        r = tab("/LR.CSV{Enter}{Down}", files={'R.CSV': b'x;y\r\nNA;44,87%\r\n2;7%\r\n.;#N/A\r\n'})
+        self.assertEqual(message(r, -2), "Εισήχθη το R.CSV; 3 κενές τιμές (NA, -, ...) έγιναν κενά κελιά")
+        self.assertEqual([slot(r, 5, c) for c in (0, 1)], [" " * 9, "  44.87% "])
+        self.assertEqual(slot(r, 6, 1), "      7% ")
         ambiguous = b'a;b\r\n1.234;2\r\n2.000;3\r\n'
         for key, shown in (('Ν', 'A2: 1234 = 1234'), ('Ο', 'A2: 1.234 = 1.234')):
             r = tab("/LA.CSV{Enter}" + key + "{Down}", files={'A.CSV': ambiguous})

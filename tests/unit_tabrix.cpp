@@ -899,6 +899,40 @@ TEST(TabrixFiles, CsvNumbersAsNuvraReadsThem) {
     EXPECT_EQ(s.At(At("A3")).value.number, 2);
 }
 
+// A percentage keeps the form it was written in: the percent format with the
+// decimals of the file; other numbers stay in the general form.
+TEST(TabrixFiles, CsvPercentagesShowAsWritten) {
+    Sheet s;
+    ReadCsvFile("a;b\r\n44,87%;1.234,5%\r\n7 %;-0,5%\r\n3;\r\n"_t, s);
+    const struct {
+        const char* cell;
+        const char* shown;
+    } cases[] = {{"A2", "44.87%"}, {"B2", "1234.5%"}, {"A3", "7%"}, {"B3", "-0.5%"}};
+    for (const auto& c : cases) {
+        const auto format = s.FormatOf(At(c.cell));
+        ASSERT_TRUE(format) << c.cell;
+        EXPECT_EQ(FormattedNumber(s.At(At(c.cell)).value.number, *format), c.shown) << c.cell;
+    }
+    EXPECT_EQ(s.FormatOf(At("A2")), (NumberFormat{NumberFormat::Percent, 2}));
+    EXPECT_FALSE(s.FormatOf(At("A4")));
+    ReadCsvFile("x\n12.5%\n"_t, s);  // decimal points
+    EXPECT_EQ(s.FormatOf(At("A2")), (NumberFormat{NumberFormat::Percent, 1}));
+}
+
+// The words R and spreadsheets write for a missing value are empty cells in a
+// column of numbers, and the note counts them; in a column of words they stay.
+TEST(TabrixFiles, CsvMissingWordsAreEmptyCells) {
+    Sheet s;
+    const Text file = "x;y;name\r\n1;NA;-\r\n#N/A;2;NA\r\n . ;n/a;Bob\r\nNaN;-;x\r\n4;nan;\r\n"_t;
+    EXPECT_EQ(Utf8(ReadCsvFile(file, s)), "7 κενές τιμές (NA, -, ...) έγιναν κενά κελιά");
+    EXPECT_EQ(SheetFileLines(s),
+              (std::vector<Text>{"A1 'x", "B1 'y", "C1 'name", "A2 1", "C2 '-", "B3 2", "C3 'NA", "C4 'Bob",
+                                 "C5 'x", "A6 4"}));
+    EXPECT_EQ(Utf8(ReadCsvFile("a,b\n1,2\nNA,3\n"_t, s)), "1 κενή τιμή (NA, -, ...) έγινε κενό κελί");
+    EXPECT_EQ(ReadCsvFile("a,b\nNA,x\n"_t, s), "");  // no number anywhere: words
+    EXPECT_EQ(Contents(s, "A2"), "'NA");
+}
+
 TEST(TabrixFiles, DataFileOfASeriesAndOfPairs) {
     Sheet s;
     s.EnterLabel(At("A1"), "x");
