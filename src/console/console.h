@@ -32,6 +32,7 @@ constexpr double kTicksPerSecond = 18.2;
 struct Cell {
     uint8_t code = ' ';
     uint8_t attr = 7;
+    bool operator==(const Cell&) const = default;
 };
 
 // A 1-bit framebuffer of a graphics mode, one byte a pixel (0 or 1).

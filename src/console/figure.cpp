@@ -5,9 +5,14 @@
 #include "console/failure.h"
 #include "console/numbers.h"
 
+namespace {
+
+// The words of the figures without a number, in code page 737.
 Text InfiniteWord() { return "άπειρο"_t; }
 Text UndefinedWord() { return "αόριστο"_t; }
 Text OutOfRangeWord() { return "εκτός ορίων"_t; }
+
+}  // namespace
 
 Figure ScaledFigure(double v, int e) {
     const double r = std::ldexp(v, e);

@@ -33,11 +33,6 @@ private:
     double value_ = 0;
 };
 
-// The words of the figures without a number, in code page 737.
-Text InfiniteWord();   // "άπειρο"
-Text UndefinedWord();  // "αόριστο"
-Text OutOfRangeWord(); // "εκτός ορίων"
-
 // v · 2^e: the number where it is a double (a subnormal one too), out of
 // range where it overflows or where a v that is not 0 would become 0.
 Figure ScaledFigure(double v, int e);

@@ -18,7 +18,7 @@ BottomStrip::~BottomStrip() {
     std::vector<Cell> row = BottomRow();
     if (row.size() != hidden_.size() || row.size() != shown_.size()) return;  // the screen changed its size
     for (size_t c = 0; c < row.size(); ++c)
-        if (row[c].code == shown_[c].code && row[c].attr == shown_[c].attr) row[c] = hidden_[c];
+        if (row[c] == shown_[c]) row[c] = hidden_[c];
     ClearStrip(row);
 }
 

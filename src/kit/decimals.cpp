@@ -255,3 +255,11 @@ Text WrittenFileNumberText(std::string_view typed, double value) {
     const Text text = DigitsNumberText(negative, digits, int(written.exponent + long(digits.size())));
     return (negative ? "" : " ") + text + " ";
 }
+
+ExactDecimal DecimalOf(std::string_view text, double value) {
+    return text.empty() ? ShortestDecimal(value) : WrittenDecimal(text, value);
+}
+
+std::optional<SmallDecimal> SmallDecimalOf(std::string_view text, double value) {
+    return text.empty() ? SmallShortestDecimal(value) : SmallWrittenDecimal(text, value);
+}

@@ -35,6 +35,10 @@ std::optional<SmallDecimal> SmallShortestDecimal(double v);
 // The shortest decimal that reads back as v: the number a file or the
 // keyboard gave when it had no more than 17 significant digits.
 ExactDecimal ShortestDecimal(double v);
+// The decimal a value stands for: the one its text was written as, or the
+// shortest one of its double where it has no text; the Small form as above.
+ExactDecimal DecimalOf(std::string_view text, double value);
+std::optional<SmallDecimal> SmallDecimalOf(std::string_view text, double value);
 mpq_class Rational(const ExactDecimal& d);
 // Whether the decimal of a number text may differ from the shortest decimal
 // of the double `value` it reads as: a text of more than 15 significant

@@ -132,24 +132,21 @@ mpz_class Scaled(const ExactDecimal& d, long power) {
     return d.digits * scale;
 }
 
-ExactDecimal DurationDecimal(const Network& network, size_t k) {
-    const double d = network.duration[k];
-    if (k < network.written.size() && !network.written[k].empty()) return WrittenDecimal(network.written[k], d);
-    return ShortestDecimal(d);
+// The text a duration was written as, empty where it has none.
+std::string_view WrittenText(const Network& network, size_t k) {
+    return k < network.written.size() ? std::string_view(network.written[k]) : std::string_view();
+}
+
+ExactDecimal DecimalOf(const Network& network, size_t k, const mpz_class*) {
+    return ::DecimalOf(WrittenText(network, k), network.duration[k]);
 }
 
 // Throws Overflow where a duration's digits do not fit 64 bits.
-SmallDecimal SmallDurationDecimal(const Network& network, size_t k) {
-    const double d = network.duration[k];
-    const std::optional<SmallDecimal> small = k < network.written.size() && !network.written[k].empty()
-                                                  ? SmallWrittenDecimal(network.written[k], d)
-                                                  : SmallShortestDecimal(d);
+SmallDecimal DecimalOf(const Network& network, size_t k, const int64_t*) {
+    const std::optional<SmallDecimal> small = ::SmallDecimalOf(WrittenText(network, k), network.duration[k]);
     if (!small) throw Overflow{};
     return *small;
 }
-
-ExactDecimal DecimalOf(const Network& network, size_t k, const mpz_class*) { return DurationDecimal(network, k); }
-SmallDecimal DecimalOf(const Network& network, size_t k, const int64_t*) { return SmallDurationDecimal(network, k); }
 
 template <class Unit>
 ScaledDurations<Unit> ScaleDurations(const Network& network) {

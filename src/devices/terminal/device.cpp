@@ -64,7 +64,6 @@ double SecondsSinceMidnight() {
     return std::chrono::duration<double>(now.time_since_epoch()).count() - startMidnight;
 }
 
-bool SameCell(const Cell& a, const Cell& b) { return a.code == b.code && a.attr == b.attr; }
 
 class TerminalDevice final : public Device {
 public:
@@ -547,7 +546,7 @@ private:
             return;
         }
         for (size_t i = 0; i < s.cells.size(); ++i) {
-            if (SameCell(s.cells[i], handedOver_[i])) continue;
+            if (s.cells[i] == handedOver_[i]) continue;
             changed = true;
             if (handedOver_[i].code != ' ') overBlanks = false;
         }

@@ -13,7 +13,6 @@ constexpr Cell kBlank{' ', kNormal};
 constexpr int kMostRewritten = 8;  // cells redrawn in place of a cursor move, at most
 constexpr int kMostWrittenBeforeErase = 3;  // blank cells to send rather than erase to the line's end
 
-bool SameCell(const Cell& a, const Cell& b) { return a.code == b.code && a.attr == b.attr; }
 
 std::string Csi(int n, char final) { return "\x1b[" + std::to_string(n) + final; }
 
@@ -84,8 +83,8 @@ bool GridWriter::ErasesRest(const Screen& s, int r, int c, const GridPlace& plac
         return false;
     int changed = 0;
     for (size_t i = first; i < end; ++i) {
-        if (!SameCell(s.cells[i], blank)) return false;
-        if (!SameCell(sent_[i], blank)) ++changed;
+        if (s.cells[i] != blank) return false;
+        if (sent_[i] != blank) ++changed;
     }
     return changed > kMostWrittenBeforeErase;
 }
@@ -110,7 +109,7 @@ int GridWriter::RunLength(const Screen& s, int r, int c, const GridPlace& place)
     // the terminal's last column leaves the cursor waiting to wrap: not in a run
     const int end = std::min(s.cols, place.columns - 1 - place.origin.second);
     int length = 0;
-    for (int k = c; k < end && SameCell(s.cells[row + size_t(k)], first); ++k)
+    for (int k = c; k < end && s.cells[row + size_t(k)] == first; ++k)
         if (Changed(s, row + size_t(k))) length = k - c + 1;
     return length;
 }

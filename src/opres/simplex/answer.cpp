@@ -13,8 +13,7 @@ namespace {
 
 // A cost as exact arithmetic takes it: the decimal it was written as.
 mpq_class ExactCost(const Problem& p, int j) {
-    const std::string& text = p.CostText(j);
-    return Rational(text.empty() ? ShortestDecimal(p.Cost(j)) : WrittenDecimal(text, p.Cost(j)));
+    return Rational(DecimalOf(p.CostText(j), p.Cost(j)));
 }
 
 // The objective c·y of values y that may be off by up to their error bounds,

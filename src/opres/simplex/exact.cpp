@@ -13,9 +13,7 @@ namespace {
 // A value as exact arithmetic takes it: the decimal it was written as, or
 // the shortest one of its double where there is no text.
 mpq_class ValueOf(const std::vector<std::string>& texts, const std::vector<double>& values, size_t k) {
-    const double v = values[k];
-    if (k < texts.size() && !texts[k].empty()) return Rational(WrittenDecimal(texts[k], v));
-    return Rational(ShortestDecimal(v));
+    return Rational(DecimalOf(k < texts.size() ? std::string_view(texts[k]) : std::string_view(), values[k]));
 }
 
 // The tableau: rows 1 … rows the constraints, then the objective row of the
