@@ -8,6 +8,7 @@
 #include "console/numbers.h"
 #include "files/channels.h"
 #include "files/csv.h"
+#include "kit/csvsheet.h"
 #include "kit/errortab.h"
 #include "kit/questions.h"
 #include "tabrix/filetexts.h"
@@ -37,11 +38,6 @@ bool WriteLines(View& v, const Text& name, const std::vector<Text>& lines) {
         v.message = FileErrorText("Αδύνατη η εγγραφή του "_t, name, f.code);
         return false;
     }
-}
-
-bool IsCsvName(const Text& name) {
-    if (name.size() < 4) return false;
-    return LatinUpper(name.substr(name.size() - 4)) == ".CSV";
 }
 
 // A file's text in code page 737, from whichever character set it is in.
@@ -75,7 +71,7 @@ std::optional<Text> AskFileToWrite(View& v, const Text& prompt, const Text& offe
 // CSV, as /W writes them: the sheet itself is not saved then.
 bool SaveSheet(View& v) {
     const auto name = AskFileToWrite(v, "Φύλαξη του φύλλου στο αρχείο: "_t, v.fileName, v.fileName);
-    if (name && IsCsvName(*name)) {
+    if (name && IsCsvFileName(*name)) {
         if (WriteLines(v, *name, CsvLines(v.sheet)))
             v.message = "Οι τιμές γράφτηκαν στο "_t + *name + " ως CSV· το φύλλο με τους τύπους δεν φυλάχτηκε"_t;
         return false;
@@ -142,7 +138,7 @@ bool ExportCommand(View& v) {
 bool LoadCommand(View& v) {
     const auto name = AskEntry(v, "Φόρτωση από το αρχείο (.csv: εισαγωγή τιμών): "_t);
     if (!name) return true;
-    const bool csv = IsCsvName(*name);
+    const bool csv = IsCsvFileName(*name);
     Sheet loaded;
     Text note;
     try {
