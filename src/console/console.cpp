@@ -331,10 +331,9 @@ std::vector<Cell> BottomRow() {
 void ShowStrip(const Text& text, int first, int last) {
     Screen& s = TheScreen();
     Cell* row = &s.At(s.rows, 1);
-    constexpr uint8_t kStripAttr = 0 + 32 * 7;
     for (int c = 1; c <= std::min(last, s.cols); ++c) {
         const int i = c - first;
-        row[c - 1] = Cell{uint8_t(i >= 0 && i < int(text.size()) ? text[size_t(i)] : ' '), kStripAttr};
+        row[c - 1] = Cell{uint8_t(i >= 0 && i < int(text.size()) ? text[size_t(i)] : ' '), kReverseAttr};
     }
 }
 

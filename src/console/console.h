@@ -34,6 +34,8 @@ struct Cell {
     uint8_t attr = 7;
     bool operator==(const Cell&) const = default;
 };
+// Black on white: the strip, offered answers and the pages drawn over a screen.
+constexpr uint8_t kReverseAttr = 0 + 32 * 7;
 
 // A 1-bit framebuffer of a graphics mode, one byte a pixel (0 or 1).
 struct Framebuffer {

@@ -42,7 +42,7 @@ public:
         row_ = s.rows;
         const Text hint = " Esc: πίσω "_t;
         for (size_t i = 0; i < hint.size(); ++i)
-            s.At(row_, s.cols - int(hint.size()) + int(i)) = Cell{uint8_t(hint[i]), kReverse};
+            s.At(row_, s.cols - int(hint.size()) + int(i)) = Cell{uint8_t(hint[i]), kReverseAttr};
     }
     ~EscHint() {
         if (row_ == 0) return;
@@ -54,7 +54,6 @@ public:
     EscHint& operator=(const EscHint&) = delete;
 
 private:
-    static constexpr uint8_t kReverse = 0 + 32 * 7;
     static bool RowIsBlank(int row) {
         const Screen& s = TheScreen();
         for (int c = 1; c <= s.cols; ++c)
@@ -72,7 +71,7 @@ public:
     explicit LineEditor(const Text& offered) {
         for (char c : offered) Type(Text(1, c));
         offered_ = !offered.empty();
-        Paint(kReverse);
+        Paint(kReverseAttr);
     }
 
     // Takes one key; true when Enter ends the line.
@@ -98,7 +97,6 @@ public:
     const Text& Line() const { return line_; }
 
 private:
-    static constexpr uint8_t kReverse = 0 + 32 * 7;
 
     static bool IsEditingKey(uint8_t scan) {
         return scan == kScanRight || scan == kScanEnd || scan == kScanHome || scan == kScanDel;

@@ -19,7 +19,6 @@ const KeysPage kFieldKeys = {
 
 const KeysPage* shownPage = &kMenuKeys;
 
-constexpr uint8_t kReverse = 0 + 32 * 7;
 
 void PutText(Screen& s, int row, int column, const Text& text, uint8_t attr) {
     for (size_t i = 0; i < text.size() && column + int(i) <= s.cols; ++i)
@@ -131,17 +130,17 @@ void ShowKeysPage(const KeysPage& page) {
     const std::vector<Text> lines = PageLines(page, size_t(width - 4));
     const int top = std::max(1, (s.rows - int(lines.size()) - 4) / 2);
     const Text title = " Πλήκτρα "_t, close = " Ένα πλήκτρο: πίσω "_t;
-    PutText(s, top, left, "╔"_t + Text(size_t(width - 2), char(205)) + "╗"_t, kReverse);
-    PutText(s, top, left + (width - int(title.size())) / 2, title, kReverse);
+    PutText(s, top, left, "╔"_t + Text(size_t(width - 2), char(205)) + "╗"_t, kReverseAttr);
+    PutText(s, top, left + (width - int(title.size())) / 2, title, kReverseAttr);
     int row = top + 1;
     for (const Text& line : lines) {
         if (row >= s.rows - 1) break;
         Text inside = " " + line;
         inside.resize(size_t(width - 2), ' ');
-        PutText(s, row++, left, "║"_t + inside + "║"_t, kReverse);
+        PutText(s, row++, left, "║"_t + inside + "║"_t, kReverseAttr);
     }
-    PutText(s, row, left, "╚"_t + Text(size_t(width - 2), char(205)) + "╝"_t, kReverse);
-    PutText(s, row, left + (width - int(close.size())) / 2, close, kReverse);
+    PutText(s, row, left, "╚"_t + Text(size_t(width - 2), char(205)) + "╝"_t, kReverseAttr);
+    PutText(s, row, left + (width - int(close.size())) / 2, close, kReverseAttr);
     s.row = row;
     s.col = left + width - 1;
     ReadKey();
