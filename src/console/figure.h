@@ -7,6 +7,7 @@
 // would take, the same word on every screen and in every report, and as an
 // empty cell in a CSV table; no stand-in number is ever made up.
 #pragma once
+#include <cmath>
 #include <functional>
 
 #include "console/checked.h"
@@ -26,6 +27,8 @@ public:
     bool IsNumber() const { return kind_ == Kind::kNumber; }
     // The number; 0 for a figure without one.
     double Value() const { return value_; }
+    // The number, or NaN for a figure without one (the report graph's blank).
+    double ValueOrNan() const { return IsNumber() ? value_ : std::nan(""); }
 
 private:
     explicit Figure(Kind kind) : kind_(kind) {}

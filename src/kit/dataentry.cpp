@@ -480,12 +480,6 @@ Double ScaledDeviation(const SeriesMean& mean, Double x, int e) {
     return std::ldexp(double(mean.ScaledDeviationOf(x)), mean.exponent - e);
 }
 
-Double Unscaled(Double v, int e) {
-    const double r = std::ldexp(v.value(), e);
-    if (r == 0 && v != 0) Fail(kOverflow);
-    return Double::Fit(r);
-}
-
 // ---- keyboard entry ---------------------------------------------------------------
 
 bool IsRefusedZero(const Text& typed) { return TextToNumber(typed) == 0 && typed != "0"; }

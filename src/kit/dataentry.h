@@ -180,10 +180,6 @@ SeriesMean MeanOf(const Series& x, int16_t n);
 int DeviationExponent(const Series& x, int16_t n, const SeriesMean& mean);
 // A deviation times 2^-e, exactly (a power of two).
 Double ScaledDeviation(const SeriesMean& mean, Double x, int e);
-// v · 2^e: a figure worked out in the scaled units, back in the data's;
-// beyond the double range, above it or below it (a value that is not 0
-// would become 0), it is error 6.
-Double Unscaled(Double v, int e);
 
 // True when a typed answer is refused as a typing error: it converts to 0
 // while its text is not exactly "0".

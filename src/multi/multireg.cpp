@@ -396,9 +396,9 @@ void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit, 
     DrawPointMarkers(frame, x, y, n);
     DrawPolyCurve(frame, x[size_t(ranges.imin)], x[size_t(ranges.imax)], curve);
     std::vector<double> coefficients;
-    for (const Figure& a : fit.a) coefficients.push_back(a.IsNumber() ? a.Value() : std::nan(""));
+    for (const Figure& a : fit.a) coefficients.push_back(a.ValueOrNan());
     FitDescription report{"Πολυωνυμική παλινδρόμηση βαθμού " + std::to_string(fit.m), coefficients,
-                          fit.r2.IsNumber() ? fit.r2.Value() : std::nan("")};
+                          fit.r2.ValueOrNan()};
     NameAxes(report, names);
     AwaitGraphKey(FitReportGraph(x, y, n, report, curve));
 }

@@ -37,9 +37,6 @@ void PrintFigurePair(const char* left, Double a, const char* right, Double b) {
     EndLine();
 }
 
-// A figure's number for the report graph, NaN for one without a number.
-double NumberOrNan(const Figure& f) { return f.IsNumber() ? f.Value() : std::nan(""); }
-
 // The graph of the line; one that cannot be drawn at the data's scale
 // (values near 5E-324, whose range has no unit to round to) says so on the
 // strip of the text screen, and the screen goes on to its reports.
@@ -94,8 +91,8 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     EndLine();
     RuleLine(2);
     WaitAnyKey();
-    FitDescription fit{"Γραμμική παλινδρόμηση", {NumberOrNan(line.a), NumberOrNan(line.b.AsFigure())},
-                       NumberOrNan(line.r2)};
+    FitDescription fit{"Γραμμική παλινδρόμηση", {line.a.ValueOrNan(), line.b.AsFigure().ValueOrNan()},
+                       line.r2.ValueOrNan()};
     NameAxes(fit, names);
     // the line through the means, so that a slope or an intercept beyond the
     // doubles still gives its values over the data's X
