@@ -150,6 +150,23 @@ void SilenceAlsa(const AlsaFunctions& alsa) {
     std::call_once(once, [&] { alsa.snd_lib_error_set_handler(IgnoreAlsaMessage); });
 }
 
+// ALSA's "default" device is a sound card's (/dev/snd), unless a file of its
+// configuration routes it elsewhere (a sound server's plug-in, a user's
+// asoundrc). With neither it cannot sound, and opening it would only read the
+// whole configuration to fail, at a cost of milliseconds: it is not tried.
+bool DefaultDeviceMaySound() {
+    if (std::getenv("ALSA_CONFIG_PATH")) return true;
+    const char* home = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string homeDir = home ? home : "";
+    const std::string configDir = config && *config ? config : homeDir + "/.config";
+    const std::string places[] = {"/dev/snd", "/var/lib/alsa/conf.d", "/usr/etc/alsa/conf.d", "/etc/alsa/conf.d",
+                                  "/etc/asound.conf", "/usr/etc/asound.conf", homeDir + "/.asoundrc",
+                                  configDir + "/alsa/asoundrc"};
+    return std::any_of(std::begin(places), std::end(places),
+                       [](const std::string& place) { return access(place.c_str(), F_OK) == 0; });
+}
+
 class AlsaToneSink final : public ToneSink {
 public:
     explicit AlsaToneSink(std::string device) : device_(std::move(device)) {}
@@ -162,6 +179,7 @@ public:
 
 private:
     bool StartWorker();
+    void BecomeSilent();
     void Run();
     bool Sound(SquareTone& tone);
     bool WriteAll(const int16_t* samples, size_t count);
@@ -213,16 +231,26 @@ void AlsaToneSink::Drain() {
     std::this_thread::sleep_until(heard);
 }
 
-// A thread that cannot be had leaves the tones silent, as a missing device does.
+// A thread that cannot be had leaves the tones silent, as a missing device
+// does; a default device that cannot sound is not given one.
 bool AlsaToneSink::StartWorker() {
+    if (device_ == "default" && !DefaultDeviceMaySound()) {
+        BecomeSilent();
+        return false;
+    }
     try {
         worker_ = std::thread(&AlsaToneSink::Run, this);
         return true;
     } catch (const std::system_error&) {
-        unavailable_ = true;
-        queue_.clear();
+        BecomeSilent();
         return false;
     }
+}
+
+// Under the lock: every tone from now on, and those queued, are silent.
+void AlsaToneSink::BecomeSilent() {
+    unavailable_ = true;
+    queue_.clear();
 }
 
 // The worker: sounds the queued tones in order until the sink is destroyed.
@@ -238,10 +266,7 @@ void AlsaToneSink::Run() {
         const bool sounded = Sound(tone);
         lock.lock();
         busy_ = false;
-        if (!sounded) {
-            unavailable_ = true;
-            queue_.clear();
-        }
+        if (!sounded) BecomeSilent();
         changed_.notify_all();
     }
     lock.unlock();
