@@ -44,6 +44,31 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// The UTF-8 bytes of every code's glyph (all of them in the first plane).
+struct GlyphBytes {
+    char bytes[3];
+    uint8_t size;
+};
+
+constexpr std::array<GlyphBytes, 256> MakeGlyphBytes() {
+    std::array<GlyphBytes, 256> table{};
+    for (size_t code = 0; code < 256; ++code) {
+        const char32_t c = kGlyphs[code];
+        GlyphBytes& g = table[code];
+        if (c < 0x80) {
+            g = {{char(c)}, 1};
+        } else if (c < 0x800) {
+            g = {{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))}, 2};
+        } else {
+            if (c > 0xFFFF) throw "a glyph outside the first plane";  // fails the build
+            g = {{char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))}, 3};
+        }
+    }
+    return table;
+}
+
+constexpr std::array<GlyphBytes, 256> kGlyphBytes = MakeGlyphBytes();
+
 const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
     static const std::unordered_map<char32_t, uint8_t> table = [] {
         std::unordered_map<char32_t, uint8_t> t;
@@ -58,24 +83,6 @@ const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
         return t;
     }();
     return table;
-}
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
 }
 
 }  // namespace
@@ -158,14 +165,19 @@ std::string Utf8(std::string_view cp737) {
     out.reserve(cp737.size() * 2);
     for (unsigned char code : cp737) {
         if (code == 9 || code == 10 || code == 13) out += char(code);
-        else AppendUtf8(out, kGlyphs[code]);
+        else AppendGlyphUtf8(out, code);
     }
     return out;
 }
 
+void AppendGlyphUtf8(std::string& out, uint8_t code) {
+    const GlyphBytes& g = kGlyphBytes[code];
+    out.append(g.bytes, g.size);
+}
+
 std::string GlyphUtf8(uint8_t code) {
     std::string out;
-    AppendUtf8(out, kGlyphs[code]);
+    AppendGlyphUtf8(out, code);
     return out;
 }
 

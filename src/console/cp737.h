@@ -11,6 +11,7 @@ using Text = std::string;
 // The Unicode glyph a code shows as on the screen (15 gives the sun, 0 a blank).
 char32_t Cp737Glyph(uint8_t code);
 std::string GlyphUtf8(uint8_t code);
+void AppendGlyphUtf8(std::string& out, uint8_t code);
 
 // The code of a Unicode character, if code page 737 has it.
 std::optional<uint8_t> Cp737FromUnicode(char32_t c);

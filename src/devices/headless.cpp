@@ -109,21 +109,28 @@ std::vector<ScriptItem> ParseScript(const std::string& utf8) {
     return items;
 }
 
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
+// A row of the text grid as a JSON string: each cell's glyph in UTF-8, the
+// quote and the backslash escaped (no glyph is a control character).
+void AppendTextRow(std::string& out, const Screen& s, int r) {
+    out += '"';
+    for (int c = 1; c <= s.cols; ++c) {
+        const uint8_t code = s.At(r, c).code;
+        if (code == '"' || code == '\\') out += '\\';
+        AppendGlyphUtf8(out, code);
     }
-    return out + "\"";
+    out += '"';
+}
+
+// A row's attributes as a JSON string, two upper-case hexadecimal digits a cell.
+void AppendAttrRow(std::string& out, const Screen& s, int r) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    out += '"';
+    for (int c = 1; c <= s.cols; ++c) {
+        const uint8_t attr = s.At(r, c).attr;
+        out += kDigits[attr >> 4];
+        out += kDigits[attr & 15];
+    }
+    out += '"';
 }
 
 std::string JsonNumber(double x) {
@@ -418,21 +425,16 @@ private:
         std::string j = "{\"wait\": " + std::to_string(at_.keyNumber) + ", \"mode\": " + std::to_string(s.mode) +
                         ", \"rows\": " + std::to_string(s.rows) + ", \"cols\": " + std::to_string(s.cols) +
                         ", \"cursor\": [" + std::to_string(s.row) + ", " + std::to_string(s.col) + "]";
+        j.reserve(j.size() + size_t(s.rows) * (size_t(s.cols) * 5 + 8));  // room for the two grids
         j += ", \"text\": [";
         for (int r = 1; r <= s.rows; ++r) {
-            std::string row;
-            for (int c = 1; c <= s.cols; ++c) row += GlyphUtf8(s.At(r, c).code);
-            j += (r > 1 ? ", " : "") + JsonString(row);
+            if (r > 1) j += ", ";
+            AppendTextRow(j, s, r);
         }
         j += "], \"attr\": [";
         for (int r = 1; r <= s.rows; ++r) {
-            std::string row;
-            char hex[3];
-            for (int c = 1; c <= s.cols; ++c) {
-                std::snprintf(hex, sizeof hex, "%02X", s.At(r, c).attr);
-                row += hex;
-            }
-            j += (r > 1 ? ", \"" : "\"") + row + "\"";
+            if (r > 1) j += ", ";
+            AppendAttrRow(j, s, r);
         }
         j += "], \"tones\": [";
         for (size_t i = 0; i < tones_.size(); ++i)
