@@ -1,8 +1,9 @@
 // Code page 737 (Greek) and its conversions to and from Unicode / UTF-8.
 #include "console/cp737.h"
 
+#include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <iterator>
 
 namespace {
 
@@ -69,31 +70,47 @@ constexpr std::array<GlyphBytes, 256> MakeGlyphBytes() {
 
 constexpr std::array<GlyphBytes, 256> kGlyphBytes = MakeGlyphBytes();
 
-const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
-    static const std::unordered_map<char32_t, uint8_t> table = [] {
-        std::unordered_map<char32_t, uint8_t> t;
-        for (int code = 1; code < 256; ++code) t.emplace(kGlyphs[code], uint8_t(code));
-        t[U' '] = 32;
-        t[U'\t'] = 9;
-        t[U'\n'] = 10;
-        t[U'\r'] = 13;
-        t[U'\x1b'] = 27;
-        t[U'\b'] = 8;
-        t[0] = 0;
-        return t;
-    }();
-    return table;
+// The code of each character that code page 737 has, ordered by character:
+// each glyph's code (the first code of a glyph two codes show alike), with
+// the blank and the controls that are their own code taking precedence.
+struct CodeOf {
+    char32_t glyph;
+    uint8_t code;
+};
+
+constexpr CodeOf kOwnCodes[] = {{U' ', 32}, {U'\t', 9}, {U'\n', 10}, {U'\r', 13}, {U'\x1b', 27}, {U'\b', 8}, {0, 0}};
+
+struct ReverseTable {
+    std::array<CodeOf, 255 + std::size(kOwnCodes)> entries{};
+    size_t size = 0;
+};
+
+constexpr ReverseTable MakeReverseTable() {
+    ReverseTable t;
+    const auto has = [&](char32_t glyph) {
+        return std::any_of(t.entries.begin(), t.entries.begin() + t.size,
+                           [&](const CodeOf& e) { return e.glyph == glyph; });
+    };
+    for (const CodeOf& own : kOwnCodes) t.entries[t.size++] = own;
+    for (size_t code = 1; code < 256; ++code)
+        if (!has(kGlyphs[code])) t.entries[t.size++] = {kGlyphs[code], uint8_t(code)};
+    std::sort(t.entries.begin(), t.entries.begin() + t.size,
+              [](const CodeOf& a, const CodeOf& b) { return a.glyph < b.glyph; });
+    return t;
 }
+
+constexpr ReverseTable kReverse = MakeReverseTable();
 
 }  // namespace
 
 char32_t Cp737Glyph(uint8_t code) { return kGlyphs[code]; }
 
 std::optional<uint8_t> Cp737FromUnicode(char32_t c) {
-    const auto& t = ReverseTable();
-    auto it = t.find(c);
-    if (it == t.end()) return std::nullopt;
-    return it->second;
+    const auto end = kReverse.entries.begin() + kReverse.size;
+    const auto it = std::lower_bound(kReverse.entries.begin(), end, c,
+                                     [](const CodeOf& e, char32_t glyph) { return e.glyph < glyph; });
+    if (it == end || it->glyph != c) return std::nullopt;
+    return it->code;
 }
 
 std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos) {
