@@ -150,23 +150,6 @@ void SilenceAlsa(const AlsaFunctions& alsa) {
     std::call_once(once, [&] { alsa.snd_lib_error_set_handler(IgnoreAlsaMessage); });
 }
 
-// ALSA's "default" device is a sound card's (/dev/snd), unless a file of its
-// configuration routes it elsewhere (a sound server's plug-in, a user's
-// asoundrc). With neither it cannot sound, and opening it would only read the
-// whole configuration to fail, at a cost of milliseconds: it is not tried.
-bool DefaultDeviceMaySound() {
-    if (std::getenv("ALSA_CONFIG_PATH")) return true;
-    const char* home = std::getenv("HOME");
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    const std::string homeDir = home ? home : "";
-    const std::string configDir = config && *config ? config : homeDir + "/.config";
-    const std::string places[] = {"/dev/snd", "/var/lib/alsa/conf.d", "/usr/etc/alsa/conf.d", "/etc/alsa/conf.d",
-                                  "/etc/asound.conf", "/usr/etc/asound.conf", homeDir + "/.asoundrc",
-                                  configDir + "/alsa/asoundrc"};
-    return std::any_of(std::begin(places), std::end(places),
-                       [](const std::string& place) { return access(place.c_str(), F_OK) == 0; });
-}
-
 class AlsaToneSink final : public ToneSink {
 public:
     explicit AlsaToneSink(std::string device) : device_(std::move(device)) {}
@@ -234,7 +217,7 @@ void AlsaToneSink::Drain() {
 // A thread that cannot be had leaves the tones silent, as a missing device
 // does; a default device that cannot sound is not given one.
 bool AlsaToneSink::StartWorker() {
-    if (device_ == "default" && !DefaultDeviceMaySound()) {
+    if (device_ == "default" && !AlsaDefaultMaySound()) {
         BecomeSilent();
         return false;
     }
@@ -346,6 +329,19 @@ void AlsaToneSink::Close() {
 }
 
 }  // namespace
+
+bool AlsaDefaultMaySound() {
+    const char* home = std::getenv("HOME");
+    if (std::getenv("ALSA_CONFIG_PATH") || !home) return true;  // a configuration not looked for here
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string homeDir = home;
+    const std::string configDir = config && *config ? config : homeDir + "/.config";
+    const std::string places[] = {"/dev/snd", "/var/lib/alsa/conf.d", "/usr/etc/alsa/conf.d", "/etc/alsa/conf.d",
+                                  "/etc/asound.conf", "/usr/etc/asound.conf", homeDir + "/.asoundrc",
+                                  configDir + "/alsa/asoundrc"};
+    return std::any_of(std::begin(places), std::end(places),
+                       [](const std::string& place) { return access(place.c_str(), F_OK) == 0; });
+}
 
 // Opened without following a link and without waiting: a FIFO without a
 // reader is not waited for at start-up, it only loses the tones.
