@@ -40,6 +40,8 @@ constexpr uint8_t kReverseAttr = 0 + 32 * 7;
 
 // Elements that come zeroed from calloc and are left as they come: a large
 // block is fresh pages from the system, none of them touched until written.
+// Only a new block is zero: a vector that grows within its capacity keeps
+// what was there, so a size is changed by making a new vector.
 template <typename T>
 struct ZeroedAllocator {
     using value_type = T;
