@@ -45,12 +45,6 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-// The UTF-8 bytes of every code's glyph (all of them in the first plane).
-struct GlyphBytes {
-    char bytes[3];
-    uint8_t size;
-};
-
 constexpr std::array<GlyphBytes, 256> MakeGlyphBytes() {
     std::array<GlyphBytes, 256> table{};
     for (size_t code = 0; code < 256; ++code) {
@@ -68,7 +62,6 @@ constexpr std::array<GlyphBytes, 256> MakeGlyphBytes() {
     return table;
 }
 
-constexpr std::array<GlyphBytes, 256> kGlyphBytes = MakeGlyphBytes();
 
 // The code of each character that code page 737 has, ordered by character:
 // each glyph's code (the first code of a glyph two codes show alike), with
@@ -101,11 +94,31 @@ constexpr ReverseTable MakeReverseTable() {
 
 constexpr ReverseTable kReverse = MakeReverseTable();
 
+// The codes of the characters below U+0400 (ASCII, Latin-1 and Greek: most of
+// the texts), to be looked up directly; 0 where code page 737 has none.
+constexpr uint32_t kDirectEnd = 0x400;
+
+constexpr std::array<uint8_t, kDirectEnd> MakeDirectCodes() {
+    std::array<uint8_t, kDirectEnd> codes{};
+    for (size_t i = 0; i < kReverse.size; ++i)
+        if (kReverse.entries[i].glyph < kDirectEnd) codes[kReverse.entries[i].glyph] = kReverse.entries[i].code;
+    return codes;
+}
+
+constexpr std::array<uint8_t, kDirectEnd> kDirectCodes = MakeDirectCodes();
+
 }  // namespace
+
+constexpr std::array<GlyphBytes, 256> kGlyphUtf8 = MakeGlyphBytes();
 
 char32_t Cp737Glyph(uint8_t code) { return kGlyphs[code]; }
 
 std::optional<uint8_t> Cp737FromUnicode(char32_t c) {
+    if (c == 0) return uint8_t(0);
+    if (c < kDirectEnd) {
+        const uint8_t code = kDirectCodes[c];
+        return code ? std::optional<uint8_t>(code) : std::nullopt;
+    }
     const auto end = kReverse.entries.begin() + kReverse.size;
     const auto it = std::lower_bound(kReverse.entries.begin(), end, c,
                                      [](const CodeOf& e, char32_t glyph) { return e.glyph < glyph; });
@@ -185,11 +198,6 @@ std::string Utf8(std::string_view cp737) {
         else AppendGlyphUtf8(out, code);
     }
     return out;
-}
-
-void AppendGlyphUtf8(std::string& out, uint8_t code) {
-    const GlyphBytes& g = kGlyphBytes[code];
-    out.append(g.bytes, g.size);
 }
 
 std::string GlyphUtf8(uint8_t code) {

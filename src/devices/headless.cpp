@@ -12,8 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -58,8 +57,22 @@ const std::map<std::string, Text>& NamedKeys() {
     return keys;
 }
 
+// The whole of the key script's file; nothing when it cannot be read.
+std::optional<std::string> ScriptText(const std::string& path) {
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(file.fd, buffer, sizeof buffer);
+        if (n == 0) return text;
+        if (n > 0) text.append(buffer, size_t(n));
+        else if (errno != EINTR) return std::nullopt;
+    }
+}
+
 [[noreturn]] void ScriptError(const std::string& message) {
-    std::cerr << ProgramName() << ": key script: " << message << "\n";
+    std::fprintf(stderr, "%s: key script: %s\n", ProgramName().c_str(), message.c_str());
     throw RunEnded{2};
 }
 
@@ -110,27 +123,38 @@ std::vector<ScriptItem> ParseScript(const std::string& utf8) {
 }
 
 // A row of the text grid as a JSON string: each cell's glyph in UTF-8, the
-// quote and the backslash escaped (no glyph is a control character).
+// quote and the backslash escaped (no glyph is a control character). The
+// row's room is taken first, for the most it can need, and written in place.
 void AppendTextRow(std::string& out, const Screen& s, int r) {
-    out += '"';
-    for (int c = 1; c <= s.cols; ++c) {
-        const uint8_t code = s.At(r, c).code;
-        if (code == '"' || code == '\\') out += '\\';
-        AppendGlyphUtf8(out, code);
+    const size_t start = out.size();
+    out.resize(start + 2 + size_t(s.cols) * (1 + sizeof GlyphBytes::bytes));
+    char* p = out.data() + start;
+    *p++ = '"';
+    const Cell* row = &s.At(r, 1);  // a row's cells are stored together
+    for (int c = 0; c < s.cols; ++c) {
+        const uint8_t code = row[c].code;
+        if (code == '"' || code == '\\') *p++ = '\\';
+        const GlyphBytes& glyph = kGlyphUtf8[code];
+        std::memcpy(p, glyph.bytes, sizeof glyph.bytes);
+        p += glyph.size;
     }
-    out += '"';
+    *p++ = '"';
+    out.resize(size_t(p - out.data()));
 }
 
 // A row's attributes as a JSON string, two upper-case hexadecimal digits a cell.
 void AppendAttrRow(std::string& out, const Screen& s, int r) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    out += '"';
-    for (int c = 1; c <= s.cols; ++c) {
-        const uint8_t attr = s.At(r, c).attr;
-        out += kDigits[attr >> 4];
-        out += kDigits[attr & 15];
+    const size_t start = out.size();
+    out.resize(start + 2 + size_t(s.cols) * 2);
+    char* p = out.data() + start;
+    *p++ = '"';
+    const Cell* row = &s.At(r, 1);
+    for (int c = 0; c < s.cols; ++c) {
+        *p++ = kDigits[row[c].attr >> 4];
+        *p++ = kDigits[row[c].attr & 15];
     }
-    out += '"';
+    *p = '"';
 }
 
 std::string JsonNumber(double x) {
@@ -197,7 +221,8 @@ public:
             // stay in between; closed on exec, so no child holds it.
             dump_.fd = open(dumpPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (handed_ ? 0 : O_TRUNC), 0666);
             if (dump_.fd < 0) {
-                std::cerr << ProgramName() << ": cannot write the snapshot file " << dumpPath_ << "\n";
+                std::fprintf(stderr, "%s: cannot write the snapshot file %s\n", ProgramName().c_str(),
+                             dumpPath_.c_str());
                 throw RunEnded{2};
             }
         }
@@ -473,10 +498,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Device> MakeHeadlessDevice(const std::string& scriptPath) {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) ScriptError("cannot read " + scriptPath);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) ScriptError("cannot read " + scriptPath);
-    return std::make_unique<HeadlessDevice>(ParseScript(text.str()), scriptPath, std::getenv("NUVRA_DUMP"));
+    const std::optional<std::string> text = ScriptText(scriptPath);
+    if (!text) ScriptError("cannot read " + scriptPath);
+    return std::make_unique<HeadlessDevice>(ParseScript(*text), scriptPath, std::getenv("NUVRA_DUMP"));
 }
