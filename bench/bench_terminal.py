@@ -113,6 +113,35 @@ def start(program):
     return p, took
 
 
+def answer_keys(program, p, keys):
+    """Down and Up in turn at the main menu of a started program: each key's
+    time to its answer (ms) and the bytes of the answer's first update.
+    Takes NUVRA's descriptions of the first two entries as it goes."""
+    if program is Nuvra:
+        Nuvra.descriptions[1] = p.screen.text(25).strip()
+    latencies, key_bytes = [], []
+    for k in range(keys):
+        down = k % 2 == 0
+        entry = 2 if down else 1
+        if program is Nuvra and entry not in Nuvra.descriptions:
+            p.send(b'\x1b[B')
+            p.wait_for(lambda s: s.text(25).strip() not in ('', Nuvra.descriptions[1]))
+            Nuvra.descriptions[2] = p.screen.text(25).strip()
+            p.send(b'\x1b[A')
+            p.wait_for(lambda s: Nuvra.answer(s, 1))
+        p.pump(0.02)
+        sent = time.monotonic()
+        p.send(p.screen.arrow('B' if down else 'A'))
+        took = p.wait_for(lambda s: program.answer(s, entry), timeout=5)
+        if took is None:
+            raise SystemExit(f'{program.name}: no answer to key {k + 1}')
+        latencies.append(took * 1000)
+        answer = bursts(p.stamps, sent, time.monotonic())
+        if answer:
+            key_bytes.append(answer[0])
+    return latencies, key_bytes
+
+
 def measure(program):
     results = {}
     starts = []
@@ -133,28 +162,7 @@ def measure(program):
     results['steps'] = len(steps)
     results['step_bytes'] = (statistics.median(steps), max(steps)) if steps else (0, 0)
 
-    if program is Nuvra:
-        Nuvra.descriptions[1] = p.screen.text(25).strip()
-    latencies, key_bytes = [], []
-    for k in range(KEYS):
-        down = k % 2 == 0
-        entry = 2 if down else 1
-        if program is Nuvra and entry not in Nuvra.descriptions:
-            p.send(b'\x1b[B')
-            p.wait_for(lambda s: s.text(25).strip() not in ('', Nuvra.descriptions[1]))
-            Nuvra.descriptions[2] = p.screen.text(25).strip()
-            p.send(b'\x1b[A')
-            p.wait_for(lambda s: Nuvra.answer(s, 1))
-        p.pump(0.02)
-        sent = time.monotonic()
-        p.send(p.screen.arrow('B' if down else 'A'))
-        took = p.wait_for(lambda s: program.answer(s, entry), timeout=5)
-        if took is None:
-            raise SystemExit(f'{program.name}: no answer to key {k + 1}')
-        latencies.append(took * 1000)
-        answer = bursts(p.stamps, sent, time.monotonic())
-        if answer:
-            key_bytes.append(answer[0])
+    latencies, key_bytes = answer_keys(program, p, KEYS)
     results['latency'] = (statistics.median(latencies), max(latencies))
     results['key_bytes'] = statistics.median(key_bytes)
     results['rss'] = p.peak_rss_kb()
