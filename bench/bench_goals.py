@@ -7,8 +7,8 @@ headless start against a small C program reading a small file; the bytes a
 menu key sends against dialog's.
 
 What is timed is always a whole process, started by this script and pinned
-with taskset: NUVRA headless reading the file, showing it, computing and
-reporting; HiGHS as a Python process that loads the model (prepared
+to one core (four for the threaded figure) as taskset would pin it: NUVRA
+headless reading the file, showing it, computing and reporting; HiGHS as a Python process that loads the model (prepared
 beforehand from the screen's own file as a sparse matrix) and calls linprog,
 whose call alone is printed beside it; clp and glpsol reading the model from
 an MPS or CPLEX LP file. The runs of a figure alternate, NUVRA then each peer,
@@ -45,10 +45,20 @@ import bench_terminal as terminal  # noqa: E402
 ROOT = os.path.dirname(HERE)
 NUVRA = os.path.abspath(os.environ.get('NUVRA_EXE') or os.path.join(ROOT, 'build', 'nuvra'))
 SYSTEM_PYTHON = '/usr/bin/python3'
+GNU_TIME = '/usr/bin/time'
 HIGHS = os.path.join(HERE, 'highs_linprog.py')
 FLOOR_FLAGS = ['-O3', '-march=native', '-DNDEBUG']
 SECTION = '## Goals against the peers and the floors (`bench/bench_goals.py`, run by `make bench`)'
 KEYS_AT_MENU = 40
+HOW = ('Every time is a whole process, pinned by the affinity it starts with (no taskset process timed): '
+       'NUVRA headless (opening the screen, reading the file, showing it, computing, the report); HiGHS a '
+       '/usr/bin/python3 process that loads the model, made beforehand from the '
+       "screen's file as a sparse matrix (.npz), and calls scipy.optimize.linprog(method='highs'), the call alone "
+       'in brackets; `clp m.mps [-maximize] -dualsimplex` on a free MPS file; `glpsol --lp m.lp`; the floors '
+       '(`bench/floor.cpp`, `bench/floor_eigen.cpp`, `bench/floor_start.c`) built with -O3 -march=native. '
+       'Runs alternate, NUVRA then each peer; a ratio is the median of the ratios of one round; peak memory as '
+       'GNU time gives it (both sides of a figure with a memory row run under it); every LP round checks that '
+       'both optima agree to 6 digits.')
 FORMS = {'HiGHS': 'm.npz', 'CLP': 'm.mps', 'glpsol': 'm.lp'}  # the file each peer reads
 
 
@@ -60,17 +70,23 @@ class Run:
     out: str
 
 
-def run(argv, cwd, env=None, peak=False):
-    """One whole process, its output kept in a file (a pipe could fill).
-    With `peak`, its peak memory as GNU time tells it: the peak the kernel
-    gives for a child of this script counts this script's own memory, which
-    the child had until its exec."""
+def run(argv, cwd, env=None, peak=False, cores=None):
+    """One whole process, its output kept in a file (a pipe could fill),
+    on `cores`: this script pins itself there while it starts the process,
+    so that no other program (taskset) is timed with it. With `peak`, its
+    peak memory as GNU time tells it: the peak the kernel gives for a child
+    of this script counts this script's own memory, which the child had
+    until its exec."""
     peak_file = os.path.join(cwd, 'peak.txt')
     if peak:
-        argv = ['/usr/bin/time', '-f', '%M', '-o', peak_file] + argv
+        argv = [GNU_TIME, '-f', '%M', '-o', peak_file] + argv
     with tempfile.TemporaryFile('w+', errors='replace') as out:
+        own = os.sched_getaffinity(0)
+        if cores:
+            os.sched_setaffinity(0, cores)
         start = time.perf_counter()
         p = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+        os.sched_setaffinity(0, own)
         _, status, usage = os.wait4(p.pid, 0)
         wall = time.perf_counter() - start
         p.returncode = os.waitstatus_to_exitcode(status)
@@ -101,6 +117,18 @@ def nuvra_env(keys, dump=None):
     if dump:
         env['NUVRA_DUMP'] = dump
     return env
+
+
+def screen_answer(dump):
+    """What the LP screen's last snapshot shows; the snapshots are removed,
+    so that a run that writes none cannot pass for the one before it."""
+    try:
+        return linprog.screen_outcome(dump)
+    except (OSError, ValueError, IndexError):
+        return 'no answer', None
+    finally:
+        if os.path.exists(dump):
+            os.remove(dump)
 
 
 def highs_answer(r):
@@ -192,21 +220,21 @@ class Contest:
     big: bool = False
 
 
-def alternate(nuvra, peers, rounds, folder, peak):
+def alternate(nuvra, peers, rounds, folder, peak, cores):
     """NUVRA, then each peer, `rounds` times; the runs and the disagreements
-    of the objectives found on the way."""
+    of the objectives found on the way, by peer."""
     runs = {'nuvra': [], 'peers': [[] for _ in peers]}
-    differ = []
+    differ = {}
     for r in range(rounds):
-        ours = run(nuvra.argv, folder, nuvra.env, peak)
+        ours = run(nuvra.argv, folder, nuvra.env, peak, cores)
         runs['nuvra'].append(ours)
         answer = nuvra.answer(ours)
         for k, peer in enumerate(peers):
-            theirs = run(peer.argv, folder, peer.env, peak)
+            theirs = run(peer.argv, folder, peer.env, peak, cores)
             runs['peers'][k].append(theirs)
             other = peer.answer(theirs)
             if answer[0] is not None and other[0] is not None and not same_optimum(answer, other):
-                differ.append(f'round {r + 1}: NUVRA {answer}, {peer.label} {other}')
+                differ.setdefault(peer.label, []).append(f'round {r + 1}: NUVRA {answer}, {peer.label} {other}')
     return runs, differ
 
 
@@ -219,17 +247,24 @@ def figure_row(figure, nuvra_runs, peer, peer_runs, differ):
     """One line of the table: medians of both, the median of the per-round
     ratios, the goal and whether it is met (None: not measured)."""
     if peer.missing:
-        return [figure.label, '—', f'peer missing: {peer.missing}', '—', f'≤ {figure.goal:g}', 'not measured'], None
+        return unmeasured(figure.label, f'peer missing: {peer.missing}', figure.goal), None
     ours = [getattr(r, figure.measure) for r in nuvra_runs]
     theirs = [getattr(r, figure.measure) for r in peer_runs]
     ratio = statistics.median(o / t for o, t in zip(ours, theirs))
+    ours_text = amount(statistics.median(ours), figure.measure)
     peer_text = amount(statistics.median(theirs), figure.measure)
-    if peer.solve_seconds and figure.measure != 'rss':
+    if figure.measure == 'cpu':
+        ours_text += f' (wall {amount(statistics.median(r.wall for r in nuvra_runs), "wall")})'
+        peer_text += f' (wall {amount(statistics.median(r.wall for r in peer_runs), "wall")})'
+    if peer.solve_seconds and figure.measure == 'wall':
         peer_text += f' (linprog call alone {statistics.median(peer.solve_seconds(r) for r in peer_runs):.3f} s)'
     met = ratio <= figure.goal and not differ
     verdict = 'yes' if met else 'NO: objectives differ' if differ else 'no'
-    return [figure.label, amount(statistics.median(ours), figure.measure), f'{peer.label} {peer_text}',
-            f'{ratio:.2f}', f'≤ {figure.goal:g}', verdict], met
+    return [figure.label, ours_text, f'{peer.label} {peer_text}', f'{ratio:.2f}', f'≤ {figure.goal:g}', verdict], met
+
+
+def unmeasured(label, why, goal):
+    return [label, '—', why, '—', f'≤ {goal:g}', 'not measured']
 
 
 def amount(value, measure):
@@ -245,9 +280,9 @@ class Bench:
     def __init__(self, folder, core, rounds):
         self.folder, self.rounds = folder, rounds
         allowed = os.sched_getaffinity(0)
-        self.one = ['taskset', '-c', str(core)]
-        self.threaded_cores = ','.join(str(c) for c in range(core, core + 4) if c in allowed)
-        self.threaded = ['taskset', '-c', self.threaded_cores]
+        self.one = {core}
+        self.threaded = {c for c in range(core, core + 4) if c in allowed}
+        self.threaded_cores = ','.join(str(c) for c in sorted(self.threaded))
         self.highs_missing = highs_missing()
         self.kinds = {}
         self.rows, self.failed, self.unmeasured = [], False, False
@@ -289,21 +324,21 @@ class Bench:
             f.write(linprog.OPEN + 'm.dat{Enter}')
         return folder, self.kinds[name]
 
-    def lp_sides(self, folder, kind, pin):
+    def lp_sides(self, folder, kind):
         dump = os.path.join(folder, 'dump')
-        nuvra = Side('NUVRA', pin + [NUVRA], nuvra_env('keys', dump), lambda r: linprog.screen_outcome(dump))
-        highs = Side('HiGHS', pin + [SYSTEM_PYTHON, HIGHS, 'solve', 'm.npz'], None, highs_answer,
+        nuvra = Side('NUVRA', [NUVRA], nuvra_env('keys', dump), lambda r: screen_answer(dump))
+        highs = Side('HiGHS', [SYSTEM_PYTHON, HIGHS, 'solve', 'm.npz'], None, highs_answer,
                      lambda r: float(last_line(r).split()[2]), self.highs_missing)
-        clp = Side('CLP', pin + ['clp', 'm.mps'] + (['-maximize'] if kind == 'MAX' else []) + ['-dualsimplex'],
+        clp = Side('CLP', ['clp', 'm.mps'] + (['-maximize'] if kind == 'MAX' else []) + ['-dualsimplex'],
                    None, clp_answer, None, program_missing('clp', 'coinor-clp'))
-        glpsol = Side('glpsol', pin + ['glpsol', '--lp', 'm.lp'], None,
+        glpsol = Side('glpsol', ['glpsol', '--lp', 'm.lp'], None,
                       lambda r: linprog.glpsol_outcome(r.out), None, program_missing('glpsol', 'glpk-utils'))
         return nuvra, {'HiGHS': highs, 'CLP': clp, 'glpsol': glpsol}
 
     def lp(self, contest, model_name, make, peer_names, threaded=False):
         folder, kind = self.model_folder(model_name, make, peer_names)
-        nuvra, peers = self.lp_sides(folder, kind, self.threaded if threaded else self.one)
-        self.contest(contest, nuvra, [peers[p] for p in peer_names], folder)
+        nuvra, peers = self.lp_sides(folder, kind)
+        self.contest(contest, nuvra, [peers[p] for p in peer_names], folder, self.threaded if threaded else self.one)
 
     def screen(self, contest, make, floor_argv, missing=''):
         """A heavy screen against its floor; a screen that does not reach the
@@ -316,8 +351,8 @@ class Bench:
         if not reaches(folder, done):
             self.report(contest.figures[0].label, f'the screen never showed {done!r}')
             return
-        self.contest(contest, Side('NUVRA', self.one + [NUVRA], nuvra_env('keys')),
-                     [Side('floor', self.one + floor_argv, missing=missing)], folder)
+        self.contest(contest, Side('NUVRA', [NUVRA], nuvra_env('keys')), [Side('floor', floor_argv, missing=missing)],
+                     folder, self.one)
 
     def start_up(self, contest):
         folder = os.path.join(self.folder, 'start')
@@ -326,22 +361,25 @@ class Bench:
             pass
         with open(os.path.join(folder, 'small.txt'), 'w') as f:
             f.write('a small file of a few lines\n' * 20)
-        self.contest(contest, Side('NUVRA', self.one + [NUVRA], nuvra_env('keys')),
-                     [Side('C program', self.one + [self.floor_start, 'small.txt'])], folder)
+        self.contest(contest, Side('NUVRA', [NUVRA], nuvra_env('keys')),
+                     [Side('C program', [self.floor_start, 'small.txt'])], folder, self.one)
 
-    def contest(self, contest, nuvra, peers, folder):
+    def contest(self, contest, nuvra, peers, folder, cores):
         present = [p for p in peers if not p.missing]
         rounds = self.rounds or contest.rounds
-        print(f'  {contest.name}: {rounds} round{"s" if rounds > 1 else ""} of NUVRA, {", ".join(p.label for p in present) or "no peer"}',
-              flush=True)
-        peak = any(f.measure == 'rss' for f in contest.figures)
-        runs, differ = alternate(nuvra, present, rounds, folder, peak) if present else ({'nuvra': []}, [])
-        for line in differ:
+        against = ', '.join(p.label for p in present) or 'no peer'
+        print(f'  {contest.name}: {rounds} round{"s" if rounds > 1 else ""} of NUVRA, {against}', flush=True)
+        peak = any(f.measure == 'rss' for f in contest.figures) and os.path.exists(GNU_TIME)
+        runs, differ = alternate(nuvra, present, rounds, folder, peak, cores) if present else ({'nuvra': []}, {})
+        for line in sum(differ.values(), []):
             print(f'    objectives differ, {line}')
         for figure in contest.figures:
             peer = peers[figure.peer]
+            if figure.measure == 'rss' and not peak:
+                self.add(unmeasured(figure.label, 'GNU time missing (time)', figure.goal), None)
+                continue
             peer_runs = runs['peers'][present.index(peer)] if peer in present else []
-            row, met = figure_row(figure, runs['nuvra'], peer, peer_runs, differ)
+            row, met = figure_row(figure, runs['nuvra'], peer, peer_runs, differ.get(peer.label))
             self.add(row, met)
 
     def report(self, label, problem):
@@ -357,7 +395,7 @@ class Bench:
         """Bytes of a Down or Up key at the main menu, NUVRA and dialog on a
         pseudo-terminal (not pinned: bytes do not depend on the processor)."""
         if not shutil.which('dialog'):
-            self.add([label, '—', 'peer missing: dialog missing (dialog)', '—', f'≤ {goal:g}', 'not measured'], None)
+            self.add(unmeasured(label, 'peer missing: dialog missing (dialog)', goal), None)
             return
         print(f'  {label}: {KEYS_AT_MENU} keys each of NUVRA, dialog, dialog showing NUVRA\'s descriptions',
               flush=True)
@@ -408,19 +446,19 @@ def contests(bench):
         return re.sub(r',? (one processor|threaded).*', '', name)
 
     for n in (2000, 4000):
-        lp(f'LP dense {n}², one processor', 5 if n == 2000 else 3,
+        lp(f'LP dense {n}², one processor', 7 if n == 2000 else 5,
            lambda g, n=n: linprog.dense_model('MAX', n, n, g), ['HiGHS'], big=n == 4000)
-    lp(f'LP dense 4000², threaded (cores {bench.threaded_cores})', 3,
+    lp(f'LP dense 4000², threaded (cores {bench.threaded_cores})', 5,
        lambda g: linprog.dense_model('MAX', 4000, 4000, g), ['HiGHS'], big=True, threaded=True)
-    lp(f'LP sparse 2000² (95 % zeros), one processor', 5,
+    lp('LP sparse 2000² (95 % zeros), one processor', 7,
        lambda g: sparse_model('MAX', 2000, 2000, g), ['CLP', 'HiGHS'])
-    lp('LP one row of 32,767 variables (MIN), one processor', 5, lambda g: one_row_model(32767, g), ['HiGHS'],
+    lp('LP one row of 32,767 variables (MIN), one processor', 11, lambda g: one_row_model(32767, g), ['HiGHS'],
        memory=True)
-    lp('LP one variable in 32,767 rows (MAX), one processor', 5, lambda g: one_column_model(32767, g), ['HiGHS'],
+    lp('LP one variable in 32,767 rows (MAX), one processor', 11, lambda g: one_column_model(32767, g), ['HiGHS'],
        memory=True)
-    lp(f'LP dense 1000², one processor', 7, lambda g: linprog.dense_model('MAX', 1000, 1000, g),
+    lp('LP dense 1000², one processor', 11, lambda g: linprog.dense_model('MAX', 1000, 1000, g),
        ['glpsol', 'HiGHS'])
-    lp(f'LP phase one 2000² (MAX), one processor', 3,
+    lp('LP phase one 2000² (MAX), one processor', 5,
        lambda g: linprog.phase_one_model('MAX', 2000, 2000, g), ['HiGHS'])
 
     def screen(name, rounds, make, floor, missing=''):
@@ -428,14 +466,14 @@ def contests(bench):
         out.append((contest, lambda: bench.screen(contest, make, floor(), missing)))
 
     for n in (1000, 32767):
-        screen(f'one-variable statistics, {n:,} values', 21 if n == 1000 else 11,
+        screen(f'one-variable statistics, {n:,} values', 31 if n == 1000 else 21,
                lambda folder, rng, n=n: screens.one_variable(folder, rng, n), lambda: [bench.floor, 'onevar', 'd.dat'])
     for n in (1000, 2000):
-        screen(f'linear system N = {n} (floor: Eigen PartialPivLU, solve and inverse)', 7 if n == 1000 else 5,
+        screen(f'linear system N = {n} (floor: Eigen PartialPivLU, solve and inverse)', 11 if n == 1000 else 7,
                lambda folder, rng, n=n: screens.linear_system(folder, rng, n),
                lambda: [bench.floor_eigen, 's.dat'], bench.eigen_missing)
-    screen('critical path, 32,767 nodes', 11, screens.critical_path, lambda: [bench.floor, 'cpm', 'n.dat'])
-    start = Contest('headless start-up (empty key script)', 31,
+    screen('critical path, 32,767 nodes', 21, screens.critical_path, lambda: [bench.floor, 'cpm', 'n.dat'])
+    start = Contest('headless start-up (empty key script)', 51,
                     [Figure('headless start-up (empty key script) / a C program reading a small file', 0, 'wall', 2)])
     out.append((start, lambda: bench.start_up(start)))
     keys = Contest('bytes per menu key', 1, [])
@@ -450,13 +488,8 @@ def table(rows):
 
 
 def machine():
-    model = ''
-    try:
-        with open('/proc/cpuinfo') as f:
-            model = next((line.split(':', 1)[1].strip() for line in f if line.startswith('model name')), '')
-    except OSError:
-        pass
-    return f'{model or platform.processor()}, {os.cpu_count()} cores, {platform.system()} {platform.release()}'
+    return (f'{terminal.processor_model() or platform.processor()}, {os.cpu_count()} cores, '
+            f'{platform.system()} {platform.release()}')
 
 
 def pick_core(asked):
@@ -470,7 +503,7 @@ def pick_core(asked):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
-    parser.add_argument('--rounds', type=int, help='rounds of every figure (default: 3 to 31 by its size)')
+    parser.add_argument('--rounds', type=int, help='rounds of every figure (default: 5 to 51 by its size)')
     parser.add_argument('--only', help='only the figures whose name holds this text')
     parser.add_argument('--skip-big', action='store_true', help='without the 4000 x 4000 models')
     parser.add_argument('--core', type=int, default=8, help='the core of one-processor runs; threaded: it and 3 more')
@@ -493,7 +526,8 @@ def main():
     text = table(bench.rows)
     after = os.getloadavg()
     note = (f'Measured on {time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime(began))}, {machine()}; load average '
-            f'{load[0]:.1f} before and {after[0]:.1f} after, {time.time() - began:.0f} s in all.')
+            f'{load[0]:.1f} before and {after[0]:.1f} after, {time.time() - began:.0f} s in all. '
+            f'One-processor figures on core {core}, the threaded one on cores {bench.threaded_cores}. ' + HOW)
     print('\n' + note + '\n\n' + text)
     if bench.unmeasured:
         print('\nA figure whose peer is missing is not measured; it does not fail the run.')

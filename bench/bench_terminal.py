@@ -198,19 +198,14 @@ def table(n, d, same):
 
 def main():
     if not shutil.which('dialog'):
-        raise SystemExit('bench: dialog is missing; scripts/deps test installs it (Debian package dialog)')
+        raise SystemExit('bench: dialog is missing; scripts/deps bench installs it (Debian package dialog)')
     n = measure(Nuvra)
     d = measure(Dialog)
     DialogSameHelp.take_descriptions()
     same = measure(DialogSameHelp)
     text = table(n, d, same)
     print(text)
-    cpu_model = ''
-    try:
-        with open('/proc/cpuinfo') as f:
-            cpu_model = next((line.split(':', 1)[1].strip() for line in f if line.startswith('model name')), '')
-    except OSError:
-        pass
+    cpu_model = processor_model()
     section = (f'{SECTION}\n\n'
                f'Measured by `make bench` on {datetime.date.today().isoformat()}, {os.cpu_count()} cores'
                f'{" (" + cpu_model + ")" if cpu_model else ""}, {platform.system()} {platform.release()}. '
@@ -221,18 +216,29 @@ def main():
     write_section(os.path.join(HERE, 'RESULTS.md'), section)
 
 
+def processor_model():
+    """The processor's name as /proc/cpuinfo gives it, or ''."""
+    try:
+        with open('/proc/cpuinfo') as f:
+            return next((line.split(':', 1)[1].strip() for line in f if line.startswith('model name')), '')
+    except OSError:
+        return ''
+
+
 def write_section(path, section):
-    """Replaces this benchmark's section of the results file, or adds it."""
+    """Replaces the section of the results file that has the heading (first
+    line) of `section`, or adds it."""
+    heading = section.split('\n', 1)[0]
     try:
         with open(path, encoding='utf-8') as f:
             old = f.read()
     except FileNotFoundError:
         old = '# Benchmark results\n'
-    start = old.find(SECTION)
+    start = old.find(heading)
     if start < 0:
         new = old.rstrip('\n') + '\n\n' + section
     else:
-        end = old.find('\n## ', start + len(SECTION))
+        end = old.find('\n## ', start + len(heading))
         new = old[:start] + section + (old[end:] if end >= 0 else '')
     with open(path, 'w', encoding='utf-8') as f:
         f.write(new)
