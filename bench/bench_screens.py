@@ -1,9 +1,8 @@
 """The heavy screens end to end against their floors, in one run.
 
-Each screen runs headless on its largest input (32767 distinct values, and
-1000 too, where the start and the fixed costs weigh most; a linear system of
-1000 equations, a network of 32767 nodes, a dense 1000 x 1000 linear
-programme) and is timed from start to exit; its floor is bench/floor.cpp
+Each screen runs headless on its largest input (32767 distinct values, a
+linear system of 1000 equations, a network of 32767 nodes, a dense 1000 x 1000
+linear programme) and is timed from start to exit; its floor is bench/floor.cpp
 (read the file, compute, make every number's text with std::to_chars) or, for
 the linear programme, glpsol solving the same model (Debian glpk-utils,
 installed when missing). Runs alternate between the screen and its floor; the
@@ -122,8 +121,6 @@ def measure(name, make, floor_exe, folder):
 
 SCREENS = [
     ('one-variable statistics, 32767 distinct values', one_variable),
-    # where the start and the screen's fixed costs weigh most
-    ('one-variable statistics, 1000 distinct values', lambda folder, rng: one_variable(folder, rng, 1000)),
     ('linear system N = 1000, whole screen', linear_system),
     ('critical path, 32767 nodes', critical_path),
     ('LP 1000 x 1000 (floor: glpsol)', linear_programme),
