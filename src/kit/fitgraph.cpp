@@ -303,8 +303,9 @@ std::optional<int16_t> KeepGraph(const std::optional<ReportGraph>& report) {
 
 void ShowGraphNotice(const Text& message) {
     const std::vector<Cell> under = BottomRow();
+    // over the row but its last column, the text's middle at the row's
     const int width = ScreenColumns() - 1;
-    const int blanks = ToInt16(std::max(0.0, (width + 1) / 2 - double(message.size()) / 2));
+    const int blanks = ToInt16(std::max(0.0, (ScreenColumns() - double(message.size())) / 2));
     ShowStrip(message.substr(0, size_t(width)), blanks + 1, width);
     PauseSeconds(3);
     FlushKeys();
