@@ -22,6 +22,7 @@
 #include "console/leaving.h"
 #include "devices/sound.h"
 #include "files/files.h"
+#include "files/writeall.h"
 #include "graphs/graphics.h"
 
 namespace {
@@ -473,11 +474,7 @@ private:
         }
         if (end) j += std::string(", \"end\": \"") + end + "\"";
         j += "}\n";
-        for (size_t done = 0; done < j.size();) {
-            const ssize_t n = write(dump_.fd, j.data() + done, j.size() - done);
-            if (n <= 0 && errno != EINTR) break;  // a snapshot file that fails loses the snapshot
-            if (n > 0) done += size_t(n);
-        }
+        WriteEveryByte(dump_.fd, j);  // a snapshot file that fails loses the snapshot
         tones_.clear();
         beeps_ = 0;
     }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -25,6 +24,7 @@
 #include "console/library.h"
 #include "console/strip.h"
 #include "files/wait.h"
+#include "files/writeall.h"
 
 namespace {
 
@@ -104,18 +104,6 @@ std::array<uint8_t, kWavHeaderBytes> WavHeader(uint32_t dataBytes) {
     tag("data");
     u32(dataBytes);
     return header;
-}
-
-bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
-    while (count > 0) {
-        const ssize_t n = pwrite(fd, bytes, count, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        count -= size_t(n);
-        offset += n;
-    }
-    return true;
 }
 
 // ---- ALSA ------------------------------------------------------------------------
@@ -395,31 +383,20 @@ void WavToneSink::WriteHeader() {
 // A file is written at the offset; a FIFO or device in order, waiting (with
 // the keyboard live) while it has no room.
 bool WavToneSink::Put(const uint8_t* bytes, size_t count, off_t offset) {
-    if (!streamed_) {
-        if (WriteAllAt(fd_, bytes, count, offset)) return true;
-        Lose();
-        return false;
-    }
+    const std::string_view run(reinterpret_cast<const char*>(bytes), count);
     std::optional<KeyboardWait> wait;
-    while (count > 0) {
-        const ssize_t n = write(fd_, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= size_t(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!wait) wait.emplace("Αναμονή για "_t + Cp737(path_), kDeviceTimeout);
-            try {
-                wait->Until(fd_, POLLOUT);
-            } catch (const Failure&) {
-                Lose(false);  // given up with Esc: that says enough
-                throw;
-            }
-        } else if (n == 0 || errno != EINTR) {
-            Lose();
-            return false;
+    const auto waitForRoom = [&] {
+        if (!wait) wait.emplace("Αναμονή για "_t + Cp737(path_), kDeviceTimeout);
+        try {
+            wait->Until(fd_, POLLOUT);
+        } catch (const Failure&) {
+            Lose(false);  // given up with Esc: that says enough
+            throw;
         }
-    }
-    return true;
+    };
+    if (streamed_ ? WriteEveryByte(fd_, run, waitForRoom) : WriteEveryByte(fd_, run, {}, offset)) return true;
+    Lose();
+    return false;
 }
 
 // The tones from here on are lost; the strip says so once.
