@@ -9,7 +9,8 @@ linprog(method="highs"). Run by Debian's /usr/bin/python3 (python3-scipy).
   highs_linprog.py batch                         models as JSON lines on
       stdin ({"kind", "a", "b", "c", "cond"}: the screen's kind, rows, bounds,
       costs; cond true for the matrix's 2-norm condition too), one JSON line
-      of {"outcome", "objective", "cond", "status"} out for each, in the same order"""
+      "answer" and {"outcome", "objective", "cond", "status"} out for each, in the
+      same order (HiGHS may write lines of its own)"""
 import json
 import sys
 import time
@@ -66,7 +67,7 @@ def batch():
         outcome, objective, _, status = answer(model['kind'] == 'MAX', sparse.csc_matrix(rows),
                                        np.array(model['c'], dtype=float), np.array(model['b'], dtype=float))
         cond = float(np.linalg.cond(rows)) if model.get('cond') else None
-        print(json.dumps({'outcome': outcome, 'objective': objective, 'cond': cond, 'status': status}), flush=True)
+        print('answer', json.dumps({'outcome': outcome, 'objective': objective, 'cond': cond, 'status': status}), flush=True)
 
 
 if __name__ == '__main__':

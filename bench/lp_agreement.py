@@ -98,16 +98,22 @@ def ill_model(gen, kind, size=150):
     return (kind, a, b, c), sum(p * q for p, q in zip(c, x))
 
 
+FAMILIES = ('mixed', 'wide', 'degenerate', 'medium', 'ill')
+SMALL = ('mixed', 'wide', 'degenerate')
+
+
 def make_tasks(args):
-    """(family, index, model, objective known by construction or None) for every model asked for."""
-    small = args.models // 3
-    counts = {'mixed': small, 'wide': small, 'degenerate': args.models - 2 * small,
-              'medium': args.medium, 'ill': args.ill}
+    """(family, index, model, objective known by construction or None) for
+    every model asked for; the small ones shared evenly among the small
+    families asked for."""
+    small = [f for f in args.families if f in SMALL]
+    counts = {f: args.models // len(small) + (k < args.models % len(small)) for k, f in enumerate(small)}
+    counts.update(medium=args.medium, ill=args.ill)
     makers = {'mixed': linprog.mixed_model, 'wide': linprog.wide_model, 'degenerate': degenerate_model,
               'medium': medium_model}
     tasks = []
-    for number, family in enumerate(args.families):
-        gen = random.Random(args.seed * 100 + number)
+    for family in args.families:
+        gen = random.Random(args.seed * 100 + FAMILIES.index(family))
         for k in range(counts[family]):
             if family == 'ill':
                 model, known = ill_model(gen, ('MAX', 'MIN')[k % 2])
@@ -134,7 +140,10 @@ def solve_task(task):
     with tempfile.TemporaryDirectory(prefix='lp_agreement.') as folder:
         for exe in programs:
             linprog.EXE = exe
-            ours.append(linprog.run_nuvra(folder, model))
+            answer = linprog.run_nuvra(folder, model)
+            if answer[0] == 'unknown':
+                answer = (f"unknown ({screen_message(os.path.join(folder, 'dump'))})", *answer[1:])
+            ours.append(answer)
         glpk = linprog.run_glpsol(folder, model, limit, exact=True)
         how = 'glpsol --exact'
         if glpk[0] not in OUTCOMES:
@@ -142,12 +151,20 @@ def solve_task(task):
     return ours, glpk, how
 
 
+def screen_message(dump):
+    """The message line of the screen's last snapshot (an error strip, say)."""
+    with open(dump, encoding='utf-8') as f:
+        last = json.loads(f.read().splitlines()[-1])['text']
+    rows = [row.strip() for row in last if row.strip() and 'Πατήστε' not in row]
+    return rows[-1] if rows else 'an empty screen'
+
+
 def highs_answers(tasks, out):
     """HiGHS on every model in one /usr/bin/python3 process."""
     lines = ''.join(json.dumps({'kind': m[0], 'a': m[1], 'b': m[2], 'c': m[3], 'cond': f == 'ill'}) + '\n'
                     for f, _, m, _ in tasks)
     p = subprocess.run([SYSTEM_PYTHON, HIGHS, 'batch'], input=lines, capture_output=True, text=True, check=False)
-    answers = [json.loads(line) for line in p.stdout.splitlines()]
+    answers = [json.loads(line[7:]) for line in p.stdout.splitlines() if line.startswith('answer ')]
     if p.returncode or len(answers) != len(tasks):
         sys.stderr.write(p.stderr)
         answers += [{"outcome": "no answer", "objective": None, "cond": None, "status": None}] * (len(tasks) - len(answers))
@@ -257,6 +274,9 @@ def main():
     parser.add_argument('--ill-limit', type=float, default=900, help="seconds of one glpsol run, ill family")
     args = parser.parse_args()
     args.families = [f for f in args.families.split(',') if f]
+    unknown = set(args.families) - set(FAMILIES)
+    if unknown:
+        parser.error(f"no family {', '.join(sorted(unknown))} (there are {', '.join(FAMILIES)})")
     exes = [os.path.abspath(e) for e in args.exe or [os.path.join(HERE, '..', 'build', 'nuvra')]]
     missing = [what for what, ok in [('glpsol (glpk-utils)', shutil.which('glpsol')),
                                      (SYSTEM_PYTHON, os.path.exists(SYSTEM_PYTHON))] +
