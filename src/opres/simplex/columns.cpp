@@ -33,8 +33,11 @@ Columns::Columns(const Problem& p) : rows_(p.Rows()), vars_(p.Vars()) {
     full_ = 2 * nonzeros >= size_t(rows_) * size_t(vars_);
     if (full_) {
         value_.resize(size_t(rows_) * size_t(vars_));
+        rowValue_.resize(value_.size());
         EachCoefficient(rows_, vars_, [&](int k, int j) {
-            value_[size_t(j - 1) * size_t(rows_) + size_t(k - 1)] = p.ScaledCoefficient(k, j);
+            const double a = p.ScaledCoefficient(k, j);
+            value_[size_t(j - 1) * size_t(rows_) + size_t(k - 1)] = a;
+            rowValue_[size_t(k - 1) * size_t(vars_) + size_t(j - 1)] = a;
         });
         return;
     }
@@ -80,8 +83,9 @@ void Columns::AddRowProducts(const std::vector<double>& rho, std::vector<double>
     }
 }
 
-// Each column's product with rho: over the rows where rho is not 0 where they
-// are few, otherwise over all of them; the columns in parts among threads.
+// Each column's product with rho: where rho is mostly 0, the multiples of
+// the rows where it is not added up in the order of the rows; otherwise each
+// column's dot product with rho. The columns in parts among threads.
 void Columns::AddFullProducts(const std::vector<double>& rho, std::vector<double>& out) const {
     std::vector<int> used;
     for (int k = 1; k <= rows_; ++k)
@@ -91,15 +95,11 @@ void Columns::AddFullProducts(const std::vector<double>& rho, std::vector<double
     const size_t parts = std::clamp<size_t>(cells / kCellsPerPart, 1, kMostParts);
     ShareParts(parts, [&](size_t p) {
         const int first = 1 + int(p * size_t(vars_) / parts), last = int((p + 1) * size_t(vars_) / parts);
-        for (int j = first; j <= last; ++j) {
-            const double* column = FullColumn(j);
-            double sum = 0;
-            if (few)
-                for (int k : used) sum += column[k - 1] * rho[size_t(k)];
-            else
-                sum = DotProduct(column, rho.data() + 1, rows_);
-            out[size_t(j)] += sum;
+        if (few) {
+            for (int k : used) AddMultiple(out.data() + first, FullRow(k) + (first - 1), rho[size_t(k)], last - first + 1);
+            return;
         }
+        for (int j = first; j <= last; ++j) out[size_t(j)] += DotProduct(FullColumn(j), rho.data() + 1, rows_);
     });
 }
 

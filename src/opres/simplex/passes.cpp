@@ -45,6 +45,9 @@ PassEnd Passes::Solve() {
 // value that no variable can raise.
 PassEnd Passes::FindFeasibleBasis() {
     if (MostInfeasibleRow(form_, basis_) == 0) return PassEnd::Optimal;
+    // where no cost needs raising, few primal passes follow: their edge
+    // weights are not kept through the dual ones
+    form_.StartDual(EnteringColumn(form_, basis_, true) != 0);
     int shifts = 0;
     degeneracy_.ShiftCosts(form_.Costs(), basis_);
     for (;;) {
@@ -69,6 +72,7 @@ PassEnd Passes::FindFeasibleBasis() {
 
 // The optimum from a feasible basis, or Unbounded.
 PassEnd Passes::Optimise() {
+    form_.StartPrimal();
     for (;;) {
         // no pass goes on from a form whose rounding may matter (it may
         // have lost the basis's feasibility)

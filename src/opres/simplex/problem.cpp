@@ -1,9 +1,24 @@
 // The scaling of the problem by powers of two, and its first bounds and costs.
 #include "opres/simplex/problem.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
+
+// Whether every value of v is >= 0 (sign 1) or <= 0 (sign -1).
+bool AllOfSign(const std::vector<double>& v, int sign) {
+    return std::all_of(v.begin(), v.end(), [&](double x) { return sign * x >= 0; });
+}
+
+// The text of a number negated: its sign dropped or put in front.
+std::string NegatedText(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return text;
+    if (text[first] == '-') return text.substr(first + 1);
+    if (text[first] == '+') return "-" + text.substr(first + 1);
+    return "-" + text.substr(first);
+}
 
 // The exponent e of 2^e <= |x| < 2^(e+1), raised by `shift`, kept when it is
 // the largest so far; zeros count for nothing.
@@ -15,12 +30,37 @@ void TakeLargest(std::optional<int>& largest, double x, int shift) {
 
 }  // namespace
 
-Problem::Problem(const LpModel& model)
-    : model_(model), maximise_(model.kind == "MAX"), rows_(maximise_ ? model.m : model.n),
-      vars_(maximise_ ? model.n : model.m), rowExp_(size_t(rows_) + 1, 0), colExp_(size_t(vars_) + 1, 0) {
+Problem::Problem(const LpModel& model) : model_(model) {
+    ChooseForm();
+    rows_ = dual_ ? model.n : model.m;
+    vars_ = dual_ ? model.m : model.n;
+    rowExp_.assign(size_t(rows_) + 1, 0);
+    colExp_.assign(size_t(vars_) + 1, 0);
     ScaleRows();
     ScaleColumns();
     ScaleBoundsAndCosts();
+}
+
+// The slack basis of a "MAX" model's own form has no cost to raise when
+// every cost is <= 0, of its dual when every bound is >= 0; of a "MIN"
+// model's dual when every bound is <= 0, of its own form when every cost is
+// >= 0.
+void Problem::ChooseForm() {
+    const bool maximise = model_.kind == "MAX";
+    const int sign = maximise ? 1 : -1;
+    feasibleAtZero_ = AllOfSign(model_.b, sign);
+    const bool usualCostsRise = !(maximise ? AllOfSign(model_.c, -1) : feasibleAtZero_);
+    const bool otherCostsRise = !(maximise ? feasibleAtZero_ : AllOfSign(model_.c, 1));
+    const bool otherRowsFewer = maximise ? model_.n <= model_.m : model_.m <= model_.n;
+    const bool other = usualCostsRise && !otherCostsRise && otherRowsFewer;
+    dual_ = maximise == other;
+    negated_ = other;
+}
+
+std::string Problem::TextAt(const std::unordered_map<size_t, std::string>& texts, size_t k) const {
+    const auto at = texts.find(k);
+    if (at == texts.end()) return {};
+    return negated_ ? NegatedText(at->second) : at->second;
 }
 
 void Problem::ScaleRows() {
