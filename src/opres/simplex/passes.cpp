@@ -45,9 +45,11 @@ PassEnd Passes::Solve() {
 // value that no variable can raise.
 PassEnd Passes::FindFeasibleBasis() {
     if (MostInfeasibleRow(form_, basis_) == 0) return PassEnd::Optimal;
-    // where no cost needs raising, few primal passes follow: their edge
-    // weights are not kept through the dual ones
-    form_.StartDual(EnteringColumn(form_, basis_, true) != 0);
+    // the edge weights cost a solve and a product more a dual pass: they are
+    // kept for the primal passes that follow only once rounding has had the
+    // form made anew (devex weights choose less surely where it is ill
+    // conditioned)
+    form_.StartDual(remaking_.Count() > 0);
     int shifts = 0;
     degeneracy_.ShiftCosts(form_.Costs(), basis_);
     for (;;) {
