@@ -135,6 +135,19 @@ TEST(SolveSimplex, DecimalsAsWrittenAndTheObjectiveItsValuesGive) {
                                                {{0, "1.0000000000000000000000001"}}, {}),
          SimplexOutcome::NoSolution, {}, 0},
         {"padded tiny objective", PaddedTinyObjective(), SimplexOutcome::Optimal, {1e7, 1e7, 1}, 1e-7},
+        // bounds >= 0: solved through the dual, whose coefficients are the
+        // texts negated; max x1 - x2 with x1 - a·x2 <= 1 has the ray x1 = a·x2
+        // + 1 where a > 1, and none where a = 1
+        {"through the dual, a coefficient of 26 digits",
+         Written(Model("MAX", 2, 1, {1, -1}, {1}, {1, -1}), {{1, "-1.0000000000000000000000001"}}, {}),
+         SimplexOutcome::Unbounded, {}, 0},
+        {"the same read as its doubles", Model("MAX", 2, 1, {1, -1}, {1}, {1, -1}), SimplexOutcome::Optimal, {}, 1},
+        // costs >= 0: solved as given, every number negated; 3·x1 >= 1.00000000000000005
+        {"min as given, a bound as written",
+         Written(Model("MIN", 2, 1, {3, 0}, {1.00000000000000005}, {1, 0}), {}, {{0, "1.00000000000000005"}}),
+         SimplexOutcome::Optimal, {0.33333333333333337}, 0.33333333333333337},
+        {"the same read as its double", Model("MIN", 2, 1, {3, 0}, {1.00000000000000005}, {1, 0}),
+         SimplexOutcome::Optimal, {1.0 / 3}, 1.0 / 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,8 +264,8 @@ TEST(SolveSimplex, FaultsRaiseTheirErrors) {
 }
 
 // Which models a machine of a given memory holds: the solve keeps the
-// columns of the problem the passes work on (a "MAX" model's constraints are
-// its rows, a "MIN" model's variables), a basis inverse of up to 1¾ etas a
+// columns and rows of the problem the passes work on (at the most: a "MAX"
+// model's constraints are its rows, a "MIN" model's variables), a basis inverse of up to 1¾ etas a
 // basic variable, each as long as a column, and a few vectors; the screen
 // counts the model's own numbers too.
 TEST(SolveMemory, ModelsByKindAgainstTheMemory) {
@@ -264,17 +277,17 @@ TEST(SolveMemory, ModelsByKindAgainstTheMemory) {
         double bytesFree;
         bool fits;
     } cases[] = {
-        {"many variables, two rows", false, "MAX", 8000, 2, 1e6, true},
+        {"many variables, two rows", false, "MAX", 8000, 2, 1.2e6, true},
         {"many variables, a row each", false, "MIN", 8000, 2, 5e6, false},
         {"many variables, a row each, room enough", false, "MIN", 8000, 2, 1e7, true},
         {"many constraints, a row each", false, "MAX", 1, 32767, 20e6, false},
         {"many constraints, a row each, room enough", false, "MAX", 1, 32767, 40e6, true},
         {"many constraints, one row", false, "MIN", 1, 32767, 4e6, true},
-        // the largest model: 8.6 GB of numbers, 13 GB of columns and 23 GB of etas at the most
+        // the largest model: 8.6 GB of numbers, 17 GB of columns and rows and 23 GB of etas at the most
         {"the largest problem alone", false, "MAX", 32767, 32767, 30e9, false},
         {"the largest problem alone, room enough", false, "MAX", 32767, 32767, 40e9, true},
         {"the largest model and its problem", true, "MAX", 32767, 32767, 40e9, false},
-        {"the largest model and its problem, room enough", true, "MAX", 32767, 32767, 45e9, true},
+        {"the largest model and its problem, room enough", true, "MAX", 32767, 32767, 50e9, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
