@@ -180,6 +180,12 @@ TEST(SolveSimplex, ModelsSpanningManyMagnitudes) {
         {"small cost of a free variable", Model("MAX", 2, 1, {1, 0}, {1}, {1e6, 1e-4}), SimplexOutcome::Unbounded, {}, 0},
         {"small negative cost in a min model", Model("MIN", 2, 2, {1, 1, 1, 0}, {1, 1}, {1e6, -1e-4}),
          SimplexOutcome::Unbounded, {}, 0},
+        // through the dual: its row worked out anew shows an entry that B⁻¹
+        // times its column rounds to 0 (a pivot on it once overflowed)
+        {"unbounded, rows of 1e-5 beside 1e4",
+         Model("MAX", 3, 4, {0.000782, 0.000693, -0.00193, 0.000333, -0.0107, 0, 79.4, 0.000839, -9700, 0.0423, 0.00624, 0},
+               {899, 696, 0.00316, 10800}, {61.3, -1e-05, 2840}),
+         SimplexOutcome::Unbounded, {}, 0},
         // the small bound's variable keeps its value
         {"small value beside a large one", Model("MAX", 2, 2, {1, 0, 0, 1}, {1e6, 1e-4}, {1, 1}), SimplexOutcome::Optimal,
          {1e6, 1e-4}, 1e6 + 1e-4},

@@ -88,7 +88,10 @@ std::vector<double>& RevisedForm::RowOfInverse(int r) {
 
 void RevisedForm::Pivot(int r, int e, const std::vector<double>& column, const std::vector<double>& row) {
     const double pivot = column[size_t(r)];
-    if (!(std::fabs(pivot - row[size_t(e)]) <= kPivotMismatch * std::fabs(pivot))) broken_ = true;
+    if (!(std::fabs(pivot - row[size_t(e)]) <= kPivotMismatch * std::fabs(pivot))) {
+        broken_ = true;
+        return;
+    }
     const double theta = values_[size_t(r)] / pivot;
     for (int i = 1; i <= rows_; ++i) values_[size_t(i)] -= theta * column[size_t(i)];
     values_[size_t(r)] = theta;

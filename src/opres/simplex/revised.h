@@ -43,7 +43,8 @@ public:
     // Column e basic in row r, with `column` and `row` as Column(e) and
     // Row(r) gave them: the values, reduced costs, the weights of the passes
     // at hand and the inverse follow; every so many pivots the inverse is
-    // made anew.
+    // made anew. A pivot whose entry differs between its row and its column
+    // beyond rounding is not made: the basis is broken (Broken).
     void Pivot(int r, int e, const std::vector<double>& column, const std::vector<double>& row);
 
     // The values B⁻¹·bounds (the bounds kept for the values to be worked out
