@@ -1,7 +1,7 @@
 // The vector kernels of the passes, vectorised where the processor can.
 #pragma once
 
-// a·b over i = 0 … n - 1, in sixteen sums (the same order on every machine).
+// a·b over i = 0 … n - 1, in four sums (the same order on every machine).
 double DotProduct(const double* a, const double* b, int n);
 
 // v(i) += t·u(i), i = 0 … n - 1.
