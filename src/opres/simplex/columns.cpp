@@ -10,9 +10,12 @@
 namespace {
 
 // A product with the columns in full shares them among threads, one part for
-// every kCellsPerPart cells it reads (2 MB) and at most kMostParts; each
-// result is summed by one thread in the order of the rows.
+// every kCellsPerPart cells it reads (2 MB; by rows, where the row vector is
+// mostly 0, kRowCellsPerPart, 8 MB: below that the threads cost more than
+// they save) and at most kMostParts; each result is summed by one thread in
+// the order of the rows.
 constexpr size_t kCellsPerPart = size_t(1) << 18;
+constexpr size_t kRowCellsPerPart = size_t(1) << 20;
 constexpr size_t kMostParts = 8;
 
 // f(k, j) for every coefficient, in blocks of kBlock columns, so that the
@@ -92,7 +95,7 @@ void Columns::AddFullProducts(const std::vector<double>& rho, std::vector<double
         if (rho[size_t(k)] != 0) used.push_back(k);
     const bool few = 4 * used.size() < size_t(rows_);
     const size_t cells = (few ? used.size() : size_t(rows_)) * size_t(vars_);
-    const size_t parts = std::clamp<size_t>(cells / kCellsPerPart, 1, kMostParts);
+    const size_t parts = std::clamp<size_t>(cells / (few ? kRowCellsPerPart : kCellsPerPart), 1, kMostParts);
     ShareParts(parts, [&](size_t p) {
         const int first = 1 + int(p * size_t(vars_) / parts), last = int((p + 1) * size_t(vars_) / parts);
         if (few) {
