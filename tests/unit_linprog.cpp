@@ -4,7 +4,9 @@
 // pass limit, the watch and its progress line, and the memory a model needs.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -18,6 +20,7 @@
 #include "fake_device.h"
 #include "opres/simplex/exact.h"
 #include "opres/simplex/memory.h"
+#include "opres/simplex/problem.h"
 #include "opres/simplex/simplex.h"
 #include "opres/solveprogress.h"
 
@@ -267,6 +270,23 @@ TEST(SolveSimplex, FaultsRaiseTheirErrors) {
     // the optimum 1e300 / 1e-300 lies beyond the double range
     EXPECT_EQ(FailureCode([] { SolveSimplex(Model("MAX", 1, 1, {1e-300}, {1e300}, {1})); }), kOverflow);
     EXPECT_EQ(FailureCode([] { SolveSimplex(Model("MAX", 1, 1, {1e-5}, {1e38}, {1})); }), 0);
+}
+
+// The scaling's products with powers of two round as std::ldexp does: results
+// below the normal doubles, beyond them, and exponents outside the normal
+// powers of two.
+TEST(SolveScaling, PowersOfTwoAsLdexpGivesThem) {
+    std::mt19937 gen(2027);
+    std::uniform_int_distribution<int> exponent(-1100, 1100), place(-1074, 1023);
+    std::uniform_real_distribution<double> mantissa(-2, 2);
+    for (int k = 0; k < 100000; ++k) {
+        const double x = std::ldexp(mantissa(gen), place(gen));
+        const int e = exponent(gen);
+        ASSERT_EQ(std::bit_cast<uint64_t>(TimesPowerOfTwo(x, e)), std::bit_cast<uint64_t>(std::ldexp(x, e)))
+            << x << " times 2^" << e;
+    }
+    EXPECT_EQ(std::bit_cast<uint64_t>(TimesPowerOfTwo(-0.0, 7)), std::bit_cast<uint64_t>(-0.0));
+    EXPECT_EQ(TimesPowerOfTwo(0x1.8p-1000, -74), std::ldexp(0x1.8p-1000, -74));  // rounds to even, below DBL_MIN
 }
 
 // Which models a machine of a given memory holds: the solve keeps the

@@ -2,6 +2,8 @@
 #include "opres/simplex/problem.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 namespace {
@@ -20,11 +22,18 @@ std::string NegatedText(const std::string& text) {
     return "-" + text.substr(first);
 }
 
-// The exponent e of 2^e <= |x| < 2^(e+1), raised by `shift`, kept when it is
-// the largest so far; zeros count for nothing.
+// The exponent e of 2^e <= |x| < 2^(e+1) of x not 0: from its bits where it
+// is a normal double.
+int BinaryExponent(double x) {
+    const int biased = int((std::bit_cast<uint64_t>(x) >> 52) & 0x7ff);
+    return biased != 0 ? biased - 1023 : std::ilogb(x);
+}
+
+// The exponent of x, raised by `shift`, kept when it is the largest so far;
+// zeros count for nothing.
 void TakeLargest(std::optional<int>& largest, double x, int shift) {
     if (x == 0) return;
-    const int e = std::ilogb(x) + shift;
+    const int e = BinaryExponent(x) + shift;
     if (!largest || e > *largest) largest = e;
 }
 
@@ -63,18 +72,29 @@ std::string Problem::TextAt(const std::unordered_map<size_t, std::string>& texts
     return negated_ ? NegatedText(at->second) : at->second;
 }
 
+// f(i, j, a) for the coefficient a in row i and column j of A', in the
+// order the model holds them (by the model's rows).
+template <class F>
+void Problem::EachCoefficientAsHeld(F f) const {
+    for (int r = 1; r <= model_.m; ++r)
+        for (int c = 1; c <= model_.n; ++c) {
+            const double a = model_.A(r, c);
+            if (dual_)
+                f(c, r, a);
+            else
+                f(r, c, a);
+        }
+}
+
 void Problem::ScaleRows() {
-    for (int i = 1; i <= rows_; ++i) {
-        std::optional<int> largest;
-        for (int j = 1; j <= vars_; ++j) TakeLargest(largest, Coefficient(i, j), 0);
-        rowExp_[size_t(i)] = -largest.value_or(0);
-    }
+    std::vector<std::optional<int>> largest(size_t(rows_) + 1);
+    EachCoefficientAsHeld([&](int i, int, double a) { TakeLargest(largest[size_t(i)], a, 0); });
+    for (int i = 1; i <= rows_; ++i) rowExp_[size_t(i)] = -largest[size_t(i)].value_or(0);
 }
 
 void Problem::ScaleColumns() {
     std::vector<std::optional<int>> largest(size_t(vars_) + 1);
-    for (int i = 1; i <= rows_; ++i)
-        for (int j = 1; j <= vars_; ++j) TakeLargest(largest[size_t(j)], Coefficient(i, j), rowExp_[size_t(i)]);
+    EachCoefficientAsHeld([&](int i, int j, double a) { TakeLargest(largest[size_t(j)], a, rowExp_[size_t(i)]); });
     for (int j = 1; j <= vars_; ++j) colExp_[size_t(j)] = -largest[size_t(j)].value_or(0);
 }
 

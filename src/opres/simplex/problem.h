@@ -1,11 +1,20 @@
 // The problem the passes work on, scaled by powers of two, and its first bounds and costs.
 #pragma once
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "console/checked.h"
 #include "opres/simplex/simplex.h"
+
+// x·2^e as std::ldexp gives it (rounded once): one product with the power of
+// two where that is a normal double.
+inline double TimesPowerOfTwo(double x, int e) {
+    if (e < -1022 || e > 1023) return std::ldexp(x, e);
+    return x * std::bit_cast<double>(uint64_t(e + 1023) << 52);
+}
 
 // Maximise c'·y subject to A'·y <= b', y >= 0, in one of two forms of the
 // model. A "MAX" model as given, or as its dual (A' the transposed
@@ -35,7 +44,7 @@ public:
     int Rows() const { return rows_; }
     int Vars() const { return vars_; }
     double ScaledCoefficient(int i, int j) const {
-        return std::ldexp(Coefficient(i, j), rowExp_[size_t(i)] + colExp_[size_t(j)]);
+        return TimesPowerOfTwo(Coefficient(i, j), rowExp_[size_t(i)] + colExp_[size_t(j)]);
     }
     double ScaledBound(int i) const { return std::ldexp(Bound(i), rowExp_[size_t(i)] - beta_); }
     double ScaledCost(int j) const { return std::ldexp(Cost(j), colExp_[size_t(j)] + gamma_); }
@@ -63,6 +72,8 @@ private:
     // The text at k (empty where there is none), negated with the form.
     std::string TextAt(const std::unordered_map<size_t, std::string>& texts, size_t k) const;
     void ChooseForm();
+    template <class F>
+    void EachCoefficientAsHeld(F f) const;
     void ScaleRows();
     void ScaleColumns();
     void ScaleBoundsAndCosts();
