@@ -31,9 +31,7 @@ void EachCoefficient(int rows, int vars, F f) {
 }  // namespace
 
 Columns::Columns(const Problem& p) : rows_(p.Rows()), vars_(p.Vars()) {
-    size_t nonzeros = 0;
-    EachCoefficient(rows_, vars_, [&](int k, int j) { nonzeros += p.Coefficient(k, j) != 0; });
-    full_ = 2 * nonzeros >= size_t(rows_) * size_t(vars_);
+    full_ = 2 * p.Nonzeros() >= size_t(rows_) * size_t(vars_);
     if (full_) {
         value_.resize(size_t(rows_) * size_t(vars_));
         rowValue_.resize(value_.size());

@@ -88,7 +88,10 @@ void Problem::EachCoefficientAsHeld(F f) const {
 
 void Problem::ScaleRows() {
     std::vector<std::optional<int>> largest(size_t(rows_) + 1);
-    EachCoefficientAsHeld([&](int i, int, double a) { TakeLargest(largest[size_t(i)], a, 0); });
+    EachCoefficientAsHeld([&](int i, int, double a) {
+        nonzeros_ += a != 0;
+        TakeLargest(largest[size_t(i)], a, 0);
+    });
     for (int i = 1; i <= rows_; ++i) rowExp_[size_t(i)] = -largest[size_t(i)].value_or(0);
 }
 

@@ -38,6 +38,8 @@ public:
     // objective negated.
     bool ThroughDual() const { return dual_; }
     bool Negated() const { return negated_; }
+    // The coefficients not 0.
+    size_t Nonzeros() const { return nonzeros_; }
     // Whether the model has the feasible point 0 (every bound of a "MAX"
     // model >= 0, of a "MIN" model <= 0).
     bool FeasibleAtZero() const { return feasibleAtZero_; }
@@ -83,6 +85,7 @@ private:
     int rows_ = 0, vars_ = 0;
     std::vector<int> rowExp_, colExp_;
     int beta_ = 0, gamma_ = 0;
+    size_t nonzeros_ = 0;
 };
 
 // The bounds and costs the passes start from and come back to: the model's
