@@ -67,7 +67,8 @@ def batch():
         outcome, objective, _, status = answer(model['kind'] == 'MAX', sparse.csc_matrix(rows),
                                        np.array(model['c'], dtype=float), np.array(model['b'], dtype=float))
         cond = float(np.linalg.cond(rows)) if model.get('cond') else None
-        print('answer', json.dumps({'outcome': outcome, 'objective': objective, 'cond': cond, 'status': status}), flush=True)
+        answer_line = {'outcome': outcome, 'objective': objective, 'cond': cond, 'status': status}
+        print('answer', json.dumps(answer_line), flush=True)
 
 
 if __name__ == '__main__':

@@ -11,7 +11,8 @@ move another's models; every family mixes "MAX" and "MIN"):
   medium       20 to 60 rows and columns, dense ones, ones that need a
                feasible basis first and ones of mixed signs
   ill          150 x 150 integer rows round(M / (i + j + 1 + s)), Hilbert-like,
-               condition about 1e15, with an optimum known by construction
+               condition 4e14 to 5e16 (most near 1e15), with an optimum known
+               by construction
 The answers: the screen run headless (its last snapshot), glpsol --exact
 (plain glpsol where the exact run does not finish in --glpsol-limit seconds,
 --ill-limit for the ill-conditioned ones)
@@ -19,7 +20,8 @@ and HiGHS (SciPy's linprog in ONE /usr/bin/python3 process for the whole
 batch, which also gives the ill-conditioned matrices' condition). Outcomes
 must be the same; objectives the same to 6 digits of their own size. Each
 model where any two differ is kept in --keep (the screen's .dat and the
-CPLEX .lp), and listed.
+CPLEX .lp), and listed ("pass limit" is the screen's "*** Εκφυλισμένη λύση
+***"; "unknown" comes with the screen's last line, an error strip, say).
 
 Usage: python3 bench/lp_agreement.py [--exe build/nuvra [--exe OTHER]] [--models 2000]
        [--medium 300] [--ill 3] [--seed 1993] [--jobs 4] [--keep DIR]
@@ -167,7 +169,8 @@ def highs_answers(tasks, out):
     answers = [json.loads(line[7:]) for line in p.stdout.splitlines() if line.startswith('answer ')]
     if p.returncode or len(answers) != len(tasks):
         sys.stderr.write(p.stderr)
-        answers += [{"outcome": "no answer", "objective": None, "cond": None, "status": None}] * (len(tasks) - len(answers))
+        missing = {'outcome': 'no answer', 'objective': None, 'cond': None, 'status': None}
+        answers += [missing] * (len(tasks) - len(answers))
     out.extend(answers)
 
 
@@ -187,9 +190,10 @@ def reference(glpk, how, highs, known):
     return None, 'undecided'
 
 
-def keep_model(folder, family, k, model):
+def keep_model(folder, name, model):
+    """The model as the screen's file and as CPLEX LP, in `folder`; the former's path."""
     os.makedirs(folder, exist_ok=True)
-    path = os.path.join(folder, f'{family}-{k}')
+    path = os.path.join(folder, name)
     with open(path + '.dat', 'w') as f:
         f.write(linprog.nuvra_file(model))
     with open(path + '.lp', 'w') as f:
@@ -218,7 +222,7 @@ class Tally:
         self.wrong += not agrees(ours, ref)
 
 
-def judge(tasks, solved, highs, number, keep):
+def judge(tasks, solved, highs, number, keep, seed):
     """The tallies of the program `number` of --exe, and the lines of the
     models where it, glpsol and HiGHS do not all agree (and of every ill one)."""
     tallies, listing = {}, []
@@ -233,15 +237,20 @@ def judge(tasks, solved, highs, number, keep):
             line += f" / construction {float(known)!r}"
         if h['cond'] is not None:
             line += f", condition {h['cond']:.3g}"
-        if ref is None:
-            listing.append(f"  undecided: {line} -> {keep_model(keep, family, k, model)}")
-        elif not agrees(ours, ref):
-            listing.append(f"  NUVRA differs from {by}: {line} -> {keep_model(keep, family, k, model)}")
-        elif not (agrees(ours, glpk) and agrees(ours, theirs_h)):
-            listing.append(f"  a peer differs: {line} -> {keep_model(keep, family, k, model)}")
+        verdict = verdict_of(ours, ref, by, glpk, theirs_h)
+        if verdict != 'agrees':
+            listing.append(f"  {verdict}: {line} -> {keep_model(keep, f'{family}-{seed}-{k}', model)}")
         elif family == 'ill':
             listing.append(f"  agrees: {line}")
     return tallies, listing
+
+
+def verdict_of(ours, ref, by, glpk, highs):
+    if ref is None:
+        return 'undecided'
+    if not agrees(ours, ref):
+        return f'NUVRA differs from {by}'
+    return 'agrees' if agrees(ours, glpk) and agrees(ours, highs) else 'a peer differs'
 
 
 def report(tallies, listing, exe):
@@ -297,7 +306,7 @@ def main():
     peer.join()
     wrong = 0
     for number, exe in enumerate(exes):
-        wrong += report(*judge(tasks, solved, highs, number, args.keep), exe)
+        wrong += report(*judge(tasks, solved, highs, number, args.keep, args.seed), exe)
     print(f"({time.perf_counter() - start:.0f} s, {args.jobs} jobs; kept models in {args.keep})")
     return 1 if wrong else 0
 
