@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "files/channels.h"
@@ -55,6 +58,20 @@ void NoticeKeyboardLimit(int k) {
 FieldValues AskPosition(int16_t p, size_t fields) {
     PrintNumber(p);
     return FieldInput("", true, false, std::vector<Field>(fields, Field::Text));
+}
+
+// The value of an item of digits alone, at most 15 of them (a double holds
+// every such integer), as the console's number reading gives it; none for
+// any other item.
+std::optional<double> PlainInteger(std::string_view item) {
+    constexpr size_t kMostDigits = 15;
+    if (item.size() > kMostDigits) return std::nullopt;
+    int64_t value = 0;
+    for (char c : item) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return double(value);
 }
 
 }  // namespace
@@ -136,6 +153,26 @@ WrittenNumber ItemReader::NextWritten() {
     if (!value) RefuseDataFile(UnreadableItemMessage(data_.form, item));
     if (data_.form.spreadsheet) return WrittenNumber{*value, Text(*CsvNumberText(item.text, data_.form.decimalComma))};
     return WrittenNumber{*value, Text(item.text)};
+}
+
+size_t ItemReader::NextPlainIntegers(double* out, size_t count) {
+    size_t taken = 0;
+    while (taken < count && stop_ == Stop::kItem && !skipMissing_ && !data_.form.spreadsheet &&
+           int(row_) != data_.headerRow) {
+        const std::string_view field = data_.csv.RowAt(row_)[field_];
+        // the items of this field, as Seek would find them
+        while (taken < count) {
+            const std::optional<double> value = PlainInteger(field.substr(pos_, end_ - pos_));
+            if (!value) return taken;
+            out[taken++] = *value;
+            pos_ = end_;
+            while (pos_ < field.size() && IsItemSeparator(field[pos_])) ++pos_;
+            if (pos_ == field.size()) break;
+            for (end_ = pos_ + 1; end_ < field.size() && !IsItemSeparator(field[end_]);) ++end_;
+        }
+        if (pos_ == field.size()) Seek();
+    }
+    return taken;
 }
 
 void ItemReader::ExpectEnd() {

@@ -45,6 +45,11 @@ public:
     // The same, with the text it was written as (a decimal comma as a
     // point): for the screens that take every written digit.
     WrittenNumber NextWritten();
+    // Reads the items ahead that are plain integers (at most 15 digits and
+    // nothing else) straight from the file's text into `out`, up to `count`
+    // of them, stopping before any other item or stop; returns how many. Each
+    // reads as NextWritten reads it, and none needs its text (NeedsItsText).
+    size_t NextPlainIntegers(double* out, size_t count);
     // Refuses the file by the line of the first item left, if any: for files
     // that hold one model, network or system and nothing after it.
     void ExpectEnd();

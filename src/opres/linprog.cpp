@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "console/console.h"
+#include "console/printrun.h"
 #include "files/channels.h"
 #include "files/wait.h"
 #include "kit/csvsheet.h"
@@ -55,59 +57,94 @@ Text KindOf(const CsvTable& lines) {
 
 Text RelationSign(const LpModel& model) { return model.kind == "MIN" ? "≥"_t : "≤"_t; }
 
-// The variable numbers as printed in the terms, made once for every row.
-std::vector<Text> VariableNumbers(int16_t n) {
-    std::vector<Text> numbers(size_t(n) + 1);
-    for (int j = 1; j <= n; ++j) numbers[size_t(j)] = IntText(int16_t(j));
-    return numbers;
-}
+// The texts of the terms' parts, made once: the variable numbers, and the
+// coefficients that are small integers, as most models are written.
+class TermTexts {
+public:
+    explicit TermTexts(int16_t n) : numbers_(size_t(n) + 1), small_(2 * kSmallest + 1) {
+        for (int j = 1; j <= n; ++j) numbers_[size_t(j)] = IntText(int16_t(j));
+    }
+    const Text& Number(int j) const { return numbers_[size_t(j)]; }
+    const Text& Coefficient(double x) {
+        if (x == std::trunc(x) && std::fabs(x) <= kSmallest && !(x == 0 && std::signbit(x))) {  // not -0
+            Text& text = small_[size_t(x + kSmallest)];
+            if (text.empty()) text = RealText(x);
+            return text;
+        }
+        other_ = RealText(x);
+        return other_;
+    }
+
+private:
+    static constexpr int kSmallest = 999;  // the integers from -kSmallest to kSmallest
+    std::vector<Text> numbers_;
+    std::vector<Text> small_;  // empty until made
+    Text other_;
+};
 
 // One term c*X(j): " + " before a non-negative coefficient after the first.
-void PrintTerm(double coefficient, int j, const Text& number) {
-    if (coefficient >= 0 && j > 1) PrintText(" + ", false);
-    PrintText(RealText(coefficient), false);
-    PrintText("*X(", false);
-    PrintText(number, false);
-    PrintText(")", false);
+void EchoTerm(PrintRun& echo, TermTexts& texts, double coefficient, int j) {
+    echo.Items({coefficient >= 0 && j > 1 ? " + " : "", texts.Coefficient(coefficient), "*X(", texts.Number(j), ")"});
 }
 
-// The next number of the file at the end of its list, with the text it was
-// written as where the double may not hold it.
-void TakeNumber(ItemReader& in, std::vector<double>& values, std::unordered_map<size_t, std::string>& texts) {
+// The next number of the file into values[at], with the text it was written
+// as where the double may not hold it.
+void TakeNumber(ItemReader& in, std::vector<double>& values, size_t at, std::unordered_map<size_t, std::string>& texts) {
     WrittenNumber number = NextWrittenNumber(in);
-    if (NeedsItsText(number.text, number.value)) texts.emplace(values.size(), std::move(number.text));
-    values.push_back(number.value);
+    if (NeedsItsText(number.text, number.value)) texts.emplace(at, std::move(number.text));
+    values[at] = number.value;
 }
 
-void ShowConstraints(ItemReader& in, LpModel& model, const std::vector<Text>& numbers, KeyboardWait& reading) {
+// The next `count` numbers of the file at the end of `values` (as TakeNumber
+// takes them), each shown by show(index) as it comes. Plain integers are read
+// straight from the file's text; before any other number the echo is
+// flushed, so that a refusal of it shows the screen up to it.
+template <typename Show>
+void TakeNumbers(ItemReader& in, std::vector<double>& values, std::unordered_map<size_t, std::string>& texts,
+                 size_t count, PrintRun& echo, Show show) {
+    const size_t first = values.size();
+    values.resize(first + count);
+    for (size_t k = first; k < first + count;) {
+        const size_t plain = in.NextPlainIntegers(values.data() + k, first + count - k);
+        for (const size_t end = k + plain; k < end; ++k) show(k);
+        if (k == first + count) break;
+        echo.Flush();
+        TakeNumber(in, values, k, texts);
+        show(k++);
+    }
+}
+
+void ShowConstraints(ItemReader& in, LpModel& model, TermTexts& texts, KeyboardWait& reading) {
     ClearScreen();
     RuleLine(1);
     CentreLine("Μήτρα περιορισμών - εξισώσεων"_t);
     model.a.reserve(size_t(model.m) * size_t(model.n));
+    model.b.reserve(size_t(model.m));
+    const Text sign = RelationSign(model);
+    PrintRun echo(ScreenPrinter());
+    const std::function<void()> flush = [&echo] { echo.Flush(); };
     for (int i = 1; i <= model.m; ++i) {
-        reading.Progress(size_t(model.m) + size_t(i - 1), 2 * size_t(model.m));
-        for (int j = 1; j <= model.n; ++j) {
-            TakeNumber(in, model.a, model.aText);
-            PrintTerm(model.a.back(), j, numbers[size_t(j)]);
-        }
-        TakeNumber(in, model.b, model.bText);
-        PrintText("   ", false);
-        PrintText(RelationSign(model), false);
-        PrintNumber(model.b.back());
-        EndLine();
+        reading.Progress(size_t(model.m) + size_t(i - 1), 2 * size_t(model.m), flush);
+        const size_t row = model.a.size();
+        TakeNumbers(in, model.a, model.aText, size_t(model.n), echo,
+                    [&](size_t k) { EchoTerm(echo, texts, model.a[k], int(k - row) + 1); });
+        TakeNumbers(in, model.b, model.bText, 1, echo, [](size_t) {});
+        echo.Items({"   ", sign, NumberText(model.b.back()) + " "});
+        echo.EndLine();
     }
+    echo.Flush();
 }
 
-void ShowObjective(ItemReader& in, LpModel& model, const std::vector<Text>& numbers) {
+void ShowObjective(ItemReader& in, LpModel& model, TermTexts& texts) {
     RuleLine(1);
     CentreLine("Αντικειμενική συνάρτηση:"_t);
-    PrintText(model.kind, false);
-    PrintText(" [ ", false);
-    for (int j = 1; j <= model.n; ++j) {
-        TakeNumber(in, model.c, model.cText);
-        PrintTerm(model.c.back(), j, numbers[size_t(j)]);
-    }
-    PrintText(" ]", true);
+    PrintRun echo(ScreenPrinter());
+    echo.Items({model.kind, " [ "});
+    TakeNumbers(in, model.c, model.cText, size_t(model.n), echo,
+                [&](size_t k) { EchoTerm(echo, texts, model.c[k], int(k) + 1); });
+    echo.Item(" ]");
+    echo.EndLine();
+    echo.Flush();
     RuleLine(1);
 }
 
@@ -151,9 +188,9 @@ LpModel ReadLpModel(const Text& fileName) {
     model.kind = KindOf(text.csv);
     ItemReader in(std::move(text));
     ReadModelHead(in, model);
-    const std::vector<Text> numbers = VariableNumbers(model.n);
-    ShowConstraints(in, model, numbers, reading);
-    ShowObjective(in, model, numbers);
+    TermTexts texts(model.n);
+    ShowConstraints(in, model, texts, reading);
+    ShowObjective(in, model, texts);
     in.ExpectEnd();
     return model;
 }

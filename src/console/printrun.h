@@ -1,0 +1,62 @@
+// A long run of printed items laid out ahead of the channel: each item goes
+// where Printer::Print(item, false) would put it (to the next line when it
+// does not fit), the lines are kept in one buffer and handed to the channel
+// when the run is flushed, and of a run longer than the channel can ever
+// show (the grid and the rows a key prompt pages back through) only the
+// lines it can show are written. A channel that keeps every line (a file,
+// the printer) is printed to item by item. Flush before anything can look
+// at the channel: a wait, a refusal, progress shown on the screen; the
+// items are printed in the colours of that moment.
+#pragma once
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+class PrintRun {
+public:
+    explicit PrintRun(Printer& printer);
+    PrintRun(const PrintRun&) = delete;
+    PrintRun& operator=(const PrintRun&) = delete;
+
+    // One item, as Printer::Print(text, false) prints it.
+    void Item(std::string_view text);
+    // Items one after another (the parts of a term), each as Item prints it:
+    // one copy when they all fit on the line.
+    void Items(std::initializer_list<std::string_view> items) {
+        size_t total = 0;
+        for (std::string_view item : items) total += item.size();
+        if (capacity_ == 0 || size_t(column_ - 1) + total > size_t(width_)) {
+            for (std::string_view item : items) Item(item);
+            return;
+        }
+        char* out = Line(slot_);
+        size_t& used = used_[slot_];
+        for (std::string_view item : items) {
+            std::memcpy(out + used, item.data(), item.size());
+            used += item.size();
+        }
+        column_ += int(total);
+    }
+    void EndLine();
+    // Hands the lines laid out to the channel; the run starts again there.
+    void Flush();
+
+private:
+    size_t Slot(size_t line) const { return line % capacity_; }
+    char* Line(size_t slot) { return lines_.data() + slot * size_t(width_); }
+    void NewLine();
+
+    Printer& printer_;
+    int width_;        // of the channel's lines
+    size_t capacity_;  // the lines the channel can show; 0: it keeps every line
+    int column_;       // where the next item goes, 1-based (width_ + 1: the line is full)
+    size_t last_ = 0;  // the line being filled, from 0 (the line the print position is on)
+    size_t slot_ = 0;  // its place in the ring
+    // The last lines laid out, a ring of at most capacity_ lines of width_
+    // characters each (grown as lines come), and how many each holds.
+    std::vector<char> lines_;
+    std::vector<size_t> used_;
+};
