@@ -9,7 +9,6 @@
 // items are printed in the colours of that moment.
 #pragma once
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -24,21 +23,26 @@ public:
     // One item, as Printer::Print(text, false) prints it.
     void Item(std::string_view text);
     // Items one after another (the parts of a term), each as Item prints it:
-    // one copy when they all fit on the line.
-    void Items(std::initializer_list<std::string_view> items) {
-        size_t total = 0;
-        for (std::string_view item : items) total += item.size();
-        if (capacity_ == 0 || size_t(column_ - 1) + total > size_t(width_)) {
-            for (std::string_view item : items) Item(item);
+    // copied at once when they all fit on the line.
+    template <typename... Parts>
+    void Items(const Parts&... parts) {
+        if (!Fits((std::string_view(parts).size() + ...))) {
+            (Item(parts), ...);
             return;
         }
-        char* out = Line(slot_);
+        Append(parts...);
+    }
+    // Whether items of `total` characters in all fit on the line, so that
+    // Append prints them as Items would.
+    bool Fits(size_t total) const { return capacity_ > 0 && size_t(column_ - 1) + total <= size_t(width_); }
+    // Texts on the line, which they fit on (Fits).
+    template <typename... Parts>
+    void Append(const Parts&... parts) {
+        char* const line = Line(slot_);
         size_t& used = used_[slot_];
-        for (std::string_view item : items) {
-            std::memcpy(out + used, item.data(), item.size());
-            used += item.size();
-        }
-        column_ += int(total);
+        const size_t before = used;
+        ((used = Copy(line, used, std::string_view(parts))), ...);
+        column_ += int(used - before);
     }
     void EndLine();
     // Hands the lines laid out to the channel; the run starts again there.
@@ -48,6 +52,10 @@ private:
     size_t Slot(size_t line) const { return line % capacity_; }
     char* Line(size_t slot) { return lines_.data() + slot * size_t(width_); }
     void NewLine();
+    static size_t Copy(char* line, size_t used, std::string_view text) {
+        std::memcpy(line + used, text.data(), text.size());
+        return used + text.size();
+    }
 
     Printer& printer_;
     int width_;        // of the channel's lines

@@ -57,14 +57,19 @@ Text KindOf(const CsvTable& lines) {
 
 Text RelationSign(const LpModel& model) { return model.kind == "MIN" ? "≥"_t : "≤"_t; }
 
-// The texts of the terms' parts, made once: the variable numbers, and the
-// coefficients that are small integers, as most models are written.
+// The texts of the terms' parts, made once: the variable numbers and the
+// terms' ends "*X(j)", and the coefficients that are small integers, as most
+// models are written.
 class TermTexts {
 public:
-    explicit TermTexts(int16_t n) : numbers_(size_t(n) + 1), small_(2 * kSmallest + 1) {
-        for (int j = 1; j <= n; ++j) numbers_[size_t(j)] = IntText(int16_t(j));
+    explicit TermTexts(int16_t n) : numbers_(size_t(n) + 1), ends_(size_t(n) + 1), small_(2 * kSmallest + 1) {
+        for (int j = 1; j <= n; ++j) {
+            numbers_[size_t(j)] = IntText(int16_t(j));
+            ends_[size_t(j)] = "*X(" + numbers_[size_t(j)] + ")";
+        }
     }
     const Text& Number(int j) const { return numbers_[size_t(j)]; }
+    const Text& End(int j) const { return ends_[size_t(j)]; }
     const Text& Coefficient(double x) {
         if (x == std::trunc(x) && std::fabs(x) <= kSmallest && !(x == 0 && std::signbit(x))) {  // not -0
             Text& text = small_[size_t(x + kSmallest)];
@@ -77,14 +82,23 @@ public:
 
 private:
     static constexpr int kSmallest = 999;  // the integers from -kSmallest to kSmallest
-    std::vector<Text> numbers_;
+    std::vector<Text> numbers_, ends_;
     std::vector<Text> small_;  // empty until made
     Text other_;
 };
 
-// One term c*X(j): " + " before a non-negative coefficient after the first.
+// One term c*X(j), its parts printed as items: " + " before a non-negative
+// coefficient after the first.
 void EchoTerm(PrintRun& echo, TermTexts& texts, double coefficient, int j) {
-    echo.Items({coefficient >= 0 && j > 1 ? " + " : "", texts.Coefficient(coefficient), "*X(", texts.Number(j), ")"});
+    using namespace std::string_view_literals;
+    const std::string_view plus = coefficient >= 0 && j > 1 ? " + "sv : ""sv;
+    const Text& text = texts.Coefficient(coefficient);
+    const Text& end = texts.End(j);
+    if (echo.Fits(plus.size() + text.size() + end.size())) {
+        echo.Append(plus, text, end);
+    } else {
+        echo.Items(plus, text, "*X("sv, texts.Number(j), ")"sv);
+    }
 }
 
 // The next number of the file into values[at], with the text it was written
@@ -129,7 +143,7 @@ void ShowConstraints(ItemReader& in, LpModel& model, TermTexts& texts, KeyboardW
         TakeNumbers(in, model.a, model.aText, size_t(model.n), echo,
                     [&](size_t k) { EchoTerm(echo, texts, model.a[k], int(k - row) + 1); });
         TakeNumbers(in, model.b, model.bText, 1, echo, [](size_t) {});
-        echo.Items({"   ", sign, NumberText(model.b.back()) + " "});
+        echo.Items("   ", sign, NumberText(model.b.back()) + " ");
         echo.EndLine();
     }
     echo.Flush();
@@ -139,7 +153,7 @@ void ShowObjective(ItemReader& in, LpModel& model, TermTexts& texts) {
     RuleLine(1);
     CentreLine("Αντικειμενική συνάρτηση:"_t);
     PrintRun echo(ScreenPrinter());
-    echo.Items({model.kind, " [ "});
+    echo.Items(model.kind, " [ ");
     TakeNumbers(in, model.c, model.cText, size_t(model.n), echo,
                 [&](size_t k) { EchoTerm(echo, texts, model.c[k], int(k) + 1); });
     echo.Item(" ]");
