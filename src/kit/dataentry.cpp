@@ -60,19 +60,8 @@ FieldValues AskPosition(int16_t p, size_t fields) {
     return FieldInput("", true, false, std::vector<Field>(fields, Field::Text));
 }
 
-// The value of an item of digits alone, at most 15 of them (a double holds
-// every such integer), as the console's number reading gives it; none for
-// any other item.
-std::optional<double> PlainInteger(std::string_view item) {
-    constexpr size_t kMostDigits = 15;
-    if (item.size() > kMostDigits) return std::nullopt;
-    int64_t value = 0;
-    for (char c : item) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return double(value);
-}
+// At most this many digits make a plain integer: a double holds every such integer.
+constexpr size_t kPlainDigits = 15;
 
 }  // namespace
 
@@ -160,13 +149,15 @@ size_t ItemReader::NextPlainIntegers(double* out, size_t count) {
     while (taken < count && stop_ == Stop::kItem && !skipMissing_ && !data_.form.spreadsheet &&
            int(row_) != data_.headerRow) {
         const std::string_view field = data_.csv.RowAt(row_)[field_];
-        // the items of this field, as Seek would find them
+        // the items of this field, as Seek finds them, their digits read on the way
         while (taken < count) {
-            const std::optional<double> value = PlainInteger(field.substr(pos_, end_ - pos_));
-            if (!value) return taken;
-            out[taken++] = *value;
-            pos_ = end_;
-            while (pos_ < field.size() && IsItemSeparator(field[pos_])) ++pos_;
+            int64_t value = 0;
+            size_t at = pos_;
+            const size_t last = std::min(end_, pos_ + kPlainDigits);
+            for (; at < last && field[at] >= '0' && field[at] <= '9'; ++at) value = value * 10 + (field[at] - '0');
+            if (at != end_) return taken;  // the item is another
+            out[taken++] = double(value);
+            for (pos_ = end_; pos_ < field.size() && IsItemSeparator(field[pos_]);) ++pos_;
             if (pos_ == field.size()) break;
             for (end_ = pos_ + 1; end_ < field.size() && !IsItemSeparator(field[end_]);) ++end_;
         }

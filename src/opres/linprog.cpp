@@ -71,8 +71,9 @@ public:
     const Text& Number(int j) const { return numbers_[size_t(j)]; }
     const Text& End(int j) const { return ends_[size_t(j)]; }
     const Text& Coefficient(double x) {
-        if (x == std::trunc(x) && std::fabs(x) <= kSmallest && !(x == 0 && std::signbit(x))) {  // not -0
-            Text& text = small_[size_t(x + kSmallest)];
+        const int whole = std::fabs(x) <= kSmallest ? int(x) : 0;
+        if (whole == x && !(x == 0 && std::signbit(x))) {  // not -0
+            Text& text = small_[size_t(whole + kSmallest)];
             if (text.empty()) text = RealText(x);
             return text;
         }
