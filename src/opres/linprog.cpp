@@ -58,21 +58,26 @@ Text KindOf(const CsvTable& lines) {
 Text RelationSign(const LpModel& model) { return model.kind == "MIN" ? "≥"_t : "≤"_t; }
 
 // The texts of the terms' parts, made once: the variable numbers and the
-// terms' ends "*X(j)", and the coefficients that are small integers, as most
-// models are written.
+// terms' ends "*X(j)", the coefficients that are small integers, as most
+// models are written, and the zero terms whole, which a sparse model is
+// mostly made of.
 class TermTexts {
 public:
-    explicit TermTexts(int16_t n) : numbers_(size_t(n) + 1), ends_(size_t(n) + 1), small_(2 * kSmallest + 1) {
+    explicit TermTexts(int16_t n)
+        : numbers_(size_t(n) + 1), ends_(size_t(n) + 1), zeros_(size_t(n) + 1), small_(2 * kSmallest + 1) {
         for (int j = 1; j <= n; ++j) {
             numbers_[size_t(j)] = IntText(int16_t(j));
             ends_[size_t(j)] = "*X(" + numbers_[size_t(j)] + ")";
+            zeros_[size_t(j)] = (j > 1 ? " + " : "") + Coefficient(0) + ends_[size_t(j)];
         }
     }
     const Text& Number(int j) const { return numbers_[size_t(j)]; }
     const Text& End(int j) const { return ends_[size_t(j)]; }
+    // The term 0*X(j) with the " + " before it.
+    const Text& ZeroTerm(int j) const { return zeros_[size_t(j)]; }
     const Text& Coefficient(double x) {
         const int whole = std::fabs(x) <= kSmallest ? int(x) : 0;
-        if (whole == x && !(x == 0 && std::signbit(x))) {  // not -0
+        if (whole == x && !IsMinusZero(x)) {
             Text& text = small_[size_t(whole + kSmallest)];
             if (text.empty()) text = RealText(x);
             return text;
@@ -80,18 +85,23 @@ public:
         other_ = RealText(x);
         return other_;
     }
+    static bool IsMinusZero(double x) { return x == 0 && std::signbit(x); }
 
 private:
     static constexpr int kSmallest = 999;  // the integers from -kSmallest to kSmallest
-    std::vector<Text> numbers_, ends_;
+    std::vector<Text> numbers_, ends_, zeros_;
     std::vector<Text> small_;  // empty until made
     Text other_;
 };
 
 // One term c*X(j), its parts printed as items: " + " before a non-negative
-// coefficient after the first.
+// coefficient after the first. A term that fits on its line is one copy.
 void EchoTerm(PrintRun& echo, TermTexts& texts, double coefficient, int j) {
     using namespace std::string_view_literals;
+    if (coefficient == 0 && !TermTexts::IsMinusZero(coefficient) && echo.Fits(texts.ZeroTerm(j).size())) {
+        echo.Append(texts.ZeroTerm(j));
+        return;
+    }
     const std::string_view plus = coefficient >= 0 && j > 1 ? " + "sv : ""sv;
     const Text& text = texts.Coefficient(coefficient);
     const Text& end = texts.End(j);
