@@ -8,9 +8,6 @@ PrintRun::PrintRun(Printer& printer)
       capacity_(width_ > 0 ? printer.LinesShown() : 0),
       column_(printer.Column()) {
     if (capacity_ == 0) return;
-    // the room at once (its pages come as lines fill it), so that growing never copies
-    lines_.reserve(capacity_ * size_t(width_));
-    used_.reserve(capacity_);
     used_.push_back(0);
     lines_.resize(size_t(width_));
 }
