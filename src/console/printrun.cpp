@@ -52,12 +52,20 @@ void PrintRun::NewLine() {
 
 void PrintRun::Flush() {
     if (capacity_ == 0) return;
+    printer_.PutText(std::string_view(Line(0), used_[0]));
     const size_t count = last_ + 1;  // the last line is not ended
-    const size_t first = count > capacity_ ? count - capacity_ : 0;
-    printer_.SkipLines(first);  // the lines before `first` are gone before anything can show them
-    for (size_t line = first; line < count; ++line) {
-        if (line > first) printer_.LineEnd();
-        printer_.PutText(std::string_view(Line(Slot(line)), used_[Slot(line)]));
+    if (count > 1) {
+        // the lines from 1 to first - 1 are gone before anything can show them
+        const size_t first = count - 1 > capacity_ ? count - capacity_ : 1;
+        if (first > 1) {
+            printer_.SkipLines(first);
+        } else {
+            printer_.LineEnd();
+        }
+        for (size_t line = first; line < count; ++line) {
+            if (line > first) printer_.LineEnd();
+            printer_.PutText(std::string_view(Line(Slot(line)), used_[Slot(line)]));
+        }
     }
     last_ = slot_ = 0;
     used_[0] = 0;

@@ -49,7 +49,9 @@ public:
     void Flush();
 
 private:
-    size_t Slot(size_t line) const { return line % capacity_; }
+    // Line 0 has a place of its own: it goes on at the print position, which
+    // may be on a row that never scrolls (the strip's), so it is always written.
+    size_t Slot(size_t line) const { return line == 0 ? 0 : 1 + (line - 1) % capacity_; }
     char* Line(size_t slot) { return lines_.data() + slot * size_t(width_); }
     void NewLine();
     static size_t Copy(char* line, size_t used, std::string_view text) {
@@ -63,8 +65,8 @@ private:
     int column_;       // where the next item goes, 1-based (width_ + 1: the line is full)
     size_t last_ = 0;  // the line being filled, from 0 (the line the print position is on)
     size_t slot_ = 0;  // its place in the ring
-    // The last lines laid out, a ring of at most capacity_ lines of width_
-    // characters each (grown as lines come), and how many each holds.
+    // Line 0 and the last lines after it, a ring of at most capacity_ lines,
+    // width_ characters each (grown as lines come), and how many each holds.
     std::vector<char> lines_;
     std::vector<size_t> used_;
 };
