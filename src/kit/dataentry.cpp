@@ -132,6 +132,7 @@ Text ItemReader::NextItem() { return Text(Take().text); }
 double ItemReader::NextReal() { return NextWritten().value; }
 
 WrittenNumber ItemReader::NextWritten() {
+    if (std::optional<WrittenNumber> number = NextWrittenIfNumber()) return std::move(*number);
     // the header's words are passed over by the first number
     if (stop_ != Stop::kEnd && int(row_) == data_.headerRow) {
         EnterRow(row_ + 1);
@@ -140,8 +141,22 @@ WrittenNumber ItemReader::NextWritten() {
     const FileItem item = Take();
     const std::optional<double> value = ItemNumber(data_.form, item.text);
     if (!value) RefuseDataFile(UnreadableItemMessage(data_.form, item));
-    if (data_.form.spreadsheet) return WrittenNumber{*value, Text(*CsvNumberText(item.text, data_.form.decimalComma))};
-    return WrittenNumber{*value, Text(item.text)};
+    return WrittenAs(item.text, *value);
+}
+
+std::optional<WrittenNumber> ItemReader::NextWrittenIfNumber() {
+    if (stop_ != Stop::kItem || int(row_) == data_.headerRow || end_ - pos_ > kLongestItem) return std::nullopt;
+    const std::string_view item = data_.csv.RowAt(row_)[field_].substr(pos_, end_ - pos_);
+    const std::optional<double> value = ItemNumber(data_.form, item);
+    if (!value) return std::nullopt;
+    pos_ = end_;
+    Seek();
+    return WrittenAs(item, *value);
+}
+
+WrittenNumber ItemReader::WrittenAs(std::string_view item, double value) const {
+    if (data_.form.spreadsheet) return WrittenNumber{value, Text(*CsvNumberText(item, data_.form.decimalComma))};
+    return WrittenNumber{value, Text(item)};
 }
 
 size_t ItemReader::NextPlainIntegers(double* out, size_t count) {

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "console/console.h"
@@ -57,14 +59,14 @@ Text KindOf(const CsvTable& lines) {
 
 Text RelationSign(const LpModel& model) { return model.kind == "MIN" ? "≥"_t : "≤"_t; }
 
-// The texts of the terms' parts, made once: the variable numbers and the
-// terms' ends "*X(j)", the coefficients that are small integers, as most
-// models are written, and the zero terms whole, which a sparse model is
-// mostly made of.
+// The texts of the terms' parts, made once: the variable numbers, the
+// terms' ends "*X(j)" and the zero terms whole, which a sparse model is
+// mostly made of; and the coefficients' texts, kept in a table of a bounded
+// size by their values (a model's coefficients repeat: small integers, a
+// few decimals), each text replacing the one of its place.
 class TermTexts {
 public:
-    explicit TermTexts(int16_t n)
-        : numbers_(size_t(n) + 1), ends_(size_t(n) + 1), zeros_(size_t(n) + 1), small_(2 * kSmallest + 1) {
+    explicit TermTexts(int16_t n) : numbers_(size_t(n) + 1), ends_(size_t(n) + 1), zeros_(size_t(n) + 1) {
         for (int j = 1; j <= n; ++j) {
             numbers_[size_t(j)] = IntText(int16_t(j));
             ends_[size_t(j)] = "*X(" + numbers_[size_t(j)] + ")";
@@ -76,29 +78,27 @@ public:
     // The term 0*X(j) with the " + " before it.
     const Text& ZeroTerm(int j) const { return zeros_[size_t(j)]; }
     const Text& Coefficient(double x) {
-        const int whole = std::fabs(x) <= kSmallest ? int(x) : 0;
-        if (whole == x && !IsMinusZero(x)) {
-            Text& text = small_[size_t(whole + kSmallest)];
-            if (text.empty()) text = RealText(x);
-            return text;
-        }
-        other_ = RealText(x);
-        return other_;
+        const uint64_t bits = std::bit_cast<uint64_t>(x);
+        Kept& kept = kept_[size_t((bits * 0x9E3779B97F4A7C15u) >> (64 - kPlaceBits))];
+        if (kept.text.empty() || kept.bits != bits) kept = {bits, RealText(x)};
+        return kept.text;
     }
-    static bool IsMinusZero(double x) { return x == 0 && std::signbit(x); }
 
 private:
-    static constexpr int kSmallest = 999;  // the integers from -kSmallest to kSmallest
+    static constexpr int kPlaceBits = 12;  // 4096 places
+    struct Kept {
+        uint64_t bits = 0;  // of the value
+        Text text;          // empty while the place holds none
+    };
     std::vector<Text> numbers_, ends_, zeros_;
-    std::vector<Text> small_;  // empty until made
-    Text other_;
+    std::vector<Kept> kept_ = std::vector<Kept>(size_t(1) << kPlaceBits);
 };
 
 // One term c*X(j), its parts printed as items: " + " before a non-negative
 // coefficient after the first. A term that fits on its line is one copy.
 void EchoTerm(PrintRun& echo, TermTexts& texts, double coefficient, int j) {
     using namespace std::string_view_literals;
-    if (coefficient == 0 && !TermTexts::IsMinusZero(coefficient) && echo.Fits(texts.ZeroTerm(j).size())) {
+    if (coefficient == 0 && !std::signbit(coefficient) && echo.Fits(texts.ZeroTerm(j).size())) {
         echo.Append(texts.ZeroTerm(j));
         return;
     }
@@ -112,18 +112,19 @@ void EchoTerm(PrintRun& echo, TermTexts& texts, double coefficient, int j) {
     }
 }
 
-// The next number of the file into values[at], with the text it was written
-// as where the double may not hold it.
-void TakeNumber(ItemReader& in, std::vector<double>& values, size_t at, std::unordered_map<size_t, std::string>& texts) {
-    WrittenNumber number = NextWrittenNumber(in);
+// A number of the file into values[at], with the text it was written as
+// where the double may not hold it.
+void KeepNumber(WrittenNumber number, std::vector<double>& values, size_t at,
+                std::unordered_map<size_t, std::string>& texts) {
     if (NeedsItsText(number.text, number.value)) texts.emplace(at, std::move(number.text));
     values[at] = number.value;
 }
 
-// The next `count` numbers of the file at the end of `values` (as TakeNumber
-// takes them), each shown by show(index) as it comes. Plain integers are read
-// straight from the file's text; before any other number the echo is
-// flushed, so that a refusal of it shows the screen up to it.
+// The next `count` numbers of the file at the end of `values` (with their
+// texts, as KeepNumber keeps them), each shown by show(index) as it comes.
+// Plain integers are read straight from the file's text; before an item that
+// is not a number the echo is flushed, so that its refusal shows the screen
+// up to it.
 template <typename Show>
 void TakeNumbers(ItemReader& in, std::vector<double>& values, std::unordered_map<size_t, std::string>& texts,
                  size_t count, PrintRun& echo, Show show) {
@@ -133,8 +134,12 @@ void TakeNumbers(ItemReader& in, std::vector<double>& values, std::unordered_map
         const size_t plain = in.NextPlainIntegers(values.data() + k, first + count - k);
         for (const size_t end = k + plain; k < end; ++k) show(k);
         if (k == first + count) break;
-        echo.Flush();
-        TakeNumber(in, values, k, texts);
+        std::optional<WrittenNumber> number = NextWrittenNumberIfAny(in);
+        if (!number) {
+            echo.Flush();
+            number = NextWrittenNumber(in);
+        }
+        KeepNumber(std::move(*number), values, k, texts);
         show(k++);
     }
 }
