@@ -2,6 +2,8 @@
 // feasible point and of no bound, each judged on values worked out anew.
 #include "opres/simplex/passes.h"
 
+#include <algorithm>
+
 #include "opres/simplex/pricing.h"
 #include "opres/simplex/ratio.h"
 
@@ -13,6 +15,9 @@ namespace {
 constexpr double kLostFeasibility = 1e-6;
 // The passes give up after the form was made anew this many times.
 constexpr int kMostRemakes = 20;
+// The passes give up once they came back this many times to a basis whose
+// optimum was not borne out.
+constexpr int kMostJudgements = 20;
 
 }  // namespace
 
@@ -34,7 +39,18 @@ PassEnd Passes::Solve() {
         refinement_.RefreshCosts();
         if (MostInfeasibleRow(form_, basis_) == 0 && EnteringColumn(form_, basis_, degeneracy_.LongRun()) == 0)
             return end;
+        if (!JudgedAnew()) return PassEnd::GaveUp;
     }
+}
+
+// The basis at hand counted as one whose optimum the values worked out anew
+// did not bear out; false once it has been so judged more than
+// kMostJudgements times: the passes go round between such bases (the
+// rounding of an ill-conditioned basis), and they give up.
+bool Passes::JudgedAnew() {
+    std::vector<int> columns(basis_.Columns().begin() + 1, basis_.Columns().end());
+    std::sort(columns.begin(), columns.end());
+    return ++judged_[std::move(columns)] <= kMostJudgements;
 }
 
 // A basis whose values are all >= 0 (within the tolerance), by the dual

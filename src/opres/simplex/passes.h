@@ -2,6 +2,7 @@
 // a feasible basis first where the slack basis is not one, then the optimum,
 // each answer judged on values worked out anew before it is taken.
 #pragma once
+#include <map>
 #include <vector>
 
 #include "opres/simplex/basis.h"
@@ -13,7 +14,8 @@
 #include "opres/simplex/watch.h"
 
 // Again: the form was made anew and the passes start over from its basis;
-// GaveUp: it was made anew more than a few times (rounding that keeps coming back).
+// GaveUp: it was made anew more than a few times, or the passes came back to
+// a basis whose optimum was not borne out (rounding that keeps coming back).
 enum class PassEnd { Optimal, Unbounded, Infeasible, Limit, Stopped, Again, GaveUp };
 
 // Simplex passes on the columns of a problem from its slack basis, its
@@ -43,6 +45,7 @@ private:
     PassEnd Optimise();
     bool InfeasibleRowHolds(int r);
     bool UnboundedColumnHolds(int e);
+    bool JudgedAnew();
     bool NextPass();
     bool Remake();
 
@@ -55,5 +58,6 @@ private:
     Degeneracy degeneracy_;
     Refinement refinement_;
     Remaking remaking_;
+    std::map<std::vector<int>, int> judged_;  // bases, sorted, whose optimum was not borne out: the times
     PassEnd end_ = PassEnd::Optimal;
 };

@@ -10,9 +10,10 @@ class Remaking {
 public:
     Remaking(RevisedForm& form, const FirstForm& first, Basis& basis) : form_(form), first_(first), basis_(basis) {}
 
-    // Whether an entry has grown past kGrowthLimit, and a hundred times past
-    // the largest of when the form was last made from the model, or the
-    // basis broke (RevisedForm::Broken).
+    // Whether an entry has grown past kGrowthLimit, a hundred times past
+    // the largest of when the form was last made from the model and
+    // kRegrowth times past the largest growth that a remaking has cleared,
+    // or the basis broke (RevisedForm::Broken).
     bool Grown() const;
 
     // The inverse made anew (RevisedForm::MakeInverse) from the slack basis,
@@ -31,6 +32,7 @@ private:
     RevisedForm& form_;
     const FirstForm& first_;
     Basis& basis_;
-    double madeGrowth_ = 0;  // the largest entry when it was last made anew
+    double madeGrowth_ = 0;     // the largest entry when it was last made anew
+    double clearedGrowth_ = 0;  // the largest growth that made it anew
     int remakes_ = 0;
 };
