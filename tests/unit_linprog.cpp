@@ -631,6 +631,43 @@ TEST(SolveSimplex, IllConditionedModelUnboundedInDoublesAndExactly) {
     EXPECT_EQ(exact.outcome, SimplexOutcome::Unbounded);
 }
 
+// Rows round(1e13 / (i + j + 1 + shift)) of a Hilbert-like matrix, condition
+// about 1e15; bounds A·x* and costs A'·y* for whole x*, y* of 1 … 9, so that
+// x* is the one optimum (every row tight, every variable basic) of "MAX" and
+// "MIN" alike, its objective y*'·A·x* known. Above the size that exact
+// arithmetic solves again, the passes in doubles must carry on through the
+// growth of entries that such a basis has of its own instead of giving up
+// (the pass-limit message), and their objective must hold to 6 digits.
+TEST(SolveSimplex, IllConditionedModelsAboveTheExactSizeAnswered) {
+    const struct {
+        const char* kind;
+        int16_t size;
+        int shift;
+    } cases[] = {{"MAX", 110, 1}, {"MAX", 110, 2}, {"MIN", 120, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.size) + ", shift " + std::to_string(c.shift));
+        const int n = c.size;
+        LpModel model{c.kind, c.size, c.size, {}, std::vector<double>(size_t(n)), std::vector<double>(size_t(n)),
+                      {}, {}, {}};
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) model.a.push_back(std::round(1e13 / (i + j + 1 + c.shift)));
+        std::vector<double> x, y;
+        for (int j = 0; j < n; ++j) x.push_back(1 + j * 5 % 9), y.push_back(1 + (j * 7 + 3) % 9);
+        long double objective = 0;
+        for (int i = 0; i < n; ++i) {
+            long double bound = 0, cost = 0;
+            for (int j = 0; j < n; ++j) bound += (long double)model.A(i + 1, j + 1) * x[size_t(j)];
+            for (int k = 0; k < n; ++k) cost += (long double)model.A(k + 1, i + 1) * y[size_t(k)];
+            model.b[size_t(i)] = double(bound);
+            model.c[size_t(i)] = double(cost);
+        }
+        for (int j = 0; j < n; ++j) objective += (long double)model.c[size_t(j)] * x[size_t(j)];
+        const SimplexResult r = SolveSimplex(model);
+        ASSERT_EQ(r.outcome, SimplexOutcome::Optimal);
+        EXPECT_LT(Relative(r.z, double(objective)), 1e-6);
+    }
+}
+
 // A model feasible around a point of two decimals (mostly 0): coefficients of
 // two decimals, 70 in 100 not 0, each bound the row at the point rounded
 // outwards to two decimals plus 0 or a whole 1 … 5, whole costs -5 … 9.
