@@ -228,20 +228,29 @@ void Printer::PutBlanks(int n) {
     for (int i = 0; i < n; ++i) Put(' ');
 }
 
-void Printer::PutItem(const Text& text) {
+void Printer::PutItem(std::string_view text) {
     const int width = Width();
     if (width > 0 && Column() != 1 && int(text.size()) > width - (Column() - 1)) LineEnd();
     PutText(text);
 }
 
-void Printer::Print(const Text& text, bool endLine) {
+void Printer::Print(std::string_view text, bool endLine) {
     PutItem(text);
     if (endLine) LineEnd();
 }
 
-void Printer::PrintNumber(double x) { PutItem(NumberText(x) + " "); }
-void Printer::PrintNumberD(double x) { PutItem(NumberTextD(x) + " "); }
-void Printer::PrintFigure(const Figure& f) { PutItem(FigureText(f) + " "); }
+void Printer::PrintNumberItem(NumberChars text) {
+    text.push_back(' ');
+    PutItem(text.View());
+}
+
+void Printer::PrintNumber(double x) { PrintNumberItem(NumberCharsOf(x)); }
+void Printer::PrintNumberD(double x) { PrintNumberItem(NumberCharsOfD(x)); }
+
+void Printer::PrintFigure(const Figure& f) {
+    if (f.IsNumber()) return PrintNumber(f.Value());
+    PutItem(FigureText(f) + " ");
+}
 
 void Printer::PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
     picture_.clear();
@@ -364,7 +373,7 @@ void SetColours(int foreground, int background) {
     TheScreen().bg = background;
 }
 
-void PrintText(const Text& text, bool endLine) { ScreenPrinter().Print(text, endLine); }
+void PrintText(std::string_view text, bool endLine) { ScreenPrinter().Print(text, endLine); }
 void PrintNumber(double x) { ScreenPrinter().PrintNumber(x); }
 void PrintNumberD(double x) { ScreenPrinter().PrintNumberD(x); }
 void PrintFigure(const Figure& f) { ScreenPrinter().PrintFigure(f); }

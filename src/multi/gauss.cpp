@@ -60,7 +60,8 @@ Text TypeSystem() {
 // One term of an equation: its sign joins it to the previous term.
 void ShowTerm(double coefficient, int16_t j, const Text& number) {
     if (coefficient >= 0 && j > 1) PrintText(" + ", false);
-    PrintText(RealText(coefficient), false);
+    const NumberChars text = NumberCharsOf(coefficient);  // RealText, made in place
+    PrintText(text.View().substr(text.View().starts_with(' ') ? 1 : 0), false);
     PrintText("*X(", false);  // ASCII: the same bytes in code page 737, with no conversion per term
     PrintText(number, false);
     PrintText(")", false);
