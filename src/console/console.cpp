@@ -16,16 +16,13 @@ ConsoleState theConsole;
 
 namespace {
 
-// Sets n cells to c: the first cell, then copies of the part done, each
-// twice as long, where a cell-by-cell loop would take two stores a cell.
+// Sets n cells to c, one 16-bit store a cell (a loop over the struct would
+// store its two bytes apart).
 void FillCells(Cell* first, size_t n, Cell c) {
-    if (n == 0) return;
-    first[0] = c;
-    for (size_t done = 1; done < n;) {
-        const size_t copied = std::min(done, n - done);
-        std::memcpy(first + done, first, copied * sizeof(Cell));
-        done += copied;
-    }
+    static_assert(sizeof(Cell) == sizeof(uint16_t));
+    uint16_t pattern = 0;
+    std::memcpy(&pattern, &c, sizeof pattern);
+    for (size_t i = 0; i < n; ++i) std::memcpy(static_cast<void*>(first + i), &pattern, sizeof pattern);
 }
 
 // The screen as a channel: the printing rules on the grid.

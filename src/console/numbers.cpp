@@ -281,7 +281,7 @@ NumberChars RoundedNumberChars(double x, int precision, char mark) {
 // Walks a text, skipping blanks, tabs, CR and LF before every character.
 class Reader {
 public:
-    explicit Reader(const Text& text) : text_(text) {}
+    explicit Reader(std::string_view text) : text_(text) {}
 
     size_t Position() {
         SkipBlanks();
@@ -312,7 +312,7 @@ private:
             ++pos_;
     }
 
-    const Text& text_;
+    std::string_view text_;
     size_t pos_ = 0;
 };
 
@@ -521,7 +521,7 @@ const std::vector<Field>& FieldsOf(const Text& picture) {
 
 // The common item first: a plain decimal number ("12", "-.5", "1.5E+07")
 // and nothing else, read straight by std::from_chars.
-std::optional<double> PlainDecimal(const Text& text) {
+std::optional<double> PlainDecimal(std::string_view text) {
     if (text.empty() || !(IsDecimalDigit(text[0]) || text[0] == '-' || text[0] == '.')) return std::nullopt;
     double value = 0;
     const char* const last = text.data() + text.size();
@@ -561,7 +561,7 @@ Text DigitsNumberText(bool negative, const std::string& digits, int point) {
 
 Text NumberTextD(double x) { return Text(NumberCharsOfD(x).View()); }
 
-double TextToNumber(const Text& text, size_t* end, bool* digits) {
+double TextToNumber(std::string_view text, size_t* end, bool* digits) {
     if (const std::optional<double> plain = PlainDecimal(text)) {
         if (end) *end = text.size();
         if (digits) *digits = true;

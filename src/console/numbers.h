@@ -49,7 +49,7 @@ NumberChars NumberCharsOfD(double x);
 // that does not fit. A text with no digits gives 0.
 // When `end` is given it receives the index where reading stopped (after any
 // trailing blanks and the type mark), and `digits` whether any digit was read.
-double TextToNumber(const Text& text, size_t* end = nullptr, bool* digits = nullptr);
+double TextToNumber(std::string_view text, size_t* end = nullptr, bool* digits = nullptr);
 
 // Formats values through a picture of "#" fields (with at most one "." each,
 // optionally followed by "^^^^"); literal characters print unchanged, an

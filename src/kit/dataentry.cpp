@@ -123,9 +123,15 @@ FileItem ItemReader::Take() {
 
 Text ItemReader::NextItem() { return Text(Take().text); }
 
-double ItemReader::NextReal() { return NextWritten().value; }
+double ItemReader::NextReal() { return NextNumberItem().second; }
 
 WrittenNumber ItemReader::NextWritten() {
+    const auto [item, value] = NextNumberItem();
+    if (data_.form.spreadsheet) return WrittenNumber{value, Text(*CsvNumberText(item.text, data_.form.decimalComma))};
+    return WrittenNumber{value, Text(item.text)};
+}
+
+std::pair<FileItem, double> ItemReader::NextNumberItem() {
     // the header's words are passed over by the first number
     if (stop_ != Stop::kEnd && int(row_) == data_.headerRow) {
         EnterRow(row_ + 1);
@@ -134,8 +140,7 @@ WrittenNumber ItemReader::NextWritten() {
     const FileItem item = Take();
     const std::optional<double> value = ItemNumber(data_.form, item.text);
     if (!value) RefuseDataFile(UnreadableItemMessage(data_.form, item));
-    if (data_.form.spreadsheet) return WrittenNumber{*value, Text(*CsvNumberText(item.text, data_.form.decimalComma))};
-    return WrittenNumber{*value, Text(item.text)};
+    return {item, *value};
 }
 
 void ItemReader::ExpectEnd() {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "console/checked.h"
@@ -60,6 +61,8 @@ private:
     void EnterRow(size_t row);
     // The item at the cursor, and the cursor past it to the next stop.
     FileItem Take();
+    // The next item and its number (NextReal).
+    std::pair<FileItem, double> NextNumberItem();
 
     DataText data_;
     size_t row_ = 0, field_ = 0;  // the field the cursor is in
