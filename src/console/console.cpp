@@ -16,13 +16,17 @@ ConsoleState theConsole;
 
 namespace {
 
-// Sets n cells to c, one 16-bit store a cell (a loop over the struct would
-// store its two bytes apart).
+// Sets n cells to c, four cells a 64-bit store (a loop over the struct
+// would store its two bytes apart).
 void FillCells(Cell* first, size_t n, Cell c) {
     static_assert(sizeof(Cell) == sizeof(uint16_t));
-    uint16_t pattern = 0;
-    std::memcpy(&pattern, &c, sizeof pattern);
-    for (size_t i = 0; i < n; ++i) std::memcpy(static_cast<void*>(first + i), &pattern, sizeof pattern);
+    uint16_t one = 0;
+    std::memcpy(&one, &c, sizeof one);
+    const uint64_t four = one * 0x0001000100010001ULL;
+    char* at = reinterpret_cast<char*>(first);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(at + i * sizeof(Cell), &four, sizeof four);
+    for (; i < n; ++i) std::memcpy(at + i * sizeof(Cell), &one, sizeof one);
 }
 
 // The screen as a channel: the printing rules on the grid.

@@ -184,6 +184,13 @@ std::optional<uint64_t> ScaledToWhole(double x, int places) {
     return uint64_t(whole);
 }
 
+// The e of |x| = m x 2^e with 1 <= m < 2 (std::ilogb), read from the bits of
+// a normal double.
+int BinaryExponent(double x) {
+    const int biased = int((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF);
+    return biased == 0 ? std::ilogb(x) : biased - 1023;
+}
+
 // |x| rounded to n significant digits (1 to 17), a half up, from its scaled
 // whole value, where that fits: the digits written into `room`. The digits
 // before the point are first taken from the binary exponent, which gives
@@ -194,7 +201,7 @@ std::optional<DigitsView> SignificantDigitsByScaling(double x, int n, std::span<
     constexpr int kMostDigits = 17;
     if (x == 0 || !std::isfinite(x) || n < 1 || n > kMostDigits) return std::nullopt;
     const uint64_t top = kPowersOfTen[size_t(n)];  // n + 1 digits
-    int point = int(std::floor(std::ilogb(x) * kLog10Of2)) + 1;
+    int point = int(std::floor(BinaryExponent(x) * kLog10Of2)) + 1;
     for (int attempt = 0; attempt < 2; ++attempt, ++point) {
         const std::optional<uint64_t> whole = ScaledToWhole(x, n - point);
         if (!whole || *whole < top / 10) return std::nullopt;
