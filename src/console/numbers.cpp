@@ -192,26 +192,32 @@ int BinaryExponent(double x) {
 }
 
 // |x| rounded to n significant digits (1 to 17), a half up, from its scaled
-// whole value, where that fits: the digits written into `room`. The digits
-// before the point are first taken from the binary exponent, which gives
-// them or one fewer; one more try corrects that. Nothing when x is 0 or out
-// of the scaling's reach.
-std::optional<DigitsView> SignificantDigitsByScaling(double x, int n, std::span<char, 24> room) {
-    constexpr double kLog10Of2 = 0.30102999566398120;
+// whole value, where that fits: d set to the digits written into `room`. The
+// digits before the point are first taken from the binary exponent, which
+// gives them or one fewer; one more try corrects that. False when x is 0 or
+// out of the scaling's reach.
+bool SignificantDigitsByScaling(double x, int n, std::span<char, 24> room, DigitsView& d) {
     constexpr int kMostDigits = 17;
-    if (x == 0 || !std::isfinite(x) || n < 1 || n > kMostDigits) return std::nullopt;
+    if (x == 0 || !std::isfinite(x) || n < 1 || n > kMostDigits) return false;
     const uint64_t top = kPowersOfTen[size_t(n)];  // n + 1 digits
-    int point = int(std::floor(BinaryExponent(x) * kLog10Of2)) + 1;
+    // floor(e log10 2) in integers, exact for every binary exponent of a double
+    int point = ((BinaryExponent(x) * 78913) >> 18) + 1;
     for (int attempt = 0; attempt < 2; ++attempt, ++point) {
         const std::optional<uint64_t> whole = ScaledToWhole(x, n - point);
-        if (!whole || *whole < top / 10) return std::nullopt;
+        if (!whole || *whole < top / 10) return false;
         if (*whole > top) continue;  // one digit too many before the point
-        const char* end = std::to_chars(room.data(), room.data() + room.size(), *whole).ptr;
-        while (end[-1] == '0') --end;
-        // rounded up to the next power of ten: one more digit before the point
-        return DigitsView{std::string_view(room.data(), size_t(end - room.data())), *whole == top ? point + 1 : point};
+        if (*whole == top) {  // rounded up to the next power of ten
+            room[0] = '1';
+            d = DigitsView{std::string_view(room.data(), 1), point + 1};
+            return true;
+        }
+        uint64_t digits = *whole;
+        while (digits % 10 == 0) digits /= 10;
+        const char* end = std::to_chars(room.data(), room.data() + room.size(), digits).ptr;
+        d = DigitsView{std::string_view(room.data(), size_t(end - room.data())), point};
+        return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 // The digits of |x| rounded to n significant digits, or to `places` decimals.
@@ -219,7 +225,8 @@ std::optional<DigitsView> SignificantDigitsByScaling(double x, int n, std::span<
 // again: no allocation for any number.
 DigitsView RoundedDigits(double x, int n) {
     static char quick[24];
-    if (const std::optional<DigitsView> d = SignificantDigitsByScaling(x, n, quick)) return *d;
+    DigitsView rounded;
+    if (SignificantDigitsByScaling(x, n, quick, rounded)) return rounded;
     static Decimal d;
     ShortestDigits(x, d);
     RoundShortestDigits(x, n, d);
@@ -271,7 +278,7 @@ NumberChars RoundedNumberChars(double x, int precision, char mark) {
     NumberChars out;
     out.push_back(x < 0 ? '-' : ' ');
     // A whole number of at most `precision` digits is its own digits.
-    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+    if (std::fabs(x) < 1e15 && x == double(int64_t(x))) {
         char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, int64_t(std::fabs(x))).ptr;
         if (end - digits <= precision) {
