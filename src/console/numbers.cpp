@@ -184,13 +184,6 @@ std::optional<uint64_t> ScaledToWhole(double x, int places) {
     return uint64_t(whole);
 }
 
-// The e of |x| = m x 2^e with 1 <= m < 2 (std::ilogb), read from the bits of
-// a normal double.
-int BinaryExponent(double x) {
-    const int biased = int((std::bit_cast<uint64_t>(x) >> 52) & 0x7FF);
-    return biased == 0 ? std::ilogb(x) : biased - 1023;
-}
-
 // |x| rounded to n significant digits (1 to 17), a half up, from its scaled
 // whole value, where that fits: d set to the digits written into `room`. The
 // digits before the point are first taken from the binary exponent, which
