@@ -177,7 +177,8 @@ std::optional<NumberText> NormalisedNumber(std::string_view field, bool decimalC
 enum class MarkHint { kNone, kPoint, kComma, kEither };
 
 MarkHint HintOf(std::string_view field) {
-    if (field.find_first_of(".,") == std::string_view::npos) return MarkHint::kNone;
+    // one pass over the field (find_first_of looks each character up in the set)
+    if (std::none_of(field.begin(), field.end(), [](char c) { return c == '.' || c == ','; })) return MarkHint::kNone;
     // the texts are made only for a field that reads both ways
     const bool point = ScanNumber<false>(field, false).has_value();
     const bool comma = ScanNumber<false>(field, true).has_value();
@@ -196,11 +197,16 @@ MarkHint HintOf(std::string_view field) {
 // quoted comma between commas, are left to the reader to ask, with the item
 // as example. (A program that writes decimals drops their zeros at the end,
 // so that a column of them nearly always holds one that tells.)
+// The count stops where the fields left could no longer turn it.
 void DecideDecimalMark(CsvTable& table) {
     long point = 0, comma = 0;
     std::string_view eitherDot, eitherComma;
+    size_t left = table.FieldCount();
     for (size_t r = 0; r < table.RowCount(); ++r) {
-        for (const std::string_view field : table.RowAt(r)) {
+        if (size_t(std::labs(point - comma)) > left) break;
+        const CsvTable::Row row = table.RowAt(r);
+        left -= row.size();
+        for (const std::string_view field : row) {
             const MarkHint hint = HintOf(field);
             point += hint == MarkHint::kPoint ? 1 : 0;
             comma += hint == MarkHint::kComma ? 1 : 0;
