@@ -19,32 +19,28 @@ double TimesPowerOfTwo(double x, int e) {
 
 double Scaled(double x, int exponent) { return Double::Fit(TimesPowerOfTwo(x, exponent)); }
 
-constexpr int kNone = INT_MIN;  // the exponent of a 0
+constexpr int kNone = INT_MIN;  // the largest exponent of a row or column of zeros
 
-// A matrix's binary exponents and the powers of two its rows and columns are
-// scaled by: the element (i, j) of the scaled matrix has the binary exponent
+// A matrix and the powers of two its rows and columns are scaled by: the
+// element (i, j) of the scaled matrix has the binary exponent
 // e(i, j) + row(i) + column(j). Only the exponents are worked with, so that
-// no element falls out of the doubles while the scales are sought; they are
-// read once, and every pass goes over them row by row.
+// no element falls out of the doubles while the scales are sought; every
+// pass reads them from the elements' bits, row by row.
 struct Scales {
-    Scales(const SquareTable& a, int16_t order)
-        : n(order), exponents(size_t(n) * size_t(n)), rows(size_t(n) + 1), columns(size_t(n) + 1) {
-        for (int i = 1; i <= n; ++i)
-            for (int j = 1; j <= n; ++j) exponents[Place(i, j)] = a(i, j) == 0 ? kNone : BinaryExponent(a(i, j));
-    }
-    size_t Place(int i, int j) const { return size_t(i - 1) * size_t(n) + size_t(j - 1); }
-    int Exponent(int i, int j) const { return exponents[Place(i, j)]; }
+    Scales(const SquareTable& matrix, int16_t order) : a(matrix), n(order), rows(size_t(n) + 1), columns(size_t(n) + 1) {}
     // Calls visit(k, m, e) for every element that is not 0, with k its row
     // (or column) and m its column (row), each k's elements in the order of m.
     template <typename Visit>
     void EachElement(bool row, Visit visit) const {
-        for (int i = 1; i <= n; ++i)
+        for (int i = 1; i <= n; ++i) {
+            const double* elements = a.Row(i);
             for (int j = 1; j <= n; ++j)
-                if (const int e = Exponent(i, j); e != kNone) visit(row ? i : j, row ? j : i, e);
+                if (elements[j] != 0) visit(row ? i : j, row ? j : i, BinaryExponent(elements[j]));
+        }
     }
 
+    const SquareTable& a;
     int16_t n;
-    std::vector<int> exponents;  // row by row; kNone for a 0
     std::vector<int> rows, columns;
 };
 
