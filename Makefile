@@ -30,7 +30,7 @@ asan:
 	@$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DNUVRA_SANITIZE=ON"
 
 bench: build
-	@scripts/deps test
+	@scripts/deps bench
 	@python3 bench/run.py
 
 # Into $(DESTDIR)$(PREFIX); `make uninstall` takes away what was installed.

@@ -110,15 +110,20 @@ def run_nuvra(folder, model):
     start = time.perf_counter()
     subprocess.run([EXE], env=env, cwd=folder, capture_output=True, check=False)
     seconds = time.perf_counter() - start
+    return (*screen_outcome(dump), seconds)
+
+
+def screen_outcome(dump):
+    """The outcome and objective the screen's last snapshot shows."""
     with open(dump, encoding='utf-8') as f:
         last = json.loads(f.read().splitlines()[-1])['text']
     for row in last:
         text = row.strip()
         if text in MESSAGES:
-            return MESSAGES[text], None, seconds
+            return MESSAGES[text], None
         if text.startswith("Βέλτιστη λύση της συνάρτησης ="):
-            return 'optimal', float(text.split('=')[1]), seconds
-    return 'unknown', None, seconds
+            return 'optimal', float(text.split('=')[1])
+    return 'unknown', None
 
 
 def run_glpsol(folder, model, limit, exact=False):
@@ -133,15 +138,19 @@ def run_glpsol(folder, model, limit, exact=False):
     except subprocess.TimeoutExpired:
         return 'no answer', None, float(limit)
     seconds = time.perf_counter() - start
-    out = p.stdout
+    return (*glpsol_outcome(p.stdout), seconds)
+
+
+def glpsol_outcome(out):
+    """The outcome and objective in glpsol's log."""
     if re.search(r'OPTIMAL (LP )?SOLUTION FOUND', out):
         z = re.findall(r'(?:obj|objval) = +([-+0-9.eE]+)', out)[-1]
-        return 'optimal', float(z), seconds
+        return 'optimal', float(z)
     if 'UNBOUNDED' in out:
-        return 'unbounded', None, seconds
+        return 'unbounded', None
     if 'NO PRIMAL FEASIBLE' in out or 'NO FEASIBLE' in out:
-        return 'infeasible', None, seconds
-    return 'unknown', None, seconds
+        return 'infeasible', None
+    return 'unknown', None
 
 
 def same(a, b):

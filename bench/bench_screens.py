@@ -43,8 +43,8 @@ def write(folder, name, lines):
 
 # Each maker writes the input and returns the key script, the floor's command
 # and a pattern of what the screen shows only when it has done the whole job.
-def one_variable(folder, rng):
-    values = rng.sample(range(1, 10_000_000), 32767)
+def one_variable(folder, rng, n=32767):
+    values = rng.sample(range(1, 10_000_000), n)
     write(folder, 'd.dat', [f'{v / 1000:g}' for v in values])
     return '{Enter}{Enter}d.dat{Enter}' + ANY_KEYS, ['floor', 'onevar', 'd.dat'], 'Τυπικο Σφαλμα για το ΜΕΣΟ'
 

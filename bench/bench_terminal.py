@@ -113,6 +113,35 @@ def start(program):
     return p, took
 
 
+def answer_keys(program, p, keys):
+    """Down and Up in turn at the main menu of a started program: each key's
+    time to its answer (ms) and the bytes of the answer's first update.
+    Takes NUVRA's descriptions of the first two entries as it goes."""
+    if program is Nuvra:
+        Nuvra.descriptions[1] = p.screen.text(25).strip()
+    latencies, key_bytes = [], []
+    for k in range(keys):
+        down = k % 2 == 0
+        entry = 2 if down else 1
+        if program is Nuvra and entry not in Nuvra.descriptions:
+            p.send(b'\x1b[B')
+            p.wait_for(lambda s: s.text(25).strip() not in ('', Nuvra.descriptions[1]))
+            Nuvra.descriptions[2] = p.screen.text(25).strip()
+            p.send(b'\x1b[A')
+            p.wait_for(lambda s: Nuvra.answer(s, 1))
+        p.pump(0.02)
+        sent = time.monotonic()
+        p.send(p.screen.arrow('B' if down else 'A'))
+        took = p.wait_for(lambda s: program.answer(s, entry), timeout=5)
+        if took is None:
+            raise SystemExit(f'{program.name}: no answer to key {k + 1}')
+        latencies.append(took * 1000)
+        answer = bursts(p.stamps, sent, time.monotonic())
+        if answer:
+            key_bytes.append(answer[0])
+    return latencies, key_bytes
+
+
 def measure(program):
     results = {}
     starts = []
@@ -133,28 +162,7 @@ def measure(program):
     results['steps'] = len(steps)
     results['step_bytes'] = (statistics.median(steps), max(steps)) if steps else (0, 0)
 
-    if program is Nuvra:
-        Nuvra.descriptions[1] = p.screen.text(25).strip()
-    latencies, key_bytes = [], []
-    for k in range(KEYS):
-        down = k % 2 == 0
-        entry = 2 if down else 1
-        if program is Nuvra and entry not in Nuvra.descriptions:
-            p.send(b'\x1b[B')
-            p.wait_for(lambda s: s.text(25).strip() not in ('', Nuvra.descriptions[1]))
-            Nuvra.descriptions[2] = p.screen.text(25).strip()
-            p.send(b'\x1b[A')
-            p.wait_for(lambda s: Nuvra.answer(s, 1))
-        p.pump(0.02)
-        sent = time.monotonic()
-        p.send(p.screen.arrow('B' if down else 'A'))
-        took = p.wait_for(lambda s: program.answer(s, entry), timeout=5)
-        if took is None:
-            raise SystemExit(f'{program.name}: no answer to key {k + 1}')
-        latencies.append(took * 1000)
-        answer = bursts(p.stamps, sent, time.monotonic())
-        if answer:
-            key_bytes.append(answer[0])
+    latencies, key_bytes = answer_keys(program, p, KEYS)
     results['latency'] = (statistics.median(latencies), max(latencies))
     results['key_bytes'] = statistics.median(key_bytes)
     results['rss'] = p.peak_rss_kb()
@@ -190,19 +198,14 @@ def table(n, d, same):
 
 def main():
     if not shutil.which('dialog'):
-        raise SystemExit('bench: dialog is missing; scripts/deps test installs it (Debian package dialog)')
+        raise SystemExit('bench: dialog is missing; scripts/deps bench installs it (Debian package dialog)')
     n = measure(Nuvra)
     d = measure(Dialog)
     DialogSameHelp.take_descriptions()
     same = measure(DialogSameHelp)
     text = table(n, d, same)
     print(text)
-    cpu_model = ''
-    try:
-        with open('/proc/cpuinfo') as f:
-            cpu_model = next((line.split(':', 1)[1].strip() for line in f if line.startswith('model name')), '')
-    except OSError:
-        pass
+    cpu_model = processor_model()
     section = (f'{SECTION}\n\n'
                f'Measured by `make bench` on {datetime.date.today().isoformat()}, {os.cpu_count()} cores'
                f'{" (" + cpu_model + ")" if cpu_model else ""}, {platform.system()} {platform.release()}. '
@@ -213,18 +216,29 @@ def main():
     write_section(os.path.join(HERE, 'RESULTS.md'), section)
 
 
+def processor_model():
+    """The processor's name as /proc/cpuinfo gives it, or ''."""
+    try:
+        with open('/proc/cpuinfo') as f:
+            return next((line.split(':', 1)[1].strip() for line in f if line.startswith('model name')), '')
+    except OSError:
+        return ''
+
+
 def write_section(path, section):
-    """Replaces this benchmark's section of the results file, or adds it."""
+    """Replaces the section of the results file that has the heading (first
+    line) of `section`, or adds it."""
+    heading = section.split('\n', 1)[0]
     try:
         with open(path, encoding='utf-8') as f:
             old = f.read()
     except FileNotFoundError:
         old = '# Benchmark results\n'
-    start = old.find(SECTION)
+    start = old.find(heading)
     if start < 0:
         new = old.rstrip('\n') + '\n\n' + section
     else:
-        end = old.find('\n## ', start + len(SECTION))
+        end = old.find('\n## ', start + len(heading))
         new = old[:start] + section + (old[end:] if end >= 0 else '')
     with open(path, 'w', encoding='utf-8') as f:
         f.write(new)

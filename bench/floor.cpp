@@ -3,49 +3,18 @@
 // text of every number the screen shows with std::to_chars, and prints only
 // the size of those texts. `floor onevar|linsys|cpm FILE`.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "floor_io.h"
+
 namespace {
 
-// The numbers of a file: items parted by commas, blanks and line ends.
-std::vector<double> ReadNumbers(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<double> out;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        while (p < end && (*p == ',' || *p == ' ' || *p == '\r' || *p == '\n' || *p == '\t')) ++p;
-        if (p == end) break;
-        double v = 0;
-        const auto r = std::from_chars(p, end, v);
-        out.push_back(v);
-        p = r.ptr == p ? p + 1 : r.ptr;
-    }
-    return out;
-}
-
-// The texts of the numbers a screen shows, seven significant digits each.
-class Texts {
-public:
-    void Add(double x) {
-        char buffer[32];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 7);
-        text_.append(buffer, r.ptr);
-        text_ += ' ';
-    }
-    size_t Size() const { return text_.size(); }
-
-private:
-    std::string text_;
-};
+using floor_io::ReadNumbers;
+using floor_io::Texts;
 
 // Mean and dispersion, then the sorted frequency table with each value's
 // relative frequency, deviation from the mean and its square.

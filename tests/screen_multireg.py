@@ -249,9 +249,11 @@ class Failures(Report):
 
     def test_coefficients_beyond_the_doubles_show_their_word(self):
         # a(2) of X near 1E+150 and Y near 1E-150 is near 1E-451, of X near
-        # 1E-150 and Y near 1E+150 near 1E+451; the other figures stand
+        # 1E-150 and Y near 1E+150 near 1E+451, of X near 1E-320 (below the
+        # normal doubles, so that the reciprocal of their reach is beyond
+        # them) near 1E+640; the other figures stand
         ys = ('1.6', '1.1', '1.2', '3.1', '5.4', '9.2')
-        for xe, ye in (('150', '-150'), ('-150', '150')):
+        for xe, ye in (('150', '-150'), ('-150', '150'), ('-320', '0')):
             with self.subTest(x='1E' + xe):
                 pairs = [(f'{i}E{xe}', f'{y}E{ye}') for i, y in enumerate(ys, 1)]
                 fit = model(pairs, 2)
@@ -432,6 +434,26 @@ class Graph(unittest.TestCase):
             with self.subTest(what):
                 r = run(keys, display='vga', files={'d.csv': content}, env={'NUVRA_GRAPH_DIR': '.'})
                 self.assertEqual(letters & pdf_characters(r.files[pdf]), shown)
+
+    def test_a_graph_beyond_its_scale_says_so_and_the_screen_goes_on(self):
+        # Y = 1 … 4 times 5E-324: a range with no unit to round to. The notice
+        # stands on the strip of the text screen, the key after it is used
+        # up, nothing is kept and the next pass asks the order.
+        pairs = [('1', '5E-324'), ('2', '1E-323'), ('3', '1.5E-323'), ('4', '2E-323')]
+        notice = 'Το γράφημα δεν σχεδιάζεται σε αυτή την κλίμακα: Διαίρεση με το Μηδέν'
+        for display in ('cga', 'vga'):
+            with self.subTest(display):
+                r = run(from_file(2) + ' {Enter}{Esc}{Wait 1} 0{Enter}', display=display,
+                        files={'d.dat': data_file(pairs)}, env={'NUVRA_GRAPH_DIR': '.'})
+                i = snapshot_with(r, notice)
+                self.assertEqual(r.snaps[i]['mode'], 0)
+                self.assertEqual(r.row(25, i), ' ' * 6 + notice + ' ' * 6)
+                self.assertEqual(r.snaps[i]['attr'][24], 'E0' * 79 + '07')
+                self.assertEqual(r.screen(i + 1)[1], TITLE)
+                self.assertEqual(r.row(5, i + 1).rstrip(), "> Τάξη του πολυωνύμου:")
+                self.assertTrue(at_submenu(r))
+                self.assertFalse(any('>>>' in row for snap in r.snaps for row in snap['text']))
+                self.assertEqual([name for name in r.files if name.startswith('graph')], [])
 
     def test_no_graphics_only_clears_the_screen(self):
         r = run(from_file(2) + ' {Enter}{Esc}', display='none', files={'d.dat': data_file(SIX)})

@@ -1,5 +1,6 @@
 """The main screen, the menus, the probe, the farewell and the exit statuses,
 through the headless device."""
+import os
 import unittest
 
 from harness import run
@@ -180,6 +181,12 @@ class StartAndEnd(unittest.TestCase):
                 r = run(keys)
                 self.assertEqual(r.status, 2)
                 self.assertIn(word, r.stderr)
+        # a script that cannot be read: none at the name, or a folder there
+        for name in ('missing', 'folder'):
+            with self.subTest(script=name):
+                r = run('', env={'NUVRA_KEYS': name}, prepare=lambda d: os.mkdir(os.path.join(d, 'folder')))
+                self.assertEqual((r.status, r.snaps), (2, []))
+                self.assertIn(f'cannot read {name}', r.stderr)
 
     def test_a_bad_date_setting_is_refused(self):
         for date in ('02-30-2000', '13-01-1999', '1-1-2000', 'today'):

@@ -15,10 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
+#include <sys/time.h>
 #include <thread>
 
 #include "files/files.h"
 #include "files/keptcopy.h"
+#include "files/writeall.h"
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"
@@ -436,6 +439,100 @@ TEST_F(Files, ItemsAreBoundedByTheFileAndNumberLimits) {
     }
     fs::create_symlink("/dev/zero", dir_ / "zeros");
     EXPECT_EQ(FailureCode([&] { ReadDataFile(Cp737(Path("zeros")), 1, x); }), kBadFileMode);
+}
+
+// A text of `size` bytes in which each position shows where it stands.
+std::string Numbered(size_t size) {
+    std::string text(size, '\0');
+    for (size_t i = 0; i < size; ++i) text[i] = char('a' + (i * 7 + i / 251) % 26);
+    return text;
+}
+
+// Everything a pipe holds now, from a descriptor that does not block.
+std::string Drain(int fd) {
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) got.append(buf, size_t(n));
+    return got;
+}
+
+// A pipe takes 64 KiB at most: a longer text is written in short writes,
+// each followed by one that would block.
+TEST(WriteEveryByte, ShortWritesAndWritesThatWouldBlock) {
+    const std::string text = Numbered(1 << 20);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+    Descriptor in{fds[0]}, out{fds[1]};
+    // without a wait, a full pipe ends the writing: false, and errno says why
+    errno = 0;
+    EXPECT_FALSE(WriteEveryByte(out.fd, text));
+    EXPECT_EQ(errno, EAGAIN);
+    const std::string first = Drain(in.fd);
+    ASSERT_GT(first.size(), 0u);
+    ASSERT_LT(first.size(), text.size());
+    EXPECT_EQ(first, text.substr(0, first.size()));
+    // each wait makes room; the bytes arrive whole and in order
+    std::string got;
+    int waits = 0;
+    EXPECT_TRUE(WriteEveryByte(out.fd, text, [&] {
+        ++waits;
+        got += Drain(in.fd);
+    }));
+    got += Drain(in.fd);
+    EXPECT_EQ(got, text);
+    EXPECT_GT(waits, 1);
+    // a wait that gives up ends the writing by its throw
+    EXPECT_THROW(WriteEveryByte(out.fd, text, [] { throw Failure{24}; }), Failure);
+}
+
+TEST(WriteEveryByte, AtAnOffsetTheFilePositionStays) {
+    char name[] = "/tmp/nuvra-writeXXXXXX";
+    Descriptor file{mkstemp(name)};
+    ASSERT_GE(file.fd, 0);
+    unlink(name);
+    ASSERT_TRUE(WriteEveryByte(file.fd, "abcdef"));
+    ASSERT_TRUE(WriteEveryByte(file.fd, "XY", {}, 2));
+    EXPECT_TRUE(WriteEveryByte(file.fd, "!"));  // after "abcdef", where the first write left it
+    char back[8] = {};
+    EXPECT_EQ(pread(file.fd, back, sizeof back, 0), 7);
+    EXPECT_EQ(std::string(back), "abXYef!");
+}
+
+// A blocking write that a signal interrupts (a handler without SA_RESTART)
+// is taken up again, whether it had written part of the bytes or none.
+TEST(WriteEveryByte, InterruptedWritesAreTakenUpAgain) {
+    struct sigaction tick {}, old {};
+    tick.sa_handler = [](int) {};
+    sigemptyset(&tick.sa_mask);
+    ASSERT_EQ(sigaction(SIGALRM, &tick, &old), 0);
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    Descriptor in{fds[0]}, out{fds[1]};
+    const std::string text = Numbered(512 << 10);
+    std::string got;
+    std::thread reader([&] {
+        sigset_t alarm;  // the ticks go to the writing thread
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+        // slower than the ticks, so that writes start on a full pipe too
+        char buf[4096];
+        while (got.size() < text.size()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            const ssize_t n = read(in.fd, buf, sizeof buf);
+            if (n <= 0) break;
+            got.append(buf, size_t(n));
+        }
+    });
+    itimerval every{{0, 300}, {0, 300}}, stop{};
+    setitimer(ITIMER_REAL, &every, nullptr);
+    const bool written = WriteEveryByte(out.fd, text);
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    out.Close();  // the reader's end, however far the writing came
+    reader.join();
+    sigaction(SIGALRM, &old, nullptr);
+    EXPECT_TRUE(written);
+    EXPECT_EQ(got, text);
 }
 
 TEST(TypeAhead, KeysBeyondTheBufferAreDroppedWithOneBeep) {

@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,19 +152,30 @@ TEST(WavToneSink, FileIsValidAfterEveryToneIncludingEdgeCases) {
     std::remove(path.c_str());
 }
 
-class AudioVariable : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* v = std::getenv("NUVRA_AUDIO")) saved_ = v;
+// Environment variables, put back as they were when it goes.
+class KeptVariables {
+public:
+    explicit KeptVariables(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            const char* v = std::getenv(name);
+            kept_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+        }
     }
-    void TearDown() override {
-        if (saved_) setenv("NUVRA_AUDIO", saved_->c_str(), 1);
-        else unsetenv("NUVRA_AUDIO");
+    ~KeptVariables() {
+        for (const auto& [name, value] : kept_) {
+            if (value) setenv(name, value->c_str(), 1);
+            else unsetenv(name);
+        }
     }
-    std::optional<std::string> saved_;
+    KeptVariables(const KeptVariables&) = delete;
+    KeptVariables& operator=(const KeptVariables&) = delete;
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> kept_;
 };
 
-TEST_F(AudioVariable, NamesTheWavFileElseTheSoundDeviceIsUsed) {
+TEST(AudioVariable, NamesTheWavFileElseTheSoundDeviceIsUsed) {
+    const KeptVariables kept{"NUVRA_AUDIO"};
     const std::string path = TempPath("variable.wav");
     setenv("NUVRA_AUDIO", path.c_str(), 1);
     {
@@ -291,3 +304,46 @@ TEST(WavToneSink, AFifoWithAReaderGetsTheWavAsAStream) {
 }
 
 }  // namespace
+
+// The places of a user's ALSA configuration each let the default device be
+// tried; without them it is not (seen only on a machine without a sound card
+// or an ALSA configuration of its own).
+TEST(AlsaDefaultDevice, AUsersConfigurationOrTheVariableLetsItBeTried) {
+    const KeptVariables kept{"HOME", "XDG_CONFIG_HOME", "ALSA_CONFIG_PATH"};
+    const std::string home = TempPath("alsa_home");
+    const std::string config = TempPath("alsa_config");
+    const std::string folders[] = {home, home + "/.config", home + "/.config/alsa", config, config + "/alsa"};
+    for (const std::string& folder : folders) mkdir(folder.c_str(), 0700);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("ALSA_CONFIG_PATH");
+    const bool machineMaySound = AlsaDefaultMaySound();
+    struct Case {
+        const char* what;
+        std::string file;          // made, then removed
+        const char* configHome;    // XDG_CONFIG_HOME, or unset
+        const char* configPath;    // ALSA_CONFIG_PATH, or unset
+        bool maySound;
+    };
+    const Case cases[] = {
+        {"nothing", "", nullptr, nullptr, false},
+        {"~/.asoundrc", home + "/.asoundrc", nullptr, nullptr, true},
+        {"~/.config/alsa/asoundrc", home + "/.config/alsa/asoundrc", nullptr, nullptr, true},
+        {"XDG_CONFIG_HOME/alsa/asoundrc", config + "/alsa/asoundrc", config.c_str(), nullptr, true},
+        {"~/.config/alsa/asoundrc, XDG_CONFIG_HOME elsewhere", home + "/.config/alsa/asoundrc", config.c_str(),
+         nullptr, false},
+        {"ALSA_CONFIG_PATH", "", nullptr, "/nonexistent/alsa.conf", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (machineMaySound && !c.maySound) continue;  // a card or a configuration of the machine's own
+        if (!c.file.empty()) std::ofstream(c.file) << "pcm.!default null\n";
+        if (c.configHome) setenv("XDG_CONFIG_HOME", c.configHome, 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        if (c.configPath) setenv("ALSA_CONFIG_PATH", c.configPath, 1);
+        else unsetenv("ALSA_CONFIG_PATH");
+        EXPECT_EQ(AlsaDefaultMaySound(), c.maySound);
+        if (!c.file.empty()) std::remove(c.file.c_str());
+    }
+    for (auto folder = std::rbegin(folders); folder != std::rend(folders); ++folder) rmdir(folder->c_str());
+}

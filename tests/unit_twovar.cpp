@@ -403,4 +403,29 @@ TEST(FitGraph, EqualHugeValuesFailInsteadOfDrawing) {
     EXPECT_EQ(FailureCode([&] { DrawFitGraph(x, y, 3, FindGraphRanges(x, y, 3), flat); }), kDivisionByZero);
 }
 
+// The notice goes on the bottom row of whatever grid is showing, centred over
+// its first 79 columns in black on white; the row and the print position
+// are put back when it goes.
+TEST(FitGraph, NoticeOnTheStripOfTheGrid) {
+    const Text message = "Το γράφημα δεν φυλάχτηκε: Μη Διαθέσιμη Συσκευή"_t;
+    for (int mode : {0, 11}) {
+        SCOPED_TRACE(mode);
+        FakeDevice& device = FreshConsole({"x"});
+        SetScreenMode(mode);
+        const int bottom = ScreenRows();
+        ASSERT_EQ(bottom, mode == 0 ? 25 : 30);
+        MoveCursor(bottom, 1);
+        PrintText("under", false);
+        MoveCursor(3, 7);
+        ShowGraphNotice(message);
+        ASSERT_FALSE(device.bottomRows.empty());
+        const std::string shown = device.bottomRows.front();
+        EXPECT_EQ(shown, std::string(17, ' ') + Utf8(message) + std::string(17, ' '));
+        EXPECT_EQ(RowText(bottom), "under" + std::string(75, ' '));
+        EXPECT_EQ(TheScreen().row, 3);
+        EXPECT_EQ(TheScreen().col, 7);
+        EXPECT_EQ(PollKey(), "");  // the key that ended it is used up
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,13 +38,42 @@ struct Cell {
 // Black on white: the strip, offered answers and the pages drawn over a screen.
 constexpr uint8_t kReverseAttr = 0 + 32 * 7;
 
-// A 1-bit framebuffer of a graphics mode, one byte a pixel (0 or 1).
+// Elements that come zeroed from calloc and are left as they come: a large
+// block is fresh pages from the system, none of them touched until written.
+// Only a new block is zero: a vector that grows within its capacity keeps
+// what was there, so a size is changed by making a new vector.
+template <typename T>
+struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U>
+    ZeroedAllocator(const ZeroedAllocator<U>&) {}
+
+    T* allocate(size_t n) {
+        if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
+    template <typename U>
+    void construct(U* p) { ::new (static_cast<void*>(p)) U; }  // left as calloc made it
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+    bool operator==(const ZeroedAllocator&) const = default;
+};
+
+// A 1-bit framebuffer of a graphics mode, one byte a pixel (0 or 1). Setting
+// a mode writes none of its pixels (the start sets the highest mode to see
+// whether the display has it).
 struct Framebuffer {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> bits;
+    std::vector<uint8_t, ZeroedAllocator<uint8_t>> bits;
 
-    void Resize(int w, int h) { width = w; height = h; bits.assign(size_t(w) * h, 0); }
+    void Resize(int w, int h) {
+        width = w;
+        height = h;
+        bits = decltype(bits)(size_t(w) * h);  // a new block: zero, untouched
+    }
     void Clear() { std::fill(bits.begin(), bits.end(), 0); }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
     void Set(int x, int y, bool on) { if (Inside(x, y)) bits[size_t(y) * width + x] = on; }

@@ -1,8 +1,9 @@
 // Code page 737 (Greek) and its conversions to and from Unicode / UTF-8.
 #include "console/cp737.h"
 
+#include <algorithm>
 #include <array>
-#include <unordered_map>
+#include <iterator>
 
 namespace {
 
@@ -44,49 +45,85 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-const std::unordered_map<char32_t, uint8_t>& ReverseTable() {
-    static const std::unordered_map<char32_t, uint8_t> table = [] {
-        std::unordered_map<char32_t, uint8_t> t;
-        for (int code = 1; code < 256; ++code) t.emplace(kGlyphs[code], uint8_t(code));
-        t[U' '] = 32;
-        t[U'\t'] = 9;
-        t[U'\n'] = 10;
-        t[U'\r'] = 13;
-        t[U'\x1b'] = 27;
-        t[U'\b'] = 8;
-        t[0] = 0;
-        return t;
-    }();
+constexpr std::array<GlyphBytes, 256> MakeGlyphBytes() {
+    std::array<GlyphBytes, 256> table{};
+    for (size_t code = 0; code < 256; ++code) {
+        const char32_t c = kGlyphs[code];
+        GlyphBytes& g = table[code];
+        if (c < 0x80) {
+            g = {{char(c)}, 1};
+        } else if (c < 0x800) {
+            g = {{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))}, 2};
+        } else {
+            if (c > 0xFFFF) throw "a glyph outside the first plane";  // fails the build
+            g = {{char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))}, 3};
+        }
+    }
     return table;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
+
+// The code of each character that code page 737 has, ordered by character:
+// each glyph's code (the first code of a glyph two codes show alike), with
+// the blank and the controls that are their own code taking precedence.
+struct CodeOf {
+    char32_t glyph;
+    uint8_t code;
+};
+
+constexpr CodeOf kOwnCodes[] = {{U' ', 32}, {U'\t', 9}, {U'\n', 10}, {U'\r', 13}, {U'\x1b', 27}, {U'\b', 8}, {0, 0}};
+
+struct ReverseTable {
+    std::array<CodeOf, 255 + std::size(kOwnCodes)> entries{};
+    size_t size = 0;
+};
+
+constexpr ReverseTable MakeReverseTable() {
+    ReverseTable t;
+    const auto has = [&](char32_t glyph) {
+        return std::any_of(t.entries.begin(), t.entries.begin() + t.size,
+                           [&](const CodeOf& e) { return e.glyph == glyph; });
+    };
+    for (const CodeOf& own : kOwnCodes) t.entries[t.size++] = own;
+    for (size_t code = 1; code < 256; ++code)
+        if (!has(kGlyphs[code])) t.entries[t.size++] = {kGlyphs[code], uint8_t(code)};
+    std::sort(t.entries.begin(), t.entries.begin() + t.size,
+              [](const CodeOf& a, const CodeOf& b) { return a.glyph < b.glyph; });
+    return t;
 }
 
+constexpr ReverseTable kReverse = MakeReverseTable();
+
+// The codes of the characters below U+0400 (ASCII, Latin-1 and Greek: most of
+// the texts), to be looked up directly; 0 where code page 737 has none.
+constexpr uint32_t kDirectEnd = 0x400;
+
+constexpr std::array<uint8_t, kDirectEnd> MakeDirectCodes() {
+    std::array<uint8_t, kDirectEnd> codes{};
+    for (size_t i = 0; i < kReverse.size; ++i)
+        if (kReverse.entries[i].glyph < kDirectEnd) codes[kReverse.entries[i].glyph] = kReverse.entries[i].code;
+    return codes;
+}
+
+constexpr std::array<uint8_t, kDirectEnd> kDirectCodes = MakeDirectCodes();
+
 }  // namespace
+
+constexpr std::array<GlyphBytes, 256> kGlyphUtf8 = MakeGlyphBytes();
 
 char32_t Cp737Glyph(uint8_t code) { return kGlyphs[code]; }
 
 std::optional<uint8_t> Cp737FromUnicode(char32_t c) {
-    const auto& t = ReverseTable();
-    auto it = t.find(c);
-    if (it == t.end()) return std::nullopt;
-    return it->second;
+    if (c == 0) return uint8_t(0);
+    if (c < kDirectEnd) {
+        const uint8_t code = kDirectCodes[c];
+        return code ? std::optional<uint8_t>(code) : std::nullopt;
+    }
+    const auto end = kReverse.entries.begin() + kReverse.size;
+    const auto it = std::lower_bound(kReverse.entries.begin(), end, c,
+                                     [](const CodeOf& e, char32_t glyph) { return e.glyph < glyph; });
+    if (it == end || it->glyph != c) return std::nullopt;
+    return it->code;
 }
 
 std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos) {
@@ -158,14 +195,14 @@ std::string Utf8(std::string_view cp737) {
     out.reserve(cp737.size() * 2);
     for (unsigned char code : cp737) {
         if (code == 9 || code == 10 || code == 13) out += char(code);
-        else AppendUtf8(out, kGlyphs[code]);
+        else AppendGlyphUtf8(out, code);
     }
     return out;
 }
 
 std::string GlyphUtf8(uint8_t code) {
     std::string out;
-    AppendUtf8(out, kGlyphs[code]);
+    AppendGlyphUtf8(out, code);
     return out;
 }
 

@@ -1,5 +1,6 @@
 // Texts are held as code-page-737 bytes; UTF-8 only at the program's edges.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,18 @@ using Text = std::string;
 // The Unicode glyph a code shows as on the screen (15 gives the sun, 0 a blank).
 char32_t Cp737Glyph(uint8_t code);
 std::string GlyphUtf8(uint8_t code);
+
+// The UTF-8 bytes of every code's glyph (all of them in the first plane).
+struct GlyphBytes {
+    char bytes[3];
+    uint8_t size;
+};
+extern const std::array<GlyphBytes, 256> kGlyphUtf8;
+
+inline void AppendGlyphUtf8(std::string& out, uint8_t code) {
+    const GlyphBytes& g = kGlyphUtf8[code];
+    out.append(g.bytes, g.size);
+}
 
 // The code of a Unicode character, if code page 737 has it.
 std::optional<uint8_t> Cp737FromUnicode(char32_t c);

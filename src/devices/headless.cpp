@@ -12,8 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iostream>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -23,6 +22,7 @@
 #include "console/leaving.h"
 #include "devices/sound.h"
 #include "files/files.h"
+#include "files/writeall.h"
 #include "graphs/graphics.h"
 
 namespace {
@@ -58,8 +58,22 @@ const std::map<std::string, Text>& NamedKeys() {
     return keys;
 }
 
+// The whole of the key script's file; nothing when it cannot be read.
+std::optional<std::string> ScriptText(const std::string& path) {
+    const Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = read(file.fd, buffer, sizeof buffer);
+        if (n == 0) return text;
+        if (n > 0) text.append(buffer, size_t(n));
+        else if (errno != EINTR) return std::nullopt;
+    }
+}
+
 [[noreturn]] void ScriptError(const std::string& message) {
-    std::cerr << ProgramName() << ": key script: " << message << "\n";
+    std::fprintf(stderr, "%s: key script: %s\n", ProgramName().c_str(), message.c_str());
     throw RunEnded{2};
 }
 
@@ -109,21 +123,39 @@ std::vector<ScriptItem> ParseScript(const std::string& utf8) {
     return items;
 }
 
-std::string JsonString(const std::string& s) {
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
+// A row of the text grid as a JSON string: each cell's glyph in UTF-8, the
+// quote and the backslash escaped (no glyph is a control character). The
+// row's room is taken first, for the most it can need, and written in place.
+void AppendTextRow(std::string& out, const Screen& s, int r) {
+    const size_t start = out.size();
+    out.resize(start + 2 + size_t(s.cols) * (1 + sizeof GlyphBytes::bytes));
+    char* p = out.data() + start;
+    *p++ = '"';
+    const Cell* row = &s.At(r, 1);  // a row's cells are stored together
+    for (int c = 0; c < s.cols; ++c) {
+        const uint8_t code = row[c].code;
+        if (code == '"' || code == '\\') *p++ = '\\';
+        const GlyphBytes& glyph = kGlyphUtf8[code];
+        std::memcpy(p, glyph.bytes, sizeof glyph.bytes);
+        p += glyph.size;
     }
-    return out + "\"";
+    *p++ = '"';
+    out.resize(size_t(p - out.data()));
+}
+
+// A row's attributes as a JSON string, two upper-case hexadecimal digits a cell.
+void AppendAttrRow(std::string& out, const Screen& s, int r) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const size_t start = out.size();
+    out.resize(start + 2 + size_t(s.cols) * 2);
+    char* p = out.data() + start;
+    *p++ = '"';
+    const Cell* row = &s.At(r, 1);
+    for (int c = 0; c < s.cols; ++c) {
+        *p++ = kDigits[row[c].attr >> 4];
+        *p++ = kDigits[row[c].attr & 15];
+    }
+    *p = '"';
 }
 
 std::string JsonNumber(double x) {
@@ -190,7 +222,8 @@ public:
             // stay in between; closed on exec, so no child holds it.
             dump_.fd = open(dumpPath_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | (handed_ ? 0 : O_TRUNC), 0666);
             if (dump_.fd < 0) {
-                std::cerr << ProgramName() << ": cannot write the snapshot file " << dumpPath_ << "\n";
+                std::fprintf(stderr, "%s: cannot write the snapshot file %s\n", ProgramName().c_str(),
+                             dumpPath_.c_str());
                 throw RunEnded{2};
             }
         }
@@ -418,21 +451,16 @@ private:
         std::string j = "{\"wait\": " + std::to_string(at_.keyNumber) + ", \"mode\": " + std::to_string(s.mode) +
                         ", \"rows\": " + std::to_string(s.rows) + ", \"cols\": " + std::to_string(s.cols) +
                         ", \"cursor\": [" + std::to_string(s.row) + ", " + std::to_string(s.col) + "]";
+        j.reserve(j.size() + size_t(s.rows) * (size_t(s.cols) * 5 + 8));  // room for the two grids
         j += ", \"text\": [";
         for (int r = 1; r <= s.rows; ++r) {
-            std::string row;
-            for (int c = 1; c <= s.cols; ++c) row += GlyphUtf8(s.At(r, c).code);
-            j += (r > 1 ? ", " : "") + JsonString(row);
+            if (r > 1) j += ", ";
+            AppendTextRow(j, s, r);
         }
         j += "], \"attr\": [";
         for (int r = 1; r <= s.rows; ++r) {
-            std::string row;
-            char hex[3];
-            for (int c = 1; c <= s.cols; ++c) {
-                std::snprintf(hex, sizeof hex, "%02X", s.At(r, c).attr);
-                row += hex;
-            }
-            j += (r > 1 ? ", \"" : "\"") + row + "\"";
+            if (r > 1) j += ", ";
+            AppendAttrRow(j, s, r);
         }
         j += "], \"tones\": [";
         for (size_t i = 0; i < tones_.size(); ++i)
@@ -446,11 +474,7 @@ private:
         }
         if (end) j += std::string(", \"end\": \"") + end + "\"";
         j += "}\n";
-        for (size_t done = 0; done < j.size();) {
-            const ssize_t n = write(dump_.fd, j.data() + done, j.size() - done);
-            if (n <= 0 && errno != EINTR) break;  // a snapshot file that fails loses the snapshot
-            if (n > 0) done += size_t(n);
-        }
+        WriteEveryByte(dump_.fd, j);  // a snapshot file that fails loses the snapshot
         tones_.clear();
         beeps_ = 0;
     }
@@ -471,10 +495,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Device> MakeHeadlessDevice(const std::string& scriptPath) {
-    std::ifstream in(scriptPath, std::ios::binary);
-    if (!in) ScriptError("cannot read " + scriptPath);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) ScriptError("cannot read " + scriptPath);
-    return std::make_unique<HeadlessDevice>(ParseScript(text.str()), scriptPath, std::getenv("NUVRA_DUMP"));
+    const std::optional<std::string> text = ScriptText(scriptPath);
+    if (!text) ScriptError("cannot read " + scriptPath);
+    return std::make_unique<HeadlessDevice>(ParseScript(*text), scriptPath, std::getenv("NUVRA_DUMP"));
 }

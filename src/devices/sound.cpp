@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -25,6 +24,7 @@
 #include "console/library.h"
 #include "console/strip.h"
 #include "files/wait.h"
+#include "files/writeall.h"
 
 namespace {
 
@@ -106,18 +106,6 @@ std::array<uint8_t, kWavHeaderBytes> WavHeader(uint32_t dataBytes) {
     return header;
 }
 
-bool WriteAllAt(int fd, const uint8_t* bytes, size_t count, off_t offset) {
-    while (count > 0) {
-        const ssize_t n = pwrite(fd, bytes, count, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes += n;
-        count -= size_t(n);
-        offset += n;
-    }
-    return true;
-}
-
 // ---- ALSA ------------------------------------------------------------------------
 
 constexpr unsigned kLatencyMicroseconds = 50000;
@@ -162,6 +150,7 @@ public:
 
 private:
     bool StartWorker();
+    void BecomeSilent();
     void Run();
     bool Sound(SquareTone& tone);
     bool WriteAll(const int16_t* samples, size_t count);
@@ -213,16 +202,26 @@ void AlsaToneSink::Drain() {
     std::this_thread::sleep_until(heard);
 }
 
-// A thread that cannot be had leaves the tones silent, as a missing device does.
+// A thread that cannot be had leaves the tones silent, as a missing device
+// does; a default device that cannot sound is not given one.
 bool AlsaToneSink::StartWorker() {
+    if (device_ == "default" && !AlsaDefaultMaySound()) {
+        BecomeSilent();
+        return false;
+    }
     try {
         worker_ = std::thread(&AlsaToneSink::Run, this);
         return true;
     } catch (const std::system_error&) {
-        unavailable_ = true;
-        queue_.clear();
+        BecomeSilent();
         return false;
     }
+}
+
+// Under the lock: every tone from now on, and those queued, are silent.
+void AlsaToneSink::BecomeSilent() {
+    unavailable_ = true;
+    queue_.clear();
 }
 
 // The worker: sounds the queued tones in order until the sink is destroyed.
@@ -238,10 +237,7 @@ void AlsaToneSink::Run() {
         const bool sounded = Sound(tone);
         lock.lock();
         busy_ = false;
-        if (!sounded) {
-            unavailable_ = true;
-            queue_.clear();
-        }
+        if (!sounded) BecomeSilent();
         changed_.notify_all();
     }
     lock.unlock();
@@ -322,6 +318,19 @@ void AlsaToneSink::Close() {
 
 }  // namespace
 
+bool AlsaDefaultMaySound() {
+    const char* home = std::getenv("HOME");
+    if (std::getenv("ALSA_CONFIG_PATH") || !home) return true;  // a configuration not looked for here
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string homeDir = home;
+    const std::string configDir = config && *config ? config : homeDir + "/.config";
+    const std::string places[] = {"/dev/snd", "/var/lib/alsa/conf.d", "/usr/etc/alsa/conf.d", "/etc/alsa/conf.d",
+                                  "/etc/asound.conf", "/usr/etc/asound.conf", homeDir + "/.asoundrc",
+                                  configDir + "/alsa/asoundrc"};
+    return std::any_of(std::begin(places), std::end(places),
+                       [](const std::string& place) { return access(place.c_str(), F_OK) == 0; });
+}
+
 // Opened without following a link and without waiting: a FIFO without a
 // reader is not waited for at start-up, it only loses the tones.
 WavToneSink::WavToneSink(const std::string& path)
@@ -374,31 +383,20 @@ void WavToneSink::WriteHeader() {
 // A file is written at the offset; a FIFO or device in order, waiting (with
 // the keyboard live) while it has no room.
 bool WavToneSink::Put(const uint8_t* bytes, size_t count, off_t offset) {
-    if (!streamed_) {
-        if (WriteAllAt(fd_, bytes, count, offset)) return true;
-        Lose();
-        return false;
-    }
+    const std::string_view run(reinterpret_cast<const char*>(bytes), count);
     std::optional<KeyboardWait> wait;
-    while (count > 0) {
-        const ssize_t n = write(fd_, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= size_t(n);
-        } else if (n < 0 && errno == EAGAIN) {
-            if (!wait) wait.emplace("Αναμονή για "_t + Cp737(path_), kDeviceTimeout);
-            try {
-                wait->Until(fd_, POLLOUT);
-            } catch (const Failure&) {
-                Lose(false);  // given up with Esc: that says enough
-                throw;
-            }
-        } else if (n == 0 || errno != EINTR) {
-            Lose();
-            return false;
+    const auto waitForRoom = [&] {
+        if (!wait) wait.emplace("Αναμονή για "_t + Cp737(path_), kDeviceTimeout);
+        try {
+            wait->Until(fd_, POLLOUT);
+        } catch (const Failure&) {
+            Lose(false);  // given up with Esc: that says enough
+            throw;
         }
-    }
-    return true;
+    };
+    if (streamed_ ? WriteEveryByte(fd_, run, waitForRoom) : WriteEveryByte(fd_, run, {}, offset)) return true;
+    Lose();
+    return false;
 }
 
 // The tones from here on are lost; the strip says so once.

@@ -61,6 +61,13 @@ private:
     uint32_t dataBytes_ = 0;
 };
 
+// Whether ALSA's "default" device may sound: there is a sound card
+// (/dev/snd), or a file of ALSA's configuration that may route the device
+// elsewhere (a sound server's plug-in, a user's asoundrc). With neither,
+// opening it only reads the whole configuration to fail, at a cost of
+// milliseconds, so the sink of the default device does not try.
+bool AlsaDefaultMaySound();
+
 // Plays through the ALSA PCM `device` from a worker thread. The device is opened
 // on the first tone; when it cannot be opened (no sound card, a remote session)
 // every tone is silent. The sound library prints nothing on the terminal.

@@ -2,8 +2,8 @@
 #include "devices/startup.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "console/console.h"
 #include "console/device.h"
@@ -19,11 +19,11 @@ int RunCommandLine(int argc, char** argv, const CommandLineTexts& texts, int (*p
             return 0;
         }
         if (a == "--version") {
-            std::cout << texts.version << "\n";
+            std::printf("%s\n", texts.version);
             return 0;
         }
         if (a.starts_with('-')) {
-            std::cerr << texts.name << ": unknown option '" << a << "'; " << texts.usage << "\n";
+            std::fprintf(stderr, "%s: unknown option '%s'; %s\n", texts.name, a.c_str(), texts.usage);
             return 2;
         }
     }
@@ -32,7 +32,7 @@ int RunCommandLine(int argc, char** argv, const CommandLineTexts& texts, int (*p
 
 int RunOnConsole(const std::vector<std::string>& args, int (*program)()) {
     if (const std::string error = SettingsError(); !error.empty()) {
-        std::cerr << program_invocation_short_name << ": " << error << "\n";
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, error.c_str());
         return 2;
     }
     try {

@@ -18,6 +18,7 @@
 #include "files/channels.h"
 #include "files/keptcopy.h"
 #include "files/wait.h"
+#include "files/writeall.h"
 
 namespace {
 
@@ -169,15 +170,7 @@ void SyncFolderOf(const std::string& path) {
     if (folder.fd >= 0) fsync(folder.fd);
 }
 
-void WriteAllBytes(int fd, const std::string& bytes) {
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = ENOSPC;
-        Check(n > 0);
-        done += size_t(n);
-    }
-}
+void WriteAllBytes(int fd, const std::string& bytes) { Check(WriteEveryByte(fd, bytes)); }
 
 Text ReadTextFile(const Text& name, size_t limit, bool* cut, bool* byteOrderMark) {
     const std::string path = FileSystemName(name);
@@ -298,11 +291,5 @@ void SaveTarget::WriteDirect(const std::string& bytes) const {
         if (errno == ENXIO && S_ISFIFO(old_.st_mode)) waitFor(-1, 0);  // no reader yet
         else Check(errno == EINTR);
     }
-    for (size_t done = 0; done < bytes.size();) {
-        const ssize_t n = write(file.fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += size_t(n);
-        else if (n < 0 && errno == EAGAIN) waitFor(file.fd, POLLOUT);
-        else if (n == 0) Fail(kDiskFull);
-        else Check(errno == EINTR);
-    }
+    Check(WriteEveryByte(file.fd, bytes, [&] { waitFor(file.fd, POLLOUT); }));
 }

@@ -302,16 +302,25 @@ std::optional<int16_t> KeepGraph(const std::optional<ReportGraph>& report) {
 }  // namespace
 
 void ShowGraphNotice(const Text& message) {
-    MoveCursor(25, 1);
-    SetColours(0, 7);
-    Blanks(ToInt16(std::max(0.0, 40 - double(message.size()) / 2)));
-    PrintText(message.substr(0, 79), false);
-    TabTo(80);
-    SetColours(7, 0);
+    const std::vector<Cell> under = BottomRow();
+    // over the row but its last column, the text's middle at the row's
+    const int width = ScreenColumns() - 1;
+    const int blanks = ToInt16(std::max(0.0, (ScreenColumns() - double(message.size())) / 2));
+    ShowStrip(message.substr(0, size_t(width)), blanks + 1, width);
     PauseSeconds(3);
     FlushKeys();
-    MoveCursor(25, 1);
-    PrintText(Text(80, ' '), false);
+    ClearStrip(under);
+}
+
+void DrawGraphOrSaySo(const std::function<void()>& draw) {
+    try {
+        draw();
+    } catch (const Failure& failure) {
+        if (failure.code != kOverflow && failure.code != kDivisionByZero && failure.code != kIllegalFunctionCall)
+            throw;
+        if (CurrentScreenMode() != 0) SetScreenMode(0);
+        ShowGraphNotice("Το γράφημα δεν σχεδιάζεται σε αυτή την κλίμακα: "_t + ErrorText(failure.code));
+    }
 }
 
 void AwaitGraphKey(const std::optional<ReportGraph>& report) {

@@ -123,9 +123,16 @@ ReportGraph FitReportGraph(const Series& x, const Series& y, int16_t n, const Fi
 // on the strip of the text screen, once a run, and the screen goes on.
 void AwaitGraphKey(const std::optional<ReportGraph>& report = std::nullopt);
 
-// A notice of a graph on the strip of the text screen (one that could not
-// be kept or drawn), for three seconds or until a key, which is used up.
+// A notice of a graph on the strip (one that could not be kept or drawn),
+// for three seconds or until a key, which is used up; then the row is put
+// back as it was.
 void ShowGraphNotice(const Text& message);
+
+// Runs `draw`, which draws a graph of the data. A graph that cannot be drawn
+// at the data's scale (values near 5E-324, whose range has no unit to round
+// to, or a frame beyond the doubles) says so on the strip of the text screen
+// instead, and the screen goes on.
+void DrawGraphOrSaySo(const std::function<void()>& draw);
 
 // The whole graph, the curve being the segment between its values at X(imin)
 // and X(imax), drawn one pixel lower than the points; `fit` gives the report

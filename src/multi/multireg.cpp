@@ -85,8 +85,10 @@ Placement PlaceX(const std::vector<double>& x) {
 // powers of z in the columns are rounded, this is what they stand for.
 double PowerResidual(const std::vector<double>& b, double x, double y, const Placement& p) {
     const DoubleDouble distance = TwoSum(x, -p.centre.value());
-    const double unit = 1 / p.reach.value();  // a power of two: exact
-    const DoubleDouble z{distance.hi * unit, distance.lo * unit};
+    // the reach is a power of two, so the scaling is exact; its reciprocal
+    // would leave the doubles for a reach below 2^-1024 (X near 1E-320)
+    const int e = std::ilogb(p.reach.value());
+    const DoubleDouble z{std::ldexp(distance.hi, -e), std::ldexp(distance.lo, -e)};
     DoubleDouble v;
     for (size_t k = b.size(); k-- > 0;) v = v * z + DoubleDouble(b[k]);
     return (DoubleDouble(y) - v).Value();
@@ -384,11 +386,9 @@ void DrawPolyCurve(const GraphFrame& frame, Double from, Double to, const Curve&
 }
 
 // The points and the fitted curve in the frame of the fit graph, with the X
-// numbers of mode 2 placed by the cell rule; only a cleared screen without
-// graphics. The report graph names its axes by the header words `names`.
-void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit, const std::vector<Text>& names) {
-    ClearScreen();
-    if (GraphicsMode() == 0) return;
+// numbers of mode 2 placed by the cell rule. The report graph names its axes
+// by the header words `names`.
+void DrawPolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit, const std::vector<Text>& names) {
     const Curve curve = [&fit](Double v) { return Double(PolyValue(fit, v.value())); };
     const GraphRanges ranges = FindGraphRanges(x, y, n);
     const GraphFrame frame = RoundGraphRanges(x, ranges, curve);
@@ -401,6 +401,14 @@ void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit, 
                           fit.r2.ValueOrNan()};
     NameAxes(report, names);
     AwaitGraphKey(FitReportGraph(x, y, n, report, curve));
+}
+
+// The graph, or the notice of a scale it cannot be drawn at; only a cleared
+// screen without graphics.
+void PolyGraph(const Series& x, const Series& y, int16_t n, const PolyFit& fit, const std::vector<Text>& names) {
+    ClearScreen();
+    if (GraphicsMode() == 0) return;
+    DrawGraphOrSaySo([&] { DrawPolyGraph(x, y, n, fit, names); });
 }
 
 }  // namespace

@@ -37,20 +37,6 @@ void PrintFigurePair(const char* left, Double a, const char* right, Double b) {
     EndLine();
 }
 
-// The graph of the line; one that cannot be drawn at the data's scale
-// (values near 5E-324, whose range has no unit to round to) says so on the
-// strip of the text screen, and the screen goes on to its reports.
-void DrawGraphOrSaySo(const Series& x, const Series& y, int16_t n, const Curve& f, const FitDescription& fit) {
-    try {
-        DrawFitGraph(x, y, n, FindGraphRanges(x, y, n), f, fit);
-    } catch (const Failure& failure) {
-        if (failure.code != kOverflow && failure.code != kDivisionByZero && failure.code != kIllegalFunctionCall)
-            throw;
-        if (CurrentScreenMode() != 0) SetScreenMode(0);
-        ShowGraphNotice("Το γράφημα δεν σχεδιάζεται σε αυτή την κλίμακα: "_t + ErrorText(failure.code));
-    }
-}
-
 }  // namespace
 
 void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const LineFit& line,
@@ -96,5 +82,6 @@ void ShowLinearRegression(const Series& x, const Series& y, int16_t n, const Lin
     NameAxes(fit, names);
     // the line through the means, so that a slope or an intercept beyond the
     // doubles still gives its values over the data's X
-    DrawGraphOrSaySo(x, y, n, [line](Double v) { return line.meanV + line.b.Times(v - line.meanU); }, fit);
+    const Curve f = [line](Double v) { return line.meanV + line.b.Times(v - line.meanU); };
+    DrawGraphOrSaySo([&] { DrawFitGraph(x, y, n, FindGraphRanges(x, y, n), f, fit); });
 }

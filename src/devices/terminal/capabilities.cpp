@@ -7,7 +7,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string_view>
 
 #include "console/device.h"
@@ -40,7 +39,7 @@ QueryHost HostOfQuery() {
 }  // namespace
 
 void Unusable(const std::string& why) {
-    std::cerr << ProgramName() << ": " << why << "\n";
+    std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), why.c_str());
     throw RunEnded{1};
 }
 

@@ -1,0 +1,56 @@
+"""HiGHS on a model of the linear-programming screen, through SciPy's
+linprog(method="highs"). Run by Debian's /usr/bin/python3 (python3-scipy).
+
+  highs_linprog.py prepare MODEL.dat MODEL.npz   the screen's model file as a
+      sparse matrix (CSC, HiGHS's own form) with its bounds and costs
+  highs_linprog.py solve MODEL.npz               loads it, solves it and prints
+      "optimal OBJECTIVE SECONDS" (or the outcome and SECONDS), where SECONDS
+      is the linprog call alone"""
+import sys
+import time
+
+import numpy as np
+from scipy import optimize, sparse
+
+
+def prepare(source, target):
+    """The screen's file: MAX or MIN, the numbers of variables and of
+    constraints, each constraint's coefficients and bound, the costs. MAX
+    constraints are <=, MIN ones >=; every variable is at least 0."""
+    with open(source) as f:
+        items = f.read().split()
+    kind, n, m = items[0], int(items[1]), int(items[2])
+    numbers = np.array(items[3:], dtype=float)
+    rows = numbers[:m * (n + 1)].reshape(m, n + 1)
+    costs = numbers[m * (n + 1):m * (n + 1) + n]
+    np.savez(target, maximize=kind == 'MAX', costs=costs, bounds=rows[:, n],
+             **{f'a_{k}': v for k, v in _csc_parts(sparse.csc_matrix(rows[:, :n])).items()})
+
+
+def _csc_parts(a):
+    return {'data': a.data, 'indices': a.indices, 'indptr': a.indptr, 'shape': np.array(a.shape)}
+
+
+def solve(target):
+    model = np.load(target)
+    a = sparse.csc_matrix((model['a_data'], model['a_indices'], model['a_indptr']), shape=tuple(model['a_shape']))
+    maximize = bool(model['maximize'])
+    # linprog minimises subject to A x <= b: a MAX model's costs change sign,
+    # a MIN model's >= rows do
+    costs = -model['costs'] if maximize else model['costs']
+    a_ub, b_ub = (a, model['bounds']) if maximize else (-a, -model['bounds'])
+    start = time.perf_counter()
+    result = optimize.linprog(costs, A_ub=a_ub, b_ub=b_ub, bounds=(0, None), method='highs')
+    seconds = time.perf_counter() - start
+    outcome = {0: 'optimal', 2: 'infeasible', 3: 'unbounded'}.get(result.status, 'unknown')
+    objective = -result.fun if maximize else result.fun
+    print(outcome, repr(objective) if outcome == 'optimal' else '-', seconds)
+
+
+if __name__ == '__main__':
+    if sys.argv[1:2] == ['prepare'] and len(sys.argv) == 4:
+        prepare(sys.argv[2], sys.argv[3])
+    elif sys.argv[1:2] == ['solve'] and len(sys.argv) == 3:
+        solve(sys.argv[2])
+    else:
+        sys.exit(__doc__)
