@@ -623,6 +623,8 @@ void AppendPictureFormat(Text& out, const Text& picture, const std::vector<doubl
 }
 
 int16_t ToInt16(double x) {
+    // a whole number in range is itself (the common count or node of a file)
+    if (x >= -32768 && x <= 32767 && x == double(int(x))) return int16_t(x);
     double n = std::floor(x);
     const double rest = x - n;
     if (rest > 0.5 || (rest == 0.5 && std::fmod(n, 2.0) != 0)) n += 1;
