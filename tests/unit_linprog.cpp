@@ -4,7 +4,9 @@
 // pass limit, the watch and its progress line, and the memory a model needs.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -18,6 +20,7 @@
 #include "fake_device.h"
 #include "opres/simplex/exact.h"
 #include "opres/simplex/memory.h"
+#include "opres/simplex/problem.h"
 #include "opres/simplex/simplex.h"
 #include "opres/solveprogress.h"
 
@@ -135,6 +138,19 @@ TEST(SolveSimplex, DecimalsAsWrittenAndTheObjectiveItsValuesGive) {
                                                {{0, "1.0000000000000000000000001"}}, {}),
          SimplexOutcome::NoSolution, {}, 0},
         {"padded tiny objective", PaddedTinyObjective(), SimplexOutcome::Optimal, {1e7, 1e7, 1}, 1e-7},
+        // bounds >= 0: solved through the dual, whose coefficients are the
+        // texts negated; max x1 - x2 with x1 - a·x2 <= 1 has the ray x1 = a·x2
+        // + 1 where a > 1, and none where a = 1
+        {"through the dual, a coefficient of 26 digits",
+         Written(Model("MAX", 2, 1, {1, -1}, {1}, {1, -1}), {{1, "-1.0000000000000000000000001"}}, {}),
+         SimplexOutcome::Unbounded, {}, 0},
+        {"the same read as its doubles", Model("MAX", 2, 1, {1, -1}, {1}, {1, -1}), SimplexOutcome::Optimal, {}, 1},
+        // costs >= 0: solved as given, every number negated; 3·x1 >= 1.00000000000000005
+        {"min as given, a bound as written",
+         Written(Model("MIN", 2, 1, {3, 0}, {1.00000000000000005}, {1, 0}), {}, {{0, "1.00000000000000005"}}),
+         SimplexOutcome::Optimal, {0.33333333333333337}, 0.33333333333333337},
+        {"the same read as its double", Model("MIN", 2, 1, {3, 0}, {1.00000000000000005}, {1, 0}),
+         SimplexOutcome::Optimal, {1.0 / 3}, 1.0 / 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,6 +183,26 @@ TEST(SolveSimplex, ModelsSpanningManyMagnitudes) {
         {"small cost of a free variable", Model("MAX", 2, 1, {1, 0}, {1}, {1e6, 1e-4}), SimplexOutcome::Unbounded, {}, 0},
         {"small negative cost in a min model", Model("MIN", 2, 2, {1, 1, 1, 0}, {1, 1}, {1e6, -1e-4}),
          SimplexOutcome::Unbounded, {}, 0},
+        // through the dual: its row worked out anew shows an entry that B⁻¹
+        // times its column rounds to 0 (a pivot on it once overflowed)
+        {"unbounded, rows of 1e-5 beside 1e4",
+         Model("MAX", 3, 4, {0.000782, 0.000693, -0.00193, 0.000333, -0.0107, 0, 79.4, 0.000839, -9700, 0.0423, 0.00624, 0},
+               {899, 696, 0.00316, 10800}, {61.3, -1e-05, 2840}),
+         SimplexOutcome::Unbounded, {}, 0},
+        // its row worked out anew shows an entry that B⁻¹ times its column
+        // rounds to 0 (the pivot on it once ended in error 5; glpsol --exact
+        // finds no feasible point)
+        {"no feasible point, a row entry the column misses",
+         Model("MAX", 11, 9,
+               {2, -409, 0.0883, -20.3, 648, 0, 6.91, 0.00259, 0.0061, 0.435, 7.96, 0, -442, 0, 0, -49.4, 0, 0.00522,
+                -0.0223, 5450, 3.06, 78.9, 517, 0.0428, 0.00472, 0, 8500, -3710, -7.6, 25.5, -25.3, 5830, 3950, 328, 0,
+                0, 0, -0.0395, 0, -3830, 0.801, 2820, 0.0212, 0.835, -0.346, 920, 0.00089, 5880, 0.0842, 0, 0, -0.492,
+                0, 0, -3.95, 0.00494, 0, -0.00199, -3.59, -0.0253, 0, -1640, 0, 0, -1.68, -327, 0, -3.28, 0, 0, -2.6,
+                0, 15.2, -1020, 0, 77.9, 60.2, 8.76, 0.418, 0, 0, 0.0399, 0, 0, 0.616, 8.87, 287, 0.26, 0.59, 870, 0,
+                0, 330, 0, 0.00024, 0.0351, 0.00606, 0.00147, -320},
+               {-5.7, 0.0094, 0.01482, -161.9, 0.03095, -128, 2001, 3683, -6810},
+               {0.0082, 104, -0.028, -3230, 40.1, -5.9, 733, 0.0814, -356, 0.00285, -0.00357}),
+         SimplexOutcome::NoSolution, {}, 0},
         // the small bound's variable keeps its value
         {"small value beside a large one", Model("MAX", 2, 2, {1, 0, 0, 1}, {1e6, 1e-4}, {1, 1}), SimplexOutcome::Optimal,
          {1e6, 1e-4}, 1e6 + 1e-4},
@@ -250,9 +286,26 @@ TEST(SolveSimplex, FaultsRaiseTheirErrors) {
     EXPECT_EQ(FailureCode([] { SolveSimplex(Model("MAX", 1, 1, {1e-5}, {1e38}, {1})); }), 0);
 }
 
+// The scaling's products with powers of two round as std::ldexp does: results
+// below the normal doubles, beyond them, and exponents outside the normal
+// powers of two.
+TEST(SolveScaling, PowersOfTwoAsLdexpGivesThem) {
+    std::mt19937 gen(2027);
+    std::uniform_int_distribution<int> exponent(-1100, 1100), place(-1074, 1023);
+    std::uniform_real_distribution<double> mantissa(-2, 2);
+    for (int k = 0; k < 100000; ++k) {
+        const double x = std::ldexp(mantissa(gen), place(gen));
+        const int e = exponent(gen);
+        ASSERT_EQ(std::bit_cast<uint64_t>(TimesPowerOfTwo(x, e)), std::bit_cast<uint64_t>(std::ldexp(x, e)))
+            << x << " times 2^" << e;
+    }
+    EXPECT_EQ(std::bit_cast<uint64_t>(TimesPowerOfTwo(-0.0, 7)), std::bit_cast<uint64_t>(-0.0));
+    EXPECT_EQ(TimesPowerOfTwo(0x1.8p-1000, -74), std::ldexp(0x1.8p-1000, -74));  // rounds to even, below DBL_MIN
+}
+
 // Which models a machine of a given memory holds: the solve keeps the
-// columns of the problem the passes work on (a "MAX" model's constraints are
-// its rows, a "MIN" model's variables), a basis inverse of up to 1¾ etas a
+// columns and rows of the problem the passes work on (at the most: a "MAX"
+// model's constraints are its rows, a "MIN" model's variables), a basis inverse of up to 1¾ etas a
 // basic variable, each as long as a column, and a few vectors; the screen
 // counts the model's own numbers too.
 TEST(SolveMemory, ModelsByKindAgainstTheMemory) {
@@ -264,17 +317,17 @@ TEST(SolveMemory, ModelsByKindAgainstTheMemory) {
         double bytesFree;
         bool fits;
     } cases[] = {
-        {"many variables, two rows", false, "MAX", 8000, 2, 1e6, true},
+        {"many variables, two rows", false, "MAX", 8000, 2, 1.2e6, true},
         {"many variables, a row each", false, "MIN", 8000, 2, 5e6, false},
         {"many variables, a row each, room enough", false, "MIN", 8000, 2, 1e7, true},
         {"many constraints, a row each", false, "MAX", 1, 32767, 20e6, false},
         {"many constraints, a row each, room enough", false, "MAX", 1, 32767, 40e6, true},
         {"many constraints, one row", false, "MIN", 1, 32767, 4e6, true},
-        // the largest model: 8.6 GB of numbers, 13 GB of columns and 23 GB of etas at the most
+        // the largest model: 8.6 GB of numbers, 17 GB of columns and rows and 23 GB of etas at the most
         {"the largest problem alone", false, "MAX", 32767, 32767, 30e9, false},
         {"the largest problem alone, room enough", false, "MAX", 32767, 32767, 40e9, true},
         {"the largest model and its problem", true, "MAX", 32767, 32767, 40e9, false},
-        {"the largest model and its problem, room enough", true, "MAX", 32767, 32767, 45e9, true},
+        {"the largest model and its problem, room enough", true, "MAX", 32767, 32767, 50e9, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,9 +10,12 @@
 namespace {
 
 // A product with the columns in full shares them among threads, one part for
-// every kCellsPerPart cells it reads (2 MB) and at most kMostParts; each
-// result is summed by one thread in the order of the rows.
+// every kCellsPerPart cells it reads (2 MB; by rows, where the row vector is
+// mostly 0, kRowCellsPerPart, 8 MB: below that the threads cost more than
+// they save) and at most kMostParts; each result is summed by one thread in
+// the order of the rows.
 constexpr size_t kCellsPerPart = size_t(1) << 18;
+constexpr size_t kRowCellsPerPart = size_t(1) << 20;
 constexpr size_t kMostParts = 8;
 
 // f(k, j) for every coefficient, in blocks of kBlock columns, so that the
@@ -28,13 +31,14 @@ void EachCoefficient(int rows, int vars, F f) {
 }  // namespace
 
 Columns::Columns(const Problem& p) : rows_(p.Rows()), vars_(p.Vars()) {
-    size_t nonzeros = 0;
-    EachCoefficient(rows_, vars_, [&](int k, int j) { nonzeros += p.Coefficient(k, j) != 0; });
-    full_ = 2 * nonzeros >= size_t(rows_) * size_t(vars_);
+    full_ = 2 * p.Nonzeros() >= size_t(rows_) * size_t(vars_);
     if (full_) {
         value_.resize(size_t(rows_) * size_t(vars_));
+        rowValue_.resize(value_.size());
         EachCoefficient(rows_, vars_, [&](int k, int j) {
-            value_[size_t(j - 1) * size_t(rows_) + size_t(k - 1)] = p.ScaledCoefficient(k, j);
+            const double a = p.ScaledCoefficient(k, j);
+            value_[size_t(j - 1) * size_t(rows_) + size_t(k - 1)] = a;
+            rowValue_[size_t(k - 1) * size_t(vars_) + size_t(j - 1)] = a;
         });
         return;
     }
@@ -80,26 +84,23 @@ void Columns::AddRowProducts(const std::vector<double>& rho, std::vector<double>
     }
 }
 
-// Each column's product with rho: over the rows where rho is not 0 where they
-// are few, otherwise over all of them; the columns in parts among threads.
+// Each column's product with rho: where rho is mostly 0, the multiples of
+// the rows where it is not added up in the order of the rows; otherwise each
+// column's dot product with rho. The columns in parts among threads.
 void Columns::AddFullProducts(const std::vector<double>& rho, std::vector<double>& out) const {
     std::vector<int> used;
     for (int k = 1; k <= rows_; ++k)
         if (rho[size_t(k)] != 0) used.push_back(k);
     const bool few = 4 * used.size() < size_t(rows_);
     const size_t cells = (few ? used.size() : size_t(rows_)) * size_t(vars_);
-    const size_t parts = std::clamp<size_t>(cells / kCellsPerPart, 1, kMostParts);
+    const size_t parts = std::clamp<size_t>(cells / (few ? kRowCellsPerPart : kCellsPerPart), 1, kMostParts);
     ShareParts(parts, [&](size_t p) {
         const int first = 1 + int(p * size_t(vars_) / parts), last = int((p + 1) * size_t(vars_) / parts);
-        for (int j = first; j <= last; ++j) {
-            const double* column = FullColumn(j);
-            double sum = 0;
-            if (few)
-                for (int k : used) sum += column[k - 1] * rho[size_t(k)];
-            else
-                sum = DotProduct(column, rho.data() + 1, rows_);
-            out[size_t(j)] += sum;
+        if (few) {
+            for (int k : used) AddMultiple(out.data() + first, FullRow(k) + (first - 1), rho[size_t(k)], last - first + 1);
+            return;
         }
+        for (int j = first; j <= last; ++j) out[size_t(j)] += DotProduct(FullColumn(j), rho.data() + 1, rows_);
     });
 }
 

@@ -1,7 +1,8 @@
 // The columns of the scaled problem as the passes read them, the slacks'
 // unit columns implied: where at least half of the coefficients are not 0,
-// every column in full; otherwise the nonzero entries of each column, and the
-// same entries by rows for products with a row.
+// every column in full and every row in full beside them; otherwise the
+// nonzero entries of each column, and the same entries by rows. The rows serve
+// products with a row vector that is mostly 0.
 #pragma once
 #include <cmath>
 #include <utility>
@@ -42,13 +43,15 @@ public:
 
 private:
     const double* FullColumn(int j) const { return value_.data() + size_t(j - 1) * size_t(rows_); }
+    const double* FullRow(int k) const { return rowValue_.data() + size_t(k - 1) * size_t(vars_); }
     void GatherColumns(const Problem& p);
     void GatherRows();
     void AddFullProducts(const std::vector<double>& rho, std::vector<double>& out) const;
 
     int rows_, vars_;
     bool full_ = false;
-    // in full: column j at (j - 1)·rows of value_; otherwise its nonzero
+    // in full: column j at (j - 1)·rows of value_ and row k at (k - 1)·vars
+    // of rowValue_; otherwise its nonzero
     // entries at start_[j] … start_[j + 1] - 1 of row_ and value_, and row
     // k's at rowStart_[k] … rowStart_[k + 1] - 1 of column_ and rowValue_
     std::vector<size_t> start_;

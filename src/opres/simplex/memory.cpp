@@ -45,17 +45,23 @@ size_t ModelBytes(int16_t n, int16_t m) {
     return (size_t(n) * size_t(m) + size_t(n) + size_t(m)) * sizeof(double);
 }
 
-// An entry of a column or of an eta: its value and its row.
+// An entry of an eta: its value and its row.
 constexpr size_t kEntryBytes = sizeof(double) + sizeof(int);
+// A coefficient of the problem: in full by columns and by rows, or where at
+// most half are not 0, each of those entries by columns and by rows with its
+// index (at most half as many of twice the size and a half).
+constexpr size_t kCellBytes = 2 * sizeof(double);
 // The vectors as long as a column or a row that the passes keep at once.
-constexpr size_t kVectors = 12;
+constexpr size_t kVectors = 13;
 
 // The problem's columns, its basis inverse at the largest and the vectors of
-// the passes.
+// the passes. The form of the problem with the model's variables as its
+// rows is taken ("MIN") or may be (a "MAX" model through its dual) only
+// where it has no more rows than the other, and so holds in this.
 size_t SolverBytes(const Text& kind, int16_t n, int16_t m) {
     const size_t rows = size_t(kind == "MAX" ? m : n), vars = size_t(kind == "MAX" ? n : m);
     const size_t etas = std::min(rows, vars) * 7 / 4 + 64;
-    return (rows * vars + etas * rows) * kEntryBytes + kVectors * (rows + vars + 1) * sizeof(double);
+    return rows * vars * kCellBytes + etas * rows * kEntryBytes + kVectors * (rows + vars + 1) * sizeof(double);
 }
 
 void CheckMemory(size_t bytes, double bytesFree) {

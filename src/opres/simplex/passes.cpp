@@ -45,6 +45,11 @@ PassEnd Passes::Solve() {
 // value that no variable can raise.
 PassEnd Passes::FindFeasibleBasis() {
     if (MostInfeasibleRow(form_, basis_) == 0) return PassEnd::Optimal;
+    // the edge weights cost a solve and a product more a dual pass: they are
+    // kept for the primal passes that follow only once rounding has had the
+    // form made anew (devex weights choose less surely where it is ill
+    // conditioned)
+    form_.StartDual(remaking_.Count() > 0);
     int shifts = 0;
     degeneracy_.ShiftCosts(form_.Costs(), basis_);
     for (;;) {
@@ -69,6 +74,7 @@ PassEnd Passes::FindFeasibleBasis() {
 
 // The optimum from a feasible basis, or Unbounded.
 PassEnd Passes::Optimise() {
+    form_.StartPrimal();
     for (;;) {
         // no pass goes on from a form whose rounding may matter (it may
         // have lost the basis's feasibility)

@@ -24,8 +24,9 @@ constexpr double kPivotMismatch = 1e-6;
 // No row's weight falls below this by rounding in its recurrence.
 constexpr double kLeastRowWeight = 1e-12;
 // Solves through an inverse of at least this many entries are shared among
-// threads (two at once in a pivot, or up to kMostParts parts of the weights
-// worked out anew, one for every kSharedSolves entries).
+// threads (two at once in a dual pivot that keeps the edge weights, or up to
+// kMostParts parts of the weights worked out anew, one for every
+// kSharedSolves entries).
 constexpr size_t kSharedSolves = size_t(1) << 16;
 constexpr size_t kMostParts = 8;
 
@@ -44,7 +45,7 @@ double LargestMagnitude(const std::vector<double>& v) {
 RevisedForm::RevisedForm(const Columns& columns, Basis& basis, const std::vector<double>& bounds,
                          const std::vector<double>& objective)
     : columns_(columns), basis_(basis), rows_(columns.Rows()), count_(columns.Count()), inverse_(rows_),
-      values_(bounds), costs_(objective), bounds_(bounds) {
+      values_(bounds), costs_(objective), bounds_(bounds), devex_(count_) {
     StartWeights();
 }
 
@@ -87,7 +88,10 @@ std::vector<double>& RevisedForm::RowOfInverse(int r) {
 
 void RevisedForm::Pivot(int r, int e, const std::vector<double>& column, const std::vector<double>& row) {
     const double pivot = column[size_t(r)];
-    if (!(std::fabs(pivot - row[size_t(e)]) <= kPivotMismatch * std::fabs(pivot))) broken_ = true;
+    if (!(std::fabs(pivot - row[size_t(e)]) <= kPivotMismatch * std::fabs(pivot))) {
+        broken_ = true;
+        return;
+    }
     const double theta = values_[size_t(r)] / pivot;
     for (int i = 1; i <= rows_; ++i) values_[size_t(i)] -= theta * column[size_t(i)];
     values_[size_t(r)] = theta;
@@ -101,29 +105,39 @@ void RevisedForm::Pivot(int r, int e, const std::vector<double>& column, const s
     inverse_.Append(r, column);
     rhoRow_ = 0;
     basis_.Enter(r, e);
+    if (devexStale_) devex_.Reset(basis_);
+    devexStale_ = false;
     if (inverse_.Etas() - freshEtas_ >= std::max(kLeastUpdates, freshEtas_ * 3 / 4)) Refactor();
 }
 
-// The squared lengths of the edges (1 + |B⁻¹·a(j)|² for column j) and of the
-// rows of B⁻¹ (the dual steepest edge), by their recurrences: through the
-// entering column times B⁻¹ for the columns, through B⁻¹ times the pivot
-// row of B⁻¹ for the rows; the pivot row's own length is taken anew.
+// The weights that the passes at hand price by, and the edge weights where
+// they are kept through dual passes, by their recurrences (UpdateEdgeWeights,
+// UpdateRowWeights; two at once where the inverse is long); in primal
+// passes without edge weights, the devex weights. A framework of these that
+// has grown stale starts anew after the pivot.
 void RevisedForm::UpdateWeights(int r, int e, const std::vector<double>& column, const std::vector<double>& row) {
+    const bool edges = edgesKept_ && (primal_ || keepEdges_), rows = !primal_;
+    if (!edges) edgesKept_ = false;
+    if (primal_) rowWeightsStale_ = true;
+    if (primal_ && !edges && devex_.Update(r, e, column, row, basis_)) devexStale_ = true;
+    if (rows) RowOfInverse(r);
+    const bool both = edges && rows && inverse_.Entries() >= kSharedSolves;
+    ShareParts(both ? 2 : 1, [&](size_t k) {
+        if (rows && k == 0) UpdateRowWeights(r, column);
+        if (edges && (k == 1 || !both)) UpdateEdgeWeights(r, e, column, row);
+    });
+}
+
+// The squared lengths of the edges (1 + |B⁻¹·a(j)|² for column j) by their
+// recurrence, through the entering column times B⁻¹ and its products with
+// the columns; the entering column's own length is taken anew.
+void RevisedForm::UpdateEdgeWeights(int r, int e, const std::vector<double>& column, const std::vector<double>& row) {
     const double pivot = column[size_t(r)];
     double enteringWeight = 1;
     for (int i = 1; i <= rows_; ++i) enteringWeight += column[size_t(i)] * column[size_t(i)];
-    // the entering column times B⁻¹ and its products with the columns, and
-    // B⁻¹ times the pivot row of B⁻¹, at once where they are long
     std::vector<double> through = column, products(size_t(count_) + 1, 0.0);
-    const auto edges = [&] {
-        inverse_.SolveTransposed(through);
-        columns_.AddRowProducts(through, products);
-    };
-    std::vector<double> tau = RowOfInverse(r);
-    ShareParts(inverse_.Entries() >= kSharedSolves ? 2 : 1, [&](size_t k) {
-        if (k == 0) inverse_.Solve(tau);
-        if (k == 1 || inverse_.Entries() < kSharedSolves) edges();
-    });
+    inverse_.SolveTransposed(through);
+    columns_.AddRowProducts(through, products);
     const int vars = columns_.Vars();
     for (int i = 1; i <= rows_; ++i) products[size_t(vars + i)] = through[size_t(i)];
     for (int j = 1; j <= count_; ++j) {
@@ -133,6 +147,15 @@ void RevisedForm::UpdateWeights(int r, int e, const std::vector<double>& column,
         columnWeights_[size_t(j)] = std::max(w, 1 + ratio * ratio);
     }
     columnWeights_[size_t(basis_.Column(r))] = std::max(enteringWeight / (pivot * pivot), 1.0);
+}
+
+// The squared lengths of the rows of B⁻¹ (the dual steepest edge) by their
+// recurrence, through B⁻¹ times the pivot row of B⁻¹ (rho_, row r); the
+// pivot row's own length is taken anew.
+void RevisedForm::UpdateRowWeights(int r, const std::vector<double>& column) {
+    const double pivot = column[size_t(r)];
+    std::vector<double> tau = rho_;
+    inverse_.Solve(tau);
     double leavingWeight = 0;
     for (int k = 1; k <= rows_; ++k) leavingWeight += rho_[size_t(k)] * rho_[size_t(k)];
     for (int i = 1; i <= rows_; ++i) {
@@ -142,6 +165,18 @@ void RevisedForm::UpdateWeights(int r, int e, const std::vector<double>& column,
         rowWeights_[size_t(i)] = std::max(w, kLeastRowWeight);
     }
     rowWeights_[size_t(r)] = std::max(leavingWeight / (pivot * pivot), kLeastRowWeight);
+}
+
+void RevisedForm::StartPrimal() {
+    primal_ = true;
+    if (!edgesKept_) devex_.Reset(basis_);
+}
+
+void RevisedForm::StartDual(bool keepEdges) {
+    primal_ = false;
+    keepEdges_ = keepEdges;
+    if (rowWeightsStale_) ExactRowWeights();
+    rowWeightsStale_ = false;
 }
 
 // The weights worked out from the inverse: each column and each row of B⁻¹
@@ -158,6 +193,17 @@ void RevisedForm::ExactWeights() {
             for (int i = 1; i <= rows_; ++i) w += column[size_t(i)] * column[size_t(i)];
             columnWeights_[size_t(j)] = w;
         }
+    });
+    edgesKept_ = true;
+    ExactRowWeights();
+    rowWeightsStale_ = false;
+}
+
+// The squared lengths of the rows of B⁻¹, each worked out from the inverse,
+// in parts among threads.
+void RevisedForm::ExactRowWeights() {
+    const size_t parts = std::clamp<size_t>(inverse_.Entries() / kSharedSolves, 1, kMostParts);
+    ShareParts(parts, [&](size_t k) {
         for (int i = 1 + int(k); i <= rows_; i += int(parts)) {
             std::vector<double> u(size_t(rows_) + 1, 0.0);
             u[size_t(i)] = 1;

@@ -1,14 +1,16 @@
 // The state of the revised simplex method: the basic values, the reduced
 // costs and the objective, the inverse of the basis matrix in product form
 // (made anew from the model's columns every so many pivots), and the weights
-// of the columns (steepest edge) and rows (dual steepest edge) that pricing
-// divides by. The columns of the problem and the rows of B⁻¹·[A I] are worked out
+// that pricing divides by: of the rows (dual steepest edge) in dual passes,
+// of the columns in primal ones (steepest edge, or devex where dual passes
+// did not keep the edges). The columns of the problem and the rows of B⁻¹·[A I] are worked out
 // when a pass needs them; no tableau is kept.
 #pragma once
 #include <vector>
 
 #include "opres/simplex/basis.h"
 #include "opres/simplex/columns.h"
+#include "opres/simplex/devex.h"
 #include "opres/simplex/factor.h"
 #include "opres/simplex/watch.h"
 
@@ -39,8 +41,10 @@ public:
     // it, 0 for the other basic ones.
     std::vector<double> Row(int r);
     // Column e basic in row r, with `column` and `row` as Column(e) and
-    // Row(r) gave them: the values, reduced costs, weights and inverse
-    // follow; every so many pivots the inverse is made anew.
+    // Row(r) gave them: the values, reduced costs, the weights of the passes
+    // at hand and the inverse follow; every so many pivots the inverse is
+    // made anew. A pivot whose entry differs between its row and its column
+    // beyond rounding is not made: the basis is broken (Broken).
     void Pivot(int r, int e, const std::vector<double>& column, const std::vector<double>& row);
 
     // The values B⁻¹·bounds (the bounds kept for the values to be worked out
@@ -65,11 +69,20 @@ public:
     // The weights worked out anew for the basis at hand (a solve for each
     // column and row).
     void ExactWeights();
+    // Primal passes follow: they price by the edge weights where these were
+    // kept, by devex weights from a new reference framework otherwise; the
+    // row weights go stale.
+    void StartPrimal();
+    // Dual passes follow: the row weights are kept, worked out anew first
+    // where primal passes left them stale; the edge weights are kept through
+    // them only with keepEdges (a solve and a product more a pass), and go
+    // stale otherwise.
+    void StartDual(bool keepEdges);
 
-    // The weights: of column j (1 + |B⁻¹·a(j)|²) and of row i (|row i of
-    // B⁻¹|²), exact at the slack basis and after ExactWeights, by their
-    // recurrences in between.
-    double ColumnWeight(int j) const { return columnWeights_[size_t(j)]; }
+    // The weights: of column j the edge's (1 + |B⁻¹·a(j)|²) or its devex
+    // weight, of row i |row i of B⁻¹|²; the edges and rows exact at the slack
+    // basis and after ExactWeights, by their recurrences in between.
+    double ColumnWeight(int j) const { return edgesKept_ ? columnWeights_[size_t(j)] : devex_.Weight(j); }
     double RowWeight(int i) const { return rowWeights_[size_t(i)]; }
 
     // The largest entry that columns, rows and values have had since
@@ -83,6 +96,9 @@ public:
 private:
     void StartWeights();
     void UpdateWeights(int r, int e, const std::vector<double>& column, const std::vector<double>& row);
+    void UpdateEdgeWeights(int r, int e, const std::vector<double>& column, const std::vector<double>& row);
+    void UpdateRowWeights(int r, const std::vector<double>& column);
+    void ExactRowWeights();
     void Refactor();
     std::vector<double>& RowOfInverse(int r);
     void Grow(const std::vector<double>& v);
@@ -97,6 +113,12 @@ private:
     int rhoRow_ = 0;
     double objective_ = 0;
     std::vector<double> columnWeights_, rowWeights_;
+    bool primal_ = true;       // the passes at hand
+    bool keepEdges_ = true;    // dual passes keep the edge weights
+    bool edgesKept_ = true;    // columnWeights_ hold for the basis at hand
+    bool rowWeightsStale_ = false;
+    DevexWeights devex_;       // in primal passes where the edges are not kept
+    bool devexStale_ = false;  // its framework to start anew after the pivot
     double growth_ = 0;
     bool broken_ = false;
 };

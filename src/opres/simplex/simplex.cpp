@@ -67,11 +67,13 @@ SimplexOutcome OutcomeOf(PassEnd end) {
     }
 }
 
-// A "MIN" model whose dual has no feasible point is either unbounded or has no
-// feasible point itself: the dual with zero bounds (feasible at its slack
-// basis) is unbounded exactly when the model has no feasible point.
-SimplexOutcome MinWithoutDual(const Columns& columns, const Problem& p, bool exact, const PassWatch& watch,
-                              long long limit, long long& passes) {
+// A model whose dual has no feasible point is either unbounded or has no
+// feasible point itself: unbounded where 0 is a feasible point; otherwise the
+// dual with zero bounds (feasible at its slack basis) is unbounded exactly
+// when the model has no feasible point.
+SimplexOutcome WithoutDualPoint(const Columns& columns, const Problem& p, bool exact, const PassWatch& watch,
+                                long long limit, long long& passes) {
+    if (p.FeasibleAtZero()) return SimplexOutcome::Unbounded;
     const PassEnd end = SolveProblem(columns, p, true, exact, watch, limit, passes).end;
     if (end == PassEnd::Optimal) return SimplexOutcome::Unbounded;
     if (end == PassEnd::Unbounded) return SimplexOutcome::NoSolution;
@@ -79,12 +81,13 @@ SimplexOutcome MinWithoutDual(const Columns& columns, const Problem& p, bool exa
 }
 
 // The model's variables and objective at the optimum: the values of the
-// variables ("MAX"), or the duals of the dual's rows ("MIN").
+// variables, or the duals of the dual's rows; the objective negated back
+// where the form negates it (0 stays +0).
 void ReadOptimum(const Problem& p, const Optimum& optimum, SimplexResult& result) {
-    const size_t n = size_t(p.Maximise() ? p.Vars() : p.Rows());
+    const size_t n = size_t(p.ThroughDual() ? p.Rows() : p.Vars());
     result.x.assign(n, 0.0);
-    for (size_t j = 1; j <= n; ++j) result.x[j - 1] = p.Maximise() ? optimum.values[j] : optimum.duals[j];
-    result.z = optimum.objective;
+    for (size_t j = 1; j <= n; ++j) result.x[j - 1] = p.ThroughDual() ? optimum.duals[j] : optimum.values[j];
+    result.z = p.Negated() ? 0.0 - optimum.objective : optimum.objective;
 }
 
 // The passes allowed when none are given: more than any model that does not
@@ -104,10 +107,11 @@ SimplexResult Solve(const LpModel& model, const PassWatch& watch, long long pass
             result.outcome = SimplexOutcome::Optimal;
             break;
         case PassEnd::Unbounded:
-            result.outcome = p.Maximise() ? SimplexOutcome::Unbounded : SimplexOutcome::NoSolution;
+            result.outcome = p.ThroughDual() ? SimplexOutcome::NoSolution : SimplexOutcome::Unbounded;
             break;
         case PassEnd::Infeasible:
-            result.outcome = p.Maximise() ? SimplexOutcome::NoSolution : MinWithoutDual(columns, p, exact, watch, limit, result.passes);
+            result.outcome = p.ThroughDual() ? WithoutDualPoint(columns, p, exact, watch, limit, result.passes)
+                                             : SimplexOutcome::NoSolution;
             break;
         default:
             result.outcome = OutcomeOf(solved.end);

@@ -37,11 +37,15 @@ struct SimplexResult {
     std::vector<double> x;     // X(j) at j - 1 when optimal
 };
 
-// Solves a "MAX" model as given and a "MIN" model through its dual, by the
+// Solves a "MAX" model as given and a "MIN" model through its dual (or the
+// other way round where that form's slack basis needs no raised costs and
+// the model's own does: a "MAX" model whose bounds are all >= 0, a "MIN"
+// model whose costs are all >= 0, where that form has no more rows), by the
 // revised simplex method from the slack basis: where that basis is not
 // feasible, first a feasible one (by the dual simplex method on shifted
 // costs, priced by the dual steepest edge), then the optimum by primal passes
-// priced by the steepest edge; the basis inverse in product form, made anew from
+// priced by the steepest edge (by devex weights after dual passes that did
+// not keep the edges); the basis inverse in product form, made anew from
 // the model's columns every so many passes. Perturbed bounds break ties while degenerate passes
 // repeat (the model's own bounds judge the answer), Bland's rule after that.
 // Every answer is worked out anew from the model and held to tolerances of

@@ -12,6 +12,11 @@ double DotProduct(const double* __restrict a, const double* __restrict b, int n)
 }
 
 [[gnu::target_clones("avx2", "default")]]
+void AddMultiple(double* __restrict v, const double* __restrict u, double t, int n) {
+    for (int i = 0; i < n; ++i) v[i] += t * u[i];
+}
+
+[[gnu::target_clones("avx2", "default")]]
 void SubtractMultiple(double* __restrict v, const double* __restrict u, double t, int n) {
     for (int i = 0; i < n; ++i) v[i] -= u[i] * t;
 }
