@@ -2,6 +2,7 @@
 // and formatted printing through a picture.
 #pragma once
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -12,12 +13,15 @@
 // the longest text of NumberText and NumberTextD and a blank after it.
 class NumberChars {
 public:
-    void push_back(char c) { chars_[size_++] = c; }
+    void push_back(char c) {
+        assert(size_ < chars_.size());
+        chars_[size_++] = c;
+    }
     void append(const char* text, size_t n) {
-        for (size_t i = 0; i < n; ++i) chars_[size_++] = text[i];
+        for (size_t i = 0; i < n; ++i) push_back(text[i]);
     }
     void append(size_t n, char c) {
-        for (size_t i = 0; i < n; ++i) chars_[size_++] = c;
+        for (size_t i = 0; i < n; ++i) push_back(c);
     }
     std::string_view View() const { return {chars_.data(), size_}; }
 
