@@ -36,13 +36,15 @@ class Waits(unittest.TestCase):
 
     def test_a_large_model_shows_its_reading_and_is_left_with_esc(self):
         def large_model(d):
-            n = 6000   # 72 MB: its rows take some seconds to read and show
+            # 108 MB: its rows take some seconds to read and show (numbers
+            # written with a point are read one by one, not as plain integers)
+            n = 6000
             with open(os.path.join(d, 'm.lp'), 'w') as f:
                 f.write(f'MAX\r\n{n}\r\n{n}\r\n')
-                row = '1 ' * n + '7\r\n'
+                row = '1. ' * n + '7\r\n'
                 for _ in range(n):
                     f.write(row)
-                f.write('1 ' * n + '\r\n')
+                f.write('1. ' * n + '\r\n')
         r, seconds = timed('{Down}{Down}{Enter}gm.lp{Enter}{Esc}', prepare=large_model)
         self.assertRegex(bottom(r, -2), r'^>>> Ανάγνωση του μοντέλου m\.lp \d+%, Esc = εγκατάλειψη <<<$')
         self.assertEqual(bottom(r), '>>> Σφάλμα στο Path ή/και στο Αρχείο <<<')

@@ -1,6 +1,7 @@
 """The linear-programming screen: keyboard entry and the model file it writes,
 reading model files, the model display and the four outcomes of the simplex
 solver, through the headless device."""
+import re
 import unittest
 
 from harness import run
@@ -246,6 +247,23 @@ class ModelFile(unittest.TestCase):
         self.assertEqual(r.screen()[-7:], rows(
             " " * 28 + " X(199) = 199", " " * 28 + " X(200) = 200", RULE,
             centred("Βέλτιστη λύση της συνάρτησης = 20100"), RULE, "", STRIP))
+
+    def test_an_echo_longer_than_the_rows_kept(self):
+        # 10,000 rows of 40 zero terms echo 50,000 lines, more than the
+        # key prompt pages back through, and few lines follow them: its
+        # oldest page holds lines of terms running on from each other,
+        # nothing left from the screen before
+        n, m = 40, 10000
+        lines = ["MAX", str(n), str(m)] + [" ".join(["0"] * n) + " 5"] * m + [" ".join(["1"] * n)]
+        r = from_file("\r\n".join(lines).encode(), more='{PgUp}' * 1800)
+        self.assertEqual(r.screen(-2), r.screen())  # the top of what is kept
+        oldest = [row.rstrip() for row in r.screen()[:24]]
+        for row in oldest:
+            self.assertRegex(row, r'^[0-9X()*+ ≤]+$')
+        numbers = [int(x) for x in re.findall(r'X\((\d+)\)', ''.join(oldest))]
+        self.assertGreater(len(numbers), 100)
+        self.assertEqual(numbers[1:], [j % n + 1 for j in numbers[:-1]])
+        self.assertIn("*** Η λύση είναι απεριόριστη ***".ljust(80), r.screen(-1801))
 
 
 if __name__ == '__main__':

@@ -10,6 +10,8 @@
 #include "failure_code.h"
 #include "fake_device.h"
 #include "file_bytes.h"
+#include "console/printrun.h"
+#include "console/state.h"
 #include "kit/pause.h"
 #include "files/channels.h"
 
@@ -436,6 +438,96 @@ TEST(Channels, ScreenChannelAndPrinter) {
         }
     }
     unsetenv("NUVRA_PRINTER");
+}
+
+// The items of a long run, from a fixed seed: mostly short ones, now and
+// then empty or longer than a line, and line ends between them.
+struct RunStep {
+    std::string item;
+    bool endLine;
+};
+std::vector<RunStep> RunSteps(size_t count) {
+    std::vector<RunStep> steps;
+    uint32_t seed = 1993;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t kind = next() % 64;
+        const size_t length = kind < 4 ? 0 : kind < 8 ? 70 + next() % 40 : 1 + next() % 13;
+        steps.push_back({std::string(length, char('a' + k % 26)), next() % 40 == 0});
+    }
+    return steps;
+}
+
+// What a screen shows and keeps: its rows in order, the rows it pages back
+// through, the print position and the count of scrolls.
+std::vector<std::string> ScreenState() {
+    Screen s = TheScreen();
+    s.InRowOrder();
+    std::vector<std::string> state;
+    for (size_t i = 0; i < s.scrolledAway.size(); ++i) {
+        std::string row;
+        for (const Cell& c : s.scrolledAway[i]) row += char(c.code);
+        state.push_back(row);
+    }
+    for (int r = 1; r <= s.rows; ++r) {
+        std::string row;
+        for (int c = 1; c <= s.cols; ++c) row += char(s.At(r, c).code);
+        state.push_back(row);
+    }
+    state.push_back(std::to_string(s.row) + "," + std::to_string(s.col) + "," + std::to_string(s.scrolls));
+    return state;
+}
+
+TEST(PrintRun, LeavesTheScreenAsItemByItemPrintingLeavesIt) {
+    struct Case {
+        int row, column;  // where the run starts
+        size_t steps;     // short runs, and runs past the rows kept
+        size_t flushEvery;
+    };
+    const Case cases[] = {{1, 1, 300, 1000000}, {10, 37, 2000, 7}, {24, 81, 500, 1000000},
+                          {1, 1, 400000, 1000000}, {3, 20, 400000, 150000}, {24, 80, 400000, 1000000},
+                          {25, 5, 400000, 1000000}};
+    for (const Case& c : cases) {
+        const std::vector<RunStep> steps = RunSteps(c.steps);
+        auto start = [&] {
+            FreshConsole();
+            PrintText("before the run", false);
+            MoveCursor(c.row, std::min(c.column, 80));
+            if (c.column > 80) PrintText("x", false);
+        };
+        start();
+        for (const RunStep& step : steps) {
+            PrintText(step.item, false);
+            if (step.endLine) EndLine();
+        }
+        const std::vector<std::string> printed = ScreenState();
+        start();
+        PrintRun run(ScreenPrinter());
+        for (size_t k = 0; k < steps.size(); ++k) {
+            run.Items(steps[k].item);
+            if (steps[k].endLine) run.EndLine();
+            if (k % c.flushEvery == 0) run.Flush();
+        }
+        run.Flush();
+        EXPECT_EQ(ScreenState(), printed) << c.row << "," << c.column << ", " << c.steps << " steps";
+    }
+}
+
+TEST(PrintRun, PrintsToAFileItemByItem) {
+    FreshConsole();
+    const auto out = std::filesystem::temp_directory_path() / ("nuvra-run-" + std::to_string(getpid()));
+    OpenOutput(3, out.string());
+    PrintRun run(Channel(3));
+    run.Items("a line longer than the screen: ", std::string(100, 'x'));
+    run.EndLine();
+    run.Item("next");
+    run.Flush();
+    CloseChannel(3);
+    EXPECT_EQ(FileBytes(out.string()), "a line longer than the screen: " + std::string(100, 'x') + "\r\nnext");
+    std::filesystem::remove(out);
 }
 
 }  // namespace

@@ -60,6 +60,19 @@ protected:
         }
     }
     int Width() const override { return TheScreen().cols; }
+    // The scrolling rows twice over (the rows above the print position may
+    // be passed down before they scroll) and the rows that scrolled away.
+    size_t LinesShown() const override { return 2 * size_t(TheScreen().rows) + RowTape::kKeptRows; }
+    // The print position and the scroll count move as the line ends move
+    // them; the cells are left as they are, to the lines printed after.
+    void SkipLines(size_t count) override {
+        if (count == 0) return;
+        Screen& s = TheScreen();
+        const size_t down = s.row >= s.rows - 1 ? 0 : std::min(count, size_t(s.rows - 1 - s.row));
+        s.row = down > 0 ? s.row + int(down) : s.rows - 1;
+        s.scrolls += long(count - down);
+        s.col = 1;
+    }
 
 private:
     // Writes `count` cells from the print position on, wrapping as Put does:

@@ -236,6 +236,7 @@ public:
     virtual int Column() const = 0;  // 1-based print column
 
 protected:
+    friend class PrintRun;
     virtual void Put(uint8_t code) = 0;  // writes at the print position
     // Writes the characters of a text one after another, as Put does.
     virtual void PutText(std::string_view text);
@@ -243,6 +244,16 @@ protected:
     virtual void PutBlanks(int n);
     virtual void LineEnd() = 0;
     virtual int Width() const = 0;       // 0: no line width (files, printer)
+    // How many of the last lines printed the channel can ever show (the
+    // grid with the rows a key prompt pages back through); 0: every line is
+    // kept (files, printer).
+    virtual size_t LinesShown() const { return 0; }
+    // Ends `count` lines that nothing will show, as `count` LineEnds would
+    // end them, without writing their cells: LinesShown() lines are printed
+    // after them before anything looks at the channel.
+    virtual void SkipLines(size_t count) {
+        for (size_t i = 0; i < count; ++i) LineEnd();
+    }
     void PutItem(std::string_view text);
 
 private:

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace {
@@ -340,15 +341,13 @@ private:
     }
 
     // Moves the text from pos_ to the end of the field down to the end of
-    // what is written, as it is read (the writing never passes the reading),
-    // and leaves pos_ at the field's end. The places are kept in locals, which
-    // the stores cannot change.
+    // what is written (the writing never passes the reading), in one move
+    // once the end is found, and leaves pos_ at the field's end.
     void KeepToFieldEnd() {
-        char* const out = out_;
-        size_t pos = pos_, written = written_;
-        while (pos < text_.size() && !EndsField(text_[pos])) out[written++] = text_[pos++];
-        pos_ = pos;
-        written_ = written;
+        const size_t end = FieldEnd(pos_);
+        std::memmove(out_ + written_, text_.data() + pos_, end - pos_);
+        written_ += end - pos_;
+        pos_ = end;
     }
 
     CsvTable& table_;

@@ -54,10 +54,11 @@ bool KeyboardWait::Step(std::initializer_list<pollfd> fds) {
     return ready;
 }
 
-void KeyboardWait::Progress(size_t done, size_t total) {
+void KeyboardWait::Progress(size_t done, size_t total, const std::function<void()>& beforeShow) {
     const auto now = Clock::now();
     if (now - began_ < kQuiet || now - keysRead_ < std::chrono::milliseconds(kSliceMs)) return;
     keysRead_ = now;
+    if (beforeShow) beforeShow();
     const int percent = total > 0 ? int(std::min<size_t>(100, done * 100 / total)) : 0;
     if (percent != shownPercent_) {
         shownPercent_ = percent;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -34,8 +35,9 @@ public:
     // or shown), called as it goes: after the quiet second, once a slice, the
     // strip says how far it has come (`done` of `total`), the screen is shown
     // and the keys are read, Esc giving up as in a wait. The other keys stay
-    // in the keyboard, for whatever reads keys next.
-    void Progress(size_t done, size_t total);
+    // in the keyboard, for whatever reads keys next. `beforeShow` is called
+    // first when the screen is to be shown (to print what is held back).
+    void Progress(size_t done, size_t total, const std::function<void()>& beforeShow = nullptr);
 
 private:
     bool TakeKeys();

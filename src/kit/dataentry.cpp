@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/console.h"
 #include "files/channels.h"
@@ -56,6 +59,9 @@ FieldValues AskPosition(int16_t p, size_t fields) {
     PrintNumber(p);
     return FieldInput("", true, false, std::vector<Field>(fields, Field::Text));
 }
+
+// At most this many digits make a plain integer: a double holds every such integer.
+constexpr size_t kPlainDigits = 15;
 
 }  // namespace
 
@@ -127,11 +133,17 @@ double ItemReader::NextReal() { return NextNumberItem().second; }
 
 WrittenNumber ItemReader::NextWritten() {
     const auto [item, value] = NextNumberItem();
-    if (data_.form.spreadsheet) return WrittenNumber{value, Text(*CsvNumberText(item.text, data_.form.decimalComma))};
-    return WrittenNumber{value, Text(item.text)};
+    return WrittenAs(item, value);
 }
 
-std::pair<FileItem, double> ItemReader::NextNumberItem() {
+std::optional<WrittenNumber> ItemReader::NextWrittenIfNumber() {
+    const std::optional<std::pair<std::string_view, double>> number = NextItemIfNumber();
+    if (!number) return std::nullopt;
+    return WrittenAs(number->first, number->second);
+}
+
+std::pair<std::string_view, double> ItemReader::NextNumberItem() {
+    if (const std::optional<std::pair<std::string_view, double>> number = NextItemIfNumber()) return *number;
     // the header's words are passed over by the first number
     if (stop_ != Stop::kEnd && int(row_) == data_.headerRow) {
         EnterRow(row_ + 1);
@@ -140,7 +152,44 @@ std::pair<FileItem, double> ItemReader::NextNumberItem() {
     const FileItem item = Take();
     const std::optional<double> value = ItemNumber(data_.form, item.text);
     if (!value) RefuseDataFile(UnreadableItemMessage(data_.form, item));
-    return {item, *value};
+    return {item.text, *value};
+}
+
+std::optional<std::pair<std::string_view, double>> ItemReader::NextItemIfNumber() {
+    if (stop_ != Stop::kItem || int(row_) == data_.headerRow || end_ - pos_ > kLongestItem) return std::nullopt;
+    const std::string_view item = data_.csv.RowAt(row_)[field_].substr(pos_, end_ - pos_);
+    const std::optional<double> value = ItemNumber(data_.form, item);
+    if (!value) return std::nullopt;
+    pos_ = end_;
+    Seek();
+    return std::pair{item, *value};
+}
+
+WrittenNumber ItemReader::WrittenAs(std::string_view item, double value) const {
+    if (data_.form.spreadsheet) return WrittenNumber{value, Text(*CsvNumberText(item, data_.form.decimalComma))};
+    return WrittenNumber{value, Text(item)};
+}
+
+size_t ItemReader::NextPlainIntegers(double* out, size_t count) {
+    size_t taken = 0;
+    while (taken < count && stop_ == Stop::kItem && !skipMissing_ && !data_.form.spreadsheet &&
+           int(row_) != data_.headerRow) {
+        const std::string_view field = data_.csv.RowAt(row_)[field_];
+        // the items of this field, as Seek finds them, their digits read on the way
+        while (taken < count) {
+            int64_t value = 0;
+            size_t at = pos_;
+            const size_t last = std::min(end_, pos_ + kPlainDigits);
+            for (; at < last && field[at] >= '0' && field[at] <= '9'; ++at) value = value * 10 + (field[at] - '0');
+            if (at != end_) return taken;  // the item is another
+            out[taken++] = double(value);
+            for (pos_ = end_; pos_ < field.size() && IsItemSeparator(field[pos_]);) ++pos_;
+            if (pos_ == field.size()) break;
+            for (end_ = pos_ + 1; end_ < field.size() && !IsItemSeparator(field[end_]);) ++end_;
+        }
+        if (pos_ == field.size()) Seek();
+    }
+    return taken;
 }
 
 void ItemReader::ExpectEnd() {

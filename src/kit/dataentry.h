@@ -4,6 +4,7 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,14 @@ public:
     // The same, with the text it was written as (a decimal comma as a
     // point): for the screens that take every written digit.
     WrittenNumber NextWritten();
+    // The same when the next item is a number that NextWritten reads without
+    // a word; otherwise nothing is taken, for NextWritten to say what is wrong.
+    std::optional<WrittenNumber> NextWrittenIfNumber();
+    // Reads the items ahead that are plain integers (at most 15 digits and
+    // nothing else) straight from the file's text into `out`, up to `count`
+    // of them, stopping before any other item or stop; returns how many. Each
+    // reads as NextWritten reads it, and none needs its text (NeedsItsText).
+    size_t NextPlainIntegers(double* out, size_t count);
     // Refuses the file by the line of the first item left, if any: for files
     // that hold one model, network or system and nothing after it.
     void ExpectEnd();
@@ -61,8 +70,14 @@ private:
     void EnterRow(size_t row);
     // The item at the cursor, and the cursor past it to the next stop.
     FileItem Take();
-    // The next item and its number (NextReal).
-    std::pair<FileItem, double> NextNumberItem();
+    // The next item and its number, the item a view into the file's table;
+    // the item is refused where it is no number.
+    std::pair<std::string_view, double> NextNumberItem();
+    // The same when the next item is a number and no word; otherwise nothing
+    // is taken.
+    std::optional<std::pair<std::string_view, double>> NextItemIfNumber();
+    // A number read from `item` with the text it was written as.
+    WrittenNumber WrittenAs(std::string_view item, double value) const;
 
     DataText data_;
     size_t row_ = 0, field_ = 0;  // the field the cursor is in

@@ -15,6 +15,12 @@ WrittenNumber NextWrittenNumber(ItemReader& in) {
     return number;
 }
 
+std::optional<WrittenNumber> NextWrittenNumberIfAny(ItemReader& in) {
+    std::optional<WrittenNumber> number = in.NextWrittenIfNumber();
+    if (number) Double::Fit(number->value);
+    return number;
+}
+
 int16_t NextCount(ItemReader& in, const Text& what) {
     const int16_t count = ToInt16(NextNumber(in));
     if (count <= 0) throw FileRefusal{" λάθος σύνταξη: "_t + what + " πρέπει να είναι θετικός"_t};

@@ -4,6 +4,7 @@
 // number is refused by the reader, with its line.)
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "console/console.h"
 #include "console/cp737.h"
@@ -20,6 +21,9 @@ struct FileRefusal {
 double NextNumber(ItemReader& in);
 // The same with the text it was written as.
 WrittenNumber NextWrittenNumber(ItemReader& in);
+// The same when the next item is a number (ItemReader::NextWrittenIfNumber);
+// otherwise nothing is taken.
+std::optional<WrittenNumber> NextWrittenNumberIfAny(ItemReader& in);
 // The next item as a 16-bit count (rounded as the console does); refused when it
 // is zero or below, with `what` naming the count in the message.
 int16_t NextCount(ItemReader& in, const Text& what);

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "console/console.h"
+#include "console/printrun.h"
 #include "files/channels.h"
 #include "files/wait.h"
 #include "kit/csvsheet.h"
@@ -55,59 +59,122 @@ Text KindOf(const CsvTable& lines) {
 
 Text RelationSign(const LpModel& model) { return model.kind == "MIN" ? "≥"_t : "≤"_t; }
 
-// The variable numbers as printed in the terms, made once for every row.
-std::vector<Text> VariableNumbers(int16_t n) {
-    std::vector<Text> numbers(size_t(n) + 1);
-    for (int j = 1; j <= n; ++j) numbers[size_t(j)] = IntText(int16_t(j));
-    return numbers;
+// The texts of the terms' parts, made once: the variable numbers, the
+// terms' ends "*X(j)" and the zero terms whole, which a sparse model is
+// mostly made of; and the coefficients' texts, kept in a table of a bounded
+// size by their values (a model's coefficients repeat: small integers, a
+// few decimals), each text replacing the one of its place.
+class TermTexts {
+public:
+    explicit TermTexts(int16_t n) : numbers_(size_t(n) + 1), ends_(size_t(n) + 1), zeros_(size_t(n) + 1) {
+        for (int j = 1; j <= n; ++j) {
+            numbers_[size_t(j)] = IntText(int16_t(j));
+            ends_[size_t(j)] = "*X(" + numbers_[size_t(j)] + ")";
+            zeros_[size_t(j)] = (j > 1 ? " + " : "") + Coefficient(0) + ends_[size_t(j)];
+        }
+    }
+    const Text& Number(int j) const { return numbers_[size_t(j)]; }
+    const Text& End(int j) const { return ends_[size_t(j)]; }
+    // The term 0*X(j) with the " + " before it.
+    const Text& ZeroTerm(int j) const { return zeros_[size_t(j)]; }
+    const Text& Coefficient(double x) {
+        const uint64_t bits = std::bit_cast<uint64_t>(x);
+        Kept& kept = kept_[size_t((bits * 0x9E3779B97F4A7C15u) >> (64 - kPlaceBits))];
+        if (kept.text.empty() || kept.bits != bits) kept = {bits, RealText(x)};
+        return kept.text;
+    }
+
+private:
+    static constexpr int kPlaceBits = 12;  // 4096 places
+    struct Kept {
+        uint64_t bits = 0;  // of the value
+        Text text;          // empty while the place holds none
+    };
+    std::vector<Text> numbers_, ends_, zeros_;
+    std::vector<Kept> kept_ = std::vector<Kept>(size_t(1) << kPlaceBits);
+};
+
+// One term c*X(j), its parts printed as items: " + " before a non-negative
+// coefficient after the first. A term that fits on its line is one copy.
+void EchoTerm(PrintRun& echo, TermTexts& texts, double coefficient, int j) {
+    using namespace std::string_view_literals;
+    if (coefficient == 0 && !std::signbit(coefficient) && echo.Fits(texts.ZeroTerm(j).size())) {
+        echo.Append(texts.ZeroTerm(j));
+        return;
+    }
+    const std::string_view plus = coefficient >= 0 && j > 1 ? " + "sv : ""sv;
+    const Text& text = texts.Coefficient(coefficient);
+    const Text& end = texts.End(j);
+    if (echo.Fits(plus.size() + text.size() + end.size())) {
+        echo.Append(plus, text, end);
+    } else {
+        echo.Items(plus, text, "*X("sv, texts.Number(j), ")"sv);
+    }
 }
 
-// One term c*X(j): " + " before a non-negative coefficient after the first.
-void PrintTerm(double coefficient, int j, const Text& number) {
-    if (coefficient >= 0 && j > 1) PrintText(" + ", false);
-    PrintText(RealText(coefficient), false);
-    PrintText("*X(", false);
-    PrintText(number, false);
-    PrintText(")", false);
+// A number of the file into values[at], with the text it was written as
+// where the double may not hold it.
+void KeepNumber(WrittenNumber number, std::vector<double>& values, size_t at,
+                std::unordered_map<size_t, std::string>& texts) {
+    if (NeedsItsText(number.text, number.value)) texts.emplace(at, std::move(number.text));
+    values[at] = number.value;
 }
 
-// The next number of the file at the end of its list, with the text it was
-// written as where the double may not hold it.
-void TakeNumber(ItemReader& in, std::vector<double>& values, std::unordered_map<size_t, std::string>& texts) {
-    WrittenNumber number = NextWrittenNumber(in);
-    if (NeedsItsText(number.text, number.value)) texts.emplace(values.size(), std::move(number.text));
-    values.push_back(number.value);
+// The next `count` numbers of the file at the end of `values` (with their
+// texts, as KeepNumber keeps them), each shown by show(index) as it comes.
+// Plain integers are read straight from the file's text; before an item that
+// is not a number the echo is flushed, so that its refusal shows the screen
+// up to it.
+template <typename Show>
+void TakeNumbers(ItemReader& in, std::vector<double>& values, std::unordered_map<size_t, std::string>& texts,
+                 size_t count, PrintRun& echo, Show show) {
+    const size_t first = values.size();
+    values.resize(first + count);
+    for (size_t k = first; k < first + count;) {
+        const size_t plain = in.NextPlainIntegers(values.data() + k, first + count - k);
+        for (const size_t end = k + plain; k < end; ++k) show(k);
+        if (k == first + count) break;
+        std::optional<WrittenNumber> number = NextWrittenNumberIfAny(in);
+        if (!number) {
+            echo.Flush();
+            number = NextWrittenNumber(in);
+        }
+        KeepNumber(std::move(*number), values, k, texts);
+        show(k++);
+    }
 }
 
-void ShowConstraints(ItemReader& in, LpModel& model, const std::vector<Text>& numbers, KeyboardWait& reading) {
+void ShowConstraints(ItemReader& in, LpModel& model, TermTexts& texts, KeyboardWait& reading) {
     ClearScreen();
     RuleLine(1);
     CentreLine("Μήτρα περιορισμών - εξισώσεων"_t);
     model.a.reserve(size_t(model.m) * size_t(model.n));
+    model.b.reserve(size_t(model.m));
+    const Text sign = RelationSign(model);
+    PrintRun echo(ScreenPrinter());
+    const std::function<void()> flush = [&echo] { echo.Flush(); };
     for (int i = 1; i <= model.m; ++i) {
-        reading.Progress(size_t(model.m) + size_t(i - 1), 2 * size_t(model.m));
-        for (int j = 1; j <= model.n; ++j) {
-            TakeNumber(in, model.a, model.aText);
-            PrintTerm(model.a.back(), j, numbers[size_t(j)]);
-        }
-        TakeNumber(in, model.b, model.bText);
-        PrintText("   ", false);
-        PrintText(RelationSign(model), false);
-        PrintNumber(model.b.back());
-        EndLine();
+        reading.Progress(size_t(model.m) + size_t(i - 1), 2 * size_t(model.m), flush);
+        const size_t row = model.a.size();
+        TakeNumbers(in, model.a, model.aText, size_t(model.n), echo,
+                    [&](size_t k) { EchoTerm(echo, texts, model.a[k], int(k - row) + 1); });
+        TakeNumbers(in, model.b, model.bText, 1, echo, [](size_t) {});
+        echo.Items("   ", sign, NumberText(model.b.back()) + " ");
+        echo.EndLine();
     }
+    echo.Flush();
 }
 
-void ShowObjective(ItemReader& in, LpModel& model, const std::vector<Text>& numbers) {
+void ShowObjective(ItemReader& in, LpModel& model, TermTexts& texts) {
     RuleLine(1);
     CentreLine("Αντικειμενική συνάρτηση:"_t);
-    PrintText(model.kind, false);
-    PrintText(" [ ", false);
-    for (int j = 1; j <= model.n; ++j) {
-        TakeNumber(in, model.c, model.cText);
-        PrintTerm(model.c.back(), j, numbers[size_t(j)]);
-    }
-    PrintText(" ]", true);
+    PrintRun echo(ScreenPrinter());
+    echo.Items(model.kind, " [ ");
+    TakeNumbers(in, model.c, model.cText, size_t(model.n), echo,
+                [&](size_t k) { EchoTerm(echo, texts, model.c[k], int(k) + 1); });
+    echo.Item(" ]");
+    echo.EndLine();
+    echo.Flush();
     RuleLine(1);
 }
 
@@ -151,9 +218,9 @@ LpModel ReadLpModel(const Text& fileName) {
     model.kind = KindOf(text.csv);
     ItemReader in(std::move(text));
     ReadModelHead(in, model);
-    const std::vector<Text> numbers = VariableNumbers(model.n);
-    ShowConstraints(in, model, numbers, reading);
-    ShowObjective(in, model, numbers);
+    TermTexts texts(model.n);
+    ShowConstraints(in, model, texts, reading);
+    ShowObjective(in, model, texts);
     in.ExpectEnd();
     return model;
 }
