@@ -142,6 +142,12 @@ std::optional<WrittenNumber> ItemReader::NextWrittenIfNumber() {
     return WrittenAs(number->first, number->second);
 }
 
+std::optional<double> ItemReader::NextRealIfNumber() {
+    const std::optional<std::pair<std::string_view, double>> number = NextItemIfNumber();
+    if (!number) return std::nullopt;
+    return number->second;
+}
+
 std::pair<std::string_view, double> ItemReader::NextNumberItem() {
     if (const std::optional<std::pair<std::string_view, double>> number = NextItemIfNumber()) return *number;
     // the header's words are passed over by the first number

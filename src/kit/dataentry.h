@@ -50,6 +50,9 @@ public:
     // The same when the next item is a number that NextWritten reads without
     // a word; otherwise nothing is taken, for NextWritten to say what is wrong.
     std::optional<WrittenNumber> NextWrittenIfNumber();
+    // NextReal when the next item is a number and no word; otherwise nothing
+    // is taken, for NextReal to say what is wrong.
+    std::optional<double> NextRealIfNumber();
     // Reads the items ahead that are plain integers (at most 15 digits and
     // nothing else) straight from the file's text into `out`, up to `count`
     // of them, stopping before any other item or stop; returns how many. Each
