@@ -5,7 +5,13 @@ linprog(method="highs"). Run by Debian's /usr/bin/python3 (python3-scipy).
       sparse matrix (CSC, HiGHS's own form) with its bounds and costs
   highs_linprog.py solve MODEL.npz               loads it, solves it and prints
       "optimal OBJECTIVE SECONDS" (or the outcome and SECONDS), where SECONDS
-      is the linprog call alone"""
+      is the linprog call alone
+  highs_linprog.py batch                         models as JSON lines on
+      stdin ({"kind", "a", "b", "c", "cond"}: the screen's kind, rows, bounds,
+      costs; cond true for the matrix's 2-norm condition too), one JSON line
+      "answer" and {"outcome", "objective", "cond", "status"} out for each, in the
+      same order (HiGHS may write lines of its own)"""
+import json
 import sys
 import time
 
@@ -34,17 +40,35 @@ def _csc_parts(a):
 def solve(target):
     model = np.load(target)
     a = sparse.csc_matrix((model['a_data'], model['a_indices'], model['a_indptr']), shape=tuple(model['a_shape']))
-    maximize = bool(model['maximize'])
+    outcome, objective, seconds, _ = answer(bool(model['maximize']), a, model['costs'], model['bounds'])
+    print(outcome, repr(objective) if outcome == 'optimal' else '-', seconds)
+
+
+def answer(maximize, a, costs, bounds):
+    """HiGHS's outcome, objective (None unless optimal), the seconds of the
+    call and linprog's status (4: numerical difficulties)."""
     # linprog minimises subject to A x <= b: a MAX model's costs change sign,
     # a MIN model's >= rows do
-    costs = -model['costs'] if maximize else model['costs']
-    a_ub, b_ub = (a, model['bounds']) if maximize else (-a, -model['bounds'])
+    costs = -costs if maximize else costs
+    a_ub, b_ub = (a, bounds) if maximize else (-a, -bounds)
     start = time.perf_counter()
     result = optimize.linprog(costs, A_ub=a_ub, b_ub=b_ub, bounds=(0, None), method='highs')
     seconds = time.perf_counter() - start
     outcome = {0: 'optimal', 2: 'infeasible', 3: 'unbounded'}.get(result.status, 'unknown')
-    objective = -result.fun if maximize else result.fun
-    print(outcome, repr(objective) if outcome == 'optimal' else '-', seconds)
+    objective = (-result.fun if maximize else result.fun) if outcome == 'optimal' else None
+    return outcome, objective, seconds, result.status
+
+
+def batch():
+    """One process for many models: Python and SciPy start once."""
+    for line in sys.stdin:
+        model = json.loads(line)
+        rows = np.array(model['a'], dtype=float).reshape(len(model['b']), len(model['c']))
+        outcome, objective, _, status = answer(model['kind'] == 'MAX', sparse.csc_matrix(rows),
+                                       np.array(model['c'], dtype=float), np.array(model['b'], dtype=float))
+        cond = float(np.linalg.cond(rows)) if model.get('cond') else None
+        answer_line = {'outcome': outcome, 'objective': objective, 'cond': cond, 'status': status}
+        print('answer', json.dumps(answer_line), flush=True)
 
 
 if __name__ == '__main__':
@@ -52,5 +76,7 @@ if __name__ == '__main__':
         prepare(sys.argv[2], sys.argv[3])
     elif sys.argv[1:2] == ['solve'] and len(sys.argv) == 3:
         solve(sys.argv[2])
+    elif sys.argv[1:] == ['batch']:
+        batch()
     else:
         sys.exit(__doc__)
