@@ -160,6 +160,10 @@ TEST(CsvParse, DecimalMark) {
         {"quoted grouping beside decimal points", "\"1,250.5\",2.5\n", false, ""},
         {"integers only", "1;2\n3;4\n", false, ""},
         {"a first 0 groups nothing: a decimal point", "a;b\n0.500;1.234\n", false, ""},
+        // the count may stop early, but only where the fields left cannot turn it
+        {"commas ahead until the last row: a tie is the point", "1,5;2,5\n3.5;4.5\n", false, ""},
+        {"commas ahead by more than the fields left", "1,5;2,5;3,5\n4.5\n", true, ""},
+        {"points ahead by more than the fields left", "1.5;2.5;3.5\n4,5\n", false, ""},
     };
     for (const Case& c : cases) {
         const CsvTable t = ParseCsv(c.bytes);

@@ -2,6 +2,7 @@
 // raises its error number instead of giving inf or NaN.
 //   overflow 6, division by zero 11 (0/0 too), illegal function call 5.
 #pragma once
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -87,3 +88,10 @@ Checked<T> Abs(Checked<T> x) { return Checked<T>(std::fabs(x.value())); }
 // A real that becomes a 16-bit integer: nearest, halves to even; outside
 // -32768..32767 it is an overflow.
 int16_t ToInt16(double x);
+
+// std::ilogb of x (not 0), read from its bits where it is a normal double.
+inline int BinaryExponent(double x) {
+    constexpr int kSpecial = 0x7FF;  // infinite or not a number
+    const int biased = int((std::bit_cast<uint64_t>(x) >> 52) & kSpecial);
+    return biased == 0 || biased == kSpecial ? std::ilogb(x) : biased - 1023;
+}

@@ -16,16 +16,17 @@ ConsoleState theConsole;
 
 namespace {
 
-// Sets n cells to c: the first cell, then copies of the part done, each
-// twice as long, where a cell-by-cell loop would take two stores a cell.
+// Sets n cells to c, four cells a 64-bit store (a loop over the struct
+// would store its two bytes apart).
 void FillCells(Cell* first, size_t n, Cell c) {
-    if (n == 0) return;
-    first[0] = c;
-    for (size_t done = 1; done < n;) {
-        const size_t copied = std::min(done, n - done);
-        std::memcpy(first + done, first, copied * sizeof(Cell));
-        done += copied;
-    }
+    static_assert(sizeof(Cell) == sizeof(uint16_t));
+    uint16_t one = 0;
+    std::memcpy(&one, &c, sizeof one);
+    const uint64_t four = one * 0x0001000100010001ULL;
+    char* at = reinterpret_cast<char*>(first);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) std::memcpy(at + i * sizeof(Cell), &four, sizeof four);
+    for (; i < n; ++i) std::memcpy(at + i * sizeof(Cell), &one, sizeof one);
 }
 
 // The screen as a channel: the printing rules on the grid.
@@ -247,14 +248,23 @@ void Printer::PutItem(std::string_view text) {
     PutText(text);
 }
 
-void Printer::Print(const Text& text, bool endLine) {
+void Printer::Print(std::string_view text, bool endLine) {
     PutItem(text);
     if (endLine) LineEnd();
 }
 
-void Printer::PrintNumber(double x) { PutItem(NumberText(x) + " "); }
-void Printer::PrintNumberD(double x) { PutItem(NumberTextD(x) + " "); }
-void Printer::PrintFigure(const Figure& f) { PutItem(FigureText(f) + " "); }
+void Printer::PrintNumberItem(NumberChars text) {
+    text.push_back(' ');
+    PutItem(text.View());
+}
+
+void Printer::PrintNumber(double x) { PrintNumberItem(NumberCharsOf(x)); }
+void Printer::PrintNumberD(double x) { PrintNumberItem(NumberCharsOfD(x)); }
+
+void Printer::PrintFigure(const Figure& f) {
+    if (f.IsNumber()) return PrintNumber(f.Value());
+    PutItem(FigureText(f) + " ");
+}
 
 void Printer::PrintPicture(const Text& picture, const std::vector<double>& values, bool endLine) {
     picture_.clear();
@@ -377,7 +387,7 @@ void SetColours(int foreground, int background) {
     TheScreen().bg = background;
 }
 
-void PrintText(const Text& text, bool endLine) { ScreenPrinter().Print(text, endLine); }
+void PrintText(std::string_view text, bool endLine) { ScreenPrinter().Print(text, endLine); }
 void PrintNumber(double x) { ScreenPrinter().PrintNumber(x); }
 void PrintNumberD(double x) { ScreenPrinter().PrintNumberD(x); }
 void PrintFigure(const Figure& f) { ScreenPrinter().PrintFigure(f); }

@@ -215,7 +215,7 @@ class Printer {
 public:
     virtual ~Printer() = default;
     // Prints a text item (moved whole to the next line when it does not fit).
-    void Print(const Text& text, bool endLine = true);
+    void Print(std::string_view text, bool endLine = true);
     // Prints NumberText of the value followed by one blank, as one item.
     void PrintNumber(double x);
     void PrintNumberD(double x);
@@ -257,6 +257,8 @@ protected:
     void PutItem(std::string_view text);
 
 private:
+    // A number's text and one blank after it, as one item.
+    void PrintNumberItem(NumberChars text);
     Text picture_;  // the text of the last picture printed, its room used again
 };
 
@@ -283,7 +285,7 @@ Framebuffer& ScreenPixels();
 void MoveCursor(int row, int column);
 void SetColours(int foreground);
 void SetColours(int foreground, int background);
-void PrintText(const Text& text, bool endLine = true);
+void PrintText(std::string_view text, bool endLine = true);
 void PrintNumber(double x);
 void PrintNumberD(double x);
 void PrintFigure(const Figure& f);

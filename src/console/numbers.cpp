@@ -22,23 +22,34 @@
 
 namespace {
 
-// A non-negative decimal value 0.d1d2d3... x 10^point. `digits` has no leading
-// or trailing zeros; it is empty for zero.
-struct Decimal {
-    std::string digits;
+// The digits of a non-negative decimal value 0.d1d2d3... x 10^point, as a
+// view: no leading or trailing zeros, empty for zero.
+struct DigitsView {
+    std::string_view digits;
     int point = 0;
 
     bool IsZero() const { return digits.empty(); }
     // Appends the digits from position `from` up to (not including) `to`,
     // counted from the first significant one; positions outside `digits` are
-    // zeros.
-    void AppendDigits(std::string& out, int from, int to) const {
+    // zeros. `Out` is a Text or a NumberChars.
+    template <class Out>
+    void AppendDigits(Out& out, int from, int to) const {
         const int size = int(digits.size());
         if (from < 0) out.append(size_t(std::min(to, 0) - from), '0');
         const int begin = std::clamp(from, 0, size), end = std::clamp(to, 0, size);
-        if (end > begin) out.append(digits, size_t(begin), size_t(end - begin));
+        if (end > begin) out.append(digits.data() + begin, size_t(end - begin));
         if (to > std::max(from, size)) out.append(size_t(to - std::max(from, size)), '0');
     }
+};
+
+// The same value with its digits kept in a string, for the digits worked
+// out one by one (the exact expansion, rounding).
+struct Decimal {
+    std::string digits;
+    int point = 0;
+
+    bool IsZero() const { return digits.empty(); }
+    DigitsView View() const { return {digits, point}; }
 };
 
 void StripTrailingZeros(Decimal& d) {
@@ -173,88 +184,103 @@ std::optional<uint64_t> ScaledToWhole(double x, int places) {
     return uint64_t(whole);
 }
 
-// Sets d to |x| rounded to n significant digits (1 to 17), a half up, from
-// its scaled whole value, where that fits. The digits before the point are
-// first taken from the binary exponent, which gives them or one fewer; one
-// more try corrects that. False when x is 0 or out of the scaling's reach.
-bool SignificantDigitsByScaling(double x, int n, Decimal& d) {
-    constexpr double kLog10Of2 = 0.30102999566398120;
+// |x| rounded to n significant digits (1 to 17), a half up, from its scaled
+// whole value, where that fits: d set to the digits written into `room`. The
+// digits before the point are first taken from the binary exponent, which
+// gives them or one fewer; one more try corrects that. False when x is 0 or
+// out of the scaling's reach.
+bool SignificantDigitsByScaling(double x, int n, std::span<char, 24> room, DigitsView& d) {
     constexpr int kMostDigits = 17;
     if (x == 0 || !std::isfinite(x) || n < 1 || n > kMostDigits) return false;
     const uint64_t top = kPowersOfTen[size_t(n)];  // n + 1 digits
-    int point = int(std::floor(std::ilogb(x) * kLog10Of2)) + 1;
+    // floor(e log10 2) in integers, exact for every binary exponent of a double
+    int point = ((BinaryExponent(x) * 78913) >> 18) + 1;
     for (int attempt = 0; attempt < 2; ++attempt, ++point) {
         const std::optional<uint64_t> whole = ScaledToWhole(x, n - point);
         if (!whole || *whole < top / 10) return false;
         if (*whole > top) continue;  // one digit too many before the point
-        char digits[24];
-        const char* end = std::to_chars(digits, digits + sizeof digits, *whole).ptr;
-        while (end[-1] == '0') --end;
-        d.digits.assign(digits, size_t(end - digits));
-        d.point = *whole == top ? point + 1 : point;  // rounded up to the next power of ten
+        if (*whole == top) {  // rounded up to the next power of ten
+            room[0] = '1';
+            d = DigitsView{std::string_view(room.data(), 1), point + 1};
+            return true;
+        }
+        uint64_t digits = *whole;
+        while (digits % 10 == 0) digits /= 10;
+        const char* end = std::to_chars(room.data(), room.data() + room.size(), digits).ptr;
+        d = DigitsView{std::string_view(room.data(), size_t(end - room.data())), point};
         return true;
     }
     return false;
 }
 
 // The digits of |x| rounded to n significant digits, or to `places` decimals.
-// The texts are made one at a time, so each kind has one Decimal whose room is
-// used again: no allocation for the common number.
-const Decimal& RoundedDigits(double x, int n) {
+// The texts are made one at a time, so each kind has one room that is used
+// again: no allocation for any number.
+DigitsView RoundedDigits(double x, int n) {
+    static char quick[24];
+    DigitsView rounded;
+    if (SignificantDigitsByScaling(x, n, quick, rounded)) return rounded;
     static Decimal d;
-    if (SignificantDigitsByScaling(x, n, d)) return d;
     ShortestDigits(x, d);
     RoundShortestDigits(x, n, d);
-    return d;
+    return d.View();
 }
-const Decimal& RoundedToPlaces(double x, int places) {
+DigitsView RoundedToPlaces(double x, int places) {
     static Decimal d;
     ShortestDigits(x, d);
     RoundShortestDigits(x, d.point + places, d);
-    return d;
+    return d.View();
 }
 
 // An exponent: its sign and at least two digits.
-std::string ExponentText(int e) {
-    std::string digits = std::to_string(std::abs(e));
-    if (digits.size() < 2) digits.insert(0, "0");
-    return (e < 0 ? "-" : "+") + digits;
+template <class Out>
+void AppendExponent(Out& out, int e) {
+    out.push_back(e < 0 ? '-' : '+');
+    char digits[8];
+    const char* end = std::to_chars(digits, digits + sizeof digits, std::abs(e)).ptr;
+    if (end - digits < 2) out.push_back('0');
+    out.append(digits, size_t(end - digits));
 }
 
 // The console's text of the digits d: fixed form while they stay within
 // `precision` places, else the exponent form with `mark` before the exponent.
-Text DecimalText(const Text& sign, const Decimal& d, int precision, char mark) {
-    Text out = sign;
-    if (d.IsZero()) return out + "0";
+template <class Out>
+void AppendDecimalText(Out& out, const DigitsView& d, int precision, char mark) {
+    if (d.IsZero()) return out.push_back('0');
     const int k = int(d.digits.size());
     const int e = d.point - k;  // |x| = digits x 10^e
     if (std::abs(e) <= precision && d.point <= precision) {
         d.AppendDigits(out, 0, d.point);
         if (d.point < k) {
-            out += '.';
+            out.push_back('.');
             d.AppendDigits(out, d.point, k);
         }
-        return out;
+        return;
     }
-    out += d.digits[0];
+    out.push_back(d.digits[0]);
     if (k > 1) {
-        out += '.';
-        out.append(d.digits, 1);
+        out.push_back('.');
+        out.append(d.digits.data() + 1, size_t(k - 1));
     }
-    out += mark;
-    return out + ExponentText(d.point - 1);
+    out.push_back(mark);
+    AppendExponent(out, d.point - 1);
 }
 
 // The console's text of a value rounded to `precision` significant digits.
-Text RoundedNumberText(double x, int precision, char mark) {
-    const Text sign = x < 0 ? "-" : " ";
+NumberChars RoundedNumberChars(double x, int precision, char mark) {
+    NumberChars out;
+    out.push_back(x < 0 ? '-' : ' ');
     // A whole number of at most `precision` digits is its own digits.
-    if (std::fabs(x) < 1e15 && x == std::trunc(x)) {
+    if (std::fabs(x) < 1e15 && x == double(int64_t(x))) {
         char digits[24];
         const char* end = std::to_chars(digits, digits + sizeof digits, int64_t(std::fabs(x))).ptr;
-        if (end - digits <= precision) return sign + Text(digits, size_t(end - digits));
+        if (end - digits <= precision) {
+            out.append(digits, size_t(end - digits));
+            return out;
+        }
     }
-    return DecimalText(sign, RoundedDigits(x, precision), precision, mark);
+    AppendDecimalText(out, RoundedDigits(x, precision), precision, mark);
+    return out;
 }
 
 // ---- Reading numbers ----
@@ -262,7 +288,7 @@ Text RoundedNumberText(double x, int precision, char mark) {
 // Walks a text, skipping blanks, tabs, CR and LF before every character.
 class Reader {
 public:
-    explicit Reader(const Text& text) : text_(text) {}
+    explicit Reader(std::string_view text) : text_(text) {}
 
     size_t Position() {
         SkipBlanks();
@@ -293,7 +319,7 @@ private:
             ++pos_;
     }
 
-    const Text& text_;
+    std::string_view text_;
     size_t pos_ = 0;
 };
 
@@ -403,7 +429,7 @@ std::optional<Field> NextField(const Text& picture, size_t from) {
 // not 0), the point and the `after` digits, then E and the exponent.
 void AppendExponentField(Text& out, double x, const Field& f) {
     const int lead = f.before - 1;
-    const Decimal& d = RoundedDigits(x, lead + f.after);
+    const DigitsView d = RoundedDigits(x, lead + f.after);
     const int e = d.IsZero() ? 0 : d.point - lead;
     out += x < 0 ? '-' : ' ';
     d.AppendDigits(out, 0, lead);
@@ -412,7 +438,7 @@ void AppendExponentField(Text& out, double x, const Field& f) {
         d.AppendDigits(out, lead, lead + f.after);
     }
     out += 'E';
-    out += ExponentText(e);
+    AppendExponent(out, e);
 }
 
 // The digits of a fixed field's value rounded to its decimals: those before
@@ -439,7 +465,7 @@ std::optional<FixedDigits> FixedDigitsByScaling(double x, int places, std::span<
 
 // The same digits from the exact expansion, kept in `room`.
 FixedDigits FixedDigitsByExpansion(double x, int places, std::string& room) {
-    const Decimal& d = RoundedToPlaces(x, places);
+    const DigitsView d = RoundedToPlaces(x, places);
     d.AppendDigits(room, 0, d.point);
     const size_t integer = room.size();
     d.AppendDigits(room, d.point, d.point + places);
@@ -502,7 +528,7 @@ const std::vector<Field>& FieldsOf(const Text& picture) {
 
 // The common item first: a plain decimal number ("12", "-.5", "1.5E+07")
 // and nothing else, read straight by std::from_chars.
-std::optional<double> PlainDecimal(const Text& text) {
+std::optional<double> PlainDecimal(std::string_view text) {
     if (text.empty() || !(IsDecimalDigit(text[0]) || text[0] == '-' || text[0] == '.')) return std::nullopt;
     double value = 0;
     const char* const last = text.data() + text.size();
@@ -513,14 +539,19 @@ std::optional<double> PlainDecimal(const Text& text) {
 
 }  // namespace
 
-Text NumberText(double x) { return RoundedNumberText(x, 7, 'E'); }
+NumberChars NumberCharsOf(double x) { return RoundedNumberChars(x, 7, 'E'); }
+NumberChars NumberCharsOfD(double x) { return RoundedNumberChars(x, 16, 'D'); }
+
+Text NumberText(double x) { return Text(NumberCharsOf(x).View()); }
 
 namespace {
 
-Text AllDigitsText(bool negative, const Decimal& d) {
+Text AllDigitsText(bool negative, const DigitsView& d) {
     constexpr int kConsoleDigits = 7;
     const int precision = std::max(kConsoleDigits, int(d.digits.size()));
-    return DecimalText(negative ? "-" : "", d, precision, 'E');
+    Text out = negative ? "-" : "";
+    AppendDecimalText(out, d, precision, 'E');
+    return out;
 }
 
 }  // namespace
@@ -528,19 +559,16 @@ Text AllDigitsText(bool negative, const Decimal& d) {
 Text ExactNumberText(double x) {
     Decimal d;
     ShortestDigits(x, d);
-    return AllDigitsText(x < 0, d);
+    return AllDigitsText(x < 0, d.View());
 }
 
 Text DigitsNumberText(bool negative, const std::string& digits, int point) {
-    Decimal d;
-    d.digits = digits;
-    d.point = point;
-    return AllDigitsText(negative, d);
+    return AllDigitsText(negative, DigitsView{digits, point});
 }
 
-Text NumberTextD(double x) { return RoundedNumberText(x, 16, 'D'); }
+Text NumberTextD(double x) { return Text(NumberCharsOfD(x).View()); }
 
-double TextToNumber(const Text& text, size_t* end, bool* digits) {
+double TextToNumber(std::string_view text, size_t* end, bool* digits) {
     if (const std::optional<double> plain = PlainDecimal(text)) {
         if (end) *end = text.size();
         if (digits) *digits = true;
@@ -595,6 +623,8 @@ void AppendPictureFormat(Text& out, const Text& picture, const std::vector<doubl
 }
 
 int16_t ToInt16(double x) {
+    // a whole number in range is itself (the common count or node of a file)
+    if (x >= -32768 && x <= 32767 && x == double(int(x))) return int16_t(x);
     double n = std::floor(x);
     const double rest = x - n;
     if (rest > 0.5 || (rest == 0.5 && std::fmod(n, 2.0) != 0)) n += 1;

@@ -108,8 +108,10 @@ struct NumberText {
 // be grouped by threes with the mark that is not the decimal one ("1.234,5"
 // with decimal commas, "1,234.5" with points; not after a first digit 0); the decimal mark and its
 // digits; an exponent (not after grouping) or a percent sign; blanks around
-// the whole and before the percent sign.
-std::optional<NumberText> NormalisedNumber(std::string_view field, bool decimalComma) {
+// the whole and before the percent sign. With kKeepText the text is made;
+// without, only whether the field is a number and its marks.
+template <bool kKeepText>
+std::optional<NumberText> ScanNumber(std::string_view field, bool decimalComma) {
     const char mark = decimalComma ? ',' : '.';
     const char group = decimalComma ? '.' : ',';
     const auto isDigit = [&](size_t at) {
@@ -119,17 +121,20 @@ std::optional<NumberText> NormalisedNumber(std::string_view field, bool decimalC
         while (at < field.size() && IsBlank(field[at])) ++at;
     };
     NumberText out;
+    const auto keep = [&out](auto piece) {
+        if constexpr (kKeepText) out.text += piece;
+    };
     size_t pos = 0;
     auto digits = [&] {
         const size_t start = pos;
         for (; isDigit(pos); ++pos) {
-            out.text += field[pos];
+            keep(field[pos]);
             out.nonZero = out.nonZero || field[pos] != '0';
         }
         return pos - start;
     };
     skipBlanks(pos);
-    if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) out.text += field[pos++];
+    if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) keep(field[pos++]);
     const bool leadingZero = pos < field.size() && field[pos] == '0';  // "0.500" groups nothing
     size_t mantissa = digits();
     bool grouped = false;
@@ -141,15 +146,15 @@ std::optional<NumberText> NormalisedNumber(std::string_view field, bool decimalC
         grouped = true;
     }
     if (pos < field.size() && field[pos] == mark) {
-        out.text += '.';
+        keep('.');
         ++pos;
         mantissa += digits();
     }
     if (mantissa == 0) return std::nullopt;
     const bool exponent = !grouped && pos < field.size() && (field[pos] == 'E' || field[pos] == 'e');
     if (exponent) {
-        out.text += field[pos++];
-        if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) out.text += field[pos++];
+        keep(field[pos++]);
+        if (pos < field.size() && (field[pos] == '+' || field[pos] == '-')) keep(field[pos++]);
         const bool nonZero = out.nonZero;
         if (digits() == 0) return std::nullopt;
         out.nonZero = nonZero;
@@ -157,7 +162,7 @@ std::optional<NumberText> NormalisedNumber(std::string_view field, bool decimalC
     skipBlanks(pos);
     if (!exponent && pos < field.size() && field[pos] == '%') {
         out.percent = true;
-        out.text += "e-2";  // hundredths, rounded once as the text is read
+        keep("e-2");  // hundredths, rounded once as the text is read
         ++pos;
         skipBlanks(pos);
     }
@@ -165,15 +170,22 @@ std::optional<NumberText> NormalisedNumber(std::string_view field, bool decimalC
     return out;
 }
 
+std::optional<NumberText> NormalisedNumber(std::string_view field, bool decimalComma) {
+    return ScanNumber<true>(field, decimalComma);
+}
+
 // How one field reads with either decimal mark, the other one grouping thousands.
 enum class MarkHint { kNone, kPoint, kComma, kEither };
 
 MarkHint HintOf(std::string_view field) {
-    // two plain searches: find_first_of looks each character up in the set
-    if (field.find('.') == std::string_view::npos && field.find(',') == std::string_view::npos) return MarkHint::kNone;
-    const std::optional<NumberText> point = NormalisedNumber(field, false);
-    const std::optional<NumberText> comma = NormalisedNumber(field, true);
-    if (point && comma) return point->text == comma->text ? MarkHint::kNone : MarkHint::kEither;
+    // one pass over the field (find_first_of looks each character up in the set)
+    if (std::none_of(field.begin(), field.end(), [](char c) { return c == '.' || c == ','; })) return MarkHint::kNone;
+    // the texts are made only for a field that reads both ways
+    const bool point = ScanNumber<false>(field, false).has_value();
+    const bool comma = ScanNumber<false>(field, true).has_value();
+    if (point && comma)
+        return NormalisedNumber(field, false)->text == NormalisedNumber(field, true)->text ? MarkHint::kNone
+                                                                                          : MarkHint::kEither;
     if (point) return MarkHint::kPoint;
     return comma ? MarkHint::kComma : MarkHint::kNone;
 }
@@ -186,11 +198,16 @@ MarkHint HintOf(std::string_view field) {
 // quoted comma between commas, are left to the reader to ask, with the item
 // as example. (A program that writes decimals drops their zeros at the end,
 // so that a column of them nearly always holds one that tells.)
+// The count stops where the fields left could no longer turn it.
 void DecideDecimalMark(CsvTable& table) {
     long point = 0, comma = 0;
     std::string_view eitherDot, eitherComma;
+    size_t left = table.FieldCount();
     for (size_t r = 0; r < table.RowCount(); ++r) {
-        for (const std::string_view field : table.RowAt(r)) {
+        if (size_t(std::labs(point - comma)) > left) break;
+        const CsvTable::Row row = table.RowAt(r);
+        left -= row.size();
+        for (const std::string_view field : row) {
             const MarkHint hint = HintOf(field);
             point += hint == MarkHint::kPoint ? 1 : 0;
             comma += hint == MarkHint::kComma ? 1 : 0;

@@ -68,6 +68,8 @@ public:
     // length. An empty line is a row of one empty field; the empty lines at
     // the end of the text give no row.
     size_t RowCount() const { return rowEnds_.size(); }
+    // The fields of all rows.
+    size_t FieldCount() const { return rowEnds_.empty() ? 0 : rowEnds_.back(); }
     Row RowAt(size_t r) const {
         const uint32_t first = r == 0 ? 0 : rowEnds_[r - 1];
         const uint32_t begin = first == 0 ? 0 : fieldEnds_[first - 1];

@@ -43,15 +43,20 @@ void AppendRow(std::string& out, const std::vector<Text>& cells) {
 
 Text CsvCell(const Figure& f) { return FigureCell(f); }
 
-void AddNumbers(CsvSheet& sheet, const std::vector<double>& values) {
-    AddFigures(sheet, std::vector<Figure>(values.begin(), values.end()));
-}
+namespace {
 
-void AddFigures(CsvSheet& sheet, const std::vector<Figure>& values) {
+template <class Values>
+void AddRow(CsvSheet& sheet, const Values& values) {
     if (!sheet.gathering) return;
     std::vector<Text>& row = sheet.rows.emplace_back();
-    for (const Figure& v : values) row.push_back(CsvCell(v));
+    for (const Figure v : values) row.push_back(CsvCell(v));
 }
+
+}  // namespace
+
+void AddNumbers(CsvSheet& sheet, const std::vector<double>& values) { AddRow(sheet, values); }
+
+void AddFigures(CsvSheet& sheet, const std::vector<Figure>& values) { AddRow(sheet, values); }
 
 void AddFigure(CsvSheet& sheet, const Text& name, const Figure& value) {
     if (sheet.gathering) sheet.rows.push_back({name, CsvCell(value)});

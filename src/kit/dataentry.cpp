@@ -129,10 +129,27 @@ FileItem ItemReader::Take() {
 
 Text ItemReader::NextItem() { return Text(Take().text); }
 
-double ItemReader::NextReal() { return NextWritten().value; }
+double ItemReader::NextReal() { return NextNumberItem().second; }
 
 WrittenNumber ItemReader::NextWritten() {
-    if (std::optional<WrittenNumber> number = NextWrittenIfNumber()) return std::move(*number);
+    const auto [item, value] = NextNumberItem();
+    return WrittenAs(item, value);
+}
+
+std::optional<WrittenNumber> ItemReader::NextWrittenIfNumber() {
+    const std::optional<std::pair<std::string_view, double>> number = NextItemIfNumber();
+    if (!number) return std::nullopt;
+    return WrittenAs(number->first, number->second);
+}
+
+std::optional<double> ItemReader::NextRealIfNumber() {
+    const std::optional<std::pair<std::string_view, double>> number = NextItemIfNumber();
+    if (!number) return std::nullopt;
+    return number->second;
+}
+
+std::pair<std::string_view, double> ItemReader::NextNumberItem() {
+    if (const std::optional<std::pair<std::string_view, double>> number = NextItemIfNumber()) return *number;
     // the header's words are passed over by the first number
     if (stop_ != Stop::kEnd && int(row_) == data_.headerRow) {
         EnterRow(row_ + 1);
@@ -141,17 +158,17 @@ WrittenNumber ItemReader::NextWritten() {
     const FileItem item = Take();
     const std::optional<double> value = ItemNumber(data_.form, item.text);
     if (!value) RefuseDataFile(UnreadableItemMessage(data_.form, item));
-    return WrittenAs(item.text, *value);
+    return {item.text, *value};
 }
 
-std::optional<WrittenNumber> ItemReader::NextWrittenIfNumber() {
+std::optional<std::pair<std::string_view, double>> ItemReader::NextItemIfNumber() {
     if (stop_ != Stop::kItem || int(row_) == data_.headerRow || end_ - pos_ > kLongestItem) return std::nullopt;
     const std::string_view item = data_.csv.RowAt(row_)[field_].substr(pos_, end_ - pos_);
     const std::optional<double> value = ItemNumber(data_.form, item);
     if (!value) return std::nullopt;
     pos_ = end_;
     Seek();
-    return WrittenAs(item, *value);
+    return std::pair{item, *value};
 }
 
 WrittenNumber ItemReader::WrittenAs(std::string_view item, double value) const {

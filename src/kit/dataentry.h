@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "console/checked.h"
@@ -49,6 +50,9 @@ public:
     // The same when the next item is a number that NextWritten reads without
     // a word; otherwise nothing is taken, for NextWritten to say what is wrong.
     std::optional<WrittenNumber> NextWrittenIfNumber();
+    // NextReal when the next item is a number and no word; otherwise nothing
+    // is taken, for NextReal to say what is wrong.
+    std::optional<double> NextRealIfNumber();
     // Reads the items ahead that are plain integers (at most 15 digits and
     // nothing else) straight from the file's text into `out`, up to `count`
     // of them, stopping before any other item or stop; returns how many. Each
@@ -69,6 +73,12 @@ private:
     void EnterRow(size_t row);
     // The item at the cursor, and the cursor past it to the next stop.
     FileItem Take();
+    // The next item and its number, the item a view into the file's table;
+    // the item is refused where it is no number.
+    std::pair<std::string_view, double> NextNumberItem();
+    // The same when the next item is a number and no word; otherwise nothing
+    // is taken.
+    std::optional<std::pair<std::string_view, double>> NextItemIfNumber();
     // A number read from `item` with the text it was written as.
     WrittenNumber WrittenAs(std::string_view item, double value) const;
 

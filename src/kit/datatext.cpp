@@ -84,7 +84,7 @@ struct ConsoleReading {
     bool outOfRange = false;
 };
 
-ConsoleReading ReadConsoleNumber(const Text& item) {
+ConsoleReading ReadConsoleNumber(std::string_view item) {
     size_t end = 0;
     bool digits = false;
     double value = 0;
@@ -243,13 +243,13 @@ std::optional<double> FieldNumber(const NumberForm& form, std::string_view field
 
 std::optional<double> ItemNumber(const NumberForm& form, std::string_view item) {
     if (form.spreadsheet) return CsvNumber(item, form.decimalComma);
-    return ReadConsoleNumber(Text(item)).value;
+    return ReadConsoleNumber(item).value;
 }
 
 bool IsOutOfRangeNumber(const NumberForm& form, std::string_view field) {
     if (form.spreadsheet) return CsvNumberOutOfRange(field, form.decimalComma);
     size_t pos = 0;
-    return ReadConsoleNumber(Text(NextItemOf(field, pos))).outOfRange;
+    return ReadConsoleNumber(NextItemOf(field, pos)).outOfRange;
 }
 
 bool IsTable(const DataText& data, int k) {

@@ -3,7 +3,11 @@
 #include "console/console.h"
 #include "kit/pause.h"
 
-double NextNumber(ItemReader& in) { return NextWrittenNumber(in).value; }
+double NextNumber(ItemReader& in) {
+    const double value = in.NextReal();
+    Double::Fit(value);
+    return value;
+}
 
 WrittenNumber NextWrittenNumber(ItemReader& in) {
     WrittenNumber number = in.NextWritten();

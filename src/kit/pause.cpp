@@ -75,14 +75,19 @@ Text IntText(int16_t n) { return std::to_string(n); }
 
 Text RealText(double x) { return TrimLeadingBlank(NumberText(x)); }
 
-void PrintInZones(const std::vector<double>& values) {
-    PrintFiguresInZones(std::vector<Figure>(values.begin(), values.end()));
-}
+namespace {
 
-void PrintFiguresInZones(const std::vector<Figure>& values) {
+template <class Values>
+void PrintEachInZones(const Values& values) {
     for (size_t i = 0; i < values.size(); ++i) {
         ToZone(int(i) + 1);
         PrintFigure(values[i]);
     }
     EndLine();
 }
+
+}  // namespace
+
+void PrintInZones(const std::vector<double>& values) { PrintEachInZones(values); }
+
+void PrintFiguresInZones(const std::vector<Figure>& values) { PrintEachInZones(values); }

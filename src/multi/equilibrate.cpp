@@ -1,6 +1,7 @@
 #include "multi/equilibrate.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
 
@@ -8,26 +9,34 @@
 
 namespace {
 
-double Scaled(double x, int exponent) { return Double::Fit(std::ldexp(x, exponent)); }
+// x · 2^e: a product by an exact power of two rounds as std::ldexp does
+// (once, to the nearest), without its call; the far exponents take ldexp.
+double TimesPowerOfTwo(double x, int e) {
+    constexpr int kLeast = -1022, kMost = 1023;  // the normal powers of two
+    if (e < kLeast || e > kMost) return std::ldexp(x, e);
+    return x * std::bit_cast<double>(uint64_t(e + 1023) << 52);
+}
 
-constexpr int kNone = INT_MIN;  // the exponent of a 0
+double Scaled(double x, int exponent) { return Double::Fit(TimesPowerOfTwo(x, exponent)); }
+
+constexpr int kNone = INT_MIN;  // the largest exponent of a row or column of zeros
 
 // A matrix and the powers of two its rows and columns are scaled by: the
 // element (i, j) of the scaled matrix has the binary exponent
 // e(i, j) + row(i) + column(j). Only the exponents are worked with, so that
-// no element falls out of the doubles while the scales are sought.
+// no element falls out of the doubles while the scales are sought; every
+// pass reads them from the elements' bits, row by row.
 struct Scales {
     Scales(const SquareTable& matrix, int16_t order) : a(matrix), n(order), rows(size_t(n) + 1), columns(size_t(n) + 1) {}
-    int Exponent(int i, int j) const { return a(i, j) == 0 ? kNone : std::ilogb(a(i, j)); }
-    // The largest exponent of row k (or column k) after scaling; kNone for zeros only.
-    int Largest(int k, bool row) const {
-        int largest = kNone;
-        for (int m = 1; m <= n; ++m) {
-            const int i = row ? k : m, j = row ? m : k;
-            if (const int e = Exponent(i, j); e != kNone)
-                largest = std::max(largest, e + rows[size_t(i)] + columns[size_t(j)]);
+    // Calls visit(k, m, e) for every element that is not 0, with k its row
+    // (or column) and m its column (row), each k's elements in the order of m.
+    template <typename Visit>
+    void EachElement(bool row, Visit visit) const {
+        for (int i = 1; i <= n; ++i) {
+            const double* elements = a.Row(i);
+            for (int j = 1; j <= n; ++j)
+                if (elements[j] != 0) visit(row ? i : j, row ? j : i, BinaryExponent(elements[j]));
         }
-        return largest;
     }
 
     const SquareTable& a;
@@ -35,30 +44,35 @@ struct Scales {
     std::vector<int> rows, columns;
 };
 
-// Adds `change(largest exponent)` to the scale of every row (or column).
+// Adds `change(largest exponent after scaling)` to the scale of every row (or
+// column) that is not all zeros. The largest of each depends on its own
+// scale alone of its side, so they are all found first.
 template <typename Change>
 void Rescale(Scales& s, bool row, Change change) {
+    std::vector<int> largest(size_t(s.n) + 1, kNone);
+    s.EachElement(row, [&](int k, int m, int e) {
+        const int i = row ? k : m, j = row ? m : k;
+        largest[size_t(k)] = std::max(largest[size_t(k)], e + s.rows[size_t(i)] + s.columns[size_t(j)]);
+    });
+    std::vector<int>& own = row ? s.rows : s.columns;
     for (int k = 1; k <= s.n; ++k)
-        if (const int largest = s.Largest(k, row); largest != kNone) (row ? s.rows : s.columns)[size_t(k)] += change(largest);
+        if (largest[size_t(k)] != kNone) own[size_t(k)] += change(largest[size_t(k)]);
 }
 
 // The scales of the rows (or columns) that make the mean exponent of each
 // row's (column's) elements 0, given the scales of the other side; returns
-// the largest change.
+// the largest change. Each sum adds its elements in the order of m.
 double CentreExponents(const Scales& s, bool row, std::vector<double>& own, const std::vector<double>& other) {
+    std::vector<double> sums(size_t(s.n) + 1, 0.0);
+    std::vector<int> counts(size_t(s.n) + 1, 0);
+    s.EachElement(row, [&](int k, int m, int e) {
+        sums[size_t(k)] += e + other[size_t(m)];
+        ++counts[size_t(k)];
+    });
     double largest = 0;
     for (int k = 1; k <= s.n; ++k) {
-        double sum = 0;
-        int count = 0;
-        for (int m = 1; m <= s.n; ++m) {
-            const int i = row ? k : m, j = row ? m : k;
-            if (const int e = s.Exponent(i, j); e != kNone) {
-                sum += e + other[size_t(m)];
-                ++count;
-            }
-        }
-        if (count == 0) continue;
-        const double next = -sum / count;
+        if (counts[size_t(k)] == 0) continue;
+        const double next = -sums[size_t(k)] / counts[size_t(k)];
         largest = std::max(largest, std::fabs(next - own[size_t(k)]));
         own[size_t(k)] = next;
     }
@@ -98,7 +112,7 @@ void Equilibrate(SquareTable& a, std::vector<double>& b, int16_t n, std::vector<
     columns = s.columns;
     for (int i = 1; i <= n; ++i) {
         b[size_t(i)] = Scaled(b[size_t(i)], rows[size_t(i)]);
-        for (int j = 1; j <= n; ++j) a(i, j) = std::ldexp(a(i, j), rows[size_t(i)] + columns[size_t(j)]);
+        for (int j = 1; j <= n; ++j) a(i, j) = TimesPowerOfTwo(a(i, j), rows[size_t(i)] + columns[size_t(j)]);
     }
 }
 

@@ -7,8 +7,12 @@
 // constant term, separated by commas, blanks or line ends. A typed system is
 // written with every digit of its numbers, so it is solved as typed.
 #include <cfloat>
+#include <functional>
+#include <optional>
+#include <string_view>
 
 #include "console/console.h"
+#include "console/printrun.h"
 #include "files/channels.h"
 #include "files/wait.h"
 #include "kit/csvsheet.h"
@@ -57,29 +61,39 @@ Text TypeSystem() {
     return name;
 }
 
-// One term of an equation: its sign joins it to the previous term.
-void ShowTerm(double coefficient, int16_t j, const Text& number) {
-    if (coefficient >= 0 && j > 1) PrintText(" + ", false);
-    PrintText(RealText(coefficient), false);
-    PrintText("*X(", false);  // ASCII: the same bytes in code page 737, with no conversion per term
-    PrintText(number, false);
-    PrintText(")", false);
+// The next number of the file; the lines laid out are shown first where the
+// item is refused.
+double NextShownReal(ItemReader& in, PrintRun& echo) {
+    if (const std::optional<double> value = in.NextRealIfNumber()) return *value;
+    echo.Flush();
+    return in.NextReal();
+}
+
+// One term of an equation: its sign joins it to the previous term. The parts
+// are items, each moved whole to the next line when it does not fit.
+void ShowTerm(PrintRun& echo, double coefficient, int16_t j, const Text& number) {
+    using namespace std::string_view_literals;
+    const std::string_view plus = coefficient >= 0 && j > 1 ? " + "sv : ""sv;
+    const NumberChars text = NumberCharsOf(coefficient);  // RealText, made in place
+    echo.Items(plus, text.View().substr(text.View().starts_with(' ') ? 1 : 0), "*X("sv, number, ")"sv);
 }
 
 // Reads equation i into row i of a and b(i), showing it on one line;
 // numbers(j) is IntText(j).
-void ReadEquation(ItemReader& in, int16_t i, SquareTable& a, std::vector<double>& b,
+void ReadEquation(ItemReader& in, PrintRun& echo, int16_t i, SquareTable& a, std::vector<double>& b,
                   const std::vector<Text>& numbers) {
     const int16_t n = a.Size();
     double* row = a.Row(i);
     for (int j = 1; j <= n; ++j) {
-        row[j] = in.NextReal();
-        ShowTerm(row[j], j, numbers[j]);
+        row[j] = NextShownReal(in, echo);
+        ShowTerm(echo, row[j], j, numbers[j]);
     }
-    b[i] = in.NextReal();
-    PrintText(" =", false);
-    PrintNumber(b[i]);
-    EndLine();
+    b[i] = NextShownReal(in, echo);
+    NumberChars constant = NumberCharsOf(b[i]);
+    constant.push_back(' ');  // as PrintNumber prints it
+    echo.Item(" =");
+    echo.Item(constant.View());
+    echo.EndLine();
 }
 
 // The values of the unknowns, also kept as a CSV table (NUVRA_TABLE_DIR),
@@ -108,10 +122,15 @@ void SolveSystemFile(const Text& name) {
     RuleLine(1);
     std::vector<Text> numbers(size_t(n) + 1);
     for (int j = 1; j <= n; ++j) numbers[j] = IntText(j);
+    // the equations are laid out ahead of the screen, which is written only
+    // with the lines it can show
+    PrintRun echo(ScreenPrinter());
+    const std::function<void()> flush = [&echo] { echo.Flush(); };
     for (int i = 1; i <= n; ++i) {
-        reading.Progress(size_t(n) + size_t(i - 1), 2 * size_t(n));
-        ReadEquation(in, i, a, b, numbers);
+        reading.Progress(size_t(n) + size_t(i - 1), 2 * size_t(n), flush);
+        ReadEquation(in, echo, i, a, b, numbers);
     }
+    echo.Flush();
     in.ExpectEnd();
     RuleLine(1);
     PrintText(Text(), false);

@@ -2,7 +2,6 @@
 #include "opres/simplex/problem.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -20,13 +19,6 @@ std::string NegatedText(const std::string& text) {
     if (text[first] == '-') return text.substr(first + 1);
     if (text[first] == '+') return "-" + text.substr(first + 1);
     return "-" + text.substr(first);
-}
-
-// The exponent e of 2^e <= |x| < 2^(e+1) of x not 0: from its bits where it
-// is a normal double.
-int BinaryExponent(double x) {
-    const int biased = int((std::bit_cast<uint64_t>(x) >> 52) & 0x7ff);
-    return biased != 0 ? biased - 1023 : std::ilogb(x);
 }
 
 // The exponent of x, raised by `shift`, kept when it is the largest so far;
