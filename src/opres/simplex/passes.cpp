@@ -22,10 +22,10 @@ constexpr int kMostJudgements = 20;
 }  // namespace
 
 Passes::Passes(const Columns& columns, const FirstForm& first, const PassWatch& watch, long long limit,
-               long long& passes)
+               long long& passes, bool patient)
     : watch_(watch), limit_(limit), passes_(passes), first_(first), basis_(columns.Rows(), columns.Vars()),
       form_(columns, basis_, first.bounds, first.objective), refinement_(form_, basis_, first_),
-      remaking_(form_, first_, basis_) {}
+      remaking_(form_, first_, basis_, patient), patient_(patient) {}
 
 PassEnd Passes::Solve() {
     for (;;) {
@@ -39,7 +39,7 @@ PassEnd Passes::Solve() {
         refinement_.RefreshCosts();
         if (MostInfeasibleRow(form_, basis_) == 0 && EnteringColumn(form_, basis_, degeneracy_.LongRun()) == 0)
             return end;
-        if (!JudgedAnew()) return PassEnd::GaveUp;
+        if (patient_ && !JudgedAnew()) return PassEnd::GaveUp;
     }
 }
 

@@ -23,8 +23,11 @@ enum class PassEnd { Optimal, Unbounded, Infeasible, Limit, Stopped, Again, Gave
 // them the passes end.
 class Passes {
 public:
+    // Patient passes let growth that making the form anew did not clear go
+    // on (Remaking), and give up once they keep coming back to a basis whose
+    // optimum was not borne out.
     Passes(const Columns& columns, const FirstForm& first, const PassWatch& watch, long long limit,
-           long long& passes);
+           long long& passes, bool patient = false);
 
     // A feasible basis where the slack basis is not one, then the optimum.
     // An optimum is judged again on the model's own bounds and costs, with
@@ -59,5 +62,6 @@ private:
     Refinement refinement_;
     Remaking remaking_;
     std::map<std::vector<int>, int> judged_;  // bases, sorted, whose optimum was not borne out: the times
+    bool patient_;
     PassEnd end_ = PassEnd::Optimal;
 };

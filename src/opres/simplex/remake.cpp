@@ -11,8 +11,9 @@ namespace {
 // model before the next pass (and so before any answer is taken from it).
 constexpr double kGrowthLimit = 1e6;
 // Growth that came back once the form was made anew is the model's own (its
-// condition), not gathered rounding: the form is made anew for growth again
-// only past this many times the largest that a remaking has cleared.
+// condition), not gathered rounding: patient passes have the form made anew
+// for growth again only past this many times the largest that a remaking
+// has cleared.
 constexpr double kRegrowth = 10;
 
 }  // namespace
@@ -20,7 +21,7 @@ constexpr double kRegrowth = 10;
 bool Remaking::Grown() const {
     const double growth = form_.Growth();
     return form_.Broken() ||
-           (growth > kGrowthLimit && growth > 100 * madeGrowth_ && growth > kRegrowth * clearedGrowth_);
+           (growth > kGrowthLimit && growth > 100 * madeGrowth_ && (!patient_ || growth > kRegrowth * clearedGrowth_));
 }
 
 bool Remaking::Remake(const PassWatch& watch, long long passes) {

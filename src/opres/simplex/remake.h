@@ -8,12 +8,15 @@
 
 class Remaking {
 public:
-    Remaking(RevisedForm& form, const FirstForm& first, Basis& basis) : form_(form), first_(first), basis_(basis) {}
+    // With `patient`, growth that came back once the form was made anew has
+    // it made anew again only past kRegrowth times that growth.
+    Remaking(RevisedForm& form, const FirstForm& first, Basis& basis, bool patient)
+        : form_(form), first_(first), basis_(basis), patient_(patient) {}
 
     // Whether an entry has grown past kGrowthLimit, a hundred times past
-    // the largest of when the form was last made from the model and
-    // kRegrowth times past the largest growth that a remaking has cleared,
-    // or the basis broke (RevisedForm::Broken).
+    // the largest of when the form was last made from the model and, when
+    // patient, kRegrowth times past the largest growth that a remaking has
+    // cleared, or the basis broke (RevisedForm::Broken).
     bool Grown() const;
 
     // The inverse made anew (RevisedForm::MakeInverse) from the slack basis,
@@ -32,6 +35,7 @@ private:
     RevisedForm& form_;
     const FirstForm& first_;
     Basis& basis_;
+    bool patient_;
     double madeGrowth_ = 0;     // the largest entry when it was last made anew
     double clearedGrowth_ = 0;  // the largest growth that made it anew
     int remakes_ = 0;

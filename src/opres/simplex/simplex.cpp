@@ -44,19 +44,34 @@ Solved SolvedOf(const ExactAnswer& answer) {
     }
 }
 
-// The passes on problem p (its bounds 0 when zeroBounds); with `exact`, their
-// end is judged, and the problem solved again where need be, in exact
+// The end of passes that did not give up, or that an exact solve follows:
+// with `exact`, judged, and the problem solved again where need be, in exact
 // arithmetic where the problem is small enough.
+Solved Ended(const Problem& p, bool zeroBounds, bool exact, const Passes& passes, PassEnd end,
+             const PassWatch& watch, long long& passCount) {
+    if (end == PassEnd::Stopped || end == PassEnd::Limit) return {end, {}};
+    exact = exact && Cells(p) <= (end == PassEnd::GaveUp ? kExactCells : kJudgedCells);
+    if (!exact) return {end, end == PassEnd::Optimal ? OptimumOf(p, passes) : Optimum()};
+    return SolvedOf(SolveExactly(ExactProblemOf(p, zeroBounds), passes.FinalBasis(), watch, passCount));
+}
+
+// The passes on problem p (its bounds 0 when zeroBounds), ended as Ended
+// has them; where they give up and no exact solve follows, patient passes
+// from the start (the first ones' memory given back), which end as at the
+// pass limit where they give up too.
 Solved SolveProblem(const Columns& columns, const Problem& p, bool zeroBounds, bool exact, const PassWatch& watch,
                     long long limit, long long& passCount) {
     const FirstForm first(p, zeroBounds);
-    Passes passes(columns, first, watch, limit, passCount);
-    const PassEnd end = passes.Solve();
-    if (end == PassEnd::Stopped || end == PassEnd::Limit) return {end, {}};
-    exact = exact && Cells(p) <= (end == PassEnd::GaveUp ? kExactCells : kJudgedCells);
-    if (!exact && end == PassEnd::GaveUp) return {PassEnd::Limit, {}};
-    if (!exact) return {end, end == PassEnd::Optimal ? OptimumOf(p, passes) : Optimum()};
-    return SolvedOf(SolveExactly(ExactProblemOf(p, zeroBounds), passes.FinalBasis(), watch, passCount));
+    const bool solvedAgain = exact && Cells(p) <= kExactCells;
+    {
+        Passes passes(columns, first, watch, limit, passCount);
+        const PassEnd end = passes.Solve();
+        if (end != PassEnd::GaveUp || solvedAgain) return Ended(p, zeroBounds, exact, passes, end, watch, passCount);
+    }
+    Passes patient(columns, first, watch, limit, passCount, true);
+    const PassEnd end = patient.Solve();
+    if (end == PassEnd::GaveUp) return {PassEnd::Limit, {}};
+    return Ended(p, zeroBounds, exact, patient, end, watch, passCount);
 }
 
 SimplexOutcome OutcomeOf(PassEnd end) {
