@@ -22,7 +22,8 @@ constexpr long long kLeastPassLimit = 1000000;
 // most kExactCells cells (rows times columns, slacks counted) are solved again in exact arithmetic from the
 // basis the passes ended on (a few seconds at the most), and those of at most
 // kJudgedCells have every answer judged that way (a second at the most, mostly
-// far less); a larger problem whose passes give up ends as at the pass limit.
+// far less); a larger problem whose passes give up is solved again by patient
+// passes (Passes), and ends as at the pass limit where they give up too.
 constexpr double kExactCells = 20000;
 constexpr double kJudgedCells = 5000;
 

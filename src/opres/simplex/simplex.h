@@ -51,8 +51,10 @@ struct SimplexResult {
 // Every answer is worked out anew from the model and held to tolerances of
 // its own scale before it is taken. With `exact` (the default), a small
 // problem's answer is judged in exact arithmetic, and the problem solved
-// again that way where the passes do not settle; without it, the answer of
-// the double-precision passes alone. Without a pass limit, 5 n m passes and
+// again that way where the passes do not settle; a larger problem (or any
+// without `exact`) is solved again by patient passes, which let growth that
+// making the inverse anew did not clear go on; without `exact`, the answer
+// of the double-precision passes alone. Without a pass limit, 5 n m passes and
 // never fewer than a million are allowed. Fails with error 7 when this machine
 // cannot hold the problem's columns.
 SimplexResult SolveSimplex(const LpModel& model, const PassWatch& watch = {}, long long passLimit = 0,
