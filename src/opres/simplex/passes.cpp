@@ -39,18 +39,44 @@ PassEnd Passes::Solve() {
         refinement_.RefreshCosts();
         if (MostInfeasibleRow(form_, basis_) == 0 && EnteringColumn(form_, basis_, degeneracy_.LongRun()) == 0)
             return end;
-        if (patient_ && !JudgedAnew()) return PassEnd::GaveUp;
+        if (!patient_) continue;
+        const int judged = JudgedAnew();
+        if (judged > kMostJudgements) return PassEnd::GaveUp;
+        if (judged == 1) continue;
+        end = PassesAnew();
+        if (end != PassEnd::Again) return end;
+    }
+}
+
+// From a basis that the passes came back to with its optimum not borne out:
+// passes with the values, the costs and the pivot row or column worked out
+// anew before each, so that no rounding gathered in the form's updates
+// (which took the passes round) decides one. A dual pass where only values
+// fall short, a primal one where only costs do; Optimal once neither does,
+// Again where both do (the ordinary passes go on from there).
+PassEnd Passes::PassesAnew() {
+    for (;;) {
+        if (remaking_.Grown()) return Remake() ? PassEnd::Again : PassEnd::Stopped;
+        refinement_.RefreshValues();
+        refinement_.RefreshCosts();
+        const int r = MostInfeasibleRow(form_, basis_);
+        const int e = EnteringColumn(form_, basis_, false);
+        if (r == 0 && e == 0) return PassEnd::Optimal;
+        if (r != 0 && e != 0) return PassEnd::Again;
+        if (!NextPass()) return end_;
+        if (r != 0 && InfeasibleRowHolds(r, true)) return PassEnd::Infeasible;
+        if (e != 0 && UnboundedColumnHolds(e)) return PassEnd::Unbounded;
     }
 }
 
 // The basis at hand counted as one whose optimum the values worked out anew
-// did not bear out; false once it has been so judged more than
-// kMostJudgements times: the passes go round between such bases (the
-// rounding of an ill-conditioned basis), and they give up.
-bool Passes::JudgedAnew() {
+// did not bear out: the times it has been so judged. Past kMostJudgements
+// the passes go round between such bases (the rounding of an
+// ill-conditioned basis) and give up.
+int Passes::JudgedAnew() {
     std::vector<int> columns(basis_.Columns().begin() + 1, basis_.Columns().end());
     std::sort(columns.begin(), columns.end());
-    return ++judged_[std::move(columns)] <= kMostJudgements;
+    return ++judged_[std::move(columns)];
 }
 
 // A basis whose values are all >= 0 (within the tolerance), by the dual
@@ -130,12 +156,13 @@ PassEnd Passes::Optimise() {
 // rounding: no pass starts from one that is not). Otherwise a pivot on an
 // entry that the row worked out anew shows able to raise it (on costs that
 // are still shifted), where there is one.
-bool Passes::InfeasibleRowHolds(int r) {
+bool Passes::InfeasibleRowHolds(int r, bool strict) {
     refinement_.RefreshValues();
     if (!(form_.Values()[size_t(r)] < -basis_.RowTolerance(r))) return false;
     std::vector<double> row;
     const std::vector<double> floors = refinement_.RefineRow(r, row);
-    const int e = DualEnteringColumn(row, form_.Costs(), degeneracy_, &floors);
+    const int e = strict ? StrictDualEnteringColumn(row, form_.Costs(), floors)
+                         : DualEnteringColumn(row, form_.Costs(), degeneracy_, &floors);
     if (e != 0) {
         form_.Pivot(r, e, form_.Column(e), row);
         return false;

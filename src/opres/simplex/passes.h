@@ -46,9 +46,10 @@ public:
 private:
     PassEnd FindFeasibleBasis();
     PassEnd Optimise();
-    bool InfeasibleRowHolds(int r);
+    bool InfeasibleRowHolds(int r, bool strict = false);
     bool UnboundedColumnHolds(int e);
-    bool JudgedAnew();
+    PassEnd PassesAnew();
+    int JudgedAnew();
     bool NextPass();
     bool Remake();
 

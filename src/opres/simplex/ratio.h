@@ -36,3 +36,9 @@ int LeavingRow(const std::vector<RatioRow>& candidates, const Basis& basis, Dege
 // largest. A column found counts the pass degenerate or not.
 int DualEnteringColumn(const std::vector<double>& row, const std::vector<double>& costs, Degeneracy& degeneracy,
                        const std::vector<double>* floors = nullptr);
+
+// The dual ratio test on a row worked out anew, every entry beyond its floor
+// a limit: the smallest ratio (costs below 0 taken as 0), ties to the
+// largest entry, so that no reduced cost falls below 0; 0 when none can.
+int StrictDualEnteringColumn(const std::vector<double>& row, const std::vector<double>& costs,
+                             const std::vector<double>& floors);
