@@ -52,8 +52,10 @@ PassEnd Passes::Solve() {
 // passes with the values, the costs and the pivot row or column worked out
 // anew before each, so that no rounding gathered in the form's updates
 // (which took the passes round) decides one. A dual pass where only values
-// fall short, a primal one where only costs do; Optimal once neither does,
-// Again where both do (the ordinary passes go on from there).
+// fall short, a primal one where only costs do (the dual ratio test strict:
+// no cost worked out anew may fall below 0); Optimal once neither does,
+// Again where both do (the ordinary passes go on from there). Each basis
+// they pass counts as judged, so that they too give up going round.
 PassEnd Passes::PassesAnew() {
     for (;;) {
         if (remaking_.Grown()) return Remake() ? PassEnd::Again : PassEnd::Stopped;
@@ -63,6 +65,7 @@ PassEnd Passes::PassesAnew() {
         const int e = EnteringColumn(form_, basis_, false);
         if (r == 0 && e == 0) return PassEnd::Optimal;
         if (r != 0 && e != 0) return PassEnd::Again;
+        if (JudgedAnew() > kMostJudgements) return PassEnd::GaveUp;
         if (!NextPass()) return end_;
         if (r != 0 && InfeasibleRowHolds(r, true)) return PassEnd::Infeasible;
         if (e != 0 && UnboundedColumnHolds(e)) return PassEnd::Unbounded;
