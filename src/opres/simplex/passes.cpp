@@ -39,19 +39,19 @@ PassEnd Passes::Solve() {
         refinement_.RefreshCosts();
         if (MostInfeasibleRow(form_, basis_) == 0 && EnteringColumn(form_, basis_, degeneracy_.LongRun()) == 0)
             return end;
-        if (!patient_) continue;
-        const int judged = JudgedAnew();
-        if (judged > kMostJudgements) return PassEnd::GaveUp;
-        if (judged == 1) continue;
+        if (!patient_ || (!anew_ && JudgedAnew() <= kMostJudgements)) continue;
+        // where the patient passes would give up, the passes worked out anew
+        // take over, with a count of their own
+        if (!anew_) anew_ = true, judged_.clear();
         end = PassesAnew();
         if (end != PassEnd::Again) return end;
     }
 }
 
-// From a basis that the passes came back to with its optimum not borne out:
-// passes with the values, the costs and the pivot row or column worked out
-// anew before each, so that no rounding gathered in the form's updates
-// (which took the passes round) decides one. A dual pass where only values
+// From a basis that the patient passes kept coming back to with its optimum
+// not borne out: passes with the values, the costs and the pivot row or
+// column worked out anew before each, so that no rounding gathered in the
+// form's updates (which took the passes round) decides one. A dual pass where only values
 // fall short, a primal one where only costs do (the dual ratio test strict:
 // no cost worked out anew may fall below 0); Optimal once neither does,
 // Again where both do (the ordinary passes go on from there). Each basis
@@ -64,8 +64,8 @@ PassEnd Passes::PassesAnew() {
         const int r = MostInfeasibleRow(form_, basis_);
         const int e = EnteringColumn(form_, basis_, false);
         if (r == 0 && e == 0) return PassEnd::Optimal;
-        if (r != 0 && e != 0) return PassEnd::Again;
         if (JudgedAnew() > kMostJudgements) return PassEnd::GaveUp;
+        if (r != 0 && e != 0) return PassEnd::Again;
         if (!NextPass()) return end_;
         if (r != 0 && InfeasibleRowHolds(r, true)) return PassEnd::Infeasible;
         if (e != 0 && UnboundedColumnHolds(e)) return PassEnd::Unbounded;

@@ -64,5 +64,6 @@ private:
     Remaking remaking_;
     std::map<std::vector<int>, int> judged_;  // bases, sorted, whose optimum was not borne out: the times
     bool patient_;
+    bool anew_ = false;  // the passes worked out anew have taken over
     PassEnd end_ = PassEnd::Optimal;
 };
