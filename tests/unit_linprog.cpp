@@ -638,15 +638,14 @@ TEST(SolveSimplex, IllConditionedModelUnboundedInDoublesAndExactly) {
 // arithmetic solves again, the passes in doubles must carry on through the
 // growth of entries that such a basis has of its own instead of giving up
 // (the pass-limit message), and out of the round of bases that their updates
-// take them on ("MIN" 120, shift 1 and "MAX" 120, shift 3: values or costs
-// worked out anew just below 0 at each), and their objective must hold to 6
-// digits.
+// take them on ("MIN" and "MAX" 120, shift 1: values or costs worked out
+// anew just below 0 at each), and their objective must hold to 6 digits.
 TEST(SolveSimplex, IllConditionedModelsAboveTheExactSizeAnswered) {
     const struct {
         const char* kind;
         int16_t size;
         int shift;
-    } cases[] = {{"MAX", 110, 1}, {"MAX", 110, 2}, {"MIN", 120, 0}, {"MIN", 120, 1}, {"MAX", 120, 3}};
+    } cases[] = {{"MAX", 110, 1}, {"MAX", 110, 2}, {"MIN", 120, 0}, {"MIN", 120, 1}, {"MAX", 120, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.size) + ", shift " + std::to_string(c.shift));
         const int n = c.size;
