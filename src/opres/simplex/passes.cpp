@@ -51,11 +51,12 @@ PassEnd Passes::Solve() {
 // From a basis that the patient passes kept coming back to with its optimum
 // not borne out: passes with the values, the costs and the pivot row or
 // column worked out anew before each, so that no rounding gathered in the
-// form's updates (which took the passes round) decides one. A dual pass where only values
-// fall short, a primal one where only costs do (the dual ratio test strict:
-// no cost worked out anew may fall below 0); Optimal once neither does,
-// Again where both do (the ordinary passes go on from there). Each basis
-// they pass counts as judged, so that they too give up going round.
+// form's updates (which took the passes round) decides one. A dual pass
+// where only values fall short, a primal one where only costs do (the dual
+// ratio test strict: no cost worked out anew may fall below 0); Optimal
+// once neither does, Again where both do (the ordinary passes go on from
+// there). Each basis they pass counts as judged, so that they too give up
+// going round.
 PassEnd Passes::PassesAnew() {
     for (;;) {
         if (remaking_.Grown()) return Remake() ? PassEnd::Again : PassEnd::Stopped;
@@ -158,7 +159,8 @@ PassEnd Passes::Optimise() {
 // with the value and the row worked out anew (the form is free of gathered
 // rounding: no pass starts from one that is not). Otherwise a pivot on an
 // entry that the row worked out anew shows able to raise it (on costs that
-// are still shifted), where there is one.
+// are still shifted), where there is one; chosen by the strict dual ratio
+// test where `strict`.
 bool Passes::InfeasibleRowHolds(int r, bool strict) {
     refinement_.RefreshValues();
     if (!(form_.Values()[size_t(r)] < -basis_.RowTolerance(r))) return false;

@@ -25,7 +25,8 @@ class Passes {
 public:
     // Patient passes let growth that making the form anew did not clear go
     // on (Remaking), and give up once they keep coming back to a basis whose
-    // optimum was not borne out.
+    // optimum was not borne out, unless passes with every value and cost
+    // worked out anew, which take over there, find it borne out.
     Passes(const Columns& columns, const FirstForm& first, const PassWatch& watch, long long limit,
            long long& passes, bool patient = false);
 

@@ -66,13 +66,13 @@ int DualEnteringColumn(const std::vector<double>& row, const std::vector<double>
 int StrictDualEnteringColumn(const std::vector<double>& row, const std::vector<double>& costs,
                              const std::vector<double>& floors) {
     const int g = int(row.size());
+    const auto counts = [&](int j) { return row[size_t(j)] < -floors[size_t(j)]; };
+    const auto ratio = [&](int j) { return std::max(costs[size_t(j)], 0.0) / -row[size_t(j)]; };
     double bound = INFINITY;
     for (int j = 1; j < g; ++j)
-        if (row[size_t(j)] < -floors[size_t(j)]) bound = std::min(bound, std::max(costs[size_t(j)], 0.0) / -row[size_t(j)]);
+        if (counts(j)) bound = std::min(bound, ratio(j));
     int e = 0;
     for (int j = 1; j < g; ++j)
-        if (row[size_t(j)] < -floors[size_t(j)] && std::max(costs[size_t(j)], 0.0) / -row[size_t(j)] <= bound * (1 + 1e-12) &&
-            (e == 0 || row[size_t(j)] < row[size_t(e)]))
-            e = j;
+        if (counts(j) && ratio(j) <= bound * (1 + 1e-12) && (e == 0 || row[size_t(j)] < row[size_t(e)])) e = j;
     return e;
 }
