@@ -2,6 +2,13 @@
 // elementary matrix (eta) for each pivot since the slack basis, each kept as
 // the nonzero entries of the pivot's column, or the column in full where more
 // than half of it is not 0. Vectors are indexed 1 … rows.
+//
+// An inverse made anew for a basis of slacks S and model columns (the
+// kernel) keeps the kernel's etas on the rows outside S only, and the
+// kernel's own entries in the rows of S: with B = [K 0; L I] (rows outside
+// S first), B⁻¹·v = [K⁻¹·v1; v2 - L·K⁻¹·v1]. The etas of a random sparse
+// model's kernel fill in: kept on the rows of S they would be dense columns
+// of the whole length.
 #pragma once
 #include <cstddef>
 #include <vector>
@@ -12,6 +19,12 @@ public:
 
     // The slack basis: no etas.
     void Clear();
+    // The slack basis, its slacks in the rows marked in slackRows (indexed
+    // 1 … rows) the ones the kernel keeps.
+    void ClearForKernel(const std::vector<char>& slackRows);
+    // The eta of the kernel's column `column` (the model's) pivoting in row
+    // r, alpha being B⁻¹ times it; all before any Append.
+    void AppendKernel(int r, const std::vector<double>& alpha, const std::vector<double>& column);
     // The eta of a pivot in row r on column alpha (B⁻¹ times the entering
     // column, alpha[r] the pivot).
     void Append(int r, const std::vector<double>& alpha);
@@ -23,7 +36,7 @@ public:
 
     size_t Etas() const { return etas_.size(); }
     // The entries the etas hold.
-    size_t Entries() const { return value_.size() + full_.size(); }
+    size_t Entries() const { return value_.size() + full_.size() + lowerValue_.size(); }
 
 private:
     struct Eta {
@@ -34,7 +47,19 @@ private:
         // (0 in the pivot's row) full_ from begin to end
         size_t begin, end;
     };
+    // The eta of alpha's entries in the rows not marked in skip (all when empty).
+    void AppendEta(int r, const std::vector<double>& alpha, const std::vector<char>& skip);
+    // v(S) -= L·v(kernel), and its transpose.
+    void SubtractLower(std::vector<double>& v) const;
+    void SubtractLowerTransposed(std::vector<double>& v) const;
+
     int rows_;
+    std::vector<char> slackRows_;  // S, of the kernel (empty: none)
+    size_t kernel_ = 0;            // the first etas: the kernel's
+    // L: for kernel eta k, lowerRow_/lowerValue_ from lowerStart_[k] to lowerStart_[k + 1]
+    std::vector<size_t> lowerStart_ = {0};
+    std::vector<int> lowerRow_;
+    std::vector<double> lowerValue_;
     std::vector<Eta> etas_;
     std::vector<int> row_;
     std::vector<double> value_, full_;
