@@ -83,7 +83,9 @@ void BasisInverse::SubtractLowerTransposed(std::vector<double>& v) const {
 
 // The kernel (K⁻¹ on its rows, then L), then the pivots' etas.
 void BasisInverse::Solve(std::vector<double>& v) const {
-    if (!kernelEtas_.empty()) {
+    if (slackRows_.empty()) {
+        Forward(kernelEtas_, v, rows_);
+    } else if (!kernelEtas_.empty()) {
         std::vector<double> w = Gather(v);
         Forward(kernelEtas_, w, int(kernelRows_.size()) - 1);
         Scatter(w, v);
@@ -94,6 +96,7 @@ void BasisInverse::Solve(std::vector<double>& v) const {
 
 void BasisInverse::SolveTransposed(std::vector<double>& v) const {
     Backward(etas_, v, rows_);
+    if (slackRows_.empty()) return Backward(kernelEtas_, v, rows_);
     if (kernelEtas_.empty()) return;
     SubtractLowerTransposed(v);
     std::vector<double> w = Gather(v);

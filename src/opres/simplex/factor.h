@@ -10,7 +10,8 @@
 // model's kernel fill in: kept on the rows of S they would be dense columns
 // of the whole length. The kernel's etas work on the rows outside S
 // gathered into a vector of their own, so that they are dense where the
-// kernel is.
+// kernel is. A dense model's L is dense too: its inverse is kept without
+// the split.
 #pragma once
 #include <cstddef>
 #include <vector>
@@ -20,7 +21,8 @@ public:
     explicit BasisInverse(int rows) : rows_(rows) {}
 
     // The slack basis, its slacks in the rows marked in slackRows (indexed
-    // 1 … rows; none when empty) the ones the kernel keeps.
+    // 1 … rows) the ones the kernel keeps; with none marked (or slackRows
+    // empty) the kernel's etas are kept on every row.
     void Clear(const std::vector<char>& slackRows = {});
     // The eta of the kernel's column `column` (the model's) pivoting in row
     // r, alpha being B⁻¹ times it; all before any Append.

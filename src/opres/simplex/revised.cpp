@@ -262,7 +262,9 @@ bool RevisedForm::MakeInverse(const std::vector<int>& wanted, const PassWatch& w
     for (int i = 1; i <= rows_; ++i) columns[size_t(i)] = vars + i;
     for (int j : wanted)
         if (j > vars) taken[size_t(j - vars)] = 1;
-    inverse_.Clear(taken);
+    // a dense model's kernel entries in the slacks' rows are dense: its etas
+    // are kept whole
+    inverse_.Clear(columns_.Dense() ? std::vector<char>() : taken);
     rhoRow_ = 0;
     for (int j : wanted) {
         if (j > vars) continue;
