@@ -18,6 +18,9 @@ public:
     int Vars() const { return vars_; }
     // Columns 1 … vars are the variables, vars + i the slack of row i.
     int Count() const { return vars_ + rows_; }
+    // Whether the variables' columns are held in full (at least half their
+    // entries are not 0).
+    bool Dense() const { return full_; }
 
     // f(k, a) for each nonzero entry a in row k of column j.
     template <class F>

@@ -257,13 +257,15 @@ void RevisedForm::CostsFrom(const std::vector<double>& objective) {
 
 bool RevisedForm::MakeInverse(const std::vector<int>& wanted, const PassWatch& watch, long long passes) {
     const int vars = columns_.Vars();
-    inverse_.Clear();
-    rhoRow_ = 0;
     std::vector<int> columns(size_t(rows_) + 1, 0);
     std::vector<char> taken(size_t(rows_) + 1, 0);
     for (int i = 1; i <= rows_; ++i) columns[size_t(i)] = vars + i;
     for (int j : wanted)
         if (j > vars) taken[size_t(j - vars)] = 1;
+    // a dense model's kernel entries in the slacks' rows are dense: its etas
+    // are kept whole
+    inverse_.Clear(columns_.Dense() ? std::vector<char>() : taken);
+    rhoRow_ = 0;
     for (int j : wanted) {
         if (j > vars) continue;
         const std::vector<double> alpha = Column(j);
@@ -272,7 +274,7 @@ bool RevisedForm::MakeInverse(const std::vector<int>& wanted, const PassWatch& w
             if (!taken[size_t(i)] && (r == 0 || std::fabs(alpha[size_t(i)]) > std::fabs(alpha[size_t(r)]))) r = i;
         if (r == 0 || !(std::fabs(alpha[size_t(r)]) > kDependentPivot)) continue;
         if (watch && !watch(passes)) return false;
-        inverse_.Append(r, alpha);
+        inverse_.AppendKernel(r, alpha, columns_.Full(j));
         columns[size_t(r)] = j;
         taken[size_t(r)] = 1;
     }
