@@ -113,7 +113,7 @@ void BasisInverse::Forward(const std::vector<Eta>& etas, std::vector<double>& v,
         at /= eta.pivot;
         const double t = at;
         if (eta.full) {
-            SubtractMultiple(v.data() + 1, full_.data() + eta.begin, t, n);
+            SubtractScaled(v.data() + 1, full_.data() + eta.begin, t, n);
             continue;
         }
         for (size_t q = eta.begin; q < eta.end; ++q) v[size_t(row_[q])] -= value_[q] * t;

@@ -16,7 +16,11 @@ void AddMultiple(double* __restrict v, const double* __restrict u, double t, int
     for (int i = 0; i < n; ++i) v[i] += t * u[i];
 }
 
-[[gnu::target_clones("avx2", "default")]]
-void SubtractMultiple(double* __restrict v, const double* __restrict u, double t, int n) {
-    for (int i = 0; i < n; ++i) v[i] -= u[i] * t;
+// In blocks of sixteen, so that the compiler makes vector code of them at -O2.
+[[gnu::target_clones("arch=x86-64-v4", "avx2", "default")]]
+void SubtractScaled(double* __restrict v, const double* __restrict u, double t, int n) {
+    int i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (int l = 0; l < 16; ++l) v[i + l] -= u[i + l] * t;
+    for (; i < n; ++i) v[i] -= u[i] * t;
 }

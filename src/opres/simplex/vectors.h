@@ -7,4 +7,4 @@ double DotProduct(const double* a, const double* b, int n);
 // v(i) += t·u(i), i = 0 … n - 1.
 void AddMultiple(double* v, const double* u, double t, int n);
 // v(i) -= t·u(i), i = 0 … n - 1.
-void SubtractMultiple(double* v, const double* u, double t, int n);
+void SubtractScaled(double* v, const double* u, double t, int n);
