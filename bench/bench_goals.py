@@ -39,7 +39,7 @@ from typing import Callable, List, Optional
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import bench_linprog as linprog  # noqa: E402
-import bench_screens as screens  # noqa: E402
+import screen_inputs as screens  # noqa: E402
 import bench_terminal as terminal  # noqa: E402
 
 ROOT = os.path.dirname(HERE)
